@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Vellora needs to build, test and run; only
+# what is missing. Uses sudo when not run as root.
+set -euo pipefail
+
+packages=(
+  build-essential cmake make pkg-config ccache
+  qtbase5-dev qtbase5-dev-tools qttools5-dev-tools
+  libqt5websockets5-dev libqt5opengl5-dev libquazip1-qt5-dev
+  libcrypto++-dev libagg-dev libboost-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
+  xvfb xauth ffmpeg
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO="sudo"
+fi
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,48 @@
+#include "debug/dbg.h"
+
+#include <QThread>
+#include <iostream>
+
+std::atomic<bool> Dbg::sDestroyed{false};
+
+Dbg::Dbg() : mStart(std::chrono::system_clock::now()) {}
+
+Dbg::~Dbg()
+{
+    std::cerr << "Dbg destructor" << std::endl;
+    sDestroyed = true;
+}
+
+Dbg& Dbg::GetInstance()
+{
+    static Dbg instance;
+    return instance;
+}
+
+float Dbg::GetElapsedSeconds() const
+{
+    auto const ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now() - mStart).count();
+    return float(ns * 1e-9);
+}
+
+QString Dbg::GetElapsedTimeString()
+{
+    if (IsDestroyed())
+        return QString("%1").arg(0.0, 6, 'f', 2, QChar('0'));
+    return QString("%1").arg(double(GetInstance().GetElapsedSeconds()), 6, 'f', 2, QChar('0'));
+}
+
+int Dbg::GetLocalThreadId()
+{
+    if (IsDestroyed())
+        return 0;
+    Dbg& d = GetInstance();
+    QMutexLocker lock(&d.mMutex);
+    void* const key = QThread::currentThreadId();
+    auto it = d.mThreadIds.find(key);
+    if (it != d.mThreadIds.end())
+        return it->second;
+    int const id = int(d.mThreadIds.size());
+    d.mThreadIds.emplace(key, id);
+    return id;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QMutex>
+#include <atomic>
+#include <chrono>
+#include <unordered_map>
+
+// The process-wide debug singleton: the zero point of elapsed-time texts and
+// the small per-thread numbers of debug lines.
+class Dbg
+{
+public:
+    static Dbg& GetInstance();
+
+    // Seconds since the instance was made, "%1" with width 6, 2 decimals, '0' fill.
+    static QString GetElapsedTimeString();
+    float GetElapsedSeconds() const;
+
+    // 0 for the first thread that asks, then 1, 2, ... in order of first use.
+    static int GetLocalThreadId();
+
+    // Set once the instance has been destroyed at exit; writers test it first.
+    static bool IsDestroyed() { return sDestroyed.load(); }
+
+    bool ThreadNumbersEnabled() const { return mThreadNumbers.load(); }
+    void SetThreadNumbersEnabled(bool on) { mThreadNumbers = on; }
+
+    ~Dbg();
+
+private:
+    Dbg();
+    Dbg(Dbg const&) = delete;
+    Dbg& operator=(Dbg const&) = delete;
+
+    std::atomic<bool> mThreadNumbers{true};
+    std::chrono::system_clock::time_point mStart;
+    std::unordered_map<void*, int> mThreadIds;
+    QMutex mMutex{QMutex::Recursive};
+
+    static std::atomic<bool> sDestroyed;
+};
