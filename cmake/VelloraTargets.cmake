@@ -1,19 +1,39 @@
+# Links the given libraries, leaving out our own that have no sources yet.
+function(vellora_link target scope)
+  foreach(dep ${ARGN})
+    if(dep MATCHES "^vellora_" AND NOT TARGET ${dep})
+      continue()
+    endif()
+    target_link_libraries(${target} ${scope} ${dep})
+  endforeach()
+endfunction()
+
 # One static library per source folder, named vellora_<name>; includes are
-# rooted at src/ ("parameters/callbacks.h").
+# rooted at src/ ("parameters/callbacks.h"). Folders list their libraries
+# lowest first, so every dependency is known when a library is made.
 function(vellora_library name)
   cmake_parse_arguments(L "" "" "DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  add_library(vellora_${name} STATIC ${srcs})
+  file(GLOB cpps CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT cpps)
+    return()
+  endif()
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(vellora_${name} STATIC ${cpps} ${headers})
   target_include_directories(vellora_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(vellora_${name} PUBLIC ${L_DEPS})
+  vellora_link(vellora_${name} PUBLIC ${L_DEPS})
   set_property(GLOBAL APPEND PROPERTY VELLORA_LIBRARIES vellora_${name})
 endfunction()
 
 # One GoogleTest executable per test folder, every test registered with CTest.
 function(vellora_test_folder name)
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  add_executable(test_${name} ${srcs})
-  target_link_libraries(test_${name} PRIVATE ${ARGN} vellora_test_main)
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_executable(test_${name} ${srcs} ${headers})
+  vellora_link(test_${name} PRIVATE ${ARGN})
+  target_link_libraries(test_${name} PRIVATE vellora_test_main)
   gtest_discover_tests(test_${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
