@@ -286,4 +286,68 @@ TEST_F(FirstStartTest, RemoveDirectoryStopsAtAnEntryThatCannotBeRemoved)
     QFile::setPermissions(root + "/a_locked", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+// The resources this project ships, installed into an empty data folder.
+TEST_F(FirstStartTest, ShippedResourcesInstallIntoAnEmptyDataFolder)
+{
+    QString const source = qEnvironmentVariable("VELLORA_SOURCE_DIR");
+    ASSERT_FALSE(source.isEmpty());
+    ScopedEnv shipped("VELLORA_RESOURCES_DIR", (source + "/resources").toLocal8Bit());
+    FirstStart();
+
+    for (int i = 1; i <= 7; ++i) {
+        QString const name = QString("Brushes/brush_texture_%1.png").arg(i, 2, 10, QChar('0'));
+        EXPECT_FALSE(QImage(Data() + "/" + name).isNull()) << name.toStdString();
+    }
+    QFileInfoList const papers = QDir(Data() + "/Papers").entryInfoList({"*.png"}, QDir::Files);
+    EXPECT_GE(papers.size(), 1);
+    for (QFileInfo const& paper : papers)
+        EXPECT_FALSE(QImage(paper.absoluteFilePath()).isNull()) << paper.fileName().toStdString();
+
+    QString const rainbow = "V|150|G|1|3|T|T|T|T|T|T|T|T|T|213|25|32|222|132|21|222|197|26|47|194|57|4|167|225|13|95|"
+                            "216|121|56|170|212|0|126|213|25|32|T|";
+    EXPECT_EQ(QImage(Data() + "/Gradients/00001.png").text("Comment"), rainbow);
+    for (QFileInfo const& gradient : QDir(Data() + "/Gradients").entryInfoList({"*.png"}, QDir::Files)) {
+        QImage const image(gradient.absoluteFilePath());
+        EXPECT_EQ(image.size(), QSize(160, 22)) << gradient.fileName().toStdString();
+        EXPECT_EQ(image.text("Comment").split('|').size(), 43) << gradient.fileName().toStdString();
+    }
+    // The gradient text travels in an uncompressed text chunk.
+    EXPECT_TRUE(read_file(Data() + "/Gradients/00001.png").contains("tEXtComment"));
+
+    QFile presets(Data() + "/Presets/paper.presets");
+    ASSERT_TRUE(presets.open(QIODevice::ReadOnly));
+    QByteArray const presetText = presets.readAll();
+    EXPECT_TRUE(presetText.endsWith('\n'));
+    int rows = 0;
+    for (QByteArray const& line : presetText.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        ++rows;
+        QList<QByteArray> const fields = line.split('\t');
+        ASSERT_EQ(fields.size(), 5) << line.toStdString();
+        bool widthOk = false, heightOk = false, unitOk = false, dpiOk = false;
+        EXPECT_GT(fields[1].toDouble(&widthOk), 0.0);
+        EXPECT_GT(fields[2].toDouble(&heightOk), 0.0);
+        int const unit = fields[3].toInt(&unitOk);
+        EXPECT_GT(fields[4].toInt(&dpiOk), 0);
+        EXPECT_TRUE(widthOk && heightOk && unitOk && dpiOk && unit >= 0 && unit <= 2) << line.toStdString();
+    }
+    EXPECT_GE(rows, 1);
+
+    for (char const* palette : {"Colors/paper.colors", "Colors/default.colors"}) {
+        QFile file(Data() + "/" + palette);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << palette;
+        QTextStream stream(&file);
+        int colours = 0;
+        while (!stream.atEnd()) {
+            QStringList const parts = stream.readLine().split('\t', Qt::SkipEmptyParts);
+            ASSERT_EQ(parts.size(), 2) << palette;
+            EXPECT_TRUE(QColor(parts[0]).isValid()) << parts[0].toStdString();
+            ++colours;
+        }
+        EXPECT_GE(colours, 1) << palette;
+    }
+    EXPECT_TRUE(QFileInfo(Data() + "/Languages").isDir());
+}
+
 } // namespace
