@@ -65,7 +65,7 @@ protected:
 
 namespace detail {
 
-class ApplicationInfo : public ApplicationInfoBase
+class ApplicationInfo final : public ApplicationInfoBase
 {
 public:
     ~ApplicationInfo();
