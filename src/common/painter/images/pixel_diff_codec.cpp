@@ -64,6 +64,7 @@ unsigned sign_nibble(unsigned char const* before, unsigned char const* after)
 
 void magnitudes_of(unsigned char const* before, unsigned char const* after, std::size_t bytes, unsigned char* out)
 {
+#pragma omp simd
     for (std::size_t i = 0; i < bytes; ++i) {
         unsigned char const b = before[i];
         unsigned char const a = after[i];
@@ -71,15 +72,29 @@ void magnitudes_of(unsigned char const* before, unsigned char const* after, std:
     }
 }
 
-// Fills the bits of a sign plane whose bytes are all 0.
+// Eight bytes of 0 or 1 packed into one byte, the first in bit 7: each byte
+// lands on its own bit of the product's top byte, with no carries between.
+unsigned char pack_flags(unsigned char const* flags)
+{
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first flag must be the lowest byte");
+    std::uint64_t v;
+    std::memcpy(&v, flags, 8);
+    return static_cast<unsigned char>((v * 0x8040201008040201ull) >> 56);
+}
+
+// Fills the bits of a sign plane whose bytes are all 0. `flags` is scratch
+// room for one row of the box, 4 bytes a pixel.
 void write_signs(unsigned char const* before, unsigned char const* after, int row_length,
-                 BoundingBox<int> const& box, unsigned char* signs)
+                 BoundingBox<int> const& box, unsigned char* signs, unsigned char* flags)
 {
     std::size_t const width = box_width(box);
     std::size_t k = 0;
     for (int y = box.y0; y <= box.y1; ++y) {
         unsigned char const* b = before + pixel_offset(row_length, box.x0, y);
         unsigned char const* a = after + pixel_offset(row_length, box.x0, y);
+#pragma omp simd
+        for (std::size_t i = 0; i < 4 * width; ++i)
+            flags[i] = b[i] >= a[i];
         std::size_t x = 0;
         // A pixel left over from the previous row completes its byte first.
         if (k & 1) {
@@ -88,8 +103,7 @@ void write_signs(unsigned char const* before, unsigned char const* after, int ro
             ++k;
         }
         for (; x + 1 < width; x += 2, k += 2)
-            signs[k >> 1] = static_cast<unsigned char>((sign_nibble(b + 4 * x, a + 4 * x) << 4) |
-                                                       sign_nibble(b + 4 * x + 4, a + 4 * x + 4));
+            signs[k >> 1] = pack_flags(flags + 4 * x);
         if (x < width) {
             signs[k >> 1] = static_cast<unsigned char>(sign_nibble(b + 4 * x, a + 4 * x) << 4);
             ++k;
@@ -243,8 +257,10 @@ void encode_pixels_diff_signs(unsigned char const* before, unsigned char const* 
 {
     std::size_t const n = box_pixels(box);
     signs.assign((n + 1) / 2 + 8, 0);
-    if (n > 0)
-        write_signs(before, after, row_length, box, signs.data());
+    if (n > 0) {
+        ByteVector flags(4 * box_width(box));
+        write_signs(before, after, row_length, box, signs.data(), flags.data());
+    }
     trim_storage(signs);
 }
 
@@ -262,7 +278,8 @@ void encode_pixels_diff(unsigned char const* before, unsigned char const* after,
             magnitudes_of(before + offset, after + offset, 4 * width,
                           magnitudes.data() + 4 * width * std::size_t(y - box.y0));
         }
-        write_signs(before, after, row_length, box, signs.data());
+        ByteVector flags(4 * width);
+        write_signs(before, after, row_length, box, signs.data(), flags.data());
     }
     trim_storage(magnitudes);
     trim_storage(signs);
@@ -274,6 +291,10 @@ void encode_pixels_runs(unsigned char const* reference, int value_bytes, ByteVec
 {
     RunStreamWriter writer(stream, reference);
     std::size_t left = value_bytes > 3 ? std::min(std::size_t(value_bytes) / 4, box_pixels(*box)) : 0;
+    // Room for the largest stream the undo action keeps, one literal segment
+    // of every value: growing to it step by step would copy it over and over.
+    // Only the part written is ever touched, and the trim gives the rest back.
+    stream.reserve(4 + 5 + 4 * left);
     if (left > 0) {
         std::size_t const width = box_width(*box);
         ByteVector row(4 * width);
