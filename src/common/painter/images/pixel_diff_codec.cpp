@@ -294,7 +294,10 @@ void encode_pixels_runs(unsigned char const* reference, int value_bytes, ByteVec
     // Room for the largest stream the undo action keeps, one literal segment
     // of every value: growing to it step by step would copy it over and over.
     // Only the part written is ever touched, and the trim gives the rest back.
-    stream.reserve(4 + 5 + 4 * left);
+    // Very large boxes grow as usual, so that a small stream of a huge box
+    // never fails for want of room it would not use.
+    std::size_t const kLargestReservation = std::size_t(64) << 20;
+    stream.reserve(std::min(4 + 5 + 4 * left, kLargestReservation));
     if (left > 0) {
         std::size_t const width = box_width(*box);
         ByteVector row(4 * width);
