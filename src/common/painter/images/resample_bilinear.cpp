@@ -102,10 +102,13 @@ void resample_bilinear_uchar(unsigned char const* source, unsigned char* destina
                                flip_horizontally, flip_vertically);
 }
 
-void resample_bilinear_rgba(unsigned char const* source, unsigned char* destination, Coord2d<int> source_size,
+void resample_bilinear_rgba(ColorA8 const* source, ColorA8* destination, Coord2d<int> source_size,
                             Coord2d<int> scaled_size, Coord2d<int> offset, Coord2d<int> destination_size,
                             bool flip_horizontally, bool flip_vertically)
 {
-    resample<unsigned char, 4>(source, destination, source_size, scaled_size, offset, destination_size,
+    // A pixel is four bytes in a row, so the bytes of a plane of pixels are a
+    // plane of four-channel elements.
+    resample<unsigned char, 4>(reinterpret_cast<unsigned char const*>(source),
+                               reinterpret_cast<unsigned char*>(destination), source_size, scaled_size, offset, destination_size,
                                flip_horizontally, flip_vertically);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "parameters/color_a.h"
 #include "parameters/coord2d.h"
 
 // Scales a plane (rows without gaps) to `scaled_size` by bilinear
@@ -30,7 +31,7 @@ void resample_bilinear_uchar(unsigned char const* source, unsigned char* destina
                              Coord2d<int> scaled_size, Coord2d<int> offset, Coord2d<int> destination_size,
                              bool flip_horizontally, bool flip_vertically);
 
-// Four bytes a pixel, the layout of an image, each byte interpolated on its own.
-void resample_bilinear_rgba(unsigned char const* source, unsigned char* destination, Coord2d<int> source_size,
+// Pixels of an image, each of their four bytes interpolated on its own.
+void resample_bilinear_rgba(ColorA8 const* source, ColorA8* destination, Coord2d<int> source_size,
                             Coord2d<int> scaled_size, Coord2d<int> offset, Coord2d<int> destination_size,
                             bool flip_horizontally, bool flip_vertically);

@@ -121,12 +121,14 @@ void transform_resample_int(std::int32_t* destination, int destination_width, in
                                         source, source_width, source_height, source_stride, matrix);
 }
 
-void transform_resample_rgba(unsigned char* destination, int destination_width, int destination_height,
-                             int destination_stride, unsigned char const* source, int source_width, int source_height,
+void transform_resample_rgba(ColorA8* destination, int destination_width, int destination_height,
+                             int destination_stride, ColorA8 const* source, int source_width, int source_height,
                              int source_stride, QTransform const& matrix)
 {
-    transform_resample<unsigned char, 4>(destination, destination_width, destination_height, destination_stride,
-                                         source, source_width, source_height, source_stride, matrix);
+    transform_resample<unsigned char, 4>(reinterpret_cast<unsigned char*>(destination), destination_width,
+                                         destination_height, destination_stride,
+                                         reinterpret_cast<unsigned char const*>(source), source_width, source_height,
+                                         source_stride, matrix);
 }
 
 std::unique_ptr<float[]> transform_resample_float_alloc(float const* source, int width, int height, int stride,

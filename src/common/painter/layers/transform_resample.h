@@ -2,6 +2,8 @@
 
 #include <QTransform>
 
+#include "parameters/color_a.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -24,9 +26,9 @@ void transform_resample_int(std::int32_t* destination, int destination_width, in
                             int destination_stride, std::int32_t const* source, int source_width, int source_height,
                             int source_stride, QTransform const& matrix);
 
-// Four bytes a pixel, the layout of an image, each byte on its own.
-void transform_resample_rgba(unsigned char* destination, int destination_width, int destination_height,
-                             int destination_stride, unsigned char const* source, int source_width, int source_height,
+// Pixels of an image, each of their four bytes on its own.
+void transform_resample_rgba(ColorA8* destination, int destination_width, int destination_height,
+                             int destination_stride, ColorA8 const* source, int source_width, int source_height,
                              int source_stride, QTransform const& matrix);
 
 // A new plane of height x (stride / 4) elements, of the source's size,

@@ -3,11 +3,17 @@
 #include <random>
 #include <vector>
 
+#include "common/painter/images/image.h"
 #include "common/painter/images/resample_bilinear.h"
 
 namespace {
 
 using C = Coord2d<int>;
+
+ColorA8* pixels_of(std::vector<unsigned char>& bytes)
+{
+    return reinterpret_cast<ColorA8*>(bytes.data());
+}
 
 TEST(ResampleBilinear, FloatVectors)
 {
@@ -72,7 +78,7 @@ TEST(ResampleBilinear, IntegersAndBytesAreTruncated)
     pixels[0] = 254;
     pixels[3] = 10;
     std::vector<unsigned char> pixel_out(10 * 4, 0);
-    resample_bilinear_rgba(pixels.data(), pixel_out.data(), {9, 1}, {10, 1}, {0, 0}, {0, 0}, false, false);
+    resample_bilinear_rgba(pixels_of(pixels), pixels_of(pixel_out), {9, 1}, {10, 1}, {0, 0}, {0, 0}, false, false);
     EXPECT_EQ(pixel_out[4], 254);
     EXPECT_EQ(pixel_out[5], 255);
     EXPECT_EQ(pixel_out[7], 230); // 0.1 x 10 + 0.9 x 255 = 230.5
@@ -93,11 +99,13 @@ TEST(ResampleBilinear, SameSizeCopiesEveryType)
         v = static_cast<unsigned char>(rng());
     std::vector<float> f_out(f.size());
     std::vector<std::int32_t> n_out(n.size());
-    std::vector<unsigned char> b_out(b.size());
     std::vector<unsigned char> u_out(b.size());
     resample_bilinear_float(f.data(), f_out.data(), {w, h}, {w, h}, {0, 0}, {0, 0}, false, false);
     resample_bilinear_int(n.data(), n_out.data(), {w, h}, {w, h}, {0, 0}, {0, 0}, false, false);
-    resample_bilinear_rgba(b.data(), b_out.data(), {w, h}, {w, h}, {0, 0}, {0, 0}, false, false);
+    Image image(w, h);
+    resample_bilinear_rgba(pixels_of(b), image.mpPixels, {w, h}, {w, h}, {0, 0}, {0, 0}, false, false);
+    unsigned char const* image_bytes = reinterpret_cast<unsigned char const*>(image.mpPixels);
+    std::vector<unsigned char> const b_out(image_bytes, image_bytes + b.size());
     resample_bilinear_uchar(b.data(), u_out.data(), {w * 4, h}, {w * 4, h}, {0, 0}, {0, 0}, false, false);
     EXPECT_EQ(f_out, f);
     EXPECT_EQ(n_out, n);
@@ -118,7 +126,7 @@ TEST(ResampleBilinear, PixelsResampleLikeTheirFourBytePlanes)
     C const offset(-2, 1);
     C const destination_size(17, 6);
     std::vector<unsigned char> out(destination_size.x * destination_size.y * 4, 7);
-    resample_bilinear_rgba(pixels.data(), out.data(), {sw, sh}, scaled, offset, destination_size, true, false);
+    resample_bilinear_rgba(pixels_of(pixels), pixels_of(out), {sw, sh}, scaled, offset, destination_size, true, false);
     for (int c = 0; c < 4; ++c) {
         std::vector<unsigned char> plane(sw * sh);
         for (int i = 0; i < sw * sh; ++i)

@@ -34,6 +34,11 @@ struct Plane
     std::unique_ptr<T[]> data;
 };
 
+ColorA8* pixels_of(Plane<unsigned char>& plane)
+{
+    return reinterpret_cast<ColorA8*>(plane.data.get());
+}
+
 TEST(TransformResample, IdentityCopiesExactly)
 {
     std::mt19937 rng(1);
@@ -57,7 +62,7 @@ TEST(TransformResample, IdentityCopiesExactly)
     Plane<unsigned char> b_out(w, h, 4 * w + 8);
     transform_resample_float(f_out.data.get(), w, h, f_out.stride, f.data.get(), w, h, f.stride, QTransform());
     transform_resample_int(n_out.data.get(), w, h, n_out.stride, n.data.get(), w, h, n.stride, QTransform());
-    transform_resample_rgba(b_out.data.get(), w, h, b_out.stride, b.data.get(), w, h, b.stride, QTransform());
+    transform_resample_rgba(pixels_of(b_out), w, h, b_out.stride, pixels_of(b), w, h, b.stride, QTransform());
     // The padding of each row is not written either: both are 0 there.
     EXPECT_EQ(f_out.all(), f.all());
     EXPECT_EQ(n_out.all(), n.all());
@@ -85,7 +90,7 @@ TEST(TransformResample, HalfPixelTranslation)
     Plane<unsigned char> out(w, h, 4 * w);
     Plane<std::int32_t> ints_out(w, h, w);
     QTransform const half = QTransform::fromTranslate(0.5, 0.0);
-    transform_resample_rgba(out.data.get(), w, h, out.stride, src.data.get(), w, h, src.stride, half);
+    transform_resample_rgba(pixels_of(out), w, h, out.stride, pixels_of(src), w, h, src.stride, half);
     transform_resample_int(ints_out.data.get(), w, h, ints_out.stride, ints.data.get(), w, h, ints.stride, half);
     for (int y = 0; y < h; ++y) {
         for (int c = 0; c < 4; ++c)
@@ -180,7 +185,7 @@ TEST(TransformResample, ReadsNoNeighbourPastTheLastRowOrColumn)
     QTransform const shift = QTransform::fromTranslate(-0.25, -0.25);
     Plane<unsigned char> out(w, h, 4 * w);
     Plane<float> fout(w, h, w);
-    transform_resample_rgba(out.data.get(), w, h, out.stride, src.data.get(), w, h, src.stride, shift);
+    transform_resample_rgba(pixels_of(out), w, h, out.stride, pixels_of(src), w, h, src.stride, shift);
     transform_resample_float(fout.data.get(), w, h, fout.stride, fsrc.data.get(), w, h, fsrc.stride, shift);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
