@@ -176,17 +176,46 @@ private:
     std::uint32_t mCount = 0;
 };
 
-// Adds `value` to each byte of the pixel, or subtracts it where the sign nibble
-// says so, modulo 256.
+// Byte-wise addition modulo 256 of two four-byte words, without carries
+// from one byte into the next.
+std::uint32_t add_bytes(std::uint32_t x, std::uint32_t y)
+{
+    return ((x & 0x7F7F7F7Fu) + (y & 0x7F7F7F7Fu)) ^ ((x ^ y) & 0x80808080u);
+}
+
+// For each sign nibble, 0xFF in the bytes whose magnitude is subtracted: a set
+// bit means before = after + magnitude.
+struct SubtractMasks
+{
+    std::uint32_t mask[16];
+
+    constexpr explicit SubtractMasks(bool towards_before)
+        : mask()
+    {
+        for (unsigned nibble = 0; nibble < 16; ++nibble)
+            for (unsigned c = 0; c < 4; ++c) {
+                bool const set = (nibble >> (3 - c)) & 1;
+                if (set != towards_before)
+                    mask[nibble] |= 0xFFu << (8 * c);
+            }
+    }
+};
+
+constexpr SubtractMasks kTowardsBefore(true);
+constexpr SubtractMasks kTowardsAfter(false);
+
+// Adds the magnitudes to the pixel's bytes, or subtracts them where the sign
+// nibble says so, modulo 256.
 template <PixelsDiffDirection Direction>
 void apply_to_pixel(unsigned char* p, unsigned char const* value, unsigned nibble)
 {
-    for (int c = 0; c < 4; ++c) {
-        bool const set = (nibble >> (3 - c)) & 1;
-        // A set bit means before = after + magnitude.
-        bool const add = (Direction == PixelsDiffDirection::TowardsBefore) == set;
-        p[c] = static_cast<unsigned char>(add ? p[c] + value[c] : p[c] - value[c]);
-    }
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "byte c of a pixel is bits 8c to 8c + 7");
+    std::uint32_t const subtract =
+        (Direction == PixelsDiffDirection::TowardsBefore ? kTowardsBefore : kTowardsAfter).mask[nibble];
+    // -m is (m xor 0xFF) + 1 in each subtracted byte.
+    std::uint32_t const delta = add_bytes(load_value(value) ^ subtract, subtract & 0x01010101u);
+    std::uint32_t const result = add_bytes(load_value(p), delta);
+    std::memcpy(p, &result, 4);
 }
 
 unsigned nibble_of(unsigned char const* signs, std::size_t k)
