@@ -155,9 +155,9 @@ private:
         if (mKind == kind)
             return;
         Close();
-        mStream.push_back(static_cast<unsigned char>(kind));
-        mCountPosition = mStream.size();
-        mStream.insert(mStream.end(), 4, 0);
+        unsigned char const header[5] = {static_cast<unsigned char>(kind), 0, 0, 0, 0};
+        mCountPosition = mStream.size() + 1;
+        mStream.insert(mStream.end(), header, header + 5);
         mKind = kind;
         mCount = 0;
     }
