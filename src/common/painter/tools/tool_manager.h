@@ -19,7 +19,6 @@ class ImageOneFrame;
 class PainterInterface;
 class QPainter;
 class QThread;
-class Tool;
 struct AffineTransformMapper;
 
 // The tools of the artwork by id, with two notions of the current tool:
