@@ -1,7 +1,10 @@
 #include <QApplication>
+#include <QLocale>
 
 #include "common/qt/application_window.h"
 #include "parameters/float_mode.h"
+#include "settings/application_info.h"
+#include "settings/first_start.h"
 
 #ifdef _OPENMP
 #include <omp.h>
@@ -9,6 +12,10 @@
 
 int main(int argc, char** argv)
 {
+    // Before any Settings is made, so that every one opens the same store.
+    apply_application_identity();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+
     // Threads made from here on inherit the mode; workers set it again at their start.
     enable_flush_to_zero();
 #ifdef _OPENMP
@@ -17,6 +24,7 @@ int main(int argc, char** argv)
     enable_flush_to_zero_in_openmp_workers();
 
     QApplication app(argc, argv);
+    FirstStart();
     ApplicationWindow window;
     window.show();
     return app.exec();
