@@ -13,20 +13,14 @@
 
 #include "fluid/image_access.h"
 #include "fluid/fluid_params.h"
+#include "fluid/fluid_resources.h"
 #include "fluid/opacity_tables.h"
-#include <mutex>
+#include "parameters/diagnostics.h"
 
 namespace {
 
 // Larger paper pictures are refused before they are decoded.
 constexpr qint64 kMaxPaperPixels = qint64(1) << 26;
-
-void write_line_to_stderr(std::string const& line)
-{
-    static std::mutex m;
-    std::lock_guard<std::mutex> lock(m);
-    std::cerr << line << std::endl;
-}
 
 std::uint8_t grey_of(float v)
 {
@@ -238,6 +232,7 @@ int draw_plane_to_image(Image* image, float const* plane, int stride, int rows)
 
 void FluidEngine::LoadPaper()
 {
+    init_fluid_resources();
     QString const path = QString::fromStdString(mpParams->GetPaperFilenameNow());
     QFileInfo const info(path);
     // Devices and pipes would block the painter thread; they are no paper.
@@ -247,13 +242,13 @@ void FluidEngine::LoadPaper()
     QImageReader reader(path);
     QSize const declared = reader.size();
     if (declared.isValid() && qint64(declared.width()) * declared.height() > kMaxPaperPixels) {
-        write_line_to_stderr("WARNING: Paper texture too large, not loaded: " + path.toStdString());
+        print_warning("Paper texture too large, not loaded: " + path.toStdString());
         return;
     }
     QImage picture;
     if (!reader.read(&picture) || picture.isNull()) {
         // A file that is there but cannot be decoded is corrupt, not a memory shortage.
-        write_line_to_stderr("WARNING: Paper texture could not be read: " + path.toStdString());
+        print_warning("Paper texture could not be read: " + path.toStdString());
         return;
     }
 
@@ -269,7 +264,7 @@ void FluidEngine::LoadPaper()
         sw = int(std::lround(float(picture.width()) * s));
         sh = int(std::lround(float(picture.height()) * s));
         if (sw <= 0 || sh <= 0) {
-            write_line_to_stderr("WARNING: Paper texture scaled to nothing, not loaded: " + path.toStdString());
+            print_warning("Paper texture scaled to nothing, not loaded: " + path.toStdString());
             return;
         }
     }
@@ -293,7 +288,7 @@ void FluidEngine::LoadPaper()
 bool FluidEngine::CopyStateFrom(FluidEngine& other)
 {
     if (&other == this) {
-        write_line_to_stderr("WARNING: Cannot copy Fluid layers from itself");
+        print_warning("Cannot copy Fluid layers from itself");
         return true;
     }
     if (other.mWidth != mWidth || other.mHeight != mHeight) {
@@ -307,7 +302,7 @@ bool FluidEngine::CopyStateFrom(FluidEngine& other)
         }
         if (!ok) {
             RestoreGeometry(before);
-            write_line_to_stderr("ERROR: Failed to copy state from other engine because of inequal dimensions and "
+            print_error("Failed to copy state from other engine because of inequal dimensions and "
                                  "because this engine failed to reset");
             return false;
         }
