@@ -1,0 +1,294 @@
+#pragma once
+
+// The 23 blend modes as per-pixel formulas: the one place they are written.
+// The layer compositor, the colour picker, the simple brush and the image
+// mixers all reach them, through ColorBlending::Mix_Functor<mode>::f for one
+// pixel or through the word kernel mix_word<mode> that the row loops run in
+// vector registers (pixel_math.h explains the lanes).
+//
+// Single-precision arithmetic on 0..255 values. The early exits of the
+// formulas (transparent source, transparent destination, the cases of the
+// piecewise modes) are selects, so one text serves one pixel and a vector
+// of pixels alike.
+
+#include "common/painter/images/color_conversions.h"
+#include "common/painter/images/color_mix_mode.h"
+#include "common/painter/images/pixel_math.h"
+#include "parameters/color_a.h"
+
+#include <cstdint>
+
+namespace ColorBlending {
+
+// Colour value v of a separable mode for one channel: s and d are the
+// (opacity-scaled) source and the destination channel, sa and da their
+// alphas, a = sa/255 and b = da/255 the coverages. The caller clamps v to the
+// output alpha and rounds it.
+template <ColorMixMode::Enum M, class L>
+inline typename L::F separable_value(typename L::F s, typename L::F d, typename L::F sa, typename L::F da,
+                                     typename L::F a, typename L::F b)
+{
+    using namespace pixel_math;
+    using CM = ColorMixMode;
+    using F = typename L::F;
+    // The part of the result outside the overlap of the two coverages.
+    F const base = s * (1.0f - b) + d * (1.0f - a);
+
+    if constexpr (M == CM::NORMAL) {
+        return d * (1.0f - a) + s;
+    } else if constexpr (M == CM::ADDITIVE) {
+        return d + s;
+    } else if constexpr (M == CM::SUBTRACTIVE) {
+        return s * (1.0f - k2 * da) + d;
+    } else if constexpr (M == CM::LINEAR_BURN) {
+        return d + s - da * a;
+    } else if constexpr (M == CM::DARKEN) {
+        return base + min_of(a * d, b * s);
+    } else if constexpr (M == CM::LIGHTEN) {
+        return base + max_of(a * d, b * s);
+    } else if constexpr (M == CM::MULTIPLY) {
+        return base + s * d * k;
+    } else if constexpr (M == CM::SCREEN) {
+        return d + s - d * k * s;
+    } else if constexpr (M == CM::COLOR_DODGE) {
+        // min(1, Cb / (1 - Cs)); Cb = 0 gives 0 before Cs = 1 gives 1.
+        F const q = ((255.0f / da) * d) / (255.0f - (255.0f / sa) * s);
+        F const dodge = base + min_c(q, 1.0f) * a * da;
+        return s != sa ? dodge : (d != 0.0f ? base + a * da : base);
+    } else if constexpr (M == CM::COLOR_BURN) {
+        // 1 - min(1, (1 - Cb) / Cs); Cb = 1 gives 1 before Cs = 0 gives 0.
+        F const q = (255.0f - (255.0f / da) * d) / ((255.0f / sa) * s);
+        F const burn = base + (1.0f - min_c(q, 1.0f)) * a * da;
+        return s != 0.0f ? burn : (d == da ? base + a * da : base);
+    } else if constexpr (M == CM::OVERLAY) {
+        F const low = L::narrow(L::widen(base) + L::widen(s * d) * k2d);
+        F const high = base + 2.0f * (sa - s) * (d * k - b) + b * sa;
+        return da > 2.0f * d ? low : high;
+    } else if constexpr (M == CM::HARD_LIGHT) {
+        F const low = L::narrow(L::widen(base) + L::widen(s * d) * k2d);
+        F const high = base + 2.0f * (s * k - a) * (da - d) + a * da;
+        return sa > 2.0f * s ? low : high;
+    } else if constexpr (M == CM::SOFT_LIGHT) {
+        F const cb = d / da;
+        F const dark = d * (1.0f + (k2 * s - a) * (1.0f - cb)) + s * (1.0f - b);
+        F const cube = d + s * (1.0f - b) + (2.0f * s - sa) * b * cb * (16.0f * cb * cb - 12.0f * cb + 3.0f);
+        F const root = d + s * (1.0f - b) + (2.0f * s - sa) * b * (L::sqrt(cb) - cb);
+        return sa >= 2.0f * s ? dark : (4.0f * d <= da ? cube : root);
+    } else if constexpr (M == CM::VIVID_LIGHT) {
+        // Colour burn of 2Cs below the middle, colour dodge of 2Cs - 1 above,
+        // neither clamped; the quotients in double precision. A source
+        // channel of 0 under a destination below its alpha makes the burn
+        // minus infinity (channel 0); at the destination alpha it is 0/0,
+        // which the clamp of the caller turns into the output alpha.
+        F const burn = L::narrow(L::widen(base)
+                                 + L::widen(a) * (L::widen(da) + L::widen((d - da) * a) / (L::widen(s) * k2d)));
+        F const dodge = L::narrow(L::widen(base) + L::widen(a * a * d) / (2.0 * L::widen(a - s * k)));
+        // a < 1e-15 and |s - sa| < 1e-15 mean sa = 0 and s = sa on whole-number channels.
+        return (sa == 0.0f) | (s == sa) ? base + a * da : (sa >= 2.0f * s ? burn : dodge);
+    } else if constexpr (M == CM::LINEAR_LIGHT) {
+        return s * (1.0f + b) + d - a * da;
+    } else if constexpr (M == CM::PIN_LIGHT) {
+        F const above = s * (1.0f + b) + d * (1.0f - a) - a * da;
+        F const below = s * (1.0f + b) + d * (1.0f - a);
+        F const between = s * (1.0f - b) + d;
+        return (2.0f * s - sa) * b > a * d ? above : (a * d > 2.0f * b * s ? below : between);
+    } else if constexpr (M == CM::HARD_MIX) {
+        return 1.0f - d / da > s / sa ? base : base + a * da;
+    } else if constexpr (M == CM::DIFFERENCE) {
+        return d + s - 2.0f * min_of(d * a, s * b);
+    } else if constexpr (M == CM::EXCLUSION) {
+        return d + s - d * k2 * s;
+    } else {
+        static_assert(ColorMixMode::IsSeparable(M), "component modes have their own procedure");
+        return base;
+    }
+}
+
+// Separable modes over a destination with alpha > 0.
+template <ColorMixMode::Enum M, class L>
+inline typename L::U separable_word(typename L::I sb, typename L::I sg, typename L::I sr, typename L::I sa,
+                                    typename L::I db, typename L::I dg, typename L::I dr, typename L::I da)
+{
+    using namespace pixel_math;
+    using F = typename L::F;
+    using I = typename L::I;
+    F const fsa = L::to_float(sa);
+    F const fda = L::to_float(da);
+    F const a = fsa * k;
+    F const b = fda * k;
+    F const ao = min_c(fsa + fda * (1.0f - a), 255.0f);
+    // min(v, ao), then nearest(v) when v > 0 and 0 otherwise; rounding
+    // max(v, 0) instead keeps the vector loops free of branches.
+    auto channel = [&](I s, I d) {
+        F const v = min_of(separable_value<M, L>(L::to_float(s), L::to_float(d), fsa, fda, a, b), ao);
+        return nearest<L>(max_c(v, 0.0f));
+    };
+    return make_word<L>(channel(sb, db), channel(sg, dg), channel(sr, dr), nearest<L>(ao));
+}
+
+// Component modes: the destination recoloured with hue, saturation or value
+// of the source, keeping the destination alpha.
+template <ColorMixMode::Enum M, class L>
+inline typename L::U component_word(typename L::I sb, typename L::I sg, typename L::I sr, typename L::I sa,
+                                    typename L::I db, typename L::I dg, typename L::I dr, typename L::I da)
+{
+    using namespace pixel_math;
+    using CM = ColorMixMode;
+    using F = typename L::F;
+    using I = typename L::I;
+    // Straight colours; a zero alpha gives 255 here, a value not used below.
+    auto straight = [](I c, F f) { return L::trunc_to_int(min_c(L::to_float(c) * f + 0.5f, 255.0f)); };
+    F const fs = 255.0f / L::to_float(sa);
+    F const fd = 255.0f / L::to_float(da);
+    I const Bs = straight(sb, fs), Gs = straight(sg, fs), Rs = straight(sr, fs);
+    I const Bd = straight(db, fd), Gd = straight(dg, fd), Rd = straight(dr, fd);
+
+    F Hs, Ss, Vs, Hd, Sd, Vd;
+    hsv::from_rgb<L>(Rs, Gs, Bs, Hs, Ss, Vs);
+    hsv::from_rgb<L>(Rd, Gd, Bd, Hd, Sd, Vd);
+    F const H = (M == CM::HUE || M == CM::COLOR) ? Hs : Hd;
+    F const S = (M == CM::SATURATION || M == CM::COLOR) ? Ss : Sd;
+    F const V = M == CM::LUMINOSITY ? Vs : Vd;
+    I mR, mG, mB;
+    hsv::to_rgb<L>(H, S, V, mR, mG, mB);
+
+    I const u = min_of(sa, da);
+    F const fu = L::to_float(u);
+    F const fda = L::to_float(da);
+    F const dak = fda * k;
+    F const E = fu * k;
+    F const F1 = 1.0f - E;
+    F const at = min_c(F1 * fda + fu, 255.0f);
+    F const back = 255.0f / L::to_float(nearest<L>(at));
+    auto channel = [&](I d, I m, I straightD) {
+        // No overlap (u = 0): the destination, rewritten from its straight value.
+        I const kept = L::trunc_to_int(min_of(L::to_float(straightD) * dak + 0.5f, fda));
+        I const pm = L::trunc_to_int(min_of(L::to_float(m) * E + 0.5f, fu));
+        F const x = min_of(L::to_float(d) * F1 + L::to_float(pm), at);
+        I const st = L::trunc_to_int(min_c(L::to_float(nearest<L>(x)) * back + 0.5f, 255.0f));
+        F const y = x > 0.0f ? L::to_float(st) * dak + 0.5f : 0.5f;
+        I const mixed = L::trunc_to_int(min_of(y, fda));
+        return u == 0 ? kept : mixed;
+    };
+    return make_word<L>(channel(db, mB, Bd), channel(dg, mG, Gd), channel(dr, mR, Rd), da);
+}
+
+// A source byte weakened by the opacity (0 <= opacity < 1).
+template <class L>
+inline typename L::I scale_byte(typename L::I v, float opacity)
+{
+    return pixel_math::nearest<L>(L::to_float(v) * opacity);
+}
+
+// Pixel words 0xAARRGGBB of a source blended into a destination. Scaled says
+// that the opacity is below 1 and applies; it then lies in [0, 1).
+template <ColorMixMode::Enum M, bool Scaled, class L>
+inline typename L::U mix_word(typename L::U dst, typename L::U src, float opacity)
+{
+    using namespace pixel_math;
+    using I = typename L::I;
+    using U = typename L::U;
+    I const sa0 = alpha_of<L>(src);
+    I sb = blue_of<L>(src), sg = green_of<L>(src), sr = red_of<L>(src), sa = sa0;
+    if constexpr (Scaled) {
+        sb = scale_byte<L>(sb, opacity);
+        sg = scale_byte<L>(sg, opacity);
+        sr = scale_byte<L>(sr, opacity);
+        sa = scale_byte<L>(sa, opacity);
+    }
+    I const db = blue_of<L>(dst), dg = green_of<L>(dst), dr = red_of<L>(dst), da = alpha_of<L>(dst);
+    U out;
+    if constexpr (ColorMixMode::IsSeparable(M)) {
+        out = separable_word<M, L>(sb, sg, sr, sa, db, dg, dr, da);
+        // Onto a transparent destination the scaled source lands as it is.
+        out = da == 0 ? make_word<L>(sb, sg, sr, sa) : out;
+    } else {
+        out = component_word<M, L>(sb, sg, sr, sa, db, dg, dr, da);
+    }
+    // A transparent source changes nothing, whatever its colour bytes hold.
+    return sa0 == 0 ? dst : out;
+}
+
+// NORMAL and ADDITIVE in integers, for the vector lanes (simd_lanes.h). For
+// these two modes the float formula rounds to exactly
+//   channel = min(T + s, A)   with T = d (255 - sa) / 255 rounded (NORMAL) or T = d (ADDITIVE),
+//   alpha   = A = sa + da (255 - sa) / 255 rounded,
+// because the exact quotients never come nearer to a half than 1/510, far
+// beyond the float error; the tests hold both forms to the float formula
+// over every combination of bytes.
+
+// The source bytes weakened by the opacity, as in mix_word.
+template <bool Scaled, class L>
+inline typename L::U scaled_source(typename L::U src, float opacity)
+{
+    using namespace pixel_math;
+    if constexpr (Scaled)
+        return make_word<L>(scale_byte<L>(blue_of<L>(src), opacity), scale_byte<L>(green_of<L>(src), opacity),
+                            scale_byte<L>(red_of<L>(src), opacity), scale_byte<L>(alpha_of<L>(src), opacity));
+    else
+        return src;
+}
+
+// NORMAL with two channels in each 32-bit word (16-bit halves, L::H).
+template <bool Scaled, class L>
+inline typename L::U normal_word_integer(typename L::U dst, typename L::U src, float opacity)
+{
+    using namespace pixel_math;
+    using U = typename L::U;
+    using H = typename L::H;
+    U const s = scaled_source<Scaled, L>(src, opacity);
+    U const m = 255u - (s >> 24);
+    H const mm = L::as_halves(m | (m << 16));
+    // x * m / 255, rounded, for x * m <= 65025.
+    auto mul = [&](H x) { return L::mulhi(x * mm + 128, H{} + 257); };
+    H const sumBR = mul(L::as_halves(dst & 0x00FF00FFu)) + L::as_halves(s & 0x00FF00FFu);
+    H const sumGA = mul(L::as_halves((dst >> 8) & 0x00FF00FFu)) + L::as_halves((s >> 8) & 0x00FF00FFu);
+    // The alpha half of sumGA is A; every channel is clamped to it.
+    U const A = L::as_words(sumGA) >> 16;
+    H const AA = L::as_halves(A | (A << 16));
+    U out = L::as_words(min_of(sumBR, AA)) | (L::as_words(min_of(sumGA, AA)) << 8);
+    out = (dst >> 24) == 0 ? s : out;
+    return (src >> 24) == 0 ? dst : out;
+}
+
+// ADDITIVE in saturating bytes (L::B): min(d + s, A) on all four bytes
+// gives A in the alpha byte as well, since A <= sa + da.
+template <bool Scaled, class L>
+inline typename L::U additive_word_integer(typename L::U dst, typename L::U src, float opacity)
+{
+    using namespace pixel_math;
+    using U = typename L::U;
+    using B = typename L::B;
+    using H = typename L::H;
+    U const s = scaled_source<Scaled, L>(src, opacity);
+    U const sa = s >> 24;
+    U const da = dst >> 24;
+    // sa + da (255 - sa) / 255 rounded; the products fit the low 16 bits.
+    H const t = L::as_halves(da) * L::as_halves(sa ^ 255u) + 128;
+    U const A = sa + L::as_words(L::mulhi(t, H{} + 257));
+    B const sum = L::adds(L::as_bytes(dst), L::as_bytes(s));
+    U out = L::bytes_as_words(min_of(sum, L::as_bytes(L::spread_low_byte(A))));
+    out = da == 0 ? s : out;
+    return (src >> 24) == 0 ? dst : out;
+}
+
+// The per-pixel blend of a premultiplied colour into another with an
+// opacity, the weight of the source: 1 or more, or NaN, leaves the source as
+// it is; below 0 counts as 0.
+template <ColorMixMode::Enum M>
+struct Mix_Functor
+{
+    static void f(ColorA8P* dst, ColorA8P src, float opacity)
+    {
+        using L = pixel_math::ScalarLanes;
+        if (src.a == 0)
+            return;
+        std::uint32_t const d = color_to_word(*dst);
+        std::uint32_t const s = color_to_word(src);
+        std::uint32_t const out = opacity < 1.0f ? mix_word<M, true, L>(d, s, pixel_math::max_of(opacity, 0.0f))
+                                                 : mix_word<M, false, L>(d, s, 1.0f);
+        *dst = word_to_color<premultiplied>(out);
+    }
+};
+
+} // namespace ColorBlending

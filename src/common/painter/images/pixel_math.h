@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+// Arithmetic shared by the blend modes and the colour conversions: pixel
+// values are single-precision floats on the 0..255 scale.
+//
+// The per-pixel formulas are written once, as templates over a "lanes" type
+// L that supplies the value types (L::F float, L::I int32, L::U uint32,
+// L::D double) and the few operations whose spelling differs between one
+// pixel at a time (ScalarLanes, below) and several pixels in vector
+// registers (VectorLanes<N>, simd_lanes.h). Everything else is ordinary
+// operators and ?: selects, which mean the same for both, so the vector
+// loops produce exactly the bits of the per-pixel functions.
+namespace pixel_math {
+
+// 1/255 and 2/255 as single-precision constants; a division by 255 is a
+// multiplication by k.
+constexpr float k = 0.003921569f;
+constexpr float k2 = 0.007843138f;
+// k2 widened, for the terms that are multiplied in double precision.
+constexpr double k2d = double(k2);
+
+// Minimum and maximum that keep the second operand when the comparison is
+// unordered, so a NaN never survives a clamp (the semantics of the SSE
+// instructions as well).
+template <class T>
+inline T min_of(T x, T y) { return x < y ? x : y; }
+template <class T>
+inline T max_of(T x, T y) { return x > y ? x : y; }
+// The same against a constant of the element type.
+template <class T, class C>
+inline T min_c(T x, C c) { return x < c ? x : c; }
+template <class T, class C>
+inline T max_c(T x, C c) { return x > c ? x : c; }
+
+struct ScalarLanes
+{
+    using F = float;
+    using I = std::int32_t;
+    using U = std::uint32_t;
+    using D = double;
+
+    static I trunc_to_int(F x) { return static_cast<I>(x); }
+    static F to_float(I x) { return static_cast<F>(x); }
+    static D widen(F x) { return static_cast<D>(x); }
+    static F narrow(D x) { return static_cast<F>(x); }
+    static I as_int(U x) { return static_cast<I>(x); }
+    static U as_uint(I x) { return static_cast<U>(x); }
+    static F sqrt(F x) { return std::sqrt(x); }
+    // 1 where a comparison held, else 0.
+    static I one_if(bool m) { return m ? 1 : 0; }
+};
+
+// The nearest whole number of a non-negative value, halves up: the same as
+// adding 0.5 in double precision and truncating, because the fractional part
+// of a float is exact; kept in single precision so that it vectorises.
+template <class L>
+inline typename L::I nearest(typename L::F x)
+{
+    typename L::I const t = L::trunc_to_int(x);
+    return t + L::one_if((x - L::to_float(t)) >= 0.5f);
+}
+
+inline int nearest(float x) { return nearest<ScalarLanes>(x); }
+
+// Channels of pixel words 0xAARRGGBB.
+template <class L>
+inline typename L::I blue_of(typename L::U w) { return L::as_int(w & 0xFFu); }
+template <class L>
+inline typename L::I green_of(typename L::U w) { return L::as_int((w >> 8) & 0xFFu); }
+template <class L>
+inline typename L::I red_of(typename L::U w) { return L::as_int((w >> 16) & 0xFFu); }
+template <class L>
+inline typename L::I alpha_of(typename L::U w) { return L::as_int(w >> 24); }
+template <class L>
+inline typename L::U make_word(typename L::I b, typename L::I g, typename L::I r, typename L::I a)
+{
+    return L::as_uint(b) | (L::as_uint(g) << 8) | (L::as_uint(r) << 16) | (L::as_uint(a) << 24);
+}
+
+} // namespace pixel_math

@@ -1,0 +1,145 @@
+#pragma once
+
+// N pixels at a time in vector registers, as GCC vector types: the lanes of
+// pixel_math.h for the row loops. Included only by the translation units of
+// the row loops, each compiled for its instruction set; the vector width N
+// of each unit is part of every template it instantiates, so no two units
+// share a symbol.
+
+#include <cstdint>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+namespace pixel_math {
+
+template <int N>
+struct VectorLanes;
+
+#define VELLORA_VECTOR_LANES(NN)                                                          \
+    template <>                                                                           \
+    struct VectorLanes<NN>                                                                \
+    {                                                                                     \
+        static constexpr int kCount = NN;                                                 \
+        typedef float F __attribute__((vector_size(4 * NN)));                             \
+        typedef std::int32_t I __attribute__((vector_size(4 * NN)));                      \
+        typedef std::uint32_t U __attribute__((vector_size(4 * NN)));                     \
+        typedef double D __attribute__((vector_size(8 * NN)));                            \
+        typedef std::uint16_t H __attribute__((vector_size(4 * NN)));                     \
+        typedef std::uint8_t B __attribute__((vector_size(4 * NN)));                      \
+                                                                                          \
+        static I trunc_to_int(F x) { return __builtin_convertvector(x, I); }              \
+        static F to_float(I x) { return __builtin_convertvector(x, F); }                  \
+        static D widen(F x) { return __builtin_convertvector(x, D); }                     \
+        static F narrow(D x) { return __builtin_convertvector(x, F); }                    \
+        static I as_int(U x) { return reinterpret_cast<I>(x); }                           \
+        static U as_uint(I x) { return reinterpret_cast<U>(x); }                          \
+        static H as_halves(U x) { return reinterpret_cast<H>(x); }                        \
+        static U as_words(H x) { return reinterpret_cast<U>(x); }                         \
+        static B as_bytes(U x) { return reinterpret_cast<B>(x); }                         \
+        static U bytes_as_words(B x) { return reinterpret_cast<U>(x); }                   \
+        /* A comparison gives -1 where it held. */                                        \
+        static I one_if(I m) { return m & 1; }                                            \
+        static F sqrt(F x);                                                               \
+        /* The high 16 bits of each product. */                                           \
+        static H mulhi(H a, H b);                                                         \
+        /* Bytewise a + b, at most 255. */                                                \
+        static B adds(B a, B b);                                                          \
+        /* Each word's low byte in all four of its bytes (the word is below 256). */      \
+        static U spread_low_byte(U a);                                                    \
+    };
+
+VELLORA_VECTOR_LANES(4)
+VELLORA_VECTOR_LANES(8)
+VELLORA_VECTOR_LANES(16)
+
+#undef VELLORA_VECTOR_LANES
+
+#if defined(__SSE__) || defined(__x86_64__)
+inline VectorLanes<4>::F VectorLanes<4>::sqrt(F x) { return reinterpret_cast<F>(_mm_sqrt_ps(reinterpret_cast<__m128>(x))); }
+#else
+inline VectorLanes<4>::F VectorLanes<4>::sqrt(F x)
+{
+    for (int i = 0; i < 4; ++i)
+        x[i] = __builtin_sqrtf(x[i]);
+    return x;
+}
+#endif
+
+#if defined(__AVX__)
+inline VectorLanes<8>::F VectorLanes<8>::sqrt(F x) { return reinterpret_cast<F>(_mm256_sqrt_ps(reinterpret_cast<__m256>(x))); }
+#endif
+
+#if defined(__AVX512F__)
+inline VectorLanes<16>::F VectorLanes<16>::sqrt(F x)
+{
+    // The masked form: the plain one trips a false uninitialised warning.
+    __m512 const v = reinterpret_cast<__m512>(x);
+    return reinterpret_cast<F>(_mm512_mask_sqrt_ps(v, static_cast<__mmask16>(0xFFFF), v));
+}
+#endif
+
+// 16-bit multiply-high and saturating byte addition, which the vector
+// extensions cannot spell.
+#if defined(__SSE2__)
+inline VectorLanes<4>::H VectorLanes<4>::mulhi(H a, H b)
+{
+    return reinterpret_cast<H>(_mm_mulhi_epu16(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b)));
+}
+inline VectorLanes<4>::B VectorLanes<4>::adds(B a, B b)
+{
+    return reinterpret_cast<B>(_mm_adds_epu8(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b)));
+}
+#else
+inline VectorLanes<4>::H VectorLanes<4>::mulhi(H a, H b)
+{
+    for (int i = 0; i < 8; ++i)
+        a[i] = static_cast<std::uint16_t>((std::uint32_t(a[i]) * b[i]) >> 16);
+    return a;
+}
+inline VectorLanes<4>::B VectorLanes<4>::adds(B a, B b)
+{
+    return a + (b < B(~a) ? b : B(~a));
+}
+#endif
+inline VectorLanes<4>::U VectorLanes<4>::spread_low_byte(U a)
+{
+    U const b = a | (a << 8);
+    return b | (b << 16);
+}
+
+#if defined(__AVX2__)
+inline VectorLanes<8>::H VectorLanes<8>::mulhi(H a, H b)
+{
+    return reinterpret_cast<H>(_mm256_mulhi_epu16(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(b)));
+}
+inline VectorLanes<8>::B VectorLanes<8>::adds(B a, B b)
+{
+    return reinterpret_cast<B>(_mm256_adds_epu8(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(b)));
+}
+inline VectorLanes<8>::U VectorLanes<8>::spread_low_byte(U a)
+{
+    B const m = {0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12};
+    return reinterpret_cast<U>(_mm256_shuffle_epi8(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(m)));
+}
+#endif
+
+#if defined(__AVX512BW__)
+inline VectorLanes<16>::H VectorLanes<16>::mulhi(H a, H b)
+{
+    return reinterpret_cast<H>(_mm512_mulhi_epu16(reinterpret_cast<__m512i>(a), reinterpret_cast<__m512i>(b)));
+}
+inline VectorLanes<16>::B VectorLanes<16>::adds(B a, B b)
+{
+    return reinterpret_cast<B>(_mm512_adds_epu8(reinterpret_cast<__m512i>(a), reinterpret_cast<__m512i>(b)));
+}
+inline VectorLanes<16>::U VectorLanes<16>::spread_low_byte(U a)
+{
+    B const m = {0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12,
+                 0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12};
+    return reinterpret_cast<U>(_mm512_shuffle_epi8(reinterpret_cast<__m512i>(a), reinterpret_cast<__m512i>(m)));
+}
+#endif
+
+} // namespace pixel_math
