@@ -1,20 +1,32 @@
 #pragma once
 
 #include <QObject>
+#include <memory>
 #include <string>
+
+#include "parameters/color_a.h"
+#include "parameters/parameter_ids.h"
+#include "parameters/parameters.h"
 
 // Every tunable value of the fluid simulation and of the paper sheet. The
 // engines read the plain members while they step; panels, files and the
 // debug panel go through the registry, whose parameters mirror the members
-// (the controller copies them over before each step).
+// (the controller copies them over before each step). The four paper values
+// are kept in the settings group "fluid".
 class FluidParams : public QObject
 {
 public:
     FluidParams();
     ~FluidParams() override;
 
+    // Registers every parameter not registered yet and gives every registered
+    // one its default; the paper values come from the settings. The canvas
+    // tilt takes part only with withTilt.
+    void ResetToDefaults(bool withTilt);
     // Chooses the drying rhythm from the peak velocity of the step that just ran.
     void UpdateFrameSteps(float peakVelocity);
+    // Writes the four paper values into the settings.
+    void SaveSettings();
 
     // Whether the simulation is paused, read from the registry (the member
     // follows only at the controller's next update).
@@ -24,9 +36,12 @@ public:
     bool GetPaperTileNow() const;
     float GetPaperScaleNow() const;
 
+    std::unique_ptr<Parameters<FluidParameterIds::Enum>> mParameters;
+
     std::string mPaperFilename;
     bool mPaperTile = true;
     bool mPaperVisible = true;
+    ColorA8 mPaperColor;
     float mPaperScale = 1.0f;
     bool mPaused = false;
     float dryPeriod = 4.0f;
@@ -87,4 +102,13 @@ public:
     float tiltSpeedX = 0.0f;
     float tiltSpeedY = 0.0f;
     float waterSpeed = 1.5f;
+
+private:
+    bool mPaperListenerInstalled = false;
+
+    void RegisterOrResetFloat(FluidParameterIds::Enum id, float* member, float min, float max, float value);
+    void RegisterOrResetInt(FluidParameterIds::Enum id, int* member, int min, int max, int value);
+    void RegisterOrResetBool(FluidParameterIds::Enum id, bool* member, bool value);
+    void RegisterOrResetString(FluidParameterIds::Enum id, std::string* member, std::string const& value);
+    void RegisterOrResetColor(FluidParameterIds::Enum id, ColorA8* member, ColorA8 value);
 };

@@ -207,7 +207,7 @@ TEST(FluidEngineInit, InitOfOneEngineNeverFreesOrZeroesTheTablesAnotherUses)
 TEST(FluidEngineInit, AFailedInitLeavesTheOldGeometryAndArrays)
 {
     FluidParams params;
-    params.mPaperFilename.clear();
+    set_paper(params, "/nonexistent/paper.png");
     for (int failAt : {0, 5, 13, 19}) {
         FailingEngine e(12, 7, &params);
         e.Init();
@@ -233,7 +233,7 @@ TEST(FluidEngineInit, AFailedInitLeavesTheOldGeometryAndArrays)
 TEST(FluidEngineInit, AFailedResizeOfAStateCopyKeepsTheEngineUsable)
 {
     FluidParams params;
-    params.mPaperFilename.clear();
+    set_paper(params, "/nonexistent/paper.png");
     FailingEngine target(12, 7, &params);
     target.Init();
     FluidEngineCPP source(30, 20, &params);
@@ -322,9 +322,7 @@ TEST(FluidEnginePaper, TiledPaperRepeatsThePictureOverTheWholePlane)
 {
     PaperFiles files;
     PlainEngine e(5, 3);
-    e.params.mPaperFilename = files.Write("p.png", two_by_two()).toStdString();
-    e.params.mPaperTile = true;
-    e.params.mPaperScale = 1.0f;
+    set_paper(e.params, files.Write("p.png", two_by_two()).toStdString(), true, 1.0f);
     e->SetChangedBBox(BoundingBox<int>());
     e->LoadPaper();
     float const expected[2][2] = {{765 * 0.0013071897f, 0.0f}, {180 * 0.0013071897f, 255 * 0.0013071897f}};
@@ -340,8 +338,7 @@ TEST(FluidEnginePaper, StretchedPaperCoversThePlaneOnce)
     QImage grey(3, 3, QImage::Format_ARGB32);
     grey.fill(qRgb(100, 100, 100));
     PlainEngine e(7, 4);
-    e.params.mPaperFilename = files.Write("grey.png", grey).toStdString();
-    e.params.mPaperTile = false;
+    set_paper(e.params, files.Write("grey.png", grey).toStdString(), false);
     e->LoadPaper();
     for (int k = 0; k < e->GetSize(); ++k)
         ASSERT_EQ(e.View(L::LayerPaper).At<float>(k), 300 * 0.0013071897f) << k;
@@ -358,7 +355,7 @@ TEST(FluidEnginePaper, ACorruptPaperFileIsReportedAsSuchAndLeavesThePlane)
     }
     PlainEngine e(5, 3);
     e.F(L::LayerPaper, 2, 2) = 0.5f;
-    e.params.mPaperFilename = path.toStdString();
+    set_paper(e.params, path.toStdString());
     e->SetChangedBBox(BoundingBox<int>());
     testing::internal::CaptureStderr();
     EXPECT_NO_THROW(e->LoadPaper());
@@ -378,8 +375,7 @@ TEST(FluidEnginePaper, MissingFileOrFolderOrNothingToTileLeavesThePlane)
     for (Row const& r : rows) {
         PlainEngine e(5, 3);
         e.F(L::LayerPaper, 1, 1) = 0.25f;
-        e.params.mPaperFilename = r.path.toStdString();
-        e.params.mPaperScale = r.scale;
+        set_paper(e.params, r.path.toStdString(), true, r.scale);
         e->SetChangedBBox(BoundingBox<int>());
         testing::internal::CaptureStderr();
         EXPECT_NO_THROW(e->LoadPaper());
@@ -428,7 +424,7 @@ TEST(FluidEngineUpdate, OnlyARunningFullStepReportsTheProcessedBox)
         PlainEngine e(30, 20);
         auto image = make_image(30, 20);
         e->Update(image.get(), 0, L::LayerNone);
-        e.params.mPaused = r.paused;
+        set_paused(e.params, r.paused);
         e.F(L::LayerMass, 15, 12) = 0.5f;
         reset_update(*image);
         e->Update(image.get(), r.mode, L::LayerNone);
@@ -441,7 +437,7 @@ TEST(FluidEngineUpdate, OnlyARunningFullStepReportsTheProcessedBox)
 TEST(FluidEnginePaper, InitWithTheDefaultPaperLoadsOnlyThePaper)
 {
     FluidParams params;
-    params.mPaperFilename = ":images/vellora/paper_1.png";
+    set_paper(params, ":images/vellora/paper_1.png");
     FluidEngineCPP e(40, 25, &params);
     e.Init();
     EXPECT_EQ(e.GetUpdateBBox(), e.GetBBox());

@@ -140,7 +140,7 @@ TEST(FluidRender, RenderBoxRules)
         auto image = make_image(30, 20);
         e.F(L::LayerMidA, 15, 12) = 3000.0f;
         e.F(L::LayerMidA, 25, 8) = 3000.0f;
-        e.params.mPaused = r.paused;
+        set_paused(e.params, r.paused);
         e->mProcessBBox = BoundingBox<int>(14, 11, 16, 13);
         e->mDabBBox = r.dab ? BoundingBox<int>(24, 7, 26, 9) : BoundingBox<int>(36, 26, 1, 1);
         e->SetChangedBBox(r.update ? BoundingBox<int>(0, 0, 5, 5) : BoundingBox<int>());

@@ -176,7 +176,7 @@ TEST(FluidStepSchedule, ModesPauseAndDryAllRequest)
         auto image = make_image(40, 30);
         if (r.water)
             e.F(L::LayerMass, 20, 15) = 0.5f;
-        e.params.mPaused = r.paused;
+        set_paused(e.params, r.paused);
         e.params.dryAllRequest = r.dryAll;
         e->mDabBBox = BoundingBox<int>(10, 10, 12, 12);
         e->Step(1, image.get(), r.mode);

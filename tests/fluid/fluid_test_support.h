@@ -9,6 +9,9 @@
 
 #include "fluid/fluid_engine_cpp.h"
 #include "fluid/fluid_params.h"
+#include "parameters/parameter_bool.h"
+#include "parameters/parameter_number.h"
+#include "parameters/parameter_string.h"
 #include "common/painter/images/image.h"
 
 // Pixels of the wet layer's image as (blue, green, red, alpha).
@@ -52,7 +55,29 @@ inline std::vector<std::uint8_t> image_copy(Image& image)
     return std::vector<std::uint8_t>(p, p + 4 * std::size_t(image.mCount));
 }
 
-// A plain engine of the given canvas size, set up as the program does it.
+// Sets the paper parameters as the user interface would; the members follow.
+inline void set_paper(FluidParams& params, std::string const& path, bool tile = true, float scale = 1.0f)
+{
+    ParameterString* file = params.mParameters->GetString(FluidParameterIds::mPaperFilename);
+    file->mValue = path;
+    file->OnChange();
+    ParameterBool* tiled = params.mParameters->GetBool(FluidParameterIds::mPaperTile);
+    tiled->mValue = tile;
+    tiled->OnChange();
+    // Set directly: a reset may have clamped what the test wants to try.
+    params.mParameters->GetFloat(FluidParameterIds::mPaperScale)->mValue = scale;
+    params.mParameters->UpdateTargetVars();
+}
+
+inline void set_paused(FluidParams& params, bool paused)
+{
+    ParameterBool* p = params.mParameters->GetBool(FluidParameterIds::mPaused);
+    p->mValue = paused;
+    p->OnChange();
+    params.mParameters->UpdateTargetVars();
+}
+
+// A plain engine of the given canvas size without paper, set up as the program does it.
 struct PlainEngine
 {
     FluidParams params;
@@ -60,7 +85,7 @@ struct PlainEngine
 
     PlainEngine(int w, int h)
     {
-        params.mPaperFilename.clear();
+        set_paper(params, "/nonexistent/paper.png");
         engine = std::make_unique<FluidEngineCPP>(w, h, &params);
         engine->Init();
     }
