@@ -12,13 +12,13 @@
 // The second argument of ColorA: whether the colour bytes are premultiplied
 // by alpha. Both forms share one layout so that a pixel buffer can be viewed
 // either way.
-using straight = std::false_type;
-using premultiplied = std::true_type;
+constexpr bool straight = false;
+constexpr bool premultiplied = true;
 
-template <class T, class Premultiplied = straight>
+template <class T, bool Premultiplied = straight>
 struct ColorA;
 
-using ColorA8 = ColorA<unsigned char>;
+using ColorA8 = ColorA<unsigned char, straight>;
 using ColorA8P = ColorA<unsigned char, premultiplied>;
 
 // Each colour byte becomes trunc(min(c * (alpha * 1/255) + 0.5, alpha)),
@@ -26,8 +26,9 @@ using ColorA8P = ColorA<unsigned char, premultiplied>;
 ColorA8P premultiply(ColorA8 c);
 
 // A four-channel colour stored blue, green, red, alpha: the 32-bit word
-// 0xAARRGGBB read little-endian, the layout of Qt's ARGB32 formats.
-template <class T, class Premultiplied>
+// 0xAARRGGBB read little-endian, the layout of Qt's ARGB32 formats. Copied
+// and compared as a whole value.
+template <class T, bool Premultiplied>
 struct ColorA
 {
     T b = T();
@@ -40,8 +41,7 @@ struct ColorA
     constexpr ColorA(T b_, T g_, T r_, T a_) : b(b_), g(g_), r(r_), a(a_) {}
 
     // A straight 8-bit colour given to a premultiplied one is premultiplied.
-    template <class P = Premultiplied,
-              class = std::enable_if_t<P::value && std::is_same<T, unsigned char>::value>>
+    template <bool P = Premultiplied, class = std::enable_if_t<P && std::is_same<T, unsigned char>::value>>
     ColorA(ColorA<unsigned char, straight> const& c) : ColorA(premultiply(c)) {}
 
     bool operator==(ColorA const& o) const { return b == o.b && g == o.g && r == o.r && a == o.a; }
@@ -64,7 +64,7 @@ inline ColorA8P premultiply(ColorA8 c)
 }
 
 // The 32-bit word 0xAARRGGBB of a colour, and back.
-template <class P>
+template <bool P>
 inline std::uint32_t color_to_word(ColorA<unsigned char, P> c)
 {
     std::uint32_t w;
@@ -72,7 +72,7 @@ inline std::uint32_t color_to_word(ColorA<unsigned char, P> c)
     return w;
 }
 
-template <class P = straight>
+template <bool P = straight>
 inline ColorA<unsigned char, P> word_to_color(std::uint32_t w)
 {
     ColorA<unsigned char, P> c;
@@ -81,7 +81,8 @@ inline ColorA<unsigned char, P> word_to_color(std::uint32_t w)
 }
 
 // Printed as (blue, green, red, alpha), the order of the bytes in memory.
-template <class T, class P>
+// A colour parameter's text is another form, with red first.
+template <class T, bool P>
 std::ostream& operator<<(std::ostream& os, ColorA<T, P> const& c)
 {
     return os << "(" << +c.b << ", " << +c.g << ", " << +c.r << ", " << +c.a << ")";

@@ -77,8 +77,10 @@ void PainterPauseControl::Pause(QThread* painter_thread)
 void PainterPauseControl::Resume(QThread* painter_thread)
 {
     {
+        // Never below 0: an unmatched resume must not swallow the next pause.
         QMutexLocker lock(&mState->mMutex);
-        --mState->mCount;
+        if (mState->mCount > 0)
+            --mState->mCount;
     }
     std::shared_ptr<State> state = mState;
     exec_in_thread(painter_thread, [state] { state->Start(); }, true, "");

@@ -33,9 +33,9 @@ public:
     // Any thread: counts a pause. Off the painter thread, while the timer
     // runs, waits until a tick has stopped it.
     void Pause(QThread* painter_thread);
-    // Any thread: takes a pause away, then has the painter thread start the
-    // timer again, even while other pauses are counted (the next tick then
-    // stops it again without a pass).
+    // Any thread: takes a pause away (the count never drops below 0), then
+    // has the painter thread start the timer again, even while other pauses
+    // are counted (the next tick then stops it again without a pass).
     void Resume(QThread* painter_thread);
 
     // Painter thread, first thing at every tick: with a pause counted, stops

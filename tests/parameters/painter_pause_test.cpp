@@ -185,6 +185,19 @@ TEST(PainterPauseGuard, NestedGuardsResumeOnlyAfterTheOuterOne)
     EXPECT_EQ(painter.mResumeCalls, 2);
 }
 
+TEST(PainterPauseGuard, AnUnmatchedResumeDoesNotSwallowTheNextPause)
+{
+    FakePainter painter(true);
+    painter.Resume();
+    EXPECT_EQ(painter.mControl.Count(), 0);
+    ASSERT_TRUE(loop_runs(painter));
+    {
+        PainterPauseGuard guard(&painter);
+        EXPECT_TRUE(loop_stays_still(painter));
+    }
+    EXPECT_TRUE(loop_runs(painter));
+}
+
 TEST(PainterPauseGuard, OnThePainterThreadItDoesNothing)
 {
     FakePainter painter(true);
