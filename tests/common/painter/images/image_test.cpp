@@ -204,7 +204,9 @@ TEST(Image, CopyIsBlankButSharesListeners)
     EXPECT_EQ(heard.count(), 2u);
 
     // A disconnected listener is skipped by both images.
-    handle.lock()->mDisabled = true;
+    auto const record = handle.lock();
+    ASSERT_TRUE(record);
+    record->mDisabled = true;
     copy.Update(Box(0, 0, 0, 0));
     image.Update(Box(0, 0, 0, 0));
     EXPECT_EQ(heard.count(), 2u);
