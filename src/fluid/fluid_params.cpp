@@ -22,7 +22,7 @@ constexpr char const kDefaultPaper[] = ":images/vellora/paper_1.png";
 // gives them, in the order a reset registers them. The paper values taken
 // from the settings, dryme and wetme (chosen by UpdateFrameSteps) and the
 // canvas tilt are registered by their own steps.
-struct NumberSpec
+struct NumberEntry
 {
     F id;
     float min;
@@ -33,17 +33,17 @@ struct NumberSpec
     bool FluidParams::*boolMember;
 };
 
-constexpr NumberSpec real(F id, float min, float max, float value, float FluidParams::*member)
+constexpr NumberEntry real(F id, float min, float max, float value, float FluidParams::*member)
 {
     return {id, min, max, value, member, nullptr, nullptr};
 }
 
-constexpr NumberSpec integer(F id, int min, int max, int value, int FluidParams::*member)
+constexpr NumberEntry integer(F id, int min, int max, int value, int FluidParams::*member)
 {
     return {id, float(min), float(max), float(value), nullptr, member, nullptr};
 }
 
-constexpr NumberSpec flag(F id, bool value, bool FluidParams::*member)
+constexpr NumberEntry flag(F id, bool value, bool FluidParams::*member)
 {
     return {id, 0.0f, 0.0f, value ? 1.0f : 0.0f, nullptr, nullptr, member};
 }
@@ -52,7 +52,7 @@ using P = FluidParams;
 using namespace FluidParameterIds;
 
 // Registered before the paper texture strength.
-NumberSpec const kSimulation[] = {
+NumberEntry const kSimulation[] = {
     real(drymeSub, 0.0f, 1.0f, 0.995f, &P::drymeSub),
     real(drymeEdge, 0.0f, 100.0f, 25.0f, &P::drymeEdge),
     real(drymeStruct, 0.0f, 3.0f, 2.0f, &P::drymeStruct),
@@ -86,28 +86,28 @@ NumberSpec const kSimulation[] = {
 };
 
 // Registered after the paper texture strength, before the paper file.
-NumberSpec const kBrushes[] = {
+NumberEntry const kBrushes[] = {
     integer(paintStepMax, 1, 10, 1, &P::paintStepMax),
     real(structToBrush, 0.0f, 1.0f, 0.4f, &P::structToBrush),
     real(blendMidRatio, 0.0f, 1.0f, 0.4f, &P::blendMidRatio),
 };
 
-NumberSpec const kPaperSwitches[] = {
+NumberEntry const kPaperSwitches[] = {
     flag(mPaperTile, true, &P::mPaperTile),
     flag(mPaperVisible, true, &P::mPaperVisible),
 };
 
-NumberSpec const kViewSwitches[] = {
+NumberEntry const kViewSwitches[] = {
     flag(mPaused, false, &P::mPaused),
     flag(showWater, false, &P::showWater),
 };
 
-NumberSpec const kTilt[] = {
+NumberEntry const kTilt[] = {
     real(tiltSpeedX, -0.005f, 0.005f, 0.0f, &P::tiltSpeedX),
     real(tiltSpeedY, -0.005f, 0.005f, 0.0f, &P::tiltSpeedY),
 };
 
-NumberSpec const kLast[] = {
+NumberEntry const kLast[] = {
     real(dryTotal, 0.0f, 1.0f, 0.3f, &P::dryTotal),
     real(force, 0.0f, 1.0f, 1.0f, &P::force),
     real(smoothCycles, 0.0f, 1.0f, 0.0f, &P::smoothCycles),
@@ -171,7 +171,7 @@ FluidParams::~FluidParams()
 
 void FluidParams::ResetToDefaults(bool withTilt)
 {
-    auto apply = [this](NumberSpec const& s) {
+    auto apply = [this](NumberEntry const& s) {
         if (s.floatMember)
             RegisterOrResetFloat(s.id, &(this->*s.floatMember), s.min, s.max, s.value);
         else if (s.intMember)
@@ -187,11 +187,11 @@ void FluidParams::ResetToDefaults(bool withTilt)
     Settings settings;
     settings.BeginGroup("fluid");
 
-    for (NumberSpec const& s : kSimulation)
+    for (NumberEntry const& s : kSimulation)
         apply(s);
     RegisterOrResetFloat(FluidParameterIds::renderPaperMultiplier, &renderPaperMultiplier, 0.0f, 1.0f,
                          settings_float(settings, "paper_texture_strength"));
-    for (NumberSpec const& s : kBrushes)
+    for (NumberEntry const& s : kBrushes)
         apply(s);
 
     RegisterOrResetString(FluidParameterIds::mPaperFilename, &mPaperFilename,
@@ -206,18 +206,18 @@ void FluidParams::ResetToDefaults(bool withTilt)
         filename->mOnChangeCallbacksTyped.Execute("", thread(), restore_default_paper, filename);
     }
 
-    for (NumberSpec const& s : kPaperSwitches)
+    for (NumberEntry const& s : kPaperSwitches)
         apply(s);
     RegisterOrResetColor(FluidParameterIds::mPaperColor, &mPaperColor,
                          qcolor_to_color(QColor(settings.GetValue("bg_paper_color").toString())));
     RegisterOrResetFloat(FluidParameterIds::mPaperScale, &mPaperScale, kPaperScaleMin, kPaperScaleMax,
                          settings_float(settings, "paper_scale"));
-    for (NumberSpec const& s : kViewSwitches)
+    for (NumberEntry const& s : kViewSwitches)
         apply(s);
     if (withTilt)
-        for (NumberSpec const& s : kTilt)
+        for (NumberEntry const& s : kTilt)
             apply(s);
-    for (NumberSpec const& s : kLast)
+    for (NumberEntry const& s : kLast)
         apply(s);
 
     settings.endGroup();
