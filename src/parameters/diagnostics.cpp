@@ -1,0 +1,61 @@
+#include "parameters/diagnostics.h"
+
+#include <QMutexLocker>
+#include <iostream>
+#include <locale>
+#include <sstream>
+
+QMutexLog& iostream_mutex()
+{
+    static QMutexLog* const mutex = new QMutexLog("iostream_mutex", QMutex::Recursive);
+    return *mutex;
+}
+
+namespace {
+
+// Made during static initialisation, before main, like the other named globals.
+[[maybe_unused]] QMutexLog& sIostreamMutexAtStart = iostream_mutex();
+
+} // namespace
+
+void write_diagnostic(std::ostream& os, std::string const& text)
+{
+    QMutexLocker lock(&iostream_mutex());
+    os.write(text.data(), std::streamsize(text.size()));
+    os.put('\n');
+    os.flush();
+}
+
+void print_warning(std::string const& message)
+{
+    write_diagnostic(std::cerr, "WARNING: " + message);
+}
+
+void print_error(std::string const& message)
+{
+    write_diagnostic(std::cerr, "ERROR: " + message);
+}
+
+float elapsed_seconds(std::chrono::system_clock::time_point start, std::chrono::system_clock::time_point end)
+{
+    auto const ns = std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count();
+    return float(double(ns) * 1e-9);
+}
+
+std::string timing_line(char const* file, char const* function, char const* tag, float seconds)
+{
+    std::ostringstream os;
+    os.imbue(std::locale::classic());
+    os << file << ":" << function << tag << " duration: " << seconds << " FPS: " << 1.0f / seconds;
+    return os.str();
+}
+
+void print_timing_line(std::ostream& os, char const* file, char const* function, char const* tag, float seconds)
+{
+    write_diagnostic(os, timing_line(file, function, tag, seconds));
+}
+
+void print_timing_line(char const* file, char const* function, char const* tag, float seconds)
+{
+    print_timing_line(std::cout, file, function, tag, seconds);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <chrono>
+#include <iosfwd>
+#include <string>
+
+#include "parameters/qmutex_log.h"
+
+// Diagnostic output: timing lines on standard output, warnings, errors and
+// statistics reports on standard error. Each complete line or block is
+// written and flushed under the one recursive "iostream_mutex", so lines of
+// different threads never interleave. A writer of a longer report may hold
+// the mutex itself around several writes.
+
+// The global "iostream_mutex". It is never destroyed, so objects may write
+// from their destructors however late they run at exit.
+QMutexLog& iostream_mutex();
+
+// Writes text, a newline and a flush to the stream while holding the mutex.
+// The text may hold several lines, which then stay together.
+void write_diagnostic(std::ostream& os, std::string const& text);
+
+// "WARNING: " or "ERROR: " followed by the message, on standard error.
+void print_warning(std::string const& message);
+void print_error(std::string const& message);
+
+// Seconds from start to end, taken in nanoseconds and scaled by 1e-9 into a
+// float, the precision the timing lines print.
+float elapsed_seconds(std::chrono::system_clock::time_point start,
+                      std::chrono::system_clock::time_point end = std::chrono::system_clock::now());
+
+// file ":" function tag " duration: " seconds " FPS: " 1/seconds, numbers in
+// the stream's default notation; tag is the literal "(): Timer t<n>".
+std::string timing_line(char const* file, char const* function, char const* tag, float seconds);
+
+// Writes the timing line to the stream (standard output by default).
+void print_timing_line(char const* file, char const* function, char const* tag, float seconds);
+void print_timing_line(std::ostream& os, char const* file, char const* function, char const* tag, float seconds);
+
+// The timing line of the calling function for the time since start, tagged
+// with "(): Timer " and the given tag: PRINT_TIMING_LINE("t3", start).
+#define PRINT_TIMING_LINE(tag, start) \
+    print_timing_line(__FILE__, __func__, "(): Timer " tag, elapsed_seconds(start))
