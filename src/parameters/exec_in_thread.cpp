@@ -38,9 +38,9 @@ bool is_app_thread(QThread* thread)
     return app && thread == app->thread();
 }
 
-// Runs on the finishing thread after its event loop has ended: unregisters
-// the thread's consumer and deletes it there, which drops the calls still
-// queued for it unrun.
+// Runs on the finishing thread after its event loop has ended (or where a
+// thread object that never ran is deleted): unregisters the thread's consumer
+// and deletes it, which drops the calls still queued for it unrun.
 void retire_consumer_of(QThread* thread)
 {
     ConsumerRegistry& r = registry();
@@ -123,6 +123,9 @@ void exec_in_thread(QThread* thread, std::function<void ()> const& function, boo
         consumer = new FunctorCallConsumer;
         if (!appThread) {
             QObject::connect(thread, &QThread::finished, consumer, [thread] { retire_consumer_of(thread); },
+                             Qt::DirectConnection);
+            // A thread object deleted without ever running finishes nothing.
+            QObject::connect(thread, &QObject::destroyed, consumer, [thread] { retire_consumer_of(thread); },
                              Qt::DirectConnection);
             // Checked after connecting: a thread not yet finishing now will
             // call the handler when it does.

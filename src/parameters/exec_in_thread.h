@@ -11,8 +11,8 @@ class QThread;
 // thread it runs at once; otherwise a copy is posted to the thread's event
 // loop and runs there later, in posting order. The caller never waits.
 // A thread that has finished runs nothing more: a call posted to it, or still
-// queued when it finishes, is destroyed unrun. name labels the call and does
-// not affect delivery; callers pass "".
+// queued when it finishes, is destroyed unrun, as is a call for a null
+// thread. name labels the call and does not affect delivery; callers pass "".
 void exec_in_thread(QThread* thread, std::function<void ()>&& function, bool direct, char const* name);
 void exec_in_thread(QThread* thread, std::function<void ()> const& function, bool direct, char const* name);
 

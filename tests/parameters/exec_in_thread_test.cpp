@@ -156,6 +156,20 @@ TEST(ExecInThread, CallQueuedForAFinishedThreadIsDestroyedUnrun)
     EXPECT_NE(FunctorCallConsumer::RegisteredFor(&worker.thread), nullptr);
 }
 
+TEST(ExecInThread, CallsForAThreadDeletedBeforeItRanAreDestroyedUnrun)
+{
+    Outcome outcome;
+    auto thread = std::make_unique<QThread>();
+    QThread* const key = thread.get();
+    exec_in_thread(key, counted_call(outcome), false, "");
+    exec_in_thread(key, counted_call(outcome), true, "");
+    EXPECT_NE(FunctorCallConsumer::RegisteredFor(key), nullptr);
+    thread.reset();
+    EXPECT_EQ(outcome.ran, 0);
+    EXPECT_EQ(outcome.droppedUnrun, 2);
+    EXPECT_EQ(FunctorCallConsumer::RegisteredFor(key), nullptr);
+}
+
 TEST(ExecInThread, PostingWhileTheTargetThreadFinishesNeverTouchesAFreedConsumer)
 {
     Outcome outcome;
