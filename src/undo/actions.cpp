@@ -115,6 +115,9 @@ Action* Actions::Undo()
         action->PrintName();
     } catch (std::exception const& e) {
         restore();
+        // A box shown on this thread may run events; none of them must find
+        // undo and redo still taken.
+        serial.unlock();
         show_exception_error(e, QCoreApplication::translate("Actions", "Unable to undo your action."));
         return nullptr;
     } catch (...) {
@@ -155,6 +158,7 @@ Action* Actions::Redo()
         action->PrintName();
     } catch (std::exception const& e) {
         restore();
+        serial.unlock();
         show_exception_error(e, QCoreApplication::translate("Actions", "Unable to redo your action."));
         return nullptr;
     } catch (...) {
