@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <locale>
 #include <ostream>
+#include <sstream>
 #include <type_traits>
 
 namespace {
@@ -86,6 +88,18 @@ void Parameter_Impl_Target_Number<P, T, E>::SetValueFrom(Parameter* other)
         mine.mStep = theirs.mStep;
     }
     SetOutputValue(source->mValue);
+}
+
+template <class P, class T, ParameterType::Enum E>
+bool Parameter_Impl_Target_Number<P, T, E>::ValueFromString(std::string const& text)
+{
+    std::istringstream is(text);
+    is.imbue(std::locale::classic());
+    T value{};
+    if (!(is >> value))
+        return false;
+    SetOutputValue(value);
+    return true;
 }
 
 template <class P, class T, ParameterType::Enum E>

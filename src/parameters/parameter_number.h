@@ -6,9 +6,8 @@
 #include "parameters/range_map.h"
 
 // A number kept on the output range, shown to the user interface on the
-// input range of its range map in whole steps. The constructors and
-// ValueFromString store a value as given; the setters keep it in the output
-// range.
+// input range of its range map in whole steps. The constructors store a
+// value as given; the setters and ValueFromString keep it in the output range.
 template <class P, class T, ParameterType::Enum E>
 class Parameter_Impl_Target_Number : public Parameter_Impl_Target<P, T, E>
 {
@@ -25,6 +24,9 @@ public:
     void CopyValueFrom(Parameter* other) override;
     // Takes over the other parameter's range bounds and step, then its value.
     void SetValueFrom(Parameter* other) override;
+    // Reads one number like the template, then sets it as SetOutputValue
+    // does: texts come from files, which may hold anything.
+    bool ValueFromString(std::string const& text) override;
     std::ostream& Print(std::ostream& os) const override;
 
     // The value on the input range, brought to the map's step (halves away from zero).

@@ -2,6 +2,7 @@
 
 #include <QMutex>
 #include <QString>
+#include <mutex>
 
 // The program's named lock. Being a QMutex, it works with QMutexLocker,
 // QWaitCondition and std::lock; the name is for people reading a debugger or
@@ -25,4 +26,31 @@ public:
 
     // Written only while the owner builds itself, before the mutex is shared.
     QString mName;
+};
+
+// Holds two named mutexes of one kind for a scope: takes them together with
+// std::lock, first and second in that order of arguments, and releases the
+// second first. The two may be the same recursive mutex.
+class QMutexLogPairLocker
+{
+public:
+    QMutexLogPairLocker(QMutexLog& first, QMutexLog& second)
+        : mFirst(first)
+        , mSecond(second)
+    {
+        std::lock<QMutexLog, QMutexLog>(mFirst, mSecond);
+    }
+
+    ~QMutexLogPairLocker()
+    {
+        mSecond.unlock();
+        mFirst.unlock();
+    }
+
+    QMutexLogPairLocker(QMutexLogPairLocker const&) = delete;
+    QMutexLogPairLocker& operator=(QMutexLogPairLocker const&) = delete;
+
+private:
+    QMutexLog& mFirst;
+    QMutexLog& mSecond;
 };

@@ -47,7 +47,10 @@ TEST(ParameterNumber, FloatTable)
         {"half rounds away from zero", -10, 10, -10, 10, 2.5f, none, 2.5f, 3},
         {"negative half rounds away from zero", -10, 10, -10, 10, -2.5f, none, -2.5f, -3},
         {"backward output range clamps", 0, 10, 1, 0, 0.5f, [](ParameterFloat& p) { p.SetOutputValue(4); }, 1, 0},
-        {"text stored unclamped", 0, 1, 0, 1, 0, [](ParameterFloat& p) { p.ValueFromString("5"); }, 5, 1},
+        {"text from a file clamped above", 0, 1, 0, 1, 0, [](ParameterFloat& p) { p.ValueFromString("5"); }, 1, 1},
+        {"text from a file clamped below", 0, 100, 0, 1.5f, 0.75f, [](ParameterFloat& p) { p.ValueFromString("-3"); }, 0, 0},
+        {"text on a backward range clamped", 0, 10, 1, 0, 0.5f, [](ParameterFloat& p) { p.ValueFromString("4"); }, 1, 0},
+        {"text within the range kept", 0, 100, 0, 1.5f, 0.2f, [](ParameterFloat& p) { p.ValueFromString("0.75"); }, 0.75f, 50},
     };
     for (Row const& r : rows) {
         float target = 0;
@@ -80,7 +83,10 @@ TEST(ParameterNumber, IntTable)
         {"input clamped", 1, 10, 5, [](ParameterInt& p) { p.SetInputValue(-3); }, 1, 1},
         {"constructor value kept", 0, 10, 20, none, 20, 10},
         {"negative range", -8, -2, -5, [](ParameterInt& p) { p.SetOutputValue(-9); }, -8, -8},
-        {"text stored unclamped", 0, 10, 3, [](ParameterInt& p) { p.ValueFromString("12abc"); }, 12, 10},
+        {"text from a file clamped above", 0, 10, 3, [](ParameterInt& p) { p.ValueFromString("12abc"); }, 10, 10},
+        {"huge text from a file clamped", 1, 500, 3, [](ParameterInt& p) { p.ValueFromString("2000000000"); }, 500, 500},
+        {"negative text from a file clamped", 1, 500, 3, [](ParameterInt& p) { p.ValueFromString("-40"); }, 1, 1},
+        {"text within the range kept", 0, 10, 3, [](ParameterInt& p) { p.ValueFromString("7"); }, 7, 7},
     };
     for (Row const& r : rows) {
         int target = 0;

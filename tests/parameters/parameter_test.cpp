@@ -242,14 +242,15 @@ TEST(Parameter, FloatValueFromStringTable)
         {" 2e3abc", true, 2000},
         {"1,5", true, 1},
         {"-0.25", true, -0.25f},
-        {"7", true, 7}, // stored without clamping
+        {"7e5", true, 10000}, // clamped to the range
+        {"-1e9", true, -10000},
         {"abc", false, 0.25f},
         {"", false, 0.25f},
         {" ", false, 0.25f},
     };
     for (Row const& r : rows) {
         float target = 0;
-        ParameterFloat p(&target, 0, "P", 0, 1, 0.25f);
+        ParameterFloat p(&target, 0, "P", -10000, 10000, 0.25f);
         int calls = 0;
         p.mOnChangeCallbacks.Add(here(), [&](Parameter*) { ++calls; });
         EXPECT_EQ(p.ValueFromString(r.text), r.ok) << '"' << r.text << '"';

@@ -1,13 +1,35 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
+#include <type_traits>
 #include <sstream>
 
 #include "parameters/bounding_box.h"
+#include "parameters/color_a.h"
 #include "parameters/coord2d.h"
 #include "parameters/singleton.h"
 
 namespace {
+
+TEST(ColorA, StoredBlueGreenRedAlphaAsOneLittleEndianWord)
+{
+    static_assert(std::is_same<ColorA8, ColorA<unsigned char, false>>::value, "the straight 8-bit colour");
+    ColorA8 const c(0x33, 0x22, 0x11, 0x80); // blue, green, red, alpha
+    unsigned char bytes[4];
+    std::memcpy(bytes, static_cast<void const*>(&c), 4);
+    EXPECT_EQ(bytes[0], 0x33);
+    EXPECT_EQ(bytes[3], 0x80);
+    EXPECT_EQ(color_to_word(c), 0x80112233u);
+    EXPECT_EQ(word_to_color(0x80112233u), c);
+    EXPECT_NE(c, ColorA8(0x33, 0x22, 0x11, 0x81));
+    // Premultiplying keeps alpha and never lets a channel exceed it.
+    ColorA8P const p = c;
+    EXPECT_EQ(p.a, 0x80);
+    EXPECT_LE(p.b, p.a);
+    EXPECT_EQ(premultiply(ColorA8(255, 255, 255, 255)), ColorA8P(255, 255, 255, 255));
+    EXPECT_EQ(premultiply(ColorA8(200, 100, 50, 0)), ColorA8P(0, 0, 0, 0));
+}
 
 TEST(BoundingBox, EmptyBoxIsTheUnionIdentity)
 {

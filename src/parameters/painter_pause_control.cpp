@@ -1,0 +1,103 @@
+#include "parameters/painter_pause_control.h"
+
+#include <QMutexLocker>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+#include <QWaitCondition>
+#include <atomic>
+
+#include "parameters/exec_in_thread.h"
+#include "parameters/qmutex_log.h"
+
+struct PainterPauseControl::State
+{
+    QMutexLog mMutex{"Painter_pause_mutex", QMutex::NonRecursive};
+    QWaitCondition mCondition;
+    std::atomic<int> mCount{0};
+    // Written under the mutex on the painter thread, read by waiting pauses.
+    QPointer<QTimer> mpTimer;
+    bool mTimerActive = false;
+
+    void Start()
+    {
+        QMutexLocker lock(&mMutex);
+        if (!mpTimer)
+            return;
+        mpTimer->start();
+        mTimerActive = true;
+    }
+};
+
+PainterPauseControl::PainterPauseControl()
+    : mState(std::make_shared<State>())
+{
+}
+
+PainterPauseControl::~PainterPauseControl()
+{
+    QMutexLocker lock(&mState->mMutex);
+    mState->mTimerActive = false;
+    mState->mCondition.wakeAll();
+}
+
+void PainterPauseControl::SetTimer(QTimer* timer)
+{
+    if (timer) {
+        // A timer deleted without being unset must not leave pauses waiting.
+        std::shared_ptr<State> state = mState;
+        QObject::connect(timer, &QObject::destroyed, [state, timer] {
+            QMutexLocker lock(&state->mMutex);
+            if (state->mpTimer && state->mpTimer != timer)
+                return;
+            state->mTimerActive = false;
+            state->mCondition.wakeAll();
+        });
+    }
+    QMutexLocker lock(&mState->mMutex);
+    mState->mpTimer = timer;
+    mState->mTimerActive = timer && timer->isActive();
+    if (!mState->mTimerActive)
+        mState->mCondition.wakeAll();
+}
+
+void PainterPauseControl::StartTimer() { mState->Start(); }
+
+void PainterPauseControl::Pause(QThread* painter_thread)
+{
+    std::shared_ptr<State> const state = mState;
+    QMutexLocker lock(&state->mMutex);
+    ++state->mCount;
+    if (QThread::currentThread() == painter_thread)
+        return;
+    while (state->mTimerActive)
+        state->mCondition.wait(&state->mMutex);
+}
+
+void PainterPauseControl::Resume(QThread* painter_thread)
+{
+    {
+        // Never below 0: an unmatched resume must not swallow the next pause.
+        QMutexLocker lock(&mState->mMutex);
+        if (mState->mCount > 0)
+            --mState->mCount;
+    }
+    std::shared_ptr<State> state = mState;
+    exec_in_thread(painter_thread, [state] { state->Start(); }, true, "");
+}
+
+bool PainterPauseControl::TickPaused()
+{
+    if (mState->mCount <= 0)
+        return false;
+    QMutexLocker lock(&mState->mMutex);
+    if (mState->mCount <= 0)
+        return false;
+    if (mState->mpTimer)
+        mState->mpTimer->stop();
+    mState->mTimerActive = false;
+    mState->mCondition.wakeAll();
+    return true;
+}
+
+int PainterPauseControl::Count() const { return mState->mCount; }
