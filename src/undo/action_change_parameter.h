@@ -55,13 +55,24 @@ public:
     {
     }
 
+    // The parameter's present value: its input value with useInputValue (for
+    // numbers), else its stored value.
+    static T ReadValue(P const* parameter, bool useInputValue)
+    {
+        if constexpr (kIsNumber) {
+            if (useInputValue)
+                return parameter->GetInputValue();
+        }
+        return parameter->mValue;
+    }
+
     void Start() override
     {
-        mValueOld = Read();
+        mValueOld = ReadValue(mpParameter, mUseInputValue);
         mValueNew.reset();
     }
 
-    void Finish() override { mValueNew = Read(); }
+    void Finish() override { mValueNew = ReadValue(mpParameter, mUseInputValue); }
 
     bool IsValid() const override
     {
@@ -100,15 +111,6 @@ public:
     bool mUseInputValue;
 
 private:
-    T Read() const
-    {
-        if constexpr (kIsNumber) {
-            if (mUseInputValue)
-                return mpParameter->GetInputValue();
-        }
-        return mpParameter->mValue;
-    }
-
     void Write(T const& value)
     {
         if constexpr (kIsNumber) {

@@ -47,6 +47,28 @@ TEST(ActionChangeParameter, ValidExactlyWhenTheValueChanged)
         {"float 0.25 -> 0.25", [] { return changed_is_valid<ParameterFloat, float>(0.25f, 0.25f); }, false},
         {"bool false -> true", [] { return changed_is_valid<ParameterBool, bool>(false, true); }, true},
         {"bool true -> true", [] { return changed_is_valid<ParameterBool, bool>(true, true); }, false},
+        {"enum 2 -> 2", [] { return changed_is_valid<ParameterEnum, int>(2, 2); }, false},
+        {"enum 2 -> 1", [] { return changed_is_valid<ParameterEnum, int>(2, 1); }, true},
+        {"string empty -> empty", [] { return changed_is_valid<ParameterString, std::string>("", ""); }, false},
+        {"string ab -> ba", [] { return changed_is_valid<ParameterString, std::string>("ab", "ba"); }, true},
+        {"string a -> ab", [] { return changed_is_valid<ParameterString, std::string>("a", "ab"); }, true},
+        {"string with a zero byte -> cut at it",
+         [] { return changed_is_valid<ParameterString, std::string>(std::string("a\0b", 3), "a"); }, true},
+        {"colour, alpha only",
+         [] { return changed_is_valid<ParameterColor, ColorA8>(ColorA8(1, 2, 3, 4), ColorA8(1, 2, 3, 5)); }, true},
+        {"colour unchanged",
+         [] { return changed_is_valid<ParameterColor, ColorA8>(ColorA8(1, 2, 3, 4), ColorA8(1, 2, 3, 4)); }, false},
+        {"Coord2i (1,2) -> (1,3)",
+         [] { return changed_is_valid<ParameterCoord2i, Coord2d<int>>(Coord2d<int>(1, 2), Coord2d<int>(1, 3)); }, true},
+        {"Coord2f equal",
+         [] { return changed_is_valid<ParameterCoord2f, Coord2d<float>>(Coord2d<float>(1.5f, 2), Coord2d<float>(1.5f, 2)); },
+         false},
+        {"Coord2f, x by one float step",
+         [] {
+             return changed_is_valid<ParameterCoord2f, Coord2d<float>>(
+                 Coord2d<float>(1.5f, 2), Coord2d<float>(std::nextafter(1.5f, 0.0f), 2));
+         },
+         true},
     };
     for (Row const& row : rows) {
         SCOPED_TRACE(row.change);
@@ -97,6 +119,12 @@ TEST(ActionChangeParameter, MergeChainsOneTwoThreeAndOneTwoOne)
 {
     check_merge_chains<ParameterInt, int>(1, 2, 3);
     check_merge_chains<ParameterFloat, float>(0.125f, 0.5f, 0.75f);
+    check_merge_chains<ParameterEnum, int>(0, 1, 2);
+    check_merge_chains<ParameterString, std::string>("one", "two", "three");
+    check_merge_chains<ParameterColor, ColorA8>(ColorA8(1, 1, 1, 1), ColorA8(2, 2, 2, 2), ColorA8(3, 3, 3, 3));
+    check_merge_chains<ParameterCoord2i, Coord2d<int>>(Coord2d<int>(1, 1), Coord2d<int>(2, 1), Coord2d<int>(3, 1));
+    check_merge_chains<ParameterCoord2f, Coord2d<float>>(Coord2d<float>(1, 0.5f), Coord2d<float>(2, 0.5f),
+                                                         Coord2d<float>(3, 0.5f));
     // A flag has two values: only the chain back to the start applies.
     auto flag = make_parameter<ParameterBool>();
     auto actions = make_stack();
@@ -205,6 +233,12 @@ TEST(ActionChangeParameter, UndoThenRedoRestoresEveryValueExactly)
     check_round_trip<ParameterInt, int>(-7, 12);
     check_round_trip<ParameterFloat, float>(0.1f, std::nextafter(0.1f, 1.0f));
     check_round_trip<ParameterBool, bool>(true, false);
+    check_round_trip<ParameterEnum, int>(2, 0);
+    check_round_trip<ParameterString, std::string>("before", std::string("af\0ter", 6));
+    check_round_trip<ParameterColor, ColorA8>(ColorA8(10, 20, 30, 40), ColorA8(250, 5, 0, 255));
+    check_round_trip<ParameterCoord2i, Coord2d<int>>(Coord2d<int>(-3, 9), Coord2d<int>(4, -8));
+    check_round_trip<ParameterCoord2f, Coord2d<float>>(Coord2d<float>(0.1f, -0.0f),
+                                                       Coord2d<float>(std::nextafter(0.1f, 1.0f), 1e-30f));
 }
 
 } // namespace

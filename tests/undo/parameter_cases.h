@@ -4,8 +4,14 @@
 
 #include <memory>
 
+#include "parameters/color_a.h"
+#include "parameters/coord2d.h"
 #include "parameters/parameter_bool.h"
+#include "parameters/parameter_color.h"
+#include "parameters/parameter_coord.h"
+#include "parameters/parameter_enum.h"
 #include "parameters/parameter_number.h"
+#include "parameters/parameter_string.h"
 #include "undo/action_change_parameter.h"
 
 // A parameter of each class with an outside variable of its own, made the
@@ -39,6 +45,43 @@ template <>
 struct TestParameter<ParameterBool> : TestTarget<bool>, ParameterBool
 {
     TestParameter() : ParameterBool(&mTarget, 3, "bool", false) {}
+};
+
+enum class TestMode : int
+{
+    FIRST,
+    SECOND,
+    THIRD,
+};
+
+template <>
+struct TestParameter<ParameterEnum> : TestTarget<TestMode>, ParameterEnumTarget<TestMode>
+{
+    TestParameter() : ParameterEnumTarget<TestMode>(&mTarget, 4, "enum", TestMode::FIRST) {}
+};
+
+template <>
+struct TestParameter<ParameterString> : TestTarget<std::string>, ParameterString
+{
+    TestParameter() : ParameterString(&mTarget, 5, "string", "") {}
+};
+
+template <>
+struct TestParameter<ParameterColor> : TestTarget<ColorA8>, ParameterColor
+{
+    TestParameter() : ParameterColor(&mTarget, 6, "color", ColorA8(0, 0, 0, 255)) {}
+};
+
+template <>
+struct TestParameter<ParameterCoord2i> : TestTarget<Coord2d<int>>, ParameterCoord2i
+{
+    TestParameter() : ParameterCoord2i(&mTarget, 7, "coord2i", Coord2d<int>(0, 0)) {}
+};
+
+template <>
+struct TestParameter<ParameterCoord2f> : TestTarget<Coord2d<float>>, ParameterCoord2f
+{
+    TestParameter() : ParameterCoord2f(&mTarget, 8, "coord2f", Coord2d<float>(0.0f, 0.0f)) {}
 };
 
 template <class P>
