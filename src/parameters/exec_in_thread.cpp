@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSet>
 #include <QThread>
 #include <memory>
 
@@ -17,6 +18,8 @@ struct ConsumerRegistry
     QMutex sFunctorCallConsumersMutex;
     QMap<QThread*, FunctorCallConsumer*> sFunctorCallConsumers;
     FunctorCallConsumer* sAppThreadConsumer = nullptr;
+    // Threads whose end already retires their consumer.
+    QSet<QThread*> sHookedThreads;
 };
 
 // Never destroyed, so a thread that finishes during exit still finds it.
@@ -41,15 +44,30 @@ bool is_app_thread(QThread* thread)
 // Runs on the finishing thread after its event loop has ended (or where a
 // thread object that never ran is deleted): unregisters the thread's consumer
 // and deletes it, which drops the calls still queued for it unrun.
-void retire_consumer_of(QThread* thread)
+void retire_consumer_of(QThread* thread, bool destroyed)
 {
     ConsumerRegistry& r = registry();
     FunctorCallConsumer* consumer = nullptr;
     {
         QMutexLocker lock(&r.sFunctorCallConsumersMutex);
         consumer = r.sFunctorCallConsumers.take(thread);
+        if (destroyed)
+            r.sHookedThreads.remove(thread);
     }
     delete consumer;
+}
+
+// Connects the thread's end to the retirement of its consumer, once per
+// thread object. The connections carry no consumer as their context: a
+// consumer may then be deleted on any thread while the thread emits.
+void hook_thread_end(ConsumerRegistry& r, QThread* thread)
+{
+    if (r.sHookedThreads.contains(thread))
+        return;
+    r.sHookedThreads.insert(thread);
+    QObject::connect(thread, &QThread::finished, [thread] { retire_consumer_of(thread, false); });
+    // A thread object deleted without ever running finishes nothing.
+    QObject::connect(thread, &QObject::destroyed, [thread] { retire_consumer_of(thread, true); });
 }
 
 } // namespace
@@ -108,10 +126,9 @@ void exec_in_thread(QThread* thread, std::function<void ()> const& function, boo
         return;
     }
 
-    // Declared before the lock so that an undelivered call, and a consumer
-    // made for a thread found finished, are destroyed after it is released.
+    // Declared before the lock so that an undelivered call is destroyed
+    // after it is released.
     std::unique_ptr<FunctorCallEvent> event(new FunctorCallEvent(functor_call_event_type(), function, name));
-    std::unique_ptr<FunctorCallConsumer> stillborn;
     if (!thread)
         return;
 
@@ -120,20 +137,15 @@ void exec_in_thread(QThread* thread, std::function<void ()> const& function, boo
     FunctorCallConsumer* consumer = r.sFunctorCallConsumers.value(thread, nullptr);
     if (!consumer) {
         bool const appThread = is_app_thread(thread);
-        consumer = new FunctorCallConsumer;
         if (!appThread) {
-            QObject::connect(thread, &QThread::finished, consumer, [thread] { retire_consumer_of(thread); },
-                             Qt::DirectConnection);
-            // A thread object deleted without ever running finishes nothing.
-            QObject::connect(thread, &QObject::destroyed, consumer, [thread] { retire_consumer_of(thread); },
-                             Qt::DirectConnection);
-            // Checked after connecting: a thread not yet finishing now will
-            // call the handler when it does.
-            if (thread->isFinished()) {
-                stillborn.reset(consumer);
+            hook_thread_end(r, thread);
+            // Checked after hooking (isFinished is already true while the
+            // thread emits finished): a thread not finishing now will retire
+            // the consumer when it does.
+            if (thread->isFinished())
                 return;
-            }
         }
+        consumer = new FunctorCallConsumer;
         consumer->moveToThread(thread);
         if (appThread) {
             r.sAppThreadConsumer = consumer;

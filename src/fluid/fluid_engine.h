@@ -1,0 +1,158 @@
+#pragma once
+
+#include <QString>
+#include <atomic>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "debug/statistics.h"
+#include "fluid/fluid_layer_type.h"
+#include "fluid/fluid_plane_view.h"
+#include "parameters/bounding_box.h"
+
+class Fluid;
+class FluidParams;
+class Image;
+
+using FluidStatistics = std::unordered_map<std::string, Statistics<float>>;
+
+// The wet-paint simulation of one artwork: grid geometry, the numbered planes,
+// the boxes that say what a step processes and what changed, paper loading
+// and the operations every engine variant shares. The variants own the plane
+// storage and the step. Everything runs on the painter thread.
+class FluidEngine
+{
+public:
+    FluidEngine(int width, int height, FluidParams* params);
+    FluidEngine(FluidEngine const&) = delete;
+    FluidEngine& operator=(FluidEngine const&) = delete;
+    virtual ~FluidEngine();
+
+    virtual void WetAllCanvas();
+    virtual void DryAllCanvas();
+    virtual void DryFastAllCanvas();
+    // True when no cell of the water plane, border included, holds more than 0.
+    virtual bool IsDry();
+    // The wet colour at a canvas pixel as packed premultiplied ARGB.
+    virtual unsigned int GetPixelColor(int x, int y);
+    // Allocates and resets every plane for the current dimensions.
+    virtual bool Init() = 0;
+    // One simulation step, rendering the wet layer's pixels into image.
+    virtual bool Step(int stepCounter, Image* image, int mode) = 0;
+    // The storage that holds a plane; null outside 0..16.
+    virtual void* Layer_GetData(FluidEngine_LayerType::Enum type, int access) = 0;
+    // Where a plane lives in this engine's layout; base: a plane of its own
+    // with the element type of Layer_GetTypeId.
+    virtual FluidPlaneView Layer_GetView(FluidEngine_LayerType::Enum type, int access);
+    virtual void BeginCopyState();
+    virtual void EndCopyState();
+    // Zeroes planes 0 to 14; plane 15 and the paper keep their values.
+    virtual void ClearAll();
+
+    void SetDimensions(int width, int height);
+    void SetChangedBBox(BoundingBox<int> box);
+    void UpdateAll();
+    BoundingBox<int> GetBBox() const { return mBoundsBBox; }
+    void ResetChangedBBox() { mChangedBBox.Clear(); }
+    void SetOtherLayersChanged() { mOtherLayersChanged.store(true); }
+    bool TakeOtherLayersChanged() { return mOtherLayersChanged.exchange(false); }
+    BoundingBox<int> ToEngineBBox(BoundingBox<int> const& canvasBox) const;
+    BoundingBox<int> ToCanvasBBox(BoundingBox<int> const& cellBox) const;
+
+    // One main-loop pass: step, optional debug view of one plane, report the
+    // processed box. Returns the count of nonzero cells of the debug view.
+    int Update(Image* image, int mode, FluidEngine_LayerType::Enum debugPlane);
+    // Fills the paper plane from the paper texture named by the parameters.
+    void LoadPaper();
+    // Takes over the whole simulation state of another engine.
+    bool CopyStateFrom(FluidEngine& other);
+
+    static std::string Layer_GetName(FluidEngine_LayerType::Enum type);
+    static int Layer_GetTypeId(FluidEngine_LayerType::Enum type);
+
+    int GetWidth() const { return mWidth; }
+    int GetHeight() const { return mHeight; }
+    int GetStride() const { return mStride; }
+    int GetRows() const { return mRows; }
+    int GetSize() const { return mSize; }
+    int GetBorderLeft() const { return mBorderLeft; }
+    int GetBorderRight() const { return mBorderRight; }
+    int GetBorderTop() const { return mBorderTop; }
+    int GetBorderBottom() const { return mBorderBottom; }
+    BoundingBox<int> GetInnerBBox() const { return mInnerBBox; }
+    BoundingBox<int> GetUpdateBBox() const { return mUpdateBBox; }
+    BoundingBox<int> GetChangedBBox() const { return mChangedBBox; }
+    bool IsWet() const { return mWet; }
+    float GetPeakVelocity() const { return mPeakVelocity; }
+    bool IsStoreNeeded() const { return mStoreNeeded; }
+    void SetStoreNeeded(bool needed) { mStoreNeeded = needed; }
+    int GetStepCounter() const { return mStepCounter; }
+    FluidParams* GetParams() const { return mpParams; }
+    FluidStatistics const& GetStatistics() const { return *mStatistics; }
+
+    // Written by the dab engines and the step.
+    BoundingBox<int> mProcessBBox;
+    int mDabExtents[4] = {0, 0, 0, 0};
+    BoundingBox<int> mDabBBox;
+    Fluid* mpOwner = nullptr;
+
+protected:
+    // Everything SetDimensions sets, kept so that a failed Init can put back
+    // the geometry its arrays still have.
+    struct Geometry
+    {
+        int width = 0, height = 0, stride = 0, rows = 0, size = 0;
+        int borderLeft = 0, borderRight = 0, borderTop = 0, borderBottom = 0;
+        BoundingBox<int> inner, bounds, process, dab, changed, update;
+        int stepCounter = 0;
+    };
+    Geometry SaveGeometry() const;
+    void RestoreGeometry(Geometry const& g);
+
+    // Adds the duration of one timed phase to its statistics entry.
+    void AddTiming(char const* label, float milliseconds);
+
+    BoundingBox<int> InvertedBoundsBBox() const
+    {
+        return BoundingBox<int>(mBoundsBBox.x1, mBoundsBBox.y1, mBoundsBBox.x0, mBoundsBBox.y0);
+    }
+
+    int mWidth = 0;
+    int mHeight = 0;
+    int mStride = 0;
+    int mRows = 0;
+    int mSize = 0;
+    bool mWet = false;
+    float mPeakVelocity = 0.0f;
+    FluidParams* mpParams = nullptr;
+    BoundingBox<int> mInnerBBox;
+    BoundingBox<int> mBoundsBBox;
+    BoundingBox<int> mUpdateBBox;
+    BoundingBox<int> mChangedBBox;
+    bool mStoreNeeded = false;
+    std::atomic<bool> mOtherLayersChanged{false};
+    int mBorderLeft = 0;
+    int mBorderRight = 0;
+    int mBorderTop = 0;
+    int mBorderBottom = 0;
+    std::unique_ptr<FluidStatistics> mStatistics;
+    int mStepCounter = 0;
+};
+
+// Debug view of one float plane: pixel (x, y) shows cell (x + 1, y + 1) as
+// grey trunc(v * 255); returns the count of nonzero cells.
+int draw_plane_to_image(Image* image, float const* plane, int stride, int rows);
+// The same for a plane of any layout and element type.
+int draw_plane_to_image(Image* image, FluidPlaneView const& plane);
+
+// Measures a phase on the system clock in whole milliseconds.
+class FluidPhaseTimer
+{
+public:
+    FluidPhaseTimer();
+    float ElapsedMilliseconds() const;
+
+private:
+    long long mStartNs;
+};

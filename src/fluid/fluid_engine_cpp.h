@@ -1,0 +1,104 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "fluid/fluid_engine.h"
+#include "fluid/ping_pong_buffer.h"
+
+// The plain engine: every plane a flat array, each phase of the step spread
+// over OpenMP threads by rows. U and V, DensRGB and MidRGB are interleaved
+// cell by cell; Mass, DensA and DensRGB are double-buffered and flipped
+// together after the transport. Every pass gives the same bits for any
+// number of threads.
+class FluidEngineCPP : public FluidEngine
+{
+public:
+    FluidEngineCPP(int width, int height, FluidParams* params);
+    ~FluidEngineCPP() override;
+
+    unsigned int GetPixelColor(int x, int y) override;
+    bool Init() override;
+    bool Step(int stepCounter, Image* image, int mode) override;
+    void* Layer_GetData(FluidEngine_LayerType::Enum type, int access) override;
+    FluidPlaneView Layer_GetView(FluidEngine_LayerType::Enum type, int access) override;
+    void ClearAll() override;
+
+    // Step phases. Each visits the processing box and, except the drying,
+    // only cells whose change mark is not 0.
+    void ComputeBoundingBox(std::uint8_t* changeMap, float const* mass);
+    void RenderAll(Image* image);
+    void DryDensity(float* mass, float* midRGB, float* midA, float* densRGB, float* densA);
+    void DiffusionLight(float const* uv, float* uvDiffused, float const* mass, std::uint8_t const* changeMap);
+    void Diffusion(float const* uv, float* uvDiffused, std::int32_t* flow, float const* paper, float const* mass,
+                   float const* densA, float const* midA, std::uint8_t const* changeMap);
+    void AddVectVelocity(float const* uvDiffused, float* uv, float* ratio, float const* mass,
+                         std::uint8_t const* changeMap);
+    void AddVectVelocitySplit(float const* uvDiffused, float* splitU, float* splitV, float* ratio, float const* mass,
+                              std::uint8_t const* changeMap);
+    void ProjectVelocity(float* uv, float* temp1, float* temp2, float const* splitU, float const* splitV,
+                         std::uint8_t const* changeMap);
+    void AddVectDensity(std::int32_t* flow, float* ratio, float* massDst, float* densRGBDst, float* densADst,
+                        float const* massSrc, float const* densRGBSrc, float const* densASrc, float const* uv,
+                        std::uint8_t const* changeMap);
+    void RenderBlend(Image* image, int mode, float const* midRGB, float const* midA, float const* densRGB,
+                     float const* densA, std::int32_t const* flow, float const* mass);
+
+    // The two outermost columns and rows on each side take the given values
+    // (left, right, then top and bottom over the corners).
+    template <class T>
+    void SetBoundary(T* plane, T left, T right, T top, T bottom);
+    // The same cells of the velocity pairs, pointing out of the sheet.
+    void SetVelocityBoundary(float* uv);
+
+    // Arrays the step works on (current side of each pair).
+    float* GetSplitU() const { return mArrays.splitU.get(); }
+    float* GetSplitV() const { return mArrays.splitV.get(); }
+    float* GetRatio() const { return mArrays.ratio.get(); }
+    float* GetVelocity() const { return mArrays.uv.get(); }
+    float* GetDiffusedVelocity() const { return mArrays.uvDiffused.get(); }
+    PingPongBuffer<float> const& GetMassBuffer() const { return mArrays.mass; }
+    PingPongBuffer<float> const& GetDensABuffer() const { return mArrays.densA; }
+    PingPongBuffer<float> const& GetDensRGBBuffer() const { return mArrays.densRGB; }
+
+protected:
+    // Called before each array of Init is allocated; lets a test fail one.
+    virtual void BeforeAllocation(std::size_t bytes) {}
+
+private:
+    struct Arrays
+    {
+        std::unique_ptr<float[]> splitU;
+        std::unique_ptr<float[]> splitV;
+        std::unique_ptr<std::int32_t[]> flow;
+        std::unique_ptr<float[]> ratio;
+        std::unique_ptr<float[]> midA;
+        std::unique_ptr<std::uint8_t[]> changeMap;
+        std::unique_ptr<float[]> temp1;
+        std::unique_ptr<float[]> temp2;
+        std::unique_ptr<float[]> midAWholeCanvas;
+        std::unique_ptr<float[]> paper;
+        std::unique_ptr<float[]> uv;
+        std::unique_ptr<float[]> uvDiffused;
+        std::unique_ptr<float[]> midRGB;
+        PingPongBuffer<float> densRGB;
+        PingPongBuffer<float> densA;
+        PingPongBuffer<float> mass;
+        // Which cells held more than 10 of dissolved pigment before the drying pass.
+        std::unique_ptr<std::uint8_t[]> pigmentMask;
+
+        void Swap(Arrays& other);
+    };
+
+    template <class T>
+    std::unique_ptr<T[]> Allocate(std::size_t count);
+    void RenderPigment(std::uint8_t* pixels, int imageWidth, BoundingBox<int> const& box, float const* midRGB,
+                       float const* midA, float const* densRGB, float const* densA) const;
+    void RenderWater(std::uint8_t* pixels, int imageWidth, BoundingBox<int> const& box, float const* midA,
+                     float const* densA, std::int32_t const* flow, float const* mass) const;
+
+    Arrays mArrays;
+    // The geometry the arrays were allocated for, put back when Init fails.
+    Geometry mArraysGeometry;
+};

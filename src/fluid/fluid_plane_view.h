@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+
+#include "fluid/fluid_layer_type.h"
+
+// Where one plane of an engine lives: the element of cell 0, the distance in
+// elements between neighbouring cells (1 for a plane of its own, 2 or 3 inside
+// an interleaved group) and the element type. Cell (cx, cy) is cell index
+// cy * stride + cx; canvas pixel (x, y) is cell (x + borderLeft, y + borderTop).
+// Everything that exchanges planes with an engine (state copy, undo, wet layer)
+// goes through a view, so it works with every engine's memory layout.
+struct FluidPlaneView
+{
+    void* data = nullptr;
+    int step = 1;
+    FluidPlaneElement::Enum element = FluidPlaneElement::Float;
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    int rows = 0;
+    int borderLeft = 0;
+    int borderTop = 0;
+
+    bool IsValid() const { return data != nullptr; }
+
+    int CellIndex(int cx, int cy) const { return cy * stride + cx; }
+    int CanvasCellIndex(int x, int y) const { return (y + borderTop) * stride + x + borderLeft; }
+
+    template <class T>
+    T& At(int cell) const
+    {
+        return static_cast<T*>(data)[std::int64_t(cell) * step];
+    }
+
+    // The value of a cell whatever the element type.
+    float GetAsFloat(int cell) const
+    {
+        switch (element) {
+        case FluidPlaneElement::Float:
+            return At<float>(cell);
+        case FluidPlaneElement::Int:
+            return float(At<std::int32_t>(cell));
+        case FluidPlaneElement::Byte:
+            return float(At<std::uint8_t>(cell));
+        }
+        return 0.0f;
+    }
+};
+
+// Copies the value of every canvas cell (0 <= x < width, 0 <= y < height) of
+// src into dst, each addressed with its own geometry and layout. Elements of
+// the same type are copied bit for bit; otherwise the value is converted (to
+// an integer plane truncated, to a byte plane clamped to 0..255).
+void copy_plane_canvas_cells(FluidPlaneView const& dst, FluidPlaneView const& src, int width, int height);
+
+// Sets every one of the stride * rows cells of the plane to zero.
+void clear_plane(FluidPlaneView const& plane);

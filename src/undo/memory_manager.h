@@ -1,0 +1,28 @@
+#pragma once
+
+#include <atomic>
+
+class Actions;
+
+// The process-wide holder of the painter's undo stack, through which an
+// allocation failure anywhere frees memory by dropping old undo steps.
+class MemoryManager
+{
+public:
+    static MemoryManager* GetInstance();
+
+    // Drops the oldest steps of the registered stack
+    // (Actions::RemoveOldestActions); false when nothing was dropped or no
+    // stack is registered.
+    bool FreeMemory();
+
+    // Forgets the stack if it is the registered one; a stack calls it as it
+    // is destroyed.
+    void Unregister(Actions* actions);
+
+    // The registered stack, not owned; set by the painter core set-up.
+    std::atomic<Actions*> mpActions{nullptr};
+
+private:
+    MemoryManager() = default;
+};

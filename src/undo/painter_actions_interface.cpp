@@ -1,0 +1,3 @@
+#include "undo/painter_actions_interface.h"
+
+PainterActionsInterface::~PainterActionsInterface() = default;

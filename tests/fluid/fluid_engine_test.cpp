@@ -1,0 +1,458 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <cmath>
+#include <new>
+#include <stdexcept>
+
+#include "fluid/opacity_tables.h"
+#include "fluid_test_support.h"
+
+using L = FluidEngine_LayerType;
+
+namespace {
+
+// A plain engine whose Init fails at a chosen allocation.
+class FailingEngine : public FluidEngineCPP
+{
+public:
+    using FluidEngineCPP::FluidEngineCPP;
+    int failAt = -1;
+    int calls = 0;
+
+protected:
+    void BeforeAllocation(std::size_t) override
+    {
+        if (calls++ == failAt)
+            throw std::bad_alloc();
+    }
+};
+
+} // namespace
+
+TEST(FluidEngineGeometry, GeometryTable)
+{
+    struct Row { int w, h, stride, rows; BoundingBox<int> inner, bounds, dab; };
+    Row const rows[] = {
+        {1, 1, 9, 9, {4, 4, 4, 4}, {1, 1, 7, 7}, {7, 7, 1, 1}},
+        {100, 50, 108, 58, {4, 4, 103, 53}, {1, 1, 106, 56}, {106, 56, 1, 1}},
+        {0, 3, 8, 11, {4, 4, 3, 6}, {1, 1, 6, 9}, {6, 9, 1, 1}},
+    };
+    for (Row const& r : rows) {
+        PlainEngine e(r.w, r.h);
+        EXPECT_EQ(e->GetStride(), r.stride);
+        EXPECT_EQ(e->GetRows(), r.rows);
+        EXPECT_EQ(e->GetSize(), r.stride * r.rows);
+        EXPECT_EQ(e->GetInnerBBox(), r.inner);
+        EXPECT_EQ(e->GetBBox(), r.bounds);
+        EXPECT_EQ(e->mDabBBox, r.dab);
+        EXPECT_EQ(e->mProcessBBox, r.bounds);
+        EXPECT_TRUE(e->GetChangedBBox().IsEmpty());
+        EXPECT_EQ(e->GetBorderLeft(), 4);
+        EXPECT_EQ(e->GetBorderBottom(), 4);
+        EXPECT_EQ(e->GetStepCounter(), 0);
+    }
+}
+
+TEST(FluidEngineGeometry, ChangedBoxIsClampedToTheBounds)
+{
+    PlainEngine e(20, 10);
+    e->SetChangedBBox(BoundingBox<int>(-5, 3, 40, 8));
+    EXPECT_EQ(e->GetUpdateBBox(), BoundingBox<int>(1, 3, 26, 8));
+    e->SetChangedBBox(BoundingBox<int>());
+    EXPECT_TRUE(e->GetUpdateBBox().IsEmpty());
+    EXPECT_EQ(e->GetUpdateBBox(), BoundingBox<int>());
+    e->UpdateAll();
+    EXPECT_EQ(e->GetUpdateBBox(), e->GetBBox());
+    EXPECT_TRUE(e->IsStoreNeeded());
+}
+
+TEST(FluidEngineGeometry, CanvasAndEngineBoxes)
+{
+    PlainEngine e(20, 10);
+    EXPECT_EQ(e->ToEngineBBox(BoundingBox<int>(0, 0, 19, 9)), BoundingBox<int>(4, 4, 23, 13));
+    EXPECT_EQ(e->ToEngineBBox(BoundingBox<int>(-10, -10, 100, 100)), BoundingBox<int>(0, 0, 27, 17));
+    EXPECT_EQ(e->ToCanvasBBox(BoundingBox<int>(4, 4, 23, 13)), BoundingBox<int>(0, 0, 19, 9));
+    EXPECT_EQ(e->ToCanvasBBox(BoundingBox<int>(0, 0, 27, 17)), BoundingBox<int>(0, 0, 19, 9));
+}
+
+TEST(FluidEngineGeometry, RefusedSizeChangesNothing)
+{
+    PlainEngine e(12, 7);
+    EXPECT_THROW(e->SetDimensions(-20, 5), std::bad_array_new_length);
+    EXPECT_THROW(e->SetDimensions(100000, 100000), std::bad_alloc);
+    EXPECT_EQ(e->GetWidth(), 12);
+    EXPECT_EQ(e->GetStride(), 20);
+    EXPECT_EQ(e->GetSize(), 20 * 15);
+}
+
+TEST(FluidEnginePlanes, NamesAndTypes)
+{
+    char const* const names[] = {"LayerU", "LayerV", "LayerFlow", "LayerMass", "LayerDensR", "LayerDensG",
+                                 "LayerDensB", "LayerDensA", "LayerMidR", "LayerMidG", "LayerMidB", "LayerMidA",
+                                 "LayerChangeMap", "LayerTemp1", "LayerNone", "LayerMidAWholeCanvas", "LayerPaper"};
+    for (int t = 0; t <= 16; ++t) {
+        EXPECT_EQ(FluidEngine::Layer_GetName(L::Enum(t)), names[t]);
+        int const expected = t == 2 ? 1 : (t == 12 ? 2 : 0);
+        EXPECT_EQ(FluidEngine::Layer_GetTypeId(L::Enum(t)), expected) << t;
+    }
+    EXPECT_EQ(FluidEngine::Layer_GetName(L::LayerNone), "LayerNone");
+    EXPECT_EQ(FluidEngine::Layer_GetName(L::Enum(99)), "LayerNone");
+    EXPECT_EQ(FluidEngine::Layer_GetName(L::Enum(-1)), "LayerNone");
+    for (int bad : {17, -1, 40}) {
+        try {
+            FluidEngine::Layer_GetTypeId(L::Enum(bad));
+            ADD_FAILURE() << "no throw for " << bad;
+        } catch (std::runtime_error const& e) {
+            EXPECT_EQ(std::string(e.what()), "FluidEngine::Layer_GetTypeId(): invalid fluid layer type:" + std::to_string(bad));
+        }
+    }
+}
+
+TEST(FluidEnginePlanes, PlainLayoutOfThePlanes)
+{
+    PlainEngine e(10, 6);
+    EXPECT_EQ(e->Layer_GetData(L::LayerDensR, 0), e->Layer_GetData(L::LayerDensG, 0));
+    EXPECT_EQ(e->Layer_GetData(L::LayerDensR, 0), e->Layer_GetData(L::LayerDensB, 2));
+    EXPECT_EQ(e->Layer_GetData(L::LayerU, 0), e->Layer_GetData(L::LayerV, 1));
+    EXPECT_EQ(e->Layer_GetData(L::LayerMidR, 0), e->Layer_GetData(L::LayerMidB, 0));
+    EXPECT_EQ(e->Layer_GetData(L::LayerNone, 0), nullptr);
+    EXPECT_EQ(e->Layer_GetData(L::Enum(-1), 0), nullptr);
+    for (int t = 0; t <= 16; ++t)
+        EXPECT_EQ(e->Layer_GetData(L::Enum(t), 0), e->Layer_GetData(L::Enum(t), 2)) << t;
+    EXPECT_EQ(e->Layer_GetData(L::LayerMass, 0), e->GetMassBuffer().Current());
+
+    // Views address members of an interleaved group by their place in it.
+    float* uv = static_cast<float*>(e->Layer_GetData(L::LayerU, 0));
+    float* rgb = static_cast<float*>(e->Layer_GetData(L::LayerDensR, 0));
+    int const k = 5 * e->GetStride() + 7;
+    e.View(L::LayerV).At<float>(k) = 3.0f;
+    e.View(L::LayerDensG).At<float>(k) = 4.0f;
+    EXPECT_EQ(uv[2 * k + 1], 3.0f);
+    EXPECT_EQ(rgb[3 * k + 1], 4.0f);
+    EXPECT_EQ(e.View(L::LayerU).step, 2);
+    EXPECT_EQ(e.View(L::LayerMidB).step, 3);
+    EXPECT_EQ(e.View(L::LayerFlow).element, FluidPlaneElement::Int);
+    EXPECT_EQ(e.View(L::LayerChangeMap).element, FluidPlaneElement::Byte);
+    EXPECT_FALSE(e.View(L::LayerNone).IsValid());
+}
+
+TEST(FluidEnginePlanes, InitZeroesEveryPlaneAndClearAllKeepsPaperAndOtherLayers)
+{
+    PlainEngine e(9, 5);
+    for (int t = 0; t <= 16; ++t) {
+        FluidPlaneView const v = e.View(L::Enum(t));
+        for (int k = 0; k < e->GetSize(); ++k)
+            ASSERT_EQ(v.GetAsFloat(k), 0.0f) << t << " " << k;
+    }
+    for (int t = 0; t <= 16; ++t) {
+        FluidPlaneView const v = e.View(L::Enum(t));
+        for (int k = 0; k < e->GetSize(); ++k) {
+            if (v.element == FluidPlaneElement::Byte)
+                v.At<std::uint8_t>(k) = 7;
+            else if (v.element == FluidPlaneElement::Int)
+                v.At<std::int32_t>(k) = 7;
+            else
+                v.At<float>(k) = 7.0f;
+        }
+    }
+    e->ClearAll();
+    for (int t = 0; t <= 16; ++t) {
+        FluidPlaneView const v = e.View(L::Enum(t));
+        float const expected = (t == 15 || t == 16) ? 7.0f : 0.0f;
+        for (int k = 0; k < e->GetSize(); ++k)
+            ASSERT_EQ(v.GetAsFloat(k), expected) << t << " " << k;
+    }
+    // Both sides of the double-buffered planes are cleared.
+    for (int side = 0; side < 2; ++side)
+        EXPECT_EQ(e->GetMassBuffer().Side(side)[3], 0.0f);
+}
+
+TEST(FluidEnginePlanes, DryTest)
+{
+    PlainEngine e(6, 4);
+    EXPECT_TRUE(e->IsDry());
+    e.F(L::LayerMass, 0, 0) = -1.0f;
+    EXPECT_TRUE(e->IsDry());
+    e.F(L::LayerMass, e->GetStride() - 1, e->GetRows() - 1) = 1e-30f;
+    EXPECT_FALSE(e->IsDry());
+    e.F(L::LayerMass, e->GetStride() - 1, e->GetRows() - 1) = 0.0f;
+    e.F(L::LayerMass, 3, 3) = std::nanf("");
+    EXPECT_FALSE(e->IsDry());
+}
+
+TEST(FluidEngineInit, InitOfOneEngineNeverFreesOrZeroesTheTablesAnotherUses)
+{
+    PlainEngine a(8, 8);
+    float const* table = fluid_opacity_table();
+    float const* inverse = fluid_inverse_opacity_table();
+    float const before1 = table[1];
+    float const before2999 = table[2999];
+    PlainEngine b(30, 20);
+    b->SetDimensions(31, 21);
+    b->Init();
+    FailingEngine c(10, 10, &a.params);
+    c.failAt = 0;
+    EXPECT_THROW(c.Init(), std::bad_alloc);
+    EXPECT_EQ(fluid_opacity_table(), table);
+    EXPECT_EQ(fluid_inverse_opacity_table(), inverse);
+    EXPECT_EQ(table[1], before1);
+    EXPECT_EQ(table[2999], before2999);
+    EXPECT_EQ(inverse[1500], 346.0f);
+}
+
+TEST(FluidEngineInit, AFailedInitLeavesTheOldGeometryAndArrays)
+{
+    FluidParams params;
+    set_paper(params, "/nonexistent/paper.png");
+    for (int failAt : {0, 5, 13, 19}) {
+        FailingEngine e(12, 7, &params);
+        e.Init();
+        FluidPlaneView const mass = e.Layer_GetView(L::LayerMass, 2);
+        mass.At<float>(mass.CanvasCellIndex(3, 2)) = 0.75f;
+        void* const massArray = e.Layer_GetData(L::LayerMass, 0);
+
+        e.failAt = failAt;
+        e.calls = 0;
+        e.SetDimensions(50, 40);
+        EXPECT_THROW(e.Init(), std::bad_alloc) << failAt;
+        EXPECT_EQ(e.GetWidth(), 12);
+        EXPECT_EQ(e.GetHeight(), 7);
+        EXPECT_EQ(e.GetStride(), 20);
+        EXPECT_EQ(e.GetRows(), 15);
+        EXPECT_EQ(e.GetBBox(), BoundingBox<int>(1, 1, 18, 13));
+        EXPECT_EQ(e.Layer_GetData(L::LayerMass, 0), massArray);
+        FluidPlaneView const after = e.Layer_GetView(L::LayerMass, 0);
+        EXPECT_EQ(after.At<float>(after.CanvasCellIndex(3, 2)), 0.75f);
+    }
+}
+
+TEST(FluidEngineInit, AFailedResizeOfAStateCopyKeepsTheEngineUsable)
+{
+    FluidParams params;
+    set_paper(params, "/nonexistent/paper.png");
+    FailingEngine target(12, 7, &params);
+    target.Init();
+    FluidEngineCPP source(30, 20, &params);
+    source.Init();
+    target.failAt = 3;
+    target.calls = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(target.CopyStateFrom(source));
+    std::string const err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("ERROR: Failed to copy state from other engine because of inequal dimensions and because this "
+                       "engine failed to reset"),
+              std::string::npos);
+    EXPECT_EQ(target.GetWidth(), 12);
+    EXPECT_EQ(target.GetSize(), 20 * 15);
+}
+
+TEST(FluidEngineCopy, CopyFromItselfWarnsAndChangesNothing)
+{
+    PlainEngine e(5, 5);
+    e.F(L::LayerMass, 5, 5) = 2.0f;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(e->CopyStateFrom(*e));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "WARNING: Cannot copy Fluid layers from itself\n");
+    EXPECT_EQ(e.F(L::LayerMass, 5, 5), 2.0f);
+}
+
+TEST(FluidEngineCopy, CopyFromAnotherSizeResizesAndTakesEveryCanvasCell)
+{
+    PlainEngine src(11, 6);
+    PlainEngine dst(4, 4);
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> u(0.0f, 100.0f);
+    for (int t = 0; t <= 16; ++t) {
+        FluidPlaneView const v = src.View(L::Enum(t));
+        for (int k = 0; k < src->GetSize(); ++k) {
+            if (v.element == FluidPlaneElement::Byte)
+                v.At<std::uint8_t>(k) = std::uint8_t(k % 3);
+            else if (v.element == FluidPlaneElement::Int)
+                v.At<std::int32_t>(k) = k % 300;
+            else
+                v.At<float>(k) = u(rng);
+        }
+    }
+    EXPECT_TRUE(dst->CopyStateFrom(*src));
+    EXPECT_EQ(dst->GetWidth(), 11);
+    EXPECT_EQ(dst->GetHeight(), 6);
+    for (int t = 0; t <= 16; ++t) {
+        FluidPlaneView const a = src.View(L::Enum(t));
+        FluidPlaneView const b = dst.View(L::Enum(t));
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 11; ++x) {
+                float const expected = t == 15 ? 0.0f : a.GetAsFloat(a.CanvasCellIndex(x, y));
+                ASSERT_EQ(b.GetAsFloat(b.CanvasCellIndex(x, y)), expected) << t << " " << x << "," << y;
+            }
+        // The border is not part of the state.
+        EXPECT_EQ(b.GetAsFloat(0), 0.0f) << t;
+    }
+}
+
+namespace {
+
+struct PaperFiles
+{
+    QTemporaryDir dir;
+    QString Write(QString const& name, QImage const& image)
+    {
+        QString const path = dir.filePath(name);
+        image.save(path);
+        return path;
+    }
+};
+
+QImage two_by_two()
+{
+    QImage img(2, 2, QImage::Format_ARGB32);
+    img.setPixel(0, 0, qRgb(255, 255, 255));
+    img.setPixel(1, 0, qRgb(0, 0, 0));
+    img.setPixel(0, 1, qRgb(30, 60, 90));
+    img.setPixel(1, 1, qRgb(255, 0, 0));
+    return img;
+}
+
+} // namespace
+
+TEST(FluidEnginePaper, TiledPaperRepeatsThePictureOverTheWholePlane)
+{
+    PaperFiles files;
+    PlainEngine e(5, 3);
+    set_paper(e.params, files.Write("p.png", two_by_two()).toStdString(), true, 1.0f);
+    e->SetChangedBBox(BoundingBox<int>());
+    e->LoadPaper();
+    float const expected[2][2] = {{765 * 0.0013071897f, 0.0f}, {180 * 0.0013071897f, 255 * 0.0013071897f}};
+    for (int cy = 0; cy < e->GetRows(); ++cy)
+        for (int cx = 0; cx < e->GetStride(); ++cx)
+            ASSERT_EQ(e.F(L::LayerPaper, cx, cy), expected[cy % 2][cx % 2]) << cx << "," << cy;
+    EXPECT_EQ(e->GetUpdateBBox(), e->GetBBox());
+}
+
+TEST(FluidEnginePaper, StretchedPaperCoversThePlaneOnce)
+{
+    PaperFiles files;
+    QImage grey(3, 3, QImage::Format_ARGB32);
+    grey.fill(qRgb(100, 100, 100));
+    PlainEngine e(7, 4);
+    set_paper(e.params, files.Write("grey.png", grey).toStdString(), false);
+    e->LoadPaper();
+    for (int k = 0; k < e->GetSize(); ++k)
+        ASSERT_EQ(e.View(L::LayerPaper).At<float>(k), 300 * 0.0013071897f) << k;
+}
+
+TEST(FluidEnginePaper, ACorruptPaperFileIsReportedAsSuchAndLeavesThePlane)
+{
+    PaperFiles files;
+    QString const path = files.dir.filePath("broken.png");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\x89PNG\r\n\x1a\nthis is not a picture");
+    }
+    PlainEngine e(5, 3);
+    e.F(L::LayerPaper, 2, 2) = 0.5f;
+    set_paper(e.params, path.toStdString());
+    e->SetChangedBBox(BoundingBox<int>());
+    testing::internal::CaptureStderr();
+    EXPECT_NO_THROW(e->LoadPaper());
+    std::string const err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("WARNING: Paper texture could not be read"), std::string::npos) << err;
+    EXPECT_EQ(err.find("memory"), std::string::npos);
+    EXPECT_EQ(e.F(L::LayerPaper, 2, 2), 0.5f);
+    EXPECT_TRUE(e->GetUpdateBBox().IsEmpty());
+}
+
+TEST(FluidEnginePaper, MissingFileOrFolderOrNothingToTileLeavesThePlane)
+{
+    PaperFiles files;
+    QString const pic = files.Write("tiny.png", two_by_two());
+    struct Row { QString path; float scale; };
+    Row const rows[] = {{files.dir.filePath("nope.png"), 1.0f}, {files.dir.path(), 1.0f}, {pic, 0.2f}};
+    for (Row const& r : rows) {
+        PlainEngine e(5, 3);
+        e.F(L::LayerPaper, 1, 1) = 0.25f;
+        set_paper(e.params, r.path.toStdString(), true, r.scale);
+        e->SetChangedBBox(BoundingBox<int>());
+        testing::internal::CaptureStderr();
+        EXPECT_NO_THROW(e->LoadPaper());
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(e.F(L::LayerPaper, 1, 1), 0.25f) << r.path.toStdString();
+        EXPECT_TRUE(e->GetUpdateBBox().IsEmpty());
+    }
+}
+
+TEST(FluidEngineUpdate, DebugViewsAndReportOfTheProcessedBox)
+{
+    PlainEngine e(6, 4);
+    auto image = make_image(6, 4);
+    // No debug view: nothing but the step's own rendering.
+    EXPECT_EQ(e->Update(image.get(), 0, L::LayerNone), 0);
+    EXPECT_EQ(e->GetStepCounter(), 1);
+    EXPECT_TRUE(e->GetUpdateBBox().IsEmpty());
+
+    // The change map drawn as white where marked, black elsewhere, from cell (1, 1).
+    reset_update(*image);
+    std::memset(e.View(L::LayerChangeMap).data, 0, std::size_t(e->GetSize()));
+    e.Mark(1, 1) = 1;
+    e.Mark(3, 2) = 2;
+    int const count = e->Update(image.get(), 0, L::LayerChangeMap);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ((pixel_bgra(*image, 0, 0)), (std::array<std::uint8_t, 4>{255, 255, 255, 255}));
+    EXPECT_EQ((pixel_bgra(*image, 2, 1)), (std::array<std::uint8_t, 4>{255, 255, 255, 255}));
+    EXPECT_EQ((pixel_bgra(*image, 1, 0)), (std::array<std::uint8_t, 4>{0, 0, 0, 255}));
+    EXPECT_EQ(e->GetUpdateBBox(), e->GetBBox());
+    EXPECT_EQ(e->GetStepCounter(), 2);
+
+    // A float plane as grey trunc(v * 255), NaN not counted.
+    e.F(L::LayerTemp1, 1, 1) = 0.5f;
+    e.F(L::LayerTemp1, 2, 1) = std::nanf("");
+    e.F(L::LayerTemp1, 3, 1) = -1.0f;
+    EXPECT_EQ(e->Update(image.get(), 0, L::LayerTemp1), 2);
+    EXPECT_EQ((pixel_bgra(*image, 0, 0)), (std::array<std::uint8_t, 4>{127, 127, 127, 255}));
+    EXPECT_EQ((pixel_bgra(*image, 2, 0)), (std::array<std::uint8_t, 4>{1, 1, 1, 255}));
+}
+
+TEST(FluidEngineUpdate, OnlyARunningFullStepReportsTheProcessedBox)
+{
+    struct Row { int mode; bool paused; bool reported; };
+    Row const rows[] = {{0, false, false}, {1, false, false}, {2, true, false}, {2, false, true}};
+    for (Row const& r : rows) {
+        PlainEngine e(30, 20);
+        auto image = make_image(30, 20);
+        e->Update(image.get(), 0, L::LayerNone);
+        set_paused(e.params, r.paused);
+        e.F(L::LayerMass, 15, 12) = 0.5f;
+        reset_update(*image);
+        e->Update(image.get(), r.mode, L::LayerNone);
+        EXPECT_EQ(was_updated(*image), r.reported) << r.mode << r.paused;
+        if (r.reported)
+            EXPECT_EQ(updated_box(*image), e->ToCanvasBBox(e->mProcessBBox));
+    }
+}
+
+TEST(FluidEnginePaper, InitWithTheDefaultPaperLoadsOnlyThePaper)
+{
+    FluidParams params;
+    set_paper(params, ":images/vellora/paper_1.png");
+    FluidEngineCPP e(40, 25, &params);
+    e.Init();
+    EXPECT_EQ(e.GetUpdateBBox(), e.GetBBox());
+    FluidPlaneView const paper = e.Layer_GetView(L::LayerPaper, 0);
+    float lo = 1.0f, hi = 0.0f;
+    for (int k = 0; k < e.GetSize(); ++k) {
+        lo = std::min(lo, paper.At<float>(k));
+        hi = std::max(hi, paper.At<float>(k));
+    }
+    EXPECT_GE(lo, 0.0f);
+    EXPECT_LE(hi, 1.0f);
+    EXPECT_LT(lo, hi) << "the paper texture has relief";
+    for (int t = 0; t <= 15; ++t) {
+        FluidPlaneView const v = e.Layer_GetView(L::Enum(t), 0);
+        for (int k = 0; k < e.GetSize(); ++k)
+            ASSERT_EQ(v.GetAsFloat(k), 0.0f) << t;
+    }
+}

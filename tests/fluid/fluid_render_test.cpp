@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "fluid/opacity_tables.h"
+#include "fluid_test_support.h"
+
+#ifdef _OPENMP
+#include <omp.h>
+#endif
+
+using L = FluidEngine_LayerType;
+using Pixel = std::array<std::uint8_t, 4>;
+
+namespace {
+
+// Renders the whole canvas in the pigment view.
+void render_all(PlainEngine& e, Image& image)
+{
+    e->UpdateAll();
+    e->RenderBlend(&image, 0, static_cast<float*>(e->Layer_GetData(L::LayerMidR, 0)),
+                   static_cast<float*>(e->Layer_GetData(L::LayerMidA, 0)), e->GetDensRGBBuffer().Current(),
+                   e->GetDensABuffer().Current(), static_cast<std::int32_t*>(e->Layer_GetData(L::LayerFlow, 0)),
+                   e->GetMassBuffer().Current());
+}
+
+void set_rgb(PlainEngine& e, L::Enum first, int x, int y, float r, float g, float b)
+{
+    int const cx = x + 4, cy = y + 4;
+    e.F(first, cx, cy) = r;
+    e.F(L::Enum(first + 1), cx, cy) = g;
+    e.F(L::Enum(first + 2), cx, cy) = b;
+}
+
+} // namespace
+
+TEST(FluidRender, PigmentViewExamples)
+{
+    float const* t = fluid_opacity_table();
+    PlainEngine e(8, 4);
+    auto image = make_image(8, 4);
+    std::memset(image_bytes_of(*image), 77, 4 * std::size_t(image->mCount));
+
+    // (0, 0): nothing there.
+    // (1, 0): thick settled pigment of an out-of-range colour.
+    e.F(L::LayerMidA, 5, 4) = 3000.0f;
+    set_rgb(e, L::LayerMidR, 1, 0, 300.0f, 20.0f, 10.0f);
+    // (2, 0): half-opaque dissolved over half-opaque settled pigment.
+    float const half = t[346];
+    e.F(L::LayerMidA, 6, 4) = 346.0f;
+    e.F(L::LayerDensA, 6, 4) = 346.0f;
+    set_rgb(e, L::LayerMidR, 2, 0, 200.0f, 100.0f, 0.0f);
+    set_rgb(e, L::LayerDensR, 2, 0, 0.0f, 50.0f, 250.0f);
+    // (3, 0): dissolved pigment alone.
+    e.F(L::LayerDensA, 7, 4) = 5000.0f;
+    set_rgb(e, L::LayerDensR, 3, 0, 10.0f, 20.0f, 30.0f);
+
+    render_all(e, *image);
+    EXPECT_EQ(pixel_bgra(*image, 0, 0), (Pixel{0, 0, 0, 0}));
+    EXPECT_EQ(pixel_bgra(*image, 1, 0), (Pixel{10, 20, 255, 255}));
+    EXPECT_EQ(pixel_bgra(*image, 3, 0), (Pixel{30, 20, 10, 255}));
+
+    float const a = half + (1.0f - half) * half;
+    EXPECT_NEAR(a, 0.75f, 0.001f);
+    float const f = (1.0f - half) * half;
+    float const settled[3] = {200.0f, 100.0f, 0.0f};
+    float const dissolved[3] = {0.0f, 50.0f, 250.0f};
+    Pixel const p = pixel_bgra(*image, 2, 0);
+    EXPECT_EQ(p[3], std::uint8_t(int(a * 255.0f + 0.5f)));
+    for (int i = 0; i < 3; ++i) {
+        float const c = (settled[i] * f + dissolved[i] * half) * (1.0f / a);
+        EXPECT_NEAR(c, (settled[i] * 0.25f + dissolved[i] * 0.5f) / 0.75f, 0.5f);
+        EXPECT_EQ(p[2 - i], std::uint8_t(int(std::min(c * a + 0.5f, a * 255.0f + 0.5f)))) << i;
+    }
+    EXPECT_EQ(updated_box(*image), BoundingBox<int>(0, 0, 7, 3));
+}
+
+TEST(FluidRender, OutputIsPremultipliedWhateverThePlanesHold)
+{
+    PlainEngine e(37, 23);
+    auto image = make_image(37, 23);
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> amount(-10.0f, 4000.0f), colour(-50.0f, 400.0f);
+    std::uniform_int_distribution<int> coin(0, 2);
+    for (int k = 0; k < e->GetSize(); ++k) {
+        e.View(L::LayerMidA).At<float>(k) = coin(rng) ? amount(rng) : 0.0f;
+        e.View(L::LayerDensA).At<float>(k) = coin(rng) ? amount(rng) : 0.0f;
+        for (int i = 0; i < 3; ++i) {
+            e.View(L::Enum(L::LayerMidR + i)).At<float>(k) = colour(rng);
+            e.View(L::Enum(L::LayerDensR + i)).At<float>(k) = colour(rng);
+        }
+    }
+    for (bool water : {false, true}) {
+        e.params.showWater = water;
+        for (int k = 0; k < e->GetSize(); ++k) {
+            e.View(L::LayerMass).At<float>(k) = water ? amount(rng) * 0.001f : 0.0f;
+            e.View(L::LayerFlow).At<std::int32_t>(k) = water ? int(amount(rng)) % 300 : 0;
+        }
+        render_all(e, *image);
+        for (int y = 0; y < 23; ++y)
+            for (int x = 0; x < 37; ++x) {
+                Pixel const p = pixel_bgra(*image, x, y);
+                ASSERT_LE(p[0], p[3]) << x << "," << y << " water " << water;
+                ASSERT_LE(p[1], p[3]) << x << "," << y;
+                ASSERT_LE(p[2], p[3]) << x << "," << y;
+            }
+    }
+}
+
+TEST(FluidRender, WaterView)
+{
+    PlainEngine e(4, 2);
+    auto image = make_image(4, 2);
+    e.params.showWater = true;
+    // (0, 0) dry paper: transparent. (1, 0): deep water. (2, 0): wet paper.
+    e.F(L::LayerMass, 5, 4) = 0.5f;
+    e.Flow(6, 4) = 100;
+    render_all(e, *image);
+    EXPECT_EQ(pixel_bgra(*image, 0, 0), (Pixel{0, 0, 0, 0}));
+    // Deep water: g = 255, f = 0, m = 127.5; o = 0 so the view stays clear.
+    EXPECT_EQ(pixel_bgra(*image, 1, 0), (Pixel{0, 0, 0, 0}));
+    // Wet paper: f = 60, o = 60 / 255.
+    int const alpha = int(60.0f / 255.0f * 255.0f + 0.5f);
+    float const fa = float(alpha);
+    Pixel const p = pixel_bgra(*image, 2, 0);
+    EXPECT_EQ(p[3], alpha);
+    EXPECT_EQ(p[0], std::uint8_t(int(std::min(255.0f * fa / 255.0f + 0.5f, fa))));
+    EXPECT_EQ(p[2], std::uint8_t(int(std::min(195.0f * fa / 255.0f + 0.5f, fa))));
+}
+
+TEST(FluidRender, RenderBoxRules)
+{
+    struct Row { bool update; bool paused; int mode; bool dab; bool drawn; };
+    Row const rows[] = {
+        {false, false, 0, false, false}, {false, false, 0, true, true},  {false, true, 2, false, false},
+        {false, true, 2, true, true},    {false, false, 2, false, true}, {true, false, 0, false, true},
+    };
+    for (Row const& r : rows) {
+        PlainEngine e(30, 20);
+        auto image = make_image(30, 20);
+        e.F(L::LayerMidA, 15, 12) = 3000.0f;
+        e.F(L::LayerMidA, 25, 8) = 3000.0f;
+        set_paused(e.params, r.paused);
+        e->mProcessBBox = BoundingBox<int>(14, 11, 16, 13);
+        e->mDabBBox = r.dab ? BoundingBox<int>(24, 7, 26, 9) : BoundingBox<int>(36, 26, 1, 1);
+        e->SetChangedBBox(r.update ? BoundingBox<int>(0, 0, 5, 5) : BoundingBox<int>());
+        e->RenderBlend(image.get(), r.mode, static_cast<float*>(e->Layer_GetData(L::LayerMidR, 0)),
+                       static_cast<float*>(e->Layer_GetData(L::LayerMidA, 0)), e->GetDensRGBBuffer().Current(),
+                       e->GetDensABuffer().Current(), static_cast<std::int32_t*>(e->Layer_GetData(L::LayerFlow, 0)),
+                       e->GetMassBuffer().Current());
+        EXPECT_EQ(was_updated(*image), r.drawn);
+        EXPECT_EQ(e->mDabBBox, BoundingBox<int>(36, 26, 1, 1));
+        if (!r.drawn)
+            continue;
+        bool const processDrawn = r.update || (!r.paused && r.mode != 0);
+        EXPECT_EQ(pixel_bgra(*image, 11, 8)[3], processDrawn ? 255 : 0);
+        EXPECT_EQ(pixel_bgra(*image, 21, 4)[3], r.dab ? 255 : 0);
+        if (r.update)
+            // Clamped to the canvas cells: the box reaching into the border starts at pixel 0.
+            EXPECT_EQ(updated_box(*image), BoundingBox<int>(0, 0, 12, 9));
+    }
+}
+
+TEST(FluidRender, PixelColourTruncatesWhereTheRenderingRounds)
+{
+    float const* t = fluid_opacity_table();
+    int amount = 1;
+    while (amount < 2999 && t[amount] * 255.0f - std::floor(t[amount] * 255.0f) < 0.5f)
+        ++amount;
+    ASSERT_LT(amount, 2999);
+    PlainEngine e(3, 3);
+    auto image = make_image(3, 3);
+    e.F(L::LayerMidA, 5, 5) = float(amount);
+    set_rgb(e, L::LayerMidR, 1, 1, 255.0f, 128.0f, 0.0f);
+    render_all(e, *image);
+    unsigned const c = e->GetPixelColor(1, 1);
+    unsigned const alpha = c >> 24;
+    EXPECT_EQ(alpha, unsigned(int(t[amount] * 255.0f)));
+    EXPECT_EQ(pixel_bgra(*image, 1, 1)[3], alpha + 1);
+    EXPECT_EQ((c >> 16) & 255u, unsigned(int(std::min(255.0f * float(alpha) * (1.0f / 255.0f) + 0.5f, float(alpha)))));
+    EXPECT_EQ(c & 255u, 0u);
+    EXPECT_EQ(e->GetPixelColor(0, 0), 0u);
+}
+
+namespace {
+
+// A wet sheet with pigment, settled pigment, flow and marks in random places.
+void fill_random_sheet(PlainEngine& e, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> mass(0.0f, 1.5f), amount(0.0f, 2500.0f), colour(0.0f, 255.0f);
+    std::uniform_int_distribution<int> coin(0, 4);
+    for (int cy = 4; cy < e->GetRows() - 4; ++cy)
+        for (int cx = 4; cx < e->GetStride() - 4; ++cx) {
+            bool const wet = coin(rng) != 0;
+            e.F(L::LayerMass, cx, cy) = wet ? mass(rng) : 0.0f;
+            e.F(L::LayerDensA, cx, cy) = coin(rng) ? amount(rng) : (coin(rng) ? 5.0f : 0.0f);
+            e.F(L::LayerMidA, cx, cy) = coin(rng) ? amount(rng) : 0.0f;
+            e.Flow(cx, cy) = coin(rng) * 50;
+            for (int i = 0; i < 3; ++i) {
+                e.F(L::Enum(L::LayerDensR + i), cx, cy) = colour(rng);
+                e.F(L::Enum(L::LayerMidR + i), cx, cy) = colour(rng);
+            }
+        }
+}
+
+struct RunResult
+{
+    std::vector<std::vector<std::uint8_t>> planes;
+    std::vector<std::uint8_t> image;
+    BoundingBox<int> process;
+    BoundingBox<int> changed;
+};
+
+RunResult run_steps(int threads, int steps)
+{
+#ifdef _OPENMP
+    int const saved = omp_get_max_threads();
+    omp_set_num_threads(threads);
+#endif
+    PlainEngine e(157, 93);
+    auto image = make_image(157, 93);
+    fill_random_sheet(e, 2024);
+    e->Update(image.get(), 0, L::LayerNone);
+    for (int i = 0; i < steps; ++i) {
+        // Dry-only passes, a render-only pass now and then, and a dry-all near the end.
+        int const mode = i % 5 == 4 ? 0 : 1;
+        e.params.dryAllRequest = i == steps - 3;
+        if (i % 7 == 3)
+            e->mDabBBox = BoundingBox<int>(20 + i, 10, 60 + i, 40);
+        e->Update(image.get(), mode, L::LayerNone);
+    }
+    RunResult r;
+    for (int t = 0; t <= 16; ++t)
+        r.planes.push_back(plane_bytes(*e, L::Enum(t)));
+    r.image = image_copy(*image);
+    r.process = e->mProcessBBox;
+    r.changed = e->GetChangedBBox();
+#ifdef _OPENMP
+    omp_set_num_threads(saved);
+#endif
+    return r;
+}
+
+} // namespace
+
+TEST(FluidDeterminism, PlanesAreBitIdenticalForOneTwoFourAndEightThreads)
+{
+    RunResult const reference = run_steps(1, 50);
+    // The run must have done something for the comparison to mean anything.
+    EXPECT_FALSE(reference.changed.IsEmpty());
+    for (int threads : {2, 4, 8}) {
+        RunResult const r = run_steps(threads, 50);
+        for (int t = 0; t <= 16; ++t)
+            EXPECT_TRUE(r.planes[t] == reference.planes[t])
+                << "plane " << FluidEngine::Layer_GetName(L::Enum(t)) << " with " << threads << " threads";
+        EXPECT_TRUE(r.image == reference.image) << threads << " threads";
+        EXPECT_EQ(r.process, reference.process);
+        EXPECT_EQ(r.changed, reference.changed);
+    }
+}
