@@ -44,9 +44,10 @@ void LayerBitmap::ThumbnailSize(int width, int height, bool atLeastOne, int& tw,
         tw = th = atLeastOne ? 1 : 0;
         return;
     }
-    float const s = kThumbnailSide / float(m);
-    float const w = float(width) * s;
-    float const h = float(height) * s;
+    // Multiplied before dividing, so that the longer side comes out at
+    // exactly 56 (56 / 10000 x 10000 is 55.99999 in single precision).
+    float const w = float(width) * kThumbnailSide / float(m);
+    float const h = float(height) * kThumbnailSide / float(m);
     tw = int(atLeastOne ? std::max(w, 1.0f) : w);
     th = int(atLeastOne ? std::max(h, 1.0f) : h);
 }
