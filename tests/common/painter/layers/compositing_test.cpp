@@ -252,22 +252,31 @@ TEST(Compositing, TwoThreadsCompositingEndWithTheOracle)
     m.SetBackgroundColor(ColorA8(10, 20, 30, 200));
     m.Update(true);
 
+    // One thread changes the background between its passes, so a pass that
+    // hands back a stale picture leaves old colours behind; it ends with a
+    // whole-canvas pass over the final background.
     std::atomic<bool> go{false};
-    auto worker = [&](unsigned seed) {
+    auto worker = [&](unsigned seed, bool changesBackground) {
         std::mt19937 local(seed);
         while (!go) {
         }
-        for (int pass = 0; pass < 150; ++pass) {
+        for (int pass = 0; pass < 200; ++pass) {
+            if (changesBackground)
+                m.SetBackgroundColor(ColorA8(local() % 256u, local() % 256u, local() % 256u, 128 + local() % 128u));
             int const x0 = int(local() % 64u), y0 = int(local() % 48u);
             BoundingBox<int> const box(x0, y0, x0 + int(local() % 64u), y0 + int(local() % 48u));
-            if (pass % 3 == 0)
+            if (pass % 4 == 0)
                 m.RedrawCanvas();
             else
                 m.DrawLayersOnCanvas(box, nullptr);
         }
+        if (changesBackground) {
+            m.SetBackgroundColor(ColorA8(1, 2, 3, 255));
+            m.RedrawCanvas();
+        }
     };
-    std::thread first(worker, 1u);
-    std::thread second(worker, 2u);
+    std::thread first(worker, 1u, true);
+    std::thread second(worker, 2u, false);
     go = true;
     first.join();
     second.join();
