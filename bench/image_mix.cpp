@@ -2,7 +2,9 @@
 // on one thread and on all, beside pixman doing the same with its operator
 // for the mode (Porter-Duff OVER for NORMAL, ADD for ADDITIVE, the PDF
 // separable and HSL operators for the others it has). Ends with a table of
-// Mpixel/s and the ratio to pixman on one thread.
+// Mpixel/s and the ratio to pixman on one thread, and a second one for a
+// 256 x 256 pair, which stays in the cache: where the large pair is bound
+// by memory, the small one shows the arithmetic.
 
 #include "common/painter/images/color_mix_mode.h"
 #include "common/painter/images/image.h"
@@ -27,15 +29,19 @@
 namespace {
 
 constexpr int kSize = 2048;
+constexpr int kSmallSize = 256;
 constexpr double kPixels = double(kSize) * kSize;
 
 struct Pair
 {
-    Image src{kSize, kSize};
-    Image dst{kSize, kSize};
-    Image dst0{kSize, kSize};
+    Image src;
+    Image dst;
+    Image dst0;
 
-    Pair()
+    explicit Pair(int size)
+        : src(size, size)
+        , dst(size, size)
+        , dst0(size, size)
     {
         std::mt19937 rng(1);
         auto fill = [&](Image& image) {
@@ -52,7 +58,13 @@ struct Pair
 
 Pair& pair()
 {
-    static Pair p;
+    static Pair p(kSize);
+    return p;
+}
+
+Pair& small_pair()
+{
+    static Pair p(kSmallSize);
     return p;
 }
 
@@ -83,9 +95,9 @@ int pixman_op(int mode)
 // Best Mpixel/s of every benchmark, by name.
 std::map<std::string, double> gBest;
 
-void record(std::string const& name, double seconds)
+void record(std::string const& name, double seconds, double pixels = kPixels)
 {
-    double const rate = kPixels / seconds / 1e6;
+    double const rate = pixels / seconds / 1e6;
     double& best = gBest[name];
     best = std::max(best, rate);
 }
@@ -146,41 +158,71 @@ std::string key(char const* what, int mode)
     return std::string(what) + "/" + ColorMixMode::ToString(ColorMixMode::Enum(mode));
 }
 
-// The table's figures: every mode measured in rounds that alternate our
+// The tables' figures: every mode measured in rounds that alternate our
 // mixing on one thread, on all threads and pixman's, so that the load of a
 // shared machine falls on all three alike; the best round of each counts.
-void compare_interleaved()
+// A round of the small pair mixes it 32 times over.
+void compare_interleaved(Pair& p, int size, char const* prefix, int rounds, int repeats)
 {
-    Pair& p = pair();
-    pixman_image_t* const src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSize, kSize,
-                                                         reinterpret_cast<uint32_t*>(p.src.mpPixels), kSize * 4);
-    pixman_image_t* const dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSize, kSize,
-                                                         reinterpret_cast<uint32_t*>(p.dst.mpPixels), kSize * 4);
-    BoundingBox<int> const box(0, 0, kSize - 1, kSize - 1);
+    pixman_image_t* const src = pixman_image_create_bits(PIXMAN_a8r8g8b8, size, size,
+                                                         reinterpret_cast<uint32_t*>(p.src.mpPixels), size * 4);
+    pixman_image_t* const dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, size, size,
+                                                         reinterpret_cast<uint32_t*>(p.dst.mpPixels), size * 4);
+    BoundingBox<int> const box(0, 0, size - 1, size - 1);
+    double const pixels = double(size) * size * repeats;
     auto timed = [&](std::string const& name, auto mix) {
         p.dst.CopyFrom(p.dst0);
         auto const t0 = std::chrono::steady_clock::now();
-        mix();
+        for (int i = 0; i < repeats; ++i)
+            mix();
         auto const t1 = std::chrono::steady_clock::now();
-        record(name, std::chrono::duration<double>(t1 - t0).count());
+        record(prefix + name, std::chrono::duration<double>(t1 - t0).count(), pixels);
     };
     for (int mode = 0; mode < ColorMixMode::COUNT; ++mode) {
         int const op = pixman_op(mode);
         auto const m = ColorMixMode::Enum(mode);
-        for (int round = 0; round < 15; ++round) {
+        for (int round = 0; round < rounds; ++round) {
             set_threads(1);
             timed(key("mix_1_thread", mode), [&] { p.dst.Mix_BBox(&p.src, m, box); });
             set_threads(gAllThreads);
             timed(key("mix_all_threads", mode), [&] { p.dst.Mix_BBox(&p.src, m, box); });
             if (op >= 0) {
                 timed(key("pixman", mode), [&] {
-                    pixman_image_composite32(pixman_op_t(op), src, nullptr, dst, 0, 0, 0, 0, 0, 0, kSize, kSize);
+                    pixman_image_composite32(pixman_op_t(op), src, nullptr, dst, 0, 0, 0, 0, 0, 0, size, size);
                 });
             }
         }
     }
     pixman_image_unref(src);
     pixman_image_unref(dst);
+}
+
+double best(std::string const& k)
+{
+    auto const it = gBest.find(k);
+    return it == gBest.end() ? 0.0 : it->second;
+}
+
+void print_table(char const* prefix, bool allThreads)
+{
+    if (allThreads)
+        std::printf("%-14s %10s %12s %10s %8s\n", "mode", "1 thread", "all threads", "pixman", "ratio");
+    else
+        std::printf("%-14s %10s %10s %8s\n", "mode", "1 thread", "pixman", "ratio");
+    for (int mode = 0; mode < ColorMixMode::COUNT; ++mode) {
+        std::string const name = ColorMixMode::ToString(ColorMixMode::Enum(mode));
+        double const one = best(prefix + key("mix_1_thread", mode));
+        double const all = best(prefix + key("mix_all_threads", mode));
+        double const px = best(prefix + key("pixman", mode));
+        if (allThreads)
+            std::printf("%-14s %10.1f %12.1f", name.c_str(), one, all);
+        else
+            std::printf("%-14s %10.1f", name.c_str(), one);
+        if (px > 0.0)
+            std::printf(" %10.1f %8.2f\n", px, one / px);
+        else
+            std::printf(" %10s %8s\n", "-", "-");
+    }
 }
 
 // --isa=baseline|avx2|avx512 runs the row loops of that instruction set.
@@ -230,27 +272,13 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    compare_interleaved();
+    compare_interleaved(pair(), kSize, "", 15, 1);
+    compare_interleaved(small_pair(), kSmallSize, "small/", 15, 32);
 
     std::printf("\nMixing %d x %d, best Mpixel/s; row loops: %s, all threads = %d\n", kSize, kSize,
                 mix_rows::to_string(mix_rows::current_instruction_set()), gAllThreads);
-    std::printf("%-14s %10s %12s %10s %8s\n", "mode", "1 thread", "all threads", "pixman", "ratio");
-    for (int mode = 0; mode < ColorMixMode::COUNT; ++mode) {
-        auto value = [&](std::string const& k) {
-            auto const it = gBest.find(k);
-            return it == gBest.end() ? 0.0 : it->second;
-        };
-        double const one = value(key("mix_1_thread", mode));
-        double const all = value(key("mix_all_threads", mode));
-        double const px = value(key("pixman", mode));
-        if (one == 0.0)
-            continue;
-        if (px > 0.0)
-            std::printf("%-14s %10.1f %12.1f %10.1f %8.2f\n", ColorMixMode::ToString(ColorMixMode::Enum(mode)).c_str(),
-                        one, all, px, one / px);
-        else
-            std::printf("%-14s %10.1f %12.1f %10s %8s\n", ColorMixMode::ToString(ColorMixMode::Enum(mode)).c_str(), one,
-                        all, "-", "-");
-    }
+    print_table("", true);
+    std::printf("\nMixing %d x %d (in cache), best Mpixel/s, one thread\n", kSmallSize, kSmallSize);
+    print_table("small/", false);
     return 0;
 }

@@ -92,8 +92,8 @@ public:
     void UnpremultiplyAlpha();
 
     // Blends src into this image over box (this image's coordinates) with the
-    // mode and src's opacity (mixing by box). The box is clipped to both
-    // images; src must not be this image.
+    // mode and src's opacity, rows split over an OpenMP team. The box is
+    // clipped so that nothing outside either image is touched.
     void Mix_BBox(Image const* src, ColorMixMode::Enum mode, BoundingBox<int> const& box);
     // The same at the pixels an index list names, in list order.
     void Mix_Iterator(Image const* src, ColorMixMode::Enum mode, ImageOneFrame_PixelsIndicesIterator const* pixels);

@@ -36,7 +36,9 @@ void Mix_Impl_BBox<M>::f(Image* dst, Image const* src, BoundingBox<int> box)
     int const gs = static_cast<int>(src->mScale);
     bool const direct = gd == gs;
     int const g = gd;
-    auto const [scaled, opacity] = effective_opacity(src->mOpacity);
+    std::pair<bool, float> const weight = effective_opacity(src->mOpacity);
+    bool const scaled = weight.first;
+    float const opacity = weight.second;
 
     // Clip to the destination, then to what the loop reads of the source.
     box = box.Intersected(BoundingBox<int>(0, 0, dst->mWidth - 1, dst->mHeight - 1));
@@ -67,16 +69,18 @@ void Mix_Impl_BBox<M>::f(Image* dst, Image const* src, BoundingBox<int> box)
     ColorA8 const* const srcPixels = src->mpPixels;
     int const x0 = box.x0;
     int const y0 = box.y0;
-    // Sampling an image into itself reads rows that other threads write.
-    bool const parallel = direct || src != dst;
+    // Whole rows of the direct loop follow one another in both buffers: a
+    // block of them is one span.
+    bool const spans = direct && width == wd;
 
-#pragma omp parallel if (parallel)
-    {
-#ifdef _OPENMP
-        RowBlock const block = row_block(rows, omp_get_num_threads(), omp_get_thread_num());
-#else
-        RowBlock const block = row_block(rows, 1, 0);
-#endif
+    auto mixRows = [&](RowBlock block) {
+        if (block.count <= 0)
+            return;
+        if (spans) {
+            std::ptrdiff_t const i = (y0 + block.start) * wd;
+            directRow(dstPixels + i, srcPixels + i, block.count * width, opacity);
+            return;
+        }
         for (int r = block.start; r < block.start + block.count; ++r) {
             std::ptrdiff_t const y = y0 + r;
             ColorA8* const d = dstPixels + y * wd + x0;
@@ -85,6 +89,23 @@ void Mix_Impl_BBox<M>::f(Image* dst, Image const* src, BoundingBox<int> box)
             else
                 sampledRow(d, srcPixels + (g * y) * ws + std::ptrdiff_t(g) * x0, g, width, opacity);
         }
+    };
+
+#ifdef _OPENMP
+    // Sampling an image into itself reads rows that other threads write.
+    bool const parallel = (direct || src != dst) && omp_get_max_threads() > 1;
+#else
+    bool const parallel = false;
+#endif
+    if (!parallel) {
+        mixRows(row_block(rows, 1, 0));
+        return;
+    }
+#pragma omp parallel
+    {
+#ifdef _OPENMP
+        mixRows(row_block(rows, omp_get_num_threads(), omp_get_thread_num()));
+#endif
     }
 }
 
@@ -92,7 +113,9 @@ template <ColorMixMode::Enum M>
 void Mix_Impl_Iterator<M>::f(Image* dst, Image const* src, ImageOneFrame_PixelsIndicesIterator const* pixels)
 {
     using L = pixel_math::ScalarLanes;
-    auto const [scaled, opacity] = effective_opacity(src->mOpacity);
+    std::pair<bool, float> const weight = effective_opacity(src->mOpacity);
+    bool const scaled = weight.first;
+    float const opacity = weight.second;
     int const count = std::min(dst->mCount, src->mCount);
     pixels->ForEach([&](int i) {
         if (i >= count)
