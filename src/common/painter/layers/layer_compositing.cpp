@@ -88,9 +88,13 @@ void LayerManager::DrawLayersOnCanvas(BoundingBox<int> const& requested, ImageOn
         mStatistics.Add(kTimerClear, seconds_since(blending));
 
         {
+            // The layers bottom first, read under the manager mutex; the
+            // mixing below runs without it.
             QMutexLocker lock(&mMutex);
             mDrawList.clear();
-            for (Layer* layer : LayersInDrawingOrder()) {
+            std::size_t const n = mOrder.size();
+            for (std::size_t k = 0; k < n; ++k) {
+                Layer* const layer = mLayers.at(mOrder[mReversedOrder ? n - 1 - k : k]);
                 auto* const bitmap = dynamic_cast<LayerBitmap*>(layer);
                 bool const draw = bitmap && layer->mOpacity > 0.0f && layer->mVisible && layer->mDoRender;
                 ColorMixMode::Enum const mode = layer->mShowWater ? ColorMixMode::NORMAL : layer->mBlendMode;

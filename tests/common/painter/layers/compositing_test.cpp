@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -285,6 +286,53 @@ TEST(Compositing, TwoThreadsCompositingEndWithTheOracle)
     Image const* const temp = m.GetTempCanvas()->GetImageConst();
     Image const* const canvas = m.GetCanvas()->GetImageConst();
     EXPECT_TRUE(std::equal(canvas->mpPixels, canvas->mpPixels + 64 * 48, temp->mpPixels));
+}
+
+// A pass that starts while another hands its picture over waits for the
+// other's copy-back: it must find the temporary picture equal to the
+// artwork picture, not the one the exchange just took out.
+TEST(Compositing, CompositingPassesNeverInterleave)
+{
+    ManagerFixture f(32, 24);
+    LayerManager& m = *f.mManager;
+    std::mt19937 rng(9);
+    LayerBitmap* const layer = m.AddNewLayerBitmap(ColorA8());
+    fill_random_premultiplied(layer->mpImage, rng);
+    m.Update(true);
+
+    Image const* const canvas = m.GetCanvas()->GetImageConst();
+    Image const* const temp = m.GetTempCanvas()->GetImageConst();
+    std::atomic<int> mismatches{-1};
+    std::thread second;
+    bool started = false;
+    m.AddDrawnOnCanvasCallback([&](Canvas*, int j, BoundingBox<int> const& box, ImageOneFrame_PixelsIndicesIterator const*) {
+        if (j != -1 || box != BoundingBox<int>(0, 0, 0, 0))
+            return;
+        // In the second pass: every pixel but the one it just cleared.
+        int count = 0;
+        for (int i = 1; i < 32 * 24; ++i)
+            count += temp->mpPixels[i] != canvas->mpPixels[i];
+        mismatches = count;
+    });
+    m.GetCanvas()->GetImage()->AddUpdatedCallback(CALLBACKS_ANY_THREAD, [&](BoundingBox<int> const) {
+        if (started)
+            return;
+        // Inside the first pass's exchange: start a second pass and give it
+        // time to wait for the lock.
+        started = true;
+        second = std::thread([&] { m.DrawLayersOnCanvas(BoundingBox<int>(0, 0, 0, 0), nullptr); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }, false);
+    // Whether the second pass slips in depends on the scheduler: try often.
+    for (int round = 0; round < 12; ++round) {
+        m.SetBackgroundColor(round % 2 ? ColorA8(200, 0, 0, 255) : ColorA8(0, 0, 200, 255));
+        started = false;
+        mismatches = -1;
+        m.RedrawCanvas();
+        second.join();
+        ASSERT_EQ(mismatches, 0) << "round " << round;
+        ASSERT_TRUE(CanvasEqualsOracle(m)) << "round " << round;
+    }
 }
 
 TEST(Compositing, StatisticsNameEveryPhase)
