@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QMutex>
+
+#include <map>
+#include <ostream>
+#include <string>
+
+// Named float series (timings, counters): each keeps its minimum, maximum,
+// sum, running average and count. An owner prints its bunch when it goes.
+class StatisticsBunch
+{
+public:
+    struct Series
+    {
+        float mMin = 0.0f;
+        float mMax = 0.0f;
+        float mSum = 0.0f;
+        float mAverage = 0.0f;
+        int mCount = 0;
+    };
+
+    // Finds or creates the named series and adds the value to it.
+    void Add(std::string const& name, float value);
+    // A copy of the named series; an empty one when there is none.
+    Series Get(std::string const& name) const;
+
+    // Every series: its name, then " avg: ", " min: ", " max: ", " sum: ",
+    // " count: " with the figures, one line each.
+    std::ostream& Print(std::ostream& os) const;
+
+private:
+    mutable QMutex mMutex;
+    std::map<std::string, Series> mSeries;
+};
+
+inline std::ostream& operator<<(std::ostream& os, StatisticsBunch const& bunch)
+{
+    return bunch.Print(os);
+}
