@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
 #include <QElapsedTimer>
 #include <QThread>
 #include <functional>
@@ -18,4 +22,20 @@ inline bool process_events_until(std::function<bool()> const& condition, int tim
         QThread::msleep(1);
     }
     return true;
+}
+
+// Writes a file, making its folders; fails the calling test when it cannot.
+inline void write_file(QString const& path, QByteArray const& content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(content);
+}
+
+// A file's bytes, or "<missing>" when it cannot be read.
+inline QByteArray read_file(QString const& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "test_support.h"
+
 #include <QColor>
 #include <QDir>
 #include <QFile>
@@ -16,19 +18,6 @@
 
 namespace {
 
-void write_file(QString const& path, QByteArray const& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(content);
-}
-
-QByteArray read_file(QString const& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 // A resources folder and a data folder of the test's own, with the path helpers
 // pointed at them.

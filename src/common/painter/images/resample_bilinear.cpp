@@ -1,21 +1,10 @@
 #include "common/painter/images/resample_bilinear.h"
+#include "common/painter/images/sample_store.h"
 
 #include <algorithm>
 #include <cstddef>
 
 namespace {
-
-template <class T>
-T store(float v)
-{
-    return static_cast<T>(v); // truncation toward zero for the integer types
-}
-
-template <>
-float store<float>(float v)
-{
-    return v;
-}
 
 // Elements are `Channels` interleaved values of T, all taking the same weights.
 template <class T, int Channels>
@@ -70,7 +59,7 @@ void resample(T const* source, T* destination, Coord2d<int> source_size, Coord2d
             for (int c = 0; c < Channels; ++c) {
                 float const value = (wx * float(r[c]) + (1.0f - wx) * float(p[c])) * (1.0f - wy) +
                                     (wx * float(d[c]) + (1.0f - wx) * float(b[c])) * wy;
-                out[c] = store<T>(value);
+                out[c] = store_sample<T>(value);
             }
         }
     }

@@ -1,22 +1,11 @@
 #include "common/painter/layers/transform_resample.h"
+#include "common/painter/images/sample_store.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <new>
 
 namespace {
-
-template <class T>
-T store(float v)
-{
-    return static_cast<T>(v); // truncation toward zero for the integer types
-}
-
-template <>
-float store<float>(float v)
-{
-    return v;
-}
 
 template <class T>
 T const* row_at(T const* base, int stride, int y)
@@ -74,19 +63,19 @@ void transform_resample(T* destination, int destination_width, int destination_h
                 T const* const p01 = row_at(source, source_stride, iy + 1) + std::ptrdiff_t(ix) * Channels;
                 T const* const p11 = p01 + Channels;
                 for (int c = 0; c < Channels; ++c)
-                    out[c] = store<T>((1.0f - fy) * ((1.0f - fx) * float(p00[c]) + fx * float(p10[c])) +
+                    out[c] = store_sample<T>((1.0f - fy) * ((1.0f - fx) * float(p00[c]) + fx * float(p10[c])) +
                                       fy * ((1.0f - fx) * float(p01[c]) + fx * float(p11[c])));
             } else if (has_below) {
                 T const* const p01 = row_at(source, source_stride, iy + 1) + std::ptrdiff_t(ix) * Channels;
                 for (int c = 0; c < Channels; ++c)
-                    out[c] = store<T>((1.0f - fx) * ((1.0f - fy) * float(p00[c]) + fy * float(p01[c])));
+                    out[c] = store_sample<T>((1.0f - fx) * ((1.0f - fy) * float(p00[c]) + fy * float(p01[c])));
             } else if (has_right) {
                 T const* const p10 = p00 + Channels;
                 for (int c = 0; c < Channels; ++c)
-                    out[c] = store<T>((1.0f - fy) * ((1.0f - fx) * float(p00[c]) + fx * float(p10[c])));
+                    out[c] = store_sample<T>((1.0f - fy) * ((1.0f - fx) * float(p00[c]) + fx * float(p10[c])));
             } else {
                 for (int c = 0; c < Channels; ++c)
-                    out[c] = store<T>((1.0f - fx) * (1.0f - fy) * float(p00[c]));
+                    out[c] = store_sample<T>((1.0f - fx) * (1.0f - fy) * float(p00[c]));
             }
         }
     }
