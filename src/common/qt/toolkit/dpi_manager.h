@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QMutex>
+
+#include <functional>
+
+#include "parameters/callbacks.h"
+
+class QThread;
+
+// The interface scale: a base DPI of 72 and the user's multiplier; the
+// current DPI is the integer part of their product. Sizes drawn for 72 DPI
+// are scaled with GetScaledPixels. Any thread.
+class DpiManager
+{
+public:
+    static constexpr float BASE_DPI = 72.0f;
+
+    static DpiManager& GetInstance();
+
+    float GetDpi() const { return BASE_DPI; }
+    float GetDpiMultiplier() const;
+    int GetCurrentDpi() const;
+    // Tells the listeners (base DPI, current DPI) when the current DPI changes.
+    // Values that are not positive numbers are ignored.
+    void SetDpiMultiplier(float multiplier);
+
+    // pixels * current DPI / dpi, single precision, rounded half away from
+    // zero; a non-zero count keeps at least one pixel of its sign.
+    int GetScaledPixels(int pixels, int dpi) const;
+
+    // The listener runs on thread (directly when that is the calling thread)
+    // whenever the DPI changes; with callNow also once at once.
+    void AddOnDpiChangedCallback(QThread* thread, std::function<void(int, int)> const& function, bool callNow);
+
+private:
+    DpiManager() = default;
+
+    mutable QMutex mMutex;
+    float mMultiplier = 1.0f;
+    Callbacks_Impl<CallbacksMode::THREAD_TARGETED, int, int> mCallbacks;
+};
