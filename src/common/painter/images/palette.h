@@ -14,4 +14,7 @@ public:
 
     // Exactly COLOR_COUNT colours, transparent black until the palette fills them.
     std::vector<ColorA8> mColors = std::vector<ColorA8>(COLOR_COUNT);
+    // The basic colour, the stroke colour while the gradient is off;
+    // transparent black until the painter sets it.
+    ColorA8 mColor = ColorA8(0, 0, 0, 0);
 };

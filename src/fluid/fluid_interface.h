@@ -1,0 +1,16 @@
+#pragma once
+
+#include "parameters/parameters.h"
+
+// What the tools reach of the painter's fluid controller; the controller
+// implements it.
+class FluidInterface
+{
+public:
+    virtual ~FluidInterface() = default;
+
+    // The registry of the simulation parameters (FluidParams), with its own
+    // lock; the parameters are set from any thread and reach the engine at
+    // the start of its next pass.
+    virtual Parameters<FluidParameterIds::Enum>* GetFluidParameters() = 0;
+};
