@@ -14,12 +14,12 @@ public:
     void UpdateInternal(AffineTransformMapper const& m) override;
     void StartDrawingInternal(AffineTransformMapper const& m) override;
 
+    // Erases one dab at mSamplePos.
+    void EraseDab();
+
     Coord2d<float> mLastDabPos;
 
 protected:
     // The keep factor: 1 - strength * shape inside the disc, 1 outside.
     void GenerateDab() override;
-
-private:
-    void EraseDab();
 };
