@@ -15,7 +15,8 @@ struct Statistics
     void Add(T value)
     {
         mSum += value;
-        if (value < mMin)
+        // Written so that a NaN sample becomes the minimum.
+        if (!(value >= mMin))
             mMin = value;
         if (value > mMax)
             mMax = value;

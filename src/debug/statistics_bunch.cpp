@@ -7,32 +7,23 @@
 
 void StatisticsBunch::Add(std::string const& name, float value)
 {
-    Statistics<float>& s = mStatistics[name];
-    // Written so that a NaN sample becomes the minimum.
-    if (!(value >= s.min))
-        s.min = value;
-    if (value > s.max)
-        s.max = value;
-    float const n = float(s.count);
-    s.count += 1;
-    s.sum += value;
-    s.avg = (n * s.avg + value) / (n + 1);
+    mStatistics[name].Add(value);
 }
 
 void StatisticsBunch::Add(StatisticsBunch const& other)
 {
     for (auto const& [name, o] : other.mStatistics) {
         Statistics<float>& r = mStatistics[name];
-        if (!(o.min >= r.min))
-            r.min = o.min;
-        if (o.max > r.max)
-            r.max = o.max;
-        float const a = float(o.count);
-        float const b = float(r.count);
-        r.sum += o.sum;
-        r.count += o.count;
-        if (r.count > 0)
-            r.avg = (b * r.avg + a * o.avg) / (a + b);
+        if (!(o.mMin >= r.mMin))
+            r.mMin = o.mMin;
+        if (o.mMax > r.mMax)
+            r.mMax = o.mMax;
+        float const a = float(o.mCount);
+        float const b = float(r.mCount);
+        r.mSum += o.mSum;
+        r.mCount += o.mCount;
+        if (r.mCount > 0)
+            r.mAverage = (b * r.mAverage + a * o.mAverage) / (a + b);
     }
 }
 
@@ -53,12 +44,12 @@ std::ostream& operator<<(std::ostream& os, StatisticsBunch const& bunch)
     for (std::string const& name : names) {
         Statistics<float> const& s = bunch.mStatistics.at(name);
         os << std::left << std::setw(30) << name << ": " << std::setprecision(6) << "avg: " << std::setw(12)
-           << double(s.avg) << " min: " << std::setw(12) << double(s.min) << " max: " << std::setw(12)
-           << double(s.max) << " sum: " << std::setw(12) << double(s.sum) << " count: " << std::setw(12) << s.count
-           << std::endl;
-        totalAvg += s.avg;
-        totalMin += s.min;
-        totalMax += s.max;
+           << double(s.mAverage) << " min: " << std::setw(12) << double(s.mMin) << " max: " << std::setw(12)
+           << double(s.mMax) << " sum: " << std::setw(12) << double(s.mSum) << " count: " << std::setw(12)
+           << s.mCount << std::endl;
+        totalAvg += s.mAverage;
+        totalMin += s.mMin;
+        totalMax += s.mMax;
     }
     os << std::setw(30) << "SUM" << ":" << " avg: " << std::setw(12) << double(totalAvg) << " min: " << std::setw(12)
        << double(totalMin) << " max: " << std::setw(12) << double(totalMax) << std::endl;

@@ -1,21 +1,10 @@
 #pragma once
 
-#include <cfloat>
-#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <unordered_map>
 
-// Running statistics of samples, usually durations in seconds.
-template <class T>
-struct Statistics
-{
-    T min = FLT_MAX;
-    T max = -FLT_MAX;
-    T sum = 0;
-    T avg = 0;
-    std::uint32_t count = 0;
-};
+#include "debug/statistics.h"
 
 // Named statistics. It has no lock: one thread at a time uses a bunch.
 class StatisticsBunch

@@ -29,26 +29,26 @@ TEST(StatisticsBunch, SamplesUpdateMinMaxSumAverageAndCount)
     for (float v : {1.f, 2.f, 6.f})
         bunch.Add("t", v);
     Statistics<float> const& s = bunch.mStatistics.at("t");
-    EXPECT_EQ(s.min, 1.f);
-    EXPECT_EQ(s.max, 6.f);
-    EXPECT_EQ(s.sum, 9.f);
-    EXPECT_EQ(s.avg, 3.f);
-    EXPECT_EQ(s.count, 3u);
+    EXPECT_EQ(s.mMin, 1.f);
+    EXPECT_EQ(s.mMax, 6.f);
+    EXPECT_EQ(s.mSum, 9.f);
+    EXPECT_EQ(s.mAverage, 3.f);
+    EXPECT_EQ(s.mCount, 3);
 
     Statistics<float> const fresh;
-    EXPECT_EQ(fresh.min, FLT_MAX);
-    EXPECT_EQ(fresh.max, -FLT_MAX);
+    EXPECT_EQ(fresh.mMin, FLT_MAX);
+    EXPECT_EQ(fresh.mMax, -FLT_MAX);
 
     bunch.Add("nan", std::numeric_limits<float>::quiet_NaN());
-    EXPECT_TRUE(std::isnan(bunch.mStatistics.at("nan").min));
+    EXPECT_TRUE(std::isnan(bunch.mStatistics.at("nan").mMin));
 }
 
 TEST(StatisticsBunch, MergeWeighsAveragesByCount)
 {
     StatisticsBunch into;
     into.Add("t", 3.f); // min 3, max 3, count 1
-    into.mStatistics["t"].min = 0.5f;
-    into.mStatistics["t"].max = 4.f;
+    into.mStatistics["t"].mMin = 0.5f;
+    into.mStatistics["t"].mMax = 4.f;
     StatisticsBunch other;
     other.Add("t", 1.f);
     other.Add("t", 2.f);
@@ -56,13 +56,13 @@ TEST(StatisticsBunch, MergeWeighsAveragesByCount)
 
     into.Add(other);
     Statistics<float> const& s = into.mStatistics.at("t");
-    EXPECT_EQ(s.min, 0.5f);
-    EXPECT_EQ(s.max, 4.f);
-    EXPECT_EQ(s.count, 3u);
-    EXPECT_EQ(s.sum, 6.f);
-    EXPECT_FLOAT_EQ(s.avg, 2.f);
-    EXPECT_EQ(into.mStatistics.at("only_there").count, 1u);
-    EXPECT_EQ(into.mStatistics.at("only_there").avg, 7.f);
+    EXPECT_EQ(s.mMin, 0.5f);
+    EXPECT_EQ(s.mMax, 4.f);
+    EXPECT_EQ(s.mCount, 3);
+    EXPECT_EQ(s.mSum, 6.f);
+    EXPECT_FLOAT_EQ(s.mAverage, 2.f);
+    EXPECT_EQ(into.mStatistics.at("only_there").mCount, 1);
+    EXPECT_EQ(into.mStatistics.at("only_there").mAverage, 7.f);
 }
 
 TEST(StatisticsBunch, PrintsASortedAlignedTableWithATotalLine)

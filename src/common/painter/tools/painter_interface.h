@@ -7,7 +7,8 @@ class BrushAquarelleHooks;
 class FluidInterface;
 class Palette;
 
-// The painter as the tools see it. The painter implements it; tests
+// The painter's interface as far as the tools use it: the painter's full
+// interface grows from this class and the painter implements it; tests
 // implement it with fakes.
 class PainterInterface : public PainterHooks
 {

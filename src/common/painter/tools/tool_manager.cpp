@@ -149,9 +149,10 @@ void ToolManager::SelectBrush(ToolId::Enum id)
 
         if (mpPainter) {
             std::weak_ptr<ToolManager*> const alive = mAlive;
-            mpPainter->PushToEventsBuffer(EventsBuffer::Event(TOOL_SELECTION_EVENT, [alive, id] {
+            std::uint64_t const serial = ++mSelectionSerial;
+            mpPainter->PushToEventsBuffer(EventsBuffer::Event(TOOL_SELECTION_EVENT, [alive, serial, id] {
                 if (auto const manager = alive.lock())
-                    (*manager)->Activate(id);
+                    (*manager)->Activate(serial, id);
             }));
         }
     }
@@ -194,8 +195,13 @@ void ToolManager::UpdateWaterDisplay()
         showWater->OnChange();
 }
 
-void ToolManager::Activate(ToolId::Enum id)
+void ToolManager::Activate(std::uint64_t serial, ToolId::Enum id)
 {
+    // A selection from another thread may reach the buffer after a newer
+    // one; it must not take the place of the newer one.
+    if (serial < mActivatedSerial)
+        return;
+    mActivatedSerial = serial;
     Brush* const active = mpActiveBrush;
     if (active && active->IsDrawing() && mCanDraw)
         active->StopDrawingInternal();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -31,11 +32,12 @@ struct AffineTransformMapper;
 //   brushes between its own steps.
 //
 // The manager does not own the tools. The map is guarded by the manager's
-// mutex; lookups never add entries. A selection's change of the selected
-// fields and the queueing of its activation happen together under the same
-// mutex, so that selections from several threads activate in the order they
-// took effect and the last selection is the tool that ends up active.
-// Listeners always run without the mutex held.
+// mutex; lookups never add entries. A selection changes the selected fields
+// and numbers its activation under the same mutex, and the painter thread
+// skips an activation older than one it already ran, so that of selections
+// made at once from several threads the last one is the tool that ends up
+// active, however the painter delivers their events. Listeners always run
+// without the mutex held.
 class ToolManager
 {
 public:
@@ -145,11 +147,16 @@ public:
 
 private:
     Tool* FindTool(ToolId::Enum id) const;
-    void Activate(ToolId::Enum id);
+    void Activate(std::uint64_t serial, ToolId::Enum id);
     void UpdateWaterDisplay();
 
     std::map<ToolId::Enum, Tool*> mTools;
     mutable QMutexLog mMutex;
+    // Numbers the selections in the order they took effect (under the
+    // mutex); the painter thread activates none older than the last one it
+    // activated.
+    std::uint64_t mSelectionSerial = 0;
+    std::uint64_t mActivatedSerial = 0;
     // Listeners and queued work hold it weakly: once the manager is gone
     // they find it expired and do nothing.
     std::shared_ptr<ToolManager*> mAlive;

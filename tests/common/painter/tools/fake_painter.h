@@ -1,11 +1,9 @@
 #pragma once
 
-#include <QMutex>
-#include <QMutexLocker>
-
 #include <algorithm>
 #include <cfloat>
 #include <deque>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <vector>
@@ -128,23 +126,29 @@ public:
 
     void PushToEventsBuffer(EventsBuffer::Event const& event) override
     {
-        QMutexLocker lock(&mMutex);
+        std::lock_guard<std::mutex> lock(mMutex);
         mEvents.push_back(event);
         mKinds.push_back(event.mType);
     }
 
-    // Runs the queued events in order; returns how many ran.
-    int Drain()
+    // Runs the queued events in order (newest first with lastFirst, as when
+    // an event posted from another thread arrives late); returns how many ran.
+    int Drain(bool lastFirst = false)
     {
         int count = 0;
         for (;;) {
             EventsBuffer::Event event;
             {
-                QMutexLocker lock(&mMutex);
+                std::lock_guard<std::mutex> lock(mMutex);
                 if (mEvents.empty())
                     return count;
-                event = mEvents.front();
-                mEvents.pop_front();
+                if (lastFirst) {
+                    event = mEvents.back();
+                    mEvents.pop_back();
+                } else {
+                    event = mEvents.front();
+                    mEvents.pop_front();
+                }
             }
             event.mFunction();
             ++count;
@@ -153,7 +157,7 @@ public:
 
     int Queued()
     {
-        QMutexLocker lock(&mMutex);
+        std::lock_guard<std::mutex> lock(mMutex);
         return int(mEvents.size());
     }
 
@@ -164,6 +168,6 @@ public:
     std::vector<int> mKinds;
 
 private:
-    QMutex mMutex;
+    std::mutex mMutex;
     std::deque<EventsBuffer::Event> mEvents;
 };

@@ -522,15 +522,18 @@ TEST_F(ToolManagerTest, SelectingFromTwoThreadsLeavesSelectedAndActiveInAgreemen
     std::atomic<bool> stop{false};
 
     // One thread plays the GUI, one the painter's own selections (undo), and
-    // one the painter's main loop draining the events and stepping.
+    // one the painter's main loop draining the events and stepping. Every
+    // other drain takes the newest event first, as when events posted from
+    // the GUI arrive after the painter's own.
     auto selector = [&](unsigned seed) {
         std::mt19937 random(seed);
         for (int i = 0; i < 2000; ++i)
             manager->SelectBrush(ids[random() % ids.size()]);
     };
     std::thread painterLoop([&] {
+        bool lastFirst = false;
         while (!stop) {
-            painter.Drain();
+            painter.Drain(lastFirst = !lastFirst);
             manager->Update(view);
         }
     });
@@ -552,6 +555,23 @@ TEST_F(ToolManagerTest, SelectingFromTwoThreadsLeavesSelectedAndActiveInAgreemen
     EXPECT_EQ(painter.mFluid.ShowWater()->mValue, wet);
     EXPECT_EQ(manager->GetTools().count(ToolId::CORONA), 0u);
     EXPECT_EQ(manager->GetTools().count(ToolId::NONE), 0u);
+}
+
+TEST_F(ToolManagerTest, ASelectionDeliveredAfterANewerOneIsNotActivated)
+{
+    std::vector<ToolId::Enum> activated;
+    manager->AddToolActivatedCallback(CALLBACKS_ANY_THREAD, [&](ToolId::Enum id) { activated.push_back(id); }, false);
+    manager->SelectBrush(ToolId::SIMPLE);
+    manager->SelectBrush(ToolId::ERASER);
+    EXPECT_EQ(painter.Drain(true), 2);
+    EXPECT_EQ(manager->mActiveId, ToolId::ERASER);
+    EXPECT_EQ(manager->mpActiveBrush, manager->GetBrush(ToolId::ERASER));
+    EXPECT_EQ(activated, std::vector<ToolId::Enum>{ToolId::ERASER});
+
+    // Later selections activate as usual.
+    manager->SelectBrush(ToolId::FILL);
+    painter.Drain();
+    EXPECT_EQ(manager->mActiveId, ToolId::FILL);
 }
 
 TEST_F(ToolManagerTest, LeavingTheTransformToolConfirmsAPendingTransform)
