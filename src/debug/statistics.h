@@ -15,8 +15,7 @@ struct Statistics
     void Add(T value)
     {
         mSum += value;
-        // Written so that a NaN sample becomes the minimum.
-        if (!(value >= mMin))
+        if (value < mMin)
             mMin = value;
         if (value > mMax)
             mMax = value;

@@ -1,48 +1,46 @@
 #include "debug/statistics_bunch.h"
 
-#include <algorithm>
+#include <QMutexLocker>
+
 #include <iomanip>
-#include <ostream>
-#include <vector>
 
 void StatisticsBunch::Add(std::string const& name, float value)
 {
-    mStatistics[name].Add(value);
+    QMutexLocker lock(&mMutex);
+    auto const [it, added] = mSeries.try_emplace(name);
+    Series& s = it->second;
+    if (added || !(value >= s.mMin))
+        s.mMin = value;
+    if (added || value > s.mMax)
+        s.mMax = value;
+    s.mSum += value;
+    s.mAverage = (float(s.mCount) * s.mAverage + value) / float(s.mCount + 1);
+    ++s.mCount;
 }
 
-void StatisticsBunch::Add(StatisticsBunch const& other)
+StatisticsBunch::Series StatisticsBunch::Get(std::string const& name) const
 {
-    for (auto const& [name, o] : other.mStatistics) {
-        Statistics<float>& r = mStatistics[name];
-        if (!(o.mMin >= r.mMin))
-            r.mMin = o.mMin;
-        if (o.mMax > r.mMax)
-            r.mMax = o.mMax;
-        float const a = float(o.mCount);
-        float const b = float(r.mCount);
-        r.mSum += o.mSum;
-        r.mCount += o.mCount;
-        if (r.mCount > 0)
-            r.mAverage = (b * r.mAverage + a * o.mAverage) / (a + b);
-    }
+    QMutexLocker lock(&mMutex);
+    auto const it = mSeries.find(name);
+    return it == mSeries.end() ? Series() : it->second;
 }
 
-std::ostream& operator<<(std::ostream& os, StatisticsBunch const& bunch)
+bool StatisticsBunch::IsEmpty() const
 {
-    if (bunch.IsEmpty())
+    QMutexLocker lock(&mMutex);
+    return mSeries.empty();
+}
+
+std::ostream& StatisticsBunch::Print(std::ostream& os) const
+{
+    QMutexLocker lock(&mMutex);
+    if (mSeries.empty())
         return os;
-
-    std::vector<std::string> names;
-    names.reserve(bunch.mStatistics.size());
-    for (auto const& entry : bunch.mStatistics)
-        names.push_back(entry.first);
-    std::sort(names.begin(), names.end());
-
     float totalAvg = 0;
     float totalMin = 0;
     float totalMax = 0;
-    for (std::string const& name : names) {
-        Statistics<float> const& s = bunch.mStatistics.at(name);
+    // The map keeps the names in ascending byte order.
+    for (auto const& [name, s] : mSeries) {
         os << std::left << std::setw(30) << name << ": " << std::setprecision(6) << "avg: " << std::setw(12)
            << double(s.mAverage) << " min: " << std::setw(12) << double(s.mMin) << " max: " << std::setw(12)
            << double(s.mMax) << " sum: " << std::setw(12) << double(s.mSum) << " count: " << std::setw(12)

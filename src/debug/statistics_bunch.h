@@ -1,27 +1,44 @@
 #pragma once
 
-#include <iosfwd>
+#include <QMutex>
+
+#include <map>
+#include <ostream>
 #include <string>
-#include <unordered_map>
 
-#include "debug/statistics.h"
-
-// Named statistics. It has no lock: one thread at a time uses a bunch.
+// Named float series (timings, counters): each keeps its minimum, maximum,
+// sum, running average and count. An owner prints its bunch when it goes.
 class StatisticsBunch
 {
 public:
-    // One sample under name; a new name starts from the empty record.
+    struct Series
+    {
+        float mMin = 0.0f;
+        float mMax = 0.0f;
+        float mSum = 0.0f;
+        float mAverage = 0.0f;
+        int mCount = 0;
+    };
+
+    // Finds or creates the named series and adds the value to it.
     void Add(std::string const& name, float value);
-    // Merges every record of other into the record of the same name here.
-    void Add(StatisticsBunch const& other);
+    // A copy of the named series; an empty one when there is none.
+    Series Get(std::string const& name) const;
+    bool IsEmpty() const;
 
-    bool IsEmpty() const { return mStatistics.empty(); }
+    // A table sorted by name, one left-aligned line per series: the name 30
+    // wide, ": avg: ", then the average, " min: ", " max: ", " sum: " and
+    // " count: " with their figures 12 wide; then a "SUM" line totalling the
+    // averages, minimums and maximums. Nothing at all for an empty bunch.
+    // Leaves the stream left-aligned with precision 6.
+    std::ostream& Print(std::ostream& os) const;
 
-    std::unordered_map<std::string, Statistics<float>> mStatistics;
+private:
+    mutable QMutex mMutex;
+    std::map<std::string, Series> mSeries;
 };
 
-// A table sorted by name, one left-aligned line per record
-// ("name: avg: ... min: ... max: ... sum: ... count: ..."), then a "SUM"
-// line totalling the averages, minimums and maximums. Nothing at all for an
-// empty bunch. Leaves the stream left-aligned with precision 6.
-std::ostream& operator<<(std::ostream& os, StatisticsBunch const& bunch);
+inline std::ostream& operator<<(std::ostream& os, StatisticsBunch const& bunch)
+{
+    return bunch.Print(os);
+}

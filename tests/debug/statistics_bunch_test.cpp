@@ -1,12 +1,11 @@
+#include "debug/statistics_bunch.h"
+
 #include <gtest/gtest.h>
 
-#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <sstream>
 #include <string>
-
-#include "debug/statistics_bunch.h"
 
 namespace {
 
@@ -22,47 +21,25 @@ std::string row(std::string const& name, char const* avg, char const* min, char 
            + " sum: " + left(sum, 12) + " count: " + left(count, 12) + "\n";
 }
 
-TEST(StatisticsBunch, SamplesUpdateMinMaxSumAverageAndCount)
+TEST(StatisticsBunch, SeriesKeepMinMaxSumAverageAndCount)
 {
     StatisticsBunch bunch;
     EXPECT_TRUE(bunch.IsEmpty());
-    for (float v : {1.f, 2.f, 6.f})
-        bunch.Add("t", v);
-    Statistics<float> const& s = bunch.mStatistics.at("t");
-    EXPECT_EQ(s.mMin, 1.f);
-    EXPECT_EQ(s.mMax, 6.f);
-    EXPECT_EQ(s.mSum, 9.f);
-    EXPECT_EQ(s.mAverage, 3.f);
+    for (float v : {2.0f, 8.0f, 5.0f})
+        bunch.Add("timer_x", v);
+    bunch.Add("other", -1.0f);
+    EXPECT_FALSE(bunch.IsEmpty());
+    StatisticsBunch::Series const s = bunch.Get("timer_x");
+    EXPECT_FLOAT_EQ(s.mMin, 2.0f);
+    EXPECT_FLOAT_EQ(s.mMax, 8.0f);
+    EXPECT_FLOAT_EQ(s.mSum, 15.0f);
+    EXPECT_FLOAT_EQ(s.mAverage, 5.0f);
     EXPECT_EQ(s.mCount, 3);
+    EXPECT_EQ(bunch.Get("missing").mCount, 0);
 
-    Statistics<float> const fresh;
-    EXPECT_EQ(fresh.mMin, FLT_MAX);
-    EXPECT_EQ(fresh.mMax, -FLT_MAX);
-
+    bunch.Add("nan", 1.0f);
     bunch.Add("nan", std::numeric_limits<float>::quiet_NaN());
-    EXPECT_TRUE(std::isnan(bunch.mStatistics.at("nan").mMin));
-}
-
-TEST(StatisticsBunch, MergeWeighsAveragesByCount)
-{
-    StatisticsBunch into;
-    into.Add("t", 3.f); // min 3, max 3, count 1
-    into.mStatistics["t"].mMin = 0.5f;
-    into.mStatistics["t"].mMax = 4.f;
-    StatisticsBunch other;
-    other.Add("t", 1.f);
-    other.Add("t", 2.f);
-    other.Add("only_there", 7.f);
-
-    into.Add(other);
-    Statistics<float> const& s = into.mStatistics.at("t");
-    EXPECT_EQ(s.mMin, 0.5f);
-    EXPECT_EQ(s.mMax, 4.f);
-    EXPECT_EQ(s.mCount, 3);
-    EXPECT_EQ(s.mSum, 6.f);
-    EXPECT_FLOAT_EQ(s.mAverage, 2.f);
-    EXPECT_EQ(into.mStatistics.at("only_there").mCount, 1);
-    EXPECT_EQ(into.mStatistics.at("only_there").mAverage, 7.f);
+    EXPECT_TRUE(std::isnan(bunch.Get("nan").mMin));
 }
 
 TEST(StatisticsBunch, PrintsASortedAlignedTableWithATotalLine)

@@ -1,0 +1,166 @@
+#include "common/painter/editors/editor_path.h"
+
+#include <cmath>
+
+namespace {
+
+BoundingBox<float> box_of(std::vector<Coord2d<float>> const& points)
+{
+    BoundingBox<float> box(3.4028235e38f, 3.4028235e38f, -3.4028235e38f, -3.4028235e38f);
+    for (Coord2d<float> const& p : points)
+        box.Add(p.x, p.y);
+    return box;
+}
+
+Coord2d<float> rotated(Coord2d<float> p, Coord2d<float> c, float angle)
+{
+    float const s = std::sin(angle), k = std::cos(angle);
+    float const x = p.x - c.x, y = p.y - c.y;
+    return Coord2d<float>(c.x + x * k - y * s, c.y + x * s + y * k);
+}
+
+void scale_and_rotate(std::vector<Coord2d<float>>& points, float factor, float angle, Coord2d<float> c)
+{
+    if (factor == 0.0f)
+        return;
+    for (Coord2d<float>& p : points) {
+        Coord2d<float> const q(c.x + (p.x - c.x) / factor, c.y + (p.y - c.y) / factor);
+        p = rotated(q, c, angle);
+    }
+}
+
+void scale_axis(std::vector<Coord2d<float>>& points, int axis, float factor, float angle, Coord2d<float> c)
+{
+    if (factor == 0.0f || (axis != 0 && axis != 1))
+        return;
+    for (Coord2d<float>& p : points) {
+        Coord2d<float> q = rotated(p, c, -angle);
+        if (axis == 0)
+            q.x = c.x + (q.x - c.x) / factor;
+        else
+            q.y = c.y + (q.y - c.y) / factor;
+        p = rotated(q, c, angle);
+    }
+}
+
+BoundingBox<float> rotated_box(std::vector<Coord2d<float>> const& points, Coord2d<int> pivot, float angle)
+{
+    std::vector<Coord2d<float>> turned;
+    turned.reserve(points.size());
+    for (Coord2d<float> const& p : points)
+        turned.push_back(rotated(p, Coord2d<float>(float(pivot.x), float(pivot.y)), -angle));
+    return box_of(turned);
+}
+
+} // namespace
+
+BoundingBox<float> StringVec::GetBoundingBox(bool, bool)
+{
+    return box_of(mPoints);
+}
+
+BoundingBox<float> StringVec::GetRotatedBoundingBox(Coord2d<int> pivot, bool, float angle)
+{
+    return rotated_box(mPoints, pivot, angle);
+}
+
+void StringVec::Move(Coord2d<float> delta)
+{
+    for (Coord2d<float>& p : mPoints) {
+        p.x += delta.x;
+        p.y += delta.y;
+    }
+}
+
+void StringVec::ScaleAndRotate(float factor, float angle, Coord2d<float> centre)
+{
+    scale_and_rotate(mPoints, factor, angle, centre);
+}
+
+void StringVec::ScaleAxis(int axis, float factor, float angle, Coord2d<float> centre)
+{
+    scale_axis(mPoints, axis, factor, angle, centre);
+}
+
+EditorPath& EditorPath::operator=(EditorPath const& other)
+{
+    if (&other == this)
+        return *this;
+    mPoints = other.mPoints;
+    mStrokeScale = other.mStrokeScale;
+    mStringVec.mPoints = other.mStringVec.mPoints;
+    mSuppressCallbacks = other.mSuppressCallbacks;
+    return *this;
+}
+
+void EditorPath::AddOnChangeCallback(QThread* thread, std::function<void()> const& function, bool call_now)
+{
+    mOnChangeCallbacks.Add("", thread, function, call_now);
+}
+
+void EditorPath::NotifyChanged()
+{
+    mOnChangeCallbacks.Process("EditorPath");
+}
+
+void EditorPath::Clear()
+{
+    mPoints.clear();
+    mStringVec.mPoints.clear();
+    NotifyChanged();
+}
+
+void EditorPath::Resize(int oldWidth, int oldHeight, int width, int height, bool scale, int oldBorder, int newBorder)
+{
+    auto transform = [&](std::vector<Coord2d<float>>& points, float sx, float sy) {
+        for (Coord2d<float>& p : points) {
+            if (scale) {
+                p.x = (p.x - float(oldBorder)) * sx + float(newBorder);
+                p.y = (p.y - float(oldBorder)) * sy + float(newBorder);
+            } else {
+                p.x += 0.5f * float((width + 2 * newBorder) - oldWidth);
+                p.y += 0.5f * float((height + 2 * newBorder) - oldHeight);
+            }
+        }
+    };
+    float const innerW = float(oldWidth - 2 * oldBorder);
+    float const innerH = float(oldHeight - 2 * oldBorder);
+    float const sx = innerW > 0.0f ? float(width) / innerW : 1.0f;
+    float const sy = innerH > 0.0f ? float(height) / innerH : 1.0f;
+    transform(mPoints, sx, sy);
+    transform(mStringVec.mPoints, sx, sy);
+    if (scale)
+        mStrokeScale *= 0.5f * (sx + sy);
+    NotifyChanged();
+}
+
+BoundingBox<float> EditorPath::GetBoundingBox(bool, bool)
+{
+    return box_of(mPoints);
+}
+
+BoundingBox<float> EditorPath::GetRotatedBoundingBox(Coord2d<int> pivot, bool, float angle)
+{
+    return rotated_box(mPoints, pivot, angle);
+}
+
+void EditorPath::Move(Coord2d<float> delta)
+{
+    for (Coord2d<float>& p : mPoints) {
+        p.x += delta.x;
+        p.y += delta.y;
+    }
+    NotifyChanged();
+}
+
+void EditorPath::ScaleAndRotate(float factor, float angle, Coord2d<float> centre)
+{
+    scale_and_rotate(mPoints, factor, angle, centre);
+    NotifyChanged();
+}
+
+void EditorPath::ScaleAxis(int axis, float factor, float angle, Coord2d<float> centre)
+{
+    scale_axis(mPoints, axis, factor, angle, centre);
+    NotifyChanged();
+}

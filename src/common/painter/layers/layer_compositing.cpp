@@ -1,0 +1,407 @@
+#include "common/painter/images/color_blending.h"
+#include "common/painter/images/image.h"
+#include "common/painter/layers/canvas.h"
+#include "common/painter/layers/layer_bitmap.h"
+#include "common/painter/layers/layer_manager.h"
+#include "common/painter/layers/layer_manager_host.h"
+
+#include <QMutexLocker>
+
+#include <chrono>
+#include <cmath>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+float seconds_since(Clock::time_point start)
+{
+    return std::chrono::duration<float>(Clock::now() - start).count();
+}
+
+std::string const kTimerClear = "timer_canvas_temp_clear";
+std::string const kTimerCallback = "timer_DrawLayersOnCanvas_callback";
+std::string const kTimerInner = "timer_DrawLayersOnCanvas_inner";
+std::string const kTimerBlending = "timer_DrawLayersOnCanvas_blending";
+std::string const kTimerCopy = "timer_DrawLayersOnCanvas_copy_tmp_to_canvas";
+std::string const kTimerAll = "timer_DrawLayersOnCanvas_all";
+
+ColorA8 premultiplied_pixel(ColorA8 color)
+{
+    return word_to_color(color_to_word(premultiply(color)));
+}
+
+// The blend of one pixel, chosen by mode through the dispatch table.
+template <ColorMixMode::Enum M>
+struct MixOnePixel
+{
+    static void f(ColorA8P* dst, ColorA8P src, float opacity) { ColorBlending::Mix_Functor<M>::f(dst, src, opacity); }
+};
+
+} // namespace
+
+std::vector<Layer*> LayerManager::LayersInDrawingOrder() const
+{
+    QMutexLocker lock(&mMutex);
+    std::vector<Layer*> layers;
+    layers.reserve(mOrder.size());
+    if (mReversedOrder) {
+        for (auto it = mOrder.rbegin(); it != mOrder.rend(); ++it)
+            layers.push_back(mLayers.at(*it));
+    } else {
+        for (int id : mOrder)
+            layers.push_back(mLayers.at(id));
+    }
+    return layers;
+}
+
+void LayerManager::DrawLayersOnCanvas(BoundingBox<int> const& requested, ImageOneFrame_PixelsIndicesIterator const* pixels)
+{
+    Clock::time_point const start = Clock::now();
+    // One pass at a time, from the clearing to the copy-back: a second pass
+    // between the exchange and the copy-back would hand back a stale picture.
+    QMutexLocker pass(&mCompositingMutex);
+    Canvas* const temp = mpTempCanvas.get();
+    Image* const tempImage = temp->GetImage();
+    Image* const canvasImage = mpCanvas->GetImage();
+    BoundingBox<int> const box = requested.Intersected(mpCanvas->GetBBox()).Intersected(temp->GetBBox());
+    if (box.IsEmpty())
+        return;
+
+    {
+        QMutexLocker tempLock(&temp->mMutex);
+        Clock::time_point const blending = Clock::now();
+        tempImage->ResetUpdate();
+        ColorA8 background;
+        bool grayscale;
+        {
+            QMutexLocker lock(&mMutex);
+            background = mBackgroundColor;
+            grayscale = mGrayscaleView;
+        }
+        if (pixels)
+            temp->FillPixels(pixels, background);
+        else
+            temp->FillBBox(box, background);
+        tempImage->mFillColor = premultiplied_pixel(background);
+        mStatistics.Add(kTimerClear, seconds_since(blending));
+
+        {
+            // The layers bottom first, read under the manager mutex; the
+            // mixing below runs without it.
+            QMutexLocker lock(&mMutex);
+            mDrawList.clear();
+            std::size_t const n = mOrder.size();
+            for (std::size_t k = 0; k < n; ++k) {
+                Layer* const layer = mLayers.at(mOrder[mReversedOrder ? n - 1 - k : k]);
+                auto* const bitmap = dynamic_cast<LayerBitmap*>(layer);
+                bool const draw = bitmap && layer->mOpacity > 0.0f && layer->mVisible && layer->mDoRender;
+                ColorMixMode::Enum const mode = layer->mShowWater ? ColorMixMode::NORMAL : layer->mBlendMode;
+                mDrawList.push_back({bitmap ? bitmap->mpImage : nullptr, mode, draw});
+            }
+        }
+
+        Clock::time_point t = Clock::now();
+        mDrawnOnCanvasCallbacks.Process("DrawLayersOnCanvas", temp, -1, box, pixels);
+        mStatistics.Add(kTimerCallback, seconds_since(t));
+        for (std::size_t j = 0; j < mDrawList.size(); ++j) {
+            DrawEntry const& entry = mDrawList[j];
+            t = Clock::now();
+            if (entry.mDraw) {
+                if (pixels) {
+                    tempImage->Mix_Iterator(entry.mpImage, entry.mMode, pixels);
+                } else {
+                    tempImage->Mix_BBox(entry.mpImage, entry.mMode, box);
+                    entry.mpImage->ResetUpdate();
+                }
+            }
+            mStatistics.Add(kTimerInner, seconds_since(t));
+            t = Clock::now();
+            mDrawnOnCanvasCallbacks.Process("DrawLayersOnCanvas", temp, int(j), box, pixels);
+            mStatistics.Add(kTimerCallback, seconds_since(t));
+        }
+        if (grayscale)
+            ApplyGrayscale(tempImage, box);
+        mStatistics.Add(kTimerBlending, seconds_since(blending));
+    }
+
+    {
+        Clock::time_point const t = Clock::now();
+        QMutexLogPairLocker both(temp->mMutex, mpCanvas->mMutex);
+        canvasImage->Swap(*tempImage);
+        canvasImage->Update(box);
+        mStatistics.Add(kTimerCopy, seconds_since(t));
+    }
+    {
+        QMutexLocker tempLock(&temp->mMutex);
+        tempImage->CopyBBoxFrom(*canvasImage, box);
+    }
+    mStatistics.Add(kTimerAll, seconds_since(start));
+}
+
+void LayerManager::ApplyGrayscale(Image* image, BoundingBox<int> const& box)
+{
+    // Integer weights, rounded: a gray stays the same gray however many
+    // passes convert it again.
+    int const rows = box.y1 - box.y0 + 1;
+    int const width = image->mWidth;
+#pragma omp parallel for schedule(static)
+    for (int r = 0; r < rows; ++r) {
+        ColorA8* p = image->mpPixels + std::ptrdiff_t(box.y0 + r) * width + box.x0;
+        for (int x = box.x0; x <= box.x1; ++x, ++p) {
+            unsigned const g = (299u * p->r + 587u * p->g + 114u * p->b + 500u) / 1000u;
+            p->r = p->g = p->b = static_cast<unsigned char>(g);
+        }
+    }
+}
+
+BoundingBox<int> LayerManager::TakeRedrawBox()
+{
+    QMutexLocker lock(&mMutex);
+    BoundingBox<int> const box = mRedrawBox;
+    mRedrawBox = BoundingBox<int>();
+    return box;
+}
+
+void LayerManager::Update(bool draw)
+{
+    {
+        QMutexLocker lock(&mMutex);
+        for (auto const& [id, layer] : mLayers) {
+            if (layer->UpdateParameters())
+                RequestFullRedraw();
+            layer->Update();
+        }
+    }
+    if (draw) {
+        BoundingBox<int> const box = TakeRedrawBox();
+        if (!box.IsEmpty())
+            DrawLayersOnCanvas(box, nullptr);
+    }
+
+    // A current-layer id written into the parameter elsewhere (undo, panels).
+    int id = -1;
+    {
+        QMutexLocker lock(&mMutex);
+        int const before = mCurrentLayerId;
+        if (mpCurrentLayerIdParameter->UpdateTargetVar()) {
+            id = mCurrentLayerId;
+            // The selection below makes the variable follow the layer it finds.
+            mCurrentLayerId = before;
+        }
+    }
+    if (id >= 0)
+        SelectLayer(id, false);
+    mChanged = false;
+}
+
+void LayerManager::DrawLayer(Layer* layer, BoundingBox<int> const& box, ImageOneFrame_PixelsIndicesIterator const* pixels)
+{
+    SetUpdateBox(box);
+    DrawLayersOnCanvas(GetUpdateBox(), pixels);
+    if (auto* const bitmap = dynamic_cast<LayerBitmap*>(layer))
+        bitmap->UpdateThumbnail();
+}
+
+void LayerManager::DrawCurrentLayer(BoundingBox<int> const& box, ImageOneFrame_PixelsIndicesIterator const* pixels)
+{
+    Layer* const layer = GetCurrentLayer();
+    if (layer)
+        DrawLayer(layer, box, pixels);
+}
+
+void LayerManager::DrawLayerAt(int position, BoundingBox<int> const& box, ImageOneFrame_PixelsIndicesIterator const* pixels)
+{
+    if (Layer* const layer = GetLayerAt(position))
+        DrawLayer(layer, box, pixels);
+}
+
+void LayerManager::RedrawCanvas()
+{
+    DrawLayersOnCanvas(mpCanvas->GetBBox(), nullptr);
+}
+
+void LayerManager::UpdateLayer(Layer* layer)
+{
+    auto* const current = dynamic_cast<LayerBitmap*>(GetCurrentLayer());
+    if (!current)
+        return;
+    Image const* const image = current->mpImage;
+    DrawLayer(layer, BoundingBox<int>(0, 0, image->mWidth - 1, image->mHeight - 1), nullptr);
+}
+
+void LayerManager::UpdateCurrentLayer()
+{
+    UpdateLayer(GetCurrentLayer());
+}
+
+void LayerManager::UpdateLayerAt(int position)
+{
+    if (Layer* const layer = GetLayerAt(position))
+        UpdateLayer(layer);
+}
+
+void LayerManager::RequestFullRedraw()
+{
+    QMutexLocker lock(&mMutex);
+    mRedrawBox = mpCanvas->GetBBox();
+}
+
+void LayerManager::RequestFullRedrawAndCheck()
+{
+    RequestFullRedraw();
+    CheckConsistency();
+}
+
+void LayerManager::AddRedrawBox(BoundingBox<int> const& layerBox)
+{
+    if (layerBox.IsEmpty())
+        return;
+    // Layer pictures are full size; with a sample factor f the working
+    // canvas pixel x shows layer pixel f x.
+    float const f = mpCanvas->mSampleFactor;
+    BoundingBox<int> box = layerBox;
+    if (f != 1.0f) {
+        box = BoundingBox<int>(int(std::floor(float(layerBox.x0) / f)), int(std::floor(float(layerBox.y0) / f)),
+                               int(std::ceil(float(layerBox.x1) / f)), int(std::ceil(float(layerBox.y1) / f)));
+    }
+    box = box.Intersected(mpCanvas->GetBBox());
+    QMutexLocker lock(&mMutex);
+    mRedrawBox.Add(box);
+}
+
+BoundingBox<int> LayerManager::GetRedrawBox() const
+{
+    QMutexLocker lock(&mMutex);
+    return mRedrawBox;
+}
+
+void LayerManager::ClearUpdateBox()
+{
+    QMutexLocker lock(&mMutex);
+    mUpdateBox = BoundingBox<int>();
+}
+
+void LayerManager::SetUpdateBox(BoundingBox<int> const& box)
+{
+    QMutexLocker lock(&mMutex);
+    mUpdateBox = box;
+    if (box.IsEmpty())
+        return;
+    mUpdateBox.x0 = std::max(mUpdateBox.x0, 0);
+    mUpdateBox.y0 = std::max(mUpdateBox.y0, 0);
+    mUpdateBox.x1 = std::min(mUpdateBox.x1, mpCanvas->GetWidth() - 1);
+    mUpdateBox.y1 = std::min(mUpdateBox.y1, mpCanvas->GetHeight() - 1);
+}
+
+void LayerManager::SetUpdateBoxToCanvas()
+{
+    SetUpdateBox(mpCanvas->GetBBox());
+}
+
+void LayerManager::AddUpdateBox(BoundingBox<int> const& box)
+{
+    QMutexLocker lock(&mMutex);
+    BoundingBox<int> grown = mUpdateBox;
+    grown.Add(box);
+    SetUpdateBox(grown);
+}
+
+BoundingBox<int> LayerManager::GetUpdateBox() const
+{
+    QMutexLocker lock(&mMutex);
+    return mUpdateBox;
+}
+
+void LayerManager::SetBackgroundColor(ColorA8 color)
+{
+    QMutexLocker lock(&mMutex);
+    if (color == mBackgroundColor)
+        return;
+    mBackgroundColor = color;
+    mBackgroundColorChangedCallbacks.Process("LayerManager", color);
+    SetUpdateBoxToCanvas();
+}
+
+ColorA8 LayerManager::GetBackgroundColor() const
+{
+    QMutexLocker lock(&mMutex);
+    return mBackgroundColor;
+}
+
+void LayerManager::SetIsGrayscaleView(bool on)
+{
+    mpPainter->Exec([this, on] {
+        QMutexLocker lock(&mMutex);
+        mGrayscaleView = on;
+        RequestFullRedraw();
+    }, "LayerManager::SetIsGrayscaleView");
+}
+
+bool LayerManager::IsGrayscaleView() const
+{
+    QMutexLocker lock(&mMutex);
+    return mGrayscaleView;
+}
+
+void LayerManager::SetSampleFactor(float factor)
+{
+    if (std::isnan(factor) || factor == mpCanvas->mSampleFactor)
+        return;
+    QMutexLocker pass(&mCompositingMutex);
+    mpCanvas->SetSampleFactor(factor);
+    mpTempCanvas->SetSampleFactor(factor);
+    RequestFullRedraw();
+}
+
+void LayerManager::CreateTempCanvas()
+{
+    QMutexLocker pass(&mCompositingMutex);
+    // The same full size and sample factor as the artwork canvas: a pass
+    // exchanges the two pictures, which must stay alike.
+    auto temp = std::make_unique<Canvas>("Temp", mpCanvas->mFullWidth, mpCanvas->mFullHeight);
+    temp->SetSampleFactor(mpCanvas->mSampleFactor);
+    QMutexLocker lock(&mMutex);
+    mpTempCanvas = std::move(temp);
+}
+
+Canvas* LayerManager::GetTempCanvas() const
+{
+    QMutexLocker lock(&mMutex);
+    return mpTempCanvas.get();
+}
+
+ColorA8 LayerManager::MixedColorAt(int x, int y, int layerId, ColorA8 const* color, ColorA8 start) const
+{
+    QMutexLocker lock(&mMutex);
+    ColorA8P result = word_to_color<premultiplied>(color_to_word(start));
+    for (Layer* layer : LayersInDrawingOrder()) {
+        auto* const bitmap = dynamic_cast<LayerBitmap*>(layer);
+        if (!bitmap || !(layer->mOpacity > 0.0f) || !layer->mVisible || !layer->mDoRender)
+            continue;
+        ColorA8 source;
+        if (layer->GetId() == layerId && color) {
+            source = *color;
+        } else {
+            Image const* const image = bitmap->mpImage;
+            if (x < 0 || y < 0 || x >= image->mWidth || y >= image->mHeight)
+                continue;
+            source = image->mpPixels[std::ptrdiff_t(y) * image->mWidth + x];
+        }
+        ColorMixMode::EnumToFunctionTemplateArg<MixOnePixel>(layer->mBlendMode, &result,
+                                                             word_to_color<premultiplied>(color_to_word(source)),
+                                                             layer->mOpacity);
+    }
+    return word_to_color(color_to_word(result));
+}
+
+ColorA8 LayerManager::GetMixedColorAt(int x, int y, int layerId, ColorA8 const* color) const
+{
+    return MixedColorAt(x, y, layerId, color, ColorA8(0, 0, 0, 0));
+}
+
+ColorA8 LayerManager::GetMixedColorAtOverBackground(int x, int y, int layerId, ColorA8 const* color) const
+{
+    return MixedColorAt(x, y, layerId, color, premultiplied_pixel(GetBackgroundColor()));
+}

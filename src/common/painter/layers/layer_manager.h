@@ -1,0 +1,243 @@
+#pragma once
+
+#include "common/painter/layers/layer.h"
+#include "debug/statistics_bunch.h"
+#include "parameters/bounding_box.h"
+#include "parameters/callbacks.h"
+#include "parameters/color_a.h"
+#include "parameters/parameter_number.h"
+#include "parameters/qmutex_log.h"
+
+#include <QObject>
+#include <QString>
+#include <QVector>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+class Canvas;
+class Image;
+class LayerBitmap;
+class LayerEditable;
+class LayerManagerHost;
+struct ImageOneFrame_PixelsIndicesIterator;
+
+// The layers of the open artwork as a set: ids, the stack order, the current
+// and the referential layer, the lists through which panels, the view, the
+// fluid controller and the painter hear of changes; the compositing of the
+// stack into the artwork canvas; layer creation and naming.
+//
+// Locks, always taken in this order: the compositing lock (one whole pass,
+// and whatever replaces the temporary canvas or deletes layers), the
+// temporary canvas's mutex, "mutex_LayerManager" (the layer set, the current
+// layer, the update and redraw boxes, the grayscale flag). The exchange with
+// the artwork canvas takes the two canvas mutexes together.
+class LayerManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    using CurrentLayerParameterChangedCallbacks = Callbacks_Impl<CallbacksMode::THREAD_TARGETED, int, Parameter*>;
+    using IndexCallbacks = Callbacks_Impl<CallbacksMode::THREAD_TARGETED, int>;
+    using DirectIndexCallbacks = Callbacks_Impl<CallbacksMode::DIRECT, int>;
+    using BackgroundColorCallbacks = Callbacks_Impl<CallbacksMode::THREAD_TARGETED, ColorA8>;
+    using PlainCallbacks = Callbacks_Impl<CallbacksMode::THREAD_TARGETED>;
+    using DrawnOnCanvasCallbacks = Callbacks_Impl<CallbacksMode::DIRECT, Canvas*, int, BoundingBox<int> const&,
+                                                  ImageOneFrame_PixelsIndicesIterator const*>;
+
+    explicit LayerManager(LayerManagerHost* painter);
+    ~LayerManager() override;
+
+    // Lookups.
+    Layer* GetLayer(int id) const;
+    bool HasLayer(int id) const;
+    // Null outside 0 .. count - 1.
+    Layer* GetLayerAt(int position) const;
+    // -1 for a position outside the order.
+    int GetLayerIdAt(int position) const;
+    // -1 for an id the manager does not hold.
+    int GetLayerPosition(int id) const;
+    int GetLayerIndex(int id) const { return GetLayerPosition(id); }
+    int GetLayersCount() const;
+    std::vector<int> GetOrder() const;
+    Layer* GetCurrentLayer() const;
+    int GetCurrentLayerId() const;
+    int GetCurrentLayerIndex() const;
+    Layer* GetFirstLayerOfType(LayerType::Enum type) const;
+    Layer* GetReferentialLayer() const;
+    // False without a current layer.
+    bool IsCurrentLayerLocked() const;
+    bool IsCurrentLayerVisible() const;
+    std::vector<int> GetLayerPositions(std::vector<int> const& ids) const;
+    // "total:3 id:0 pos:2 type:4", one line per layer in ascending id.
+    void Print(std::ostream& os) const;
+    // Whether the map, the order and the positions agree; changes nothing.
+    bool CheckConsistency() const;
+
+    // Changing the set. A position beyond the end appends; a removed layer
+    // is not deleted: the caller owns it from then on.
+    void AddLayer(Layer* layer, int position);
+    bool MoveLayer(int from, int to);
+    void RemoveLayer(int id, int position);
+    void RemoveLayerAt(int position);
+    void RemoveLayerById(int id);
+    void RemoveLayersAt(std::vector<int> positions);
+    // Deletes every layer; ids start again at 0.
+    void RemoveAllLayers();
+    void MergeLayers(std::vector<int> positions, Layer* target);
+    // Drawing and per-layer walks from the last position to the first.
+    void SetReversedOrder(bool reversed);
+    bool IsReversedOrder() const;
+
+    // Selecting.
+    void SelectLayer(int id, bool writeParameter);
+    void SelectLayerAt(int position, bool writeParameter);
+    void SetSelectedLayers(std::vector<int> positions);
+    // Turns every other layer's referential mark off when layer is referential.
+    void KeepSingleReferentialLayer(Layer* layer);
+
+    // Listening.
+    void AddLayersChangedCallback(QThread* thread, std::function<void()> const& function, bool callNow);
+    void AddLayersAboutToChangeCallback(QThread* thread, std::function<void()> const& function, bool callNow);
+    void AddCurrentIndexChangedCallback(QThread* thread, std::function<void(int)> const& function, bool callNow);
+    void AddCurrentLayerChangedCallback(QThread* thread, std::function<void(int)> const& function, bool callNow);
+    void AddCurrentLayerChangedDirectCallback(std::function<void(int)> const& function, bool callNow);
+    void AddCurrentLayerParameterChangedCallback(QThread* thread, std::function<void(int, Parameter*)> const& function,
+                                                 bool callNow);
+    void AddLayerParameterChangedCallback(QThread* thread, std::function<void(int, Parameter*)> const& function,
+                                          bool callNow);
+    void AddBackgroundColorChangedCallback(QThread* thread, std::function<void(ColorA8)> const& function, bool callNow);
+    void AddDrawnOnCanvasCallback(DrawnOnCanvasCallbacks::Function const& function);
+
+    // Compositing.
+
+    // Composites the box (working-canvas pixels) into the artwork canvas;
+    // with an index list only the listed pixels are cleared and mixed. The
+    // box is clipped to the canvas.
+    void DrawLayersOnCanvas(BoundingBox<int> const& box, ImageOneFrame_PixelsIndicesIterator const* pixels);
+    // The per-pass update: mirrors and housekeeping of every layer, then the
+    // redraw box composited when draw is set, then a pending current-layer id.
+    void Update(bool draw);
+    void DrawLayer(Layer* layer, BoundingBox<int> const& box, ImageOneFrame_PixelsIndicesIterator const* pixels);
+    void DrawCurrentLayer(BoundingBox<int> const& box, ImageOneFrame_PixelsIndicesIterator const* pixels);
+    void DrawLayerAt(int position, BoundingBox<int> const& box, ImageOneFrame_PixelsIndicesIterator const* pixels);
+    void RedrawCanvas();
+    // Recomposites the whole picture and refreshes layer's thumbnail;
+    // nothing without a current layer.
+    void UpdateLayer(Layer* layer);
+    void UpdateCurrentLayer();
+    void UpdateLayerAt(int position);
+    void RequestFullRedraw();
+    void RequestFullRedrawAndCheck();
+    // Layer-picture pixels changed: the box is mapped onto the working canvas
+    // (a sample factor other than 1 shrinks it), clipped and added to the
+    // redraw box.
+    void AddRedrawBox(BoundingBox<int> const& layerBox);
+    BoundingBox<int> GetRedrawBox() const;
+    void ClearUpdateBox();
+    void SetUpdateBox(BoundingBox<int> const& box);
+    void SetUpdateBoxToCanvas();
+    void AddUpdateBox(BoundingBox<int> const& box);
+    BoundingBox<int> GetUpdateBox() const;
+    void SetBackgroundColor(ColorA8 color);
+    ColorA8 GetBackgroundColor() const;
+    void SetIsGrayscaleView(bool on);
+    bool IsGrayscaleView() const;
+    void SetSampleFactor(float factor);
+    void CreateTempCanvas();
+    Canvas* GetTempCanvas() const;
+    Canvas* GetCanvas() const { return mpCanvas; }
+    bool IsUpdatePending() const { return mChanged; }
+    // The colour the stack shows at (x, y), premultiplied; the layer layerId
+    // contributes *color instead of its pixel.
+    ColorA8 GetMixedColorAt(int x, int y, int layerId, ColorA8 const* color) const;
+    ColorA8 GetMixedColorAtOverBackground(int x, int y, int layerId, ColorA8 const* color) const;
+    StatisticsBunch const& GetStatistics() const { return mStatistics; }
+
+    // Creation and naming.
+
+    // A new layer of the type, filled with the straight colour, wired to the
+    // manager but not added. Throws std::runtime_error "Invalid layer type."
+    // and std::bad_alloc when memory cannot be found.
+    Layer* CreateNewLayer(LayerType::Enum type, ColorA8 color);
+    LayerBitmap* CreateNewLayerBitmap(ColorA8 color);
+    LayerEditable* CreateNewLayerEditable();
+    LayerBitmap* CreateNewLayerFluid();
+    LayerBitmap* CreateNewLayerCorona();
+    LayerBitmap* AddNewLayerBitmap(ColorA8 color);
+    LayerEditable* AddNewLayerEditable();
+    LayerBitmap* AddNewLayerFluid();
+    LayerBitmap* AddNewLayerCorona();
+    Layer* DuplicateLayerAt(int position);
+    // name itself when no layer has it, else name with the first free
+    // two-digit suffix from 02 ("Sketch 02").
+    QString MakeUniqueLayerName(QString const& name) const;
+
+    ParameterInt* mpCurrentLayerIdParameter = nullptr;
+
+signals:
+    void Select_signal(QVector<int> positions);
+
+private:
+    struct DrawEntry
+    {
+        Image* mpImage;
+        ColorMixMode::Enum mMode;
+        bool mDraw;
+    };
+
+    void SetCurrentLayer(int position, int id, bool writeParameter);
+    // No current layer: what removing the only layer leaves.
+    void ClearCurrentLayer();
+    void RebuildPositions();
+    // Layers bottom first.
+    std::vector<Layer*> LayersInDrawingOrder() const;
+    BoundingBox<int> TakeRedrawBox();
+    ColorA8 MixedColorAt(int x, int y, int layerId, ColorA8 const* color, ColorA8 start) const;
+    void ApplyGrayscale(Image* image, BoundingBox<int> const& box);
+
+    mutable QMutexLog mMutex;
+    // Held for a whole compositing pass and by whatever swaps the temporary
+    // canvas or deletes layers, so nothing changes under a pass.
+    QMutexLog mCompositingMutex;
+    std::unique_ptr<Canvas> mpTempCanvas;
+    LayerManagerHost* mpPainter;
+    Canvas* mpCanvas = nullptr;
+
+    std::map<int, Layer*> mLayers;
+    std::vector<int> mOrder;
+    std::map<int, int> mPositions;
+    int mLastLayerId = -1;
+    Layer* mpCurrentLayer = nullptr;
+    int mCurrentLayerId = -1;
+    BoundingBox<int> mUpdateBox;
+    BoundingBox<int> mRedrawBox;
+    bool mReversedOrder = false;
+
+    CurrentLayerParameterChangedCallbacks mCurrentLayerParameterChangedCallbacks;
+    CurrentLayerParameterChangedCallbacks mLayerParameterChangedCallbacks;
+    IndexCallbacks mCurrentIndexChangedCallbacks;
+    IndexCallbacks mCurrentLayerChangedCallbacks;
+    DirectIndexCallbacks mCurrentLayerChangedDirectCallbacks;
+    BackgroundColorCallbacks mBackgroundColorChangedCallbacks;
+    PlainCallbacks mLayersChangedCallbacks;
+    PlainCallbacks mLayersAboutToChangeCallbacks;
+    DrawnOnCanvasCallbacks mDrawnOnCanvasCallbacks;
+
+    ColorA8 mBackgroundColor{0, 0, 0, 0};
+    StatisticsBunch mStatistics;
+    std::atomic<bool> mChanged{false};
+    bool mGrayscaleView = false;
+
+    // Reused by every pass; guarded by the compositing lock.
+    std::vector<DrawEntry> mDrawList;
+    // The listeners this manager put on layers, silenced when it goes, since
+    // a removed layer may outlive it in an undo step.
+    std::vector<std::weak_ptr<Layer::ParameterChangeCallbacks::Callback>> mParameterListeners;
+    std::vector<std::weak_ptr<Callbacks_Impl<CallbacksMode::THREAD_TARGETED, BoundingBox<int> const>::Callback>>
+        mRedrawListeners;
+};

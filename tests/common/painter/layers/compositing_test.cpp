@@ -1,0 +1,350 @@
+#include "layers_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QThread>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Every pixel of the artwork canvas against the per-pixel oracle.
+::testing::AssertionResult CanvasEqualsOracle(LayerManager const& m)
+{
+    Image const* const canvas = m.GetCanvas()->GetImageConst();
+    for (int y = 0; y < canvas->mHeight; ++y) {
+        for (int x = 0; x < canvas->mWidth; ++x) {
+            ColorA8 const expected = m.GetMixedColorAtOverBackground(x, y, -1, nullptr);
+            ColorA8 const got = pixel(canvas, x, y);
+            if (got != expected)
+                return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << got << ", oracle "
+                                                     << expected;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// A random stack of 1 to 8 layers: random pixels, modes, opacities,
+// visibility, render switch, order direction and background.
+void BuildRandomStack(LayerManager& m, std::mt19937& rng)
+{
+    int const count = 1 + int(rng() % 8u);
+    for (int i = 0; i < count; ++i) {
+        LayerBitmap* const layer = m.AddNewLayerBitmap(ColorA8());
+        fill_random_premultiplied(layer->mpImage, rng);
+        layer->SetBlendingMode(ColorMixMode::Enum(rng() % ColorMixMode::COUNT));
+        int const opacity = int(rng() % 5u);
+        layer->SetOpacity(opacity == 0 ? 0.0f : opacity == 1 ? 1.0f : float(rng() % 1001u) / 1000.0f);
+        layer->SetVisible(rng() % 5u != 0);
+        layer->SetDoRender(rng() % 7u != 0);
+    }
+    m.SetReversedOrder(rng() % 2u == 0);
+    if (rng() % 2u == 0)
+        m.SetBackgroundColor(ColorA8(rng() % 256u, rng() % 256u, rng() % 256u, rng() % 256u));
+}
+
+TEST(Compositing, EqualsThePerPixelOracleOnRandomStacks)
+{
+    std::mt19937 rng(7);
+    for (int round = 0; round < 40; ++round) {
+        ManagerFixture f(23, 17);
+        BuildRandomStack(*f.mManager, rng);
+        f.mManager->Update(true);
+        ASSERT_TRUE(CanvasEqualsOracle(*f.mManager)) << "round " << round;
+    }
+}
+
+TEST(Compositing, HiddenAndTransparentLayersChangeNothing)
+{
+    std::mt19937 rng(3);
+    ManagerFixture f(16, 9);
+    LayerManager& m = *f.mManager;
+    LayerBitmap* const base = m.AddNewLayerBitmap(ColorA8());
+    fill_random_premultiplied(base->mpImage, rng);
+    m.Update(true);
+    std::vector<ColorA8> const before(m.GetCanvas()->GetImage()->mpPixels, m.GetCanvas()->GetImage()->mpPixels + 16 * 9);
+
+    for (int mode = 0; mode < ColorMixMode::COUNT; ++mode) {
+        for (int variant = 0; variant < 3; ++variant) {
+            LayerBitmap* const top = m.CreateNewLayerBitmap(ColorA8());
+            fill_random_premultiplied(top->mpImage, rng);
+            top->SetBlendingMode(ColorMixMode::Enum(mode));
+            if (variant == 0)
+                top->SetVisible(false);
+            else if (variant == 1)
+                top->SetOpacity(0.0f);
+            else
+                top->SetDoRender(false);
+            m.AddLayer(top, 0);
+            m.Update(true);
+            Image const* const canvas = m.GetCanvas()->GetImageConst();
+            ASSERT_TRUE(std::equal(before.begin(), before.end(), canvas->mpPixels)) << "mode " << mode;
+            Layer* const removed = m.GetLayerAt(0);
+            m.RemoveLayerAt(0);
+            delete removed;
+        }
+    }
+}
+
+TEST(Compositing, EmptyStackShowsTheBackground)
+{
+    ManagerFixture f(5, 4);
+    LayerManager& m = *f.mManager;
+    m.SetBackgroundColor(ColorA8(50, 100, 200, 128));
+    m.RequestFullRedraw();
+    m.Update(true);
+    EXPECT_EQ(pixel(m.GetCanvas()->GetImageConst(), 2, 2), ColorA8(25, 50, 100, 128));
+    EXPECT_EQ(m.GetMixedColorAtOverBackground(1, 1, -1, nullptr), ColorA8(25, 50, 100, 128));
+    EXPECT_EQ(m.GetMixedColorAt(1, 1, -1, nullptr), ColorA8(0, 0, 0, 0));
+}
+
+TEST(Compositing, DrawnOnCanvasListenersAndDirtyBoxes)
+{
+    ManagerFixture f(8, 8);
+    LayerManager& m = *f.mManager;
+    LayerBitmap* const a = m.AddNewLayerBitmap(ColorA8(0, 0, 255, 255));
+    LayerBitmap* const b = m.AddNewLayerBitmap(ColorA8(0, 255, 0, 255));
+    b->SetVisible(false);
+    m.Update(false);
+    std::vector<int> indices;
+    m.AddDrawnOnCanvasCallback([&](Canvas*, int j, BoundingBox<int> const&, ImageOneFrame_PixelsIndicesIterator const*) {
+        indices.push_back(j);
+    });
+    a->mpImage->Update(BoundingBox<int>(1, 1, 2, 2));
+    b->mpImage->Update(BoundingBox<int>(1, 1, 2, 2));
+    m.DrawLayersOnCanvas(BoundingBox<int>(1, 1, 3, 2), nullptr);
+    EXPECT_EQ(indices, std::vector<int>({-1, 0, 1}));
+    EXPECT_TRUE(a->mpImage->mUpdatedBBox.IsEmpty()) << "a rendered layer's dirty box is reset";
+    EXPECT_FALSE(b->mpImage->mUpdatedBBox.IsEmpty()) << "a skipped layer keeps its own";
+    EXPECT_EQ(m.GetCanvas()->GetImage()->mUpdatedBBox, BoundingBox<int>(1, 1, 3, 2));
+}
+
+TEST(Compositing, ShowWaterDrawsNormalButTheOracleKeepsTheMode)
+{
+    ManagerFixture f(4, 4);
+    LayerManager& m = *f.mManager;
+    m.AddNewLayerBitmap(ColorA8(50, 100, 200, 255));
+    LayerBitmap* const top = m.CreateNewLayerBitmap(ColorA8(128, 128, 128, 255));
+    top->SetBlendingMode(ColorMixMode::MULTIPLY);
+    top->mShowWater = true;
+    m.AddLayer(top, 0);
+    m.SetReversedOrder(true);
+    m.Update(true);
+    EXPECT_EQ(pixel(m.GetCanvas()->GetImageConst(), 0, 0), ColorA8(128, 128, 128, 255));
+    EXPECT_EQ(m.GetMixedColorAt(0, 0, -1, nullptr), ColorA8(25, 50, 100, 255));
+    ColorA8 const live(255, 255, 255, 255);
+    EXPECT_EQ(m.GetMixedColorAt(0, 0, top->GetId(), &live), ColorA8(50, 100, 200, 255));
+}
+
+TEST(Compositing, UpdateWithoutDrawingKeepsTheRedrawBox)
+{
+    ManagerFixture f(8, 6);
+    LayerManager& m = *f.mManager;
+    LayerBitmap* const layer = m.AddNewLayerBitmap(ColorA8());
+    m.Update(true);
+    layer->mpImage->mpPixels[0] = ColorA8(0, 0, 9, 9);
+    layer->UpdateRegion(BoundingBox<int>(0, 0, 1, 1));
+    m.Update(false);
+    EXPECT_EQ(m.GetRedrawBox(), BoundingBox<int>(0, 0, 1, 1));
+    EXPECT_EQ(pixel(m.GetCanvas()->GetImageConst(), 0, 0).a, 0);
+    m.Update(true);
+    EXPECT_TRUE(m.GetRedrawBox().IsEmpty());
+    EXPECT_EQ(pixel(m.GetCanvas()->GetImageConst(), 0, 0), ColorA8(0, 0, 9, 9));
+
+    layer->SetOpacity(0.5f);
+    m.Update(false);
+    EXPECT_EQ(m.GetRedrawBox(), m.GetCanvas()->GetBBox()) << "a changed parameter redraws everything";
+}
+
+TEST(Compositing, UpdateBoxAndBackground)
+{
+    ManagerFixture f(10, 8);
+    LayerManager& m = *f.mManager;
+    m.SetUpdateBox(BoundingBox<int>(-5, -5, 10 + 10, 3));
+    EXPECT_EQ(m.GetUpdateBox(), BoundingBox<int>(0, 0, 9, 3));
+    m.ClearUpdateBox();
+    m.AddUpdateBox(BoundingBox<int>(2, 2, 3, 3));
+    m.AddUpdateBox(BoundingBox<int>(8, 1, 40, 2));
+    EXPECT_EQ(m.GetUpdateBox(), BoundingBox<int>(2, 1, 9, 3));
+
+    int calls = 0;
+    m.AddBackgroundColorChangedCallback(QThread::currentThread(), [&](ColorA8) { ++calls; }, false);
+    m.ClearUpdateBox();
+    m.SetBackgroundColor(ColorA8(0, 0, 0, 0));
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(m.GetUpdateBox().IsEmpty());
+    m.SetBackgroundColor(ColorA8(1, 2, 3, 4));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(m.GetUpdateBox(), BoundingBox<int>(0, 0, 9, 7));
+}
+
+TEST(Compositing, GrayscaleViewIsStableOverRepeatedPasses)
+{
+    ManagerFixture f(6, 5);
+    LayerManager& m = *f.mManager;
+    LayerBitmap* const layer = m.AddNewLayerBitmap(ColorA8(50, 100, 200, 255));
+    std::mt19937 rng(11);
+    fill_random_premultiplied(layer->mpImage, rng);
+    layer->mpImage->mpPixels[0] = ColorA8(50, 100, 200, 255);
+    m.Update(true);
+    m.SetIsGrayscaleView(true);
+    EXPECT_TRUE(m.IsGrayscaleView());
+    m.Update(true);
+    Image const* const canvas = m.GetCanvas()->GetImageConst();
+    EXPECT_EQ(canvas->mpPixels[0], ColorA8(124, 124, 124, 255));
+    std::vector<ColorA8> const first(canvas->mpPixels, canvas->mpPixels + 30);
+    for (ColorA8 const c : first)
+        ASSERT_TRUE(c.r == c.g && c.g == c.b && c.b <= c.a);
+    for (int pass = 0; pass < 10; ++pass) {
+        // Small boxes, and the whole canvas again.
+        m.DrawLayersOnCanvas(BoundingBox<int>(pass % 6, 0, pass % 6, 4), nullptr);
+        m.RedrawCanvas();
+    }
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), m.GetCanvas()->GetImageConst()->mpPixels));
+}
+
+TEST(Compositing, SampleFactorTwoMapsAndClipsChangedBoxes)
+{
+    ManagerFixture f(40, 30);
+    LayerManager& m = *f.mManager;
+    std::mt19937 rng(5);
+    LayerBitmap* const layer = m.AddNewLayerBitmap(ColorA8());
+    fill_random_premultiplied(layer->mpImage, rng);
+    m.Update(true);
+    m.SetSampleFactor(2.0f);
+    EXPECT_EQ(m.GetRedrawBox(), BoundingBox<int>(0, 0, 19, 14));
+    m.SetSampleFactor(2.0f);
+    m.Update(true);
+    Image const* const canvas = m.GetCanvas()->GetImageConst();
+    ASSERT_EQ(canvas->mWidth, 20);
+    for (int y = 0; y < 15; ++y)
+        for (int x = 0; x < 20; ++x)
+            ASSERT_EQ(pixel(canvas, x, y), layer->mpImage->mpPixels[(2 * y) * 40 + 2 * x]);
+
+    // A change at the far corner of the layer picture lands in working pixels.
+    layer->mpImage->mpPixels[38 * 1 + 28 * 40] = ColorA8(1, 2, 3, 4);
+    layer->UpdateRegion(BoundingBox<int>(30, 20, 39, 29));
+    EXPECT_EQ(m.GetRedrawBox(), BoundingBox<int>(15, 10, 19, 14));
+    m.Update(true);
+    EXPECT_EQ(pixel(m.GetCanvas()->GetImageConst(), 19, 14), ColorA8(1, 2, 3, 4));
+    m.UpdateCurrentLayer();
+    m.DrawLayersOnCanvas(BoundingBox<int>(0, 0, 39, 29), nullptr);
+    EXPECT_EQ(m.GetCanvas()->GetImage()->mUpdatedBBox, BoundingBox<int>(0, 0, 19, 14));
+
+    m.SetSampleFactor(1.0f);
+    m.Update(true);
+    EXPECT_TRUE(CanvasEqualsOracle(m));
+}
+
+TEST(Compositing, TwoThreadsCompositingEndWithTheOracle)
+{
+    ManagerFixture f(64, 48);
+    LayerManager& m = *f.mManager;
+    std::mt19937 rng(21);
+    for (int i = 0; i < 4; ++i) {
+        LayerBitmap* const layer = m.AddNewLayerBitmap(ColorA8());
+        fill_random_premultiplied(layer->mpImage, rng);
+        layer->SetBlendingMode(ColorMixMode::Enum(rng() % ColorMixMode::COUNT));
+        layer->SetOpacity(0.3f + 0.2f * float(i));
+    }
+    m.SetBackgroundColor(ColorA8(10, 20, 30, 200));
+    m.Update(true);
+
+    // One thread changes the background between its passes, so a pass that
+    // hands back a stale picture leaves old colours behind; it ends with a
+    // whole-canvas pass over the final background.
+    std::atomic<bool> go{false};
+    auto worker = [&](unsigned seed, bool changesBackground) {
+        std::mt19937 local(seed);
+        while (!go) {
+        }
+        for (int pass = 0; pass < 200; ++pass) {
+            if (changesBackground)
+                m.SetBackgroundColor(ColorA8(local() % 256u, local() % 256u, local() % 256u, 128 + local() % 128u));
+            int const x0 = int(local() % 64u), y0 = int(local() % 48u);
+            BoundingBox<int> const box(x0, y0, x0 + int(local() % 64u), y0 + int(local() % 48u));
+            if (pass % 4 == 0)
+                m.RedrawCanvas();
+            else
+                m.DrawLayersOnCanvas(box, nullptr);
+        }
+        if (changesBackground) {
+            m.SetBackgroundColor(ColorA8(1, 2, 3, 255));
+            m.RedrawCanvas();
+        }
+    };
+    std::thread first(worker, 1u, true);
+    std::thread second(worker, 2u, false);
+    go = true;
+    first.join();
+    second.join();
+    EXPECT_TRUE(CanvasEqualsOracle(m));
+    // The temporary picture holds the same composite, ready for the next pass.
+    Image const* const temp = m.GetTempCanvas()->GetImageConst();
+    Image const* const canvas = m.GetCanvas()->GetImageConst();
+    EXPECT_TRUE(std::equal(canvas->mpPixels, canvas->mpPixels + 64 * 48, temp->mpPixels));
+}
+
+// A pass that starts while another hands its picture over waits for the
+// other's copy-back: it must find the temporary picture equal to the
+// artwork picture, not the one the exchange just took out.
+TEST(Compositing, CompositingPassesNeverInterleave)
+{
+    ManagerFixture f(32, 24);
+    LayerManager& m = *f.mManager;
+    std::mt19937 rng(9);
+    LayerBitmap* const layer = m.AddNewLayerBitmap(ColorA8());
+    fill_random_premultiplied(layer->mpImage, rng);
+    m.Update(true);
+
+    Image const* const canvas = m.GetCanvas()->GetImageConst();
+    Image const* const temp = m.GetTempCanvas()->GetImageConst();
+    std::atomic<int> mismatches{-1};
+    std::thread second;
+    bool started = false;
+    m.AddDrawnOnCanvasCallback([&](Canvas*, int j, BoundingBox<int> const& box, ImageOneFrame_PixelsIndicesIterator const*) {
+        if (j != -1 || box != BoundingBox<int>(0, 0, 0, 0))
+            return;
+        // In the second pass: every pixel but the one it just cleared.
+        int count = 0;
+        for (int i = 1; i < 32 * 24; ++i)
+            count += temp->mpPixels[i] != canvas->mpPixels[i];
+        mismatches = count;
+    });
+    m.GetCanvas()->GetImage()->AddUpdatedCallback(CALLBACKS_ANY_THREAD, [&](BoundingBox<int> const) {
+        if (started)
+            return;
+        // Inside the first pass's exchange: start a second pass and give it
+        // time to wait for the lock.
+        started = true;
+        second = std::thread([&] { m.DrawLayersOnCanvas(BoundingBox<int>(0, 0, 0, 0), nullptr); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }, false);
+    // Whether the second pass slips in depends on the scheduler: try often.
+    for (int round = 0; round < 12; ++round) {
+        m.SetBackgroundColor(round % 2 ? ColorA8(200, 0, 0, 255) : ColorA8(0, 0, 200, 255));
+        started = false;
+        mismatches = -1;
+        m.RedrawCanvas();
+        second.join();
+        ASSERT_EQ(mismatches, 0) << "round " << round;
+        ASSERT_TRUE(CanvasEqualsOracle(m)) << "round " << round;
+    }
+}
+
+TEST(Compositing, StatisticsNameEveryPhase)
+{
+    ManagerFixture f(4, 4);
+    f.mManager->AddNewLayerBitmap(ColorA8());
+    f.mManager->Update(true);
+    for (char const* name :
+         {"timer_canvas_temp_clear", "timer_DrawLayersOnCanvas_callback", "timer_DrawLayersOnCanvas_inner",
+          "timer_DrawLayersOnCanvas_blending", "timer_DrawLayersOnCanvas_copy_tmp_to_canvas",
+          "timer_DrawLayersOnCanvas_all"})
+        EXPECT_GE(f.mManager->GetStatistics().Get(name).mCount, 1) << name;
+}
+
+} // namespace

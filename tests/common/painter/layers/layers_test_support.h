@@ -1,0 +1,77 @@
+#pragma once
+
+#include "common/painter/images/image.h"
+#include "common/painter/layers/canvas.h"
+#include "common/painter/layers/layer_bitmap.h"
+#include "common/painter/layers/layer_manager.h"
+#include "common/painter/layers/layer_manager_host.h"
+
+#include <memory>
+#include <random>
+
+// The layer kinds of the libraries above the layers, as far as the manager
+// sees them: a bitmap layer of another type.
+class KindLayer : public LayerBitmap
+{
+public:
+    KindLayer(LayerType::Enum type, int width, int height, int id)
+        : LayerBitmap(width, height, id)
+        , mKind(type)
+    {
+    }
+
+    LayerType::Enum GetType() const override { return mKind; }
+
+    LayerType::Enum mKind;
+};
+
+// A painter as the layer manager sees it: an artwork canvas, kinds 3 and 4.
+class TestHost : public LayerManagerHost
+{
+public:
+    TestHost(int width, int height)
+        : mCanvas("", float(width), float(height))
+    {
+    }
+
+    Canvas* GetCanvas() override { return &mCanvas; }
+    void FlushDataToLayer() override { ++mFlushes; }
+    bool FreeMemory() override { return false; }
+    LayerBitmap* CreateLayerOfType(LayerType::Enum type, int width, int height, int id) override
+    {
+        return new KindLayer(type, width, height, id);
+    }
+
+    Canvas mCanvas;
+    int mFlushes = 0;
+};
+
+// A manager over a canvas of width x height.
+struct ManagerFixture
+{
+    ManagerFixture(int width, int height)
+        : mHost(width, height)
+        , mManager(std::make_unique<LayerManager>(&mHost))
+    {
+    }
+
+    TestHost mHost;
+    std::unique_ptr<LayerManager> mManager;
+};
+
+// Random premultiplied pixels (no colour byte above alpha), some of them
+// transparent and some opaque.
+inline void fill_random_premultiplied(Image* image, std::mt19937& rng)
+{
+    for (int i = 0; i < image->mFullWidth * image->mFullHeight; ++i) {
+        int const pick = int(rng() % 8u);
+        int const a = pick == 0 ? 0 : pick == 1 ? 255 : int(rng() % 256u);
+        std::uniform_int_distribution<int> channel(0, a);
+        image->mpPixels[i] = ColorA8(channel(rng), channel(rng), channel(rng), a);
+    }
+}
+
+inline ColorA8 pixel(Image const* image, int x, int y)
+{
+    return image->mpPixels[std::ptrdiff_t(y) * image->mWidth + x];
+}
