@@ -47,8 +47,13 @@ int DpiManager::GetScaledPixels(int pixels, int dpi) const
     return std::min(v, -1);
 }
 
-void DpiManager::AddOnDpiChangedCallback(QThread* thread, std::function<void(int, int)> const& function,
-                                         bool callNow)
+DpiManager::Listener DpiManager::AddOnDpiChangedCallback(QThread* thread, std::function<void(int, int)> const& function,
+                                                         bool callNow)
 {
-    mCallbacks.Add("DpiManager", thread, function, callNow, int(BASE_DPI), GetCurrentDpi());
+    return mCallbacks.Add("DpiManager", thread, function, callNow, int(BASE_DPI), GetCurrentDpi());
+}
+
+void DpiManager::RemoveOnDpiChangedCallback(Listener const& listener)
+{
+    mCallbacks.Remove(listener);
 }

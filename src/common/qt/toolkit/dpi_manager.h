@@ -3,6 +3,7 @@
 #include <QMutex>
 
 #include <functional>
+#include <memory>
 
 #include "parameters/callbacks.h"
 
@@ -15,6 +16,10 @@ class DpiManager
 {
 public:
     static constexpr float BASE_DPI = 72.0f;
+
+    using Callbacks = Callbacks_Impl<CallbacksMode::THREAD_TARGETED, int, int>;
+    // Names one listener, for its removal.
+    using Listener = std::weak_ptr<Callbacks::Callback>;
 
     static DpiManager& GetInstance();
 
@@ -31,12 +36,14 @@ public:
 
     // The listener runs on thread (directly when that is the calling thread)
     // whenever the DPI changes; with callNow also once at once.
-    void AddOnDpiChangedCallback(QThread* thread, std::function<void(int, int)> const& function, bool callNow);
+    Listener AddOnDpiChangedCallback(QThread* thread, std::function<void(int, int)> const& function, bool callNow);
+    // A listener whose owner goes away; a call already posted still runs.
+    void RemoveOnDpiChangedCallback(Listener const& listener);
 
 private:
     DpiManager() = default;
 
     mutable QMutex mMutex;
     float mMultiplier = 1.0f;
-    Callbacks_Impl<CallbacksMode::THREAD_TARGETED, int, int> mCallbacks;
+    Callbacks mCallbacks;
 };
