@@ -1,6 +1,7 @@
 // Makes the pictures of the shipped resources: tileable paper textures, brush
-// textures and the gradient files. Every picture comes from integer hashing with
-// fixed seeds, so a run always writes the same bytes.
+// textures, the gradient files and the picker's cursor frame. Every picture
+// comes from integer hashing with fixed seeds or plain drawing, so a run
+// always writes the same bytes.
 //
 //   vellora_generate_resources <resources folder>
 
@@ -10,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
+#include <QPen>
 #include <QString>
 #include <QStringList>
 #include <QtEndian>
@@ -258,6 +261,22 @@ bool save_png(QImage const& image, QString const& path)
     return write_file(path, png);
 }
 
+// The frame the colour picker's small cursor draws over its two half discs:
+// a dark ring with a light ring inside, on a transparent 43 x 43 square.
+QImage pick_color_cursor()
+{
+    QImage image(43, 43, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor(32, 32, 32), 2.0));
+    painter.drawEllipse(QRectF(1.5, 1.5, 40.0, 40.0));
+    painter.setPen(QPen(QColor(230, 230, 230, 200), 1.0));
+    painter.drawEllipse(QRectF(3.0, 3.0, 37.0, 37.0));
+    return image;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -267,7 +286,7 @@ int main(int argc, char** argv)
         return 2;
     }
     QDir const root(QString::fromLocal8Bit(argv[1]));
-    for (char const* folder : {"Papers", "Brushes", "Gradients"})
+    for (char const* folder : {"Papers", "Brushes", "Gradients", "cursors"})
         root.mkpath(folder);
 
     bool ok = true;
@@ -301,5 +320,6 @@ int main(int argc, char** argv)
         QString const path = root.filePath(QString("Gradients/%1.png").arg(number++, 5, 10, QChar('0')));
         ok = write_file(path, png_with_comment(gradient_preview(g), gradient_text(g, true, 3))) && ok;
     }
+    ok = save_png(pick_color_cursor(), root.filePath("cursors/pick_color_circle.png")) && ok;
     return ok ? 0 : 1;
 }

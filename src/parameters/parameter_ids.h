@@ -8,7 +8,8 @@
 #include "parameters/parameter.h"
 
 // The ids of the parameters of layers, the palette, the fluid engine, the
-// Corona fields and brush, and the Tindra brush and its strings. An id is the
+// Corona fields and brush, the Tindra brush and its strings, and the simple
+// brush and the raster eraser. An id is the
 // key of a parameter in its registry and the parameter's mId; the parameter
 // is named after the enumeration and the enumerator
 // ("LayerParameterIds::OPACITY"). Values are stored in files and settings
@@ -86,6 +87,19 @@
     X(CoronaFieldsParameterIds, FIELD_MASS, 64, FLOAT)                  \
     X(CoronaFieldsParameterIds, FIELD_DIST_Z, 65, FLOAT)                \
     X(CoronaFieldsParameterIds, FIELD_DIST_LENGTH, 66, FLOAT)
+
+#define VELLORA_BRUSH_SIMPLE_PARAMETER_IDS(X)           \
+    X(BrushSimpleParameterIds, SIZE, 0, FLOAT)          \
+    X(BrushSimpleParameterIds, OPACITY, 1, FLOAT)       \
+    X(BrushSimpleParameterIds, HARDNESS, 2, FLOAT)      \
+    X(BrushSimpleParameterIds, STEP, 3, FLOAT)          \
+    X(BrushSimpleParameterIds, BLENDING_MODE, 4, ENUM)
+
+#define VELLORA_BRUSH_ERASER_PARAMETER_IDS(X)     \
+    X(BrushEraserParameterIds, SIZE, 0, FLOAT)    \
+    X(BrushEraserParameterIds, OPACITY, 1, FLOAT) \
+    X(BrushEraserParameterIds, HARDNESS, 2, FLOAT) \
+    X(BrushEraserParameterIds, STEP, 3, FLOAT)
 
 // Mixed-case enumerators; 16, 17, 25, 26, 29, 30, 50, 52 and 53 are unused.
 #define VELLORA_FLUID_PARAMETER_IDS(X)                         \
@@ -179,6 +193,8 @@ VELLORA_DECLARE_PARAMETER_IDS(BrushTindraParameterIds, VELLORA_BRUSH_TINDRA_PARA
 VELLORA_DECLARE_PARAMETER_IDS(CoronaBrushParameterIds, VELLORA_CORONA_BRUSH_PARAMETER_IDS)
 VELLORA_DECLARE_PARAMETER_IDS(CoronaFieldsParameterIds, VELLORA_CORONA_FIELDS_PARAMETER_IDS)
 VELLORA_DECLARE_PARAMETER_IDS(FluidParameterIds, VELLORA_FLUID_PARAMETER_IDS)
+VELLORA_DECLARE_PARAMETER_IDS(BrushSimpleParameterIds, VELLORA_BRUSH_SIMPLE_PARAMETER_IDS)
+VELLORA_DECLARE_PARAMETER_IDS(BrushEraserParameterIds, VELLORA_BRUSH_ERASER_PARAMETER_IDS)
 
 #undef VELLORA_DECLARE_PARAMETER_IDS
 

@@ -20,3 +20,13 @@ QColor color_premultiplied_to_qcolor(ColorA8P const& color)
     auto channel = [f](unsigned char v) { return int(float(v) * f); };
     return QColor(qMin(channel(color.r), 255), qMin(channel(color.g), 255), qMin(channel(color.b), 255), color.a);
 }
+
+bool colors_match(QColor const& a, QColor const& b)
+{
+    auto held_as = [&](QColor::Spec spec) { return a.spec() == spec || b.spec() == spec; };
+    if (held_as(QColor::Hsl))
+        return a.hslHue() == b.hslHue() && a.hslSaturation() == b.hslSaturation() && a.lightness() == b.lightness();
+    if (held_as(QColor::Hsv))
+        return a.hsvHue() == b.hsvHue() && a.hsvSaturation() == b.hsvSaturation() && a.value() == b.value();
+    return a.red() == b.red() && a.green() == b.green() && a.blue() == b.blue();
+}

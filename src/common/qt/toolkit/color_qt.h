@@ -16,3 +16,8 @@ ColorA8 qcolor_to_color(QColor const& color);
 // Each colour byte * 255 / alpha (single precision, truncated), alpha kept;
 // alpha 0 gives transparent black.
 QColor color_premultiplied_to_qcolor(ColorA8P const& color);
+
+// Whether the two colours have equal 8-bit components in one colour model:
+// HSL when either is held as HSL, else HSV when either is held as HSV, else
+// RGB. Alpha is never compared; an invalid colour has zero components.
+bool colors_match(QColor const& a, QColor const& b);

@@ -36,3 +36,23 @@ TEST(ColorQt, PremultipliedColoursAreDividedByAlpha)
         EXPECT_EQ(q.alpha(), r.a);
     }
 }
+
+TEST(ColorQt, ColoursMatchInTheModelEitherIsHeldIn)
+{
+    struct Row { QColor a, b; bool match; };
+    QColor const red(200, 10, 10);
+    Row const rows[] = {
+        {red, QColor(200, 10, 10, 3), true},       // alpha is not compared
+        {red, QColor(201, 10, 10), false},
+        {red, red.toHsl(), true},                  // compared in HSL
+        {red, red.toHsv(), true},
+        {QColor::fromHslF(0.5, 0.5, 0.5), QColor::fromHslF(0.5, 0.5, 0.501), true}, // same 8-bit lightness
+        {QColor::fromHslF(0.5, 0.5, 0.5), QColor::fromHslF(0.5, 0.5, 0.51), false},
+        {QColor(), QColor(0, 0, 0), true},         // invalid reads as zeros
+        {QColor(), QColor(0, 0, 1), false},
+    };
+    for (Row const& r : rows) {
+        EXPECT_EQ(colors_match(r.a, r.b), r.match) << r.a.name().toStdString() << " " << r.b.name().toStdString();
+        EXPECT_EQ(colors_match(r.b, r.a), r.match);
+    }
+}

@@ -1,0 +1,176 @@
+// Dabs per second of the simple brush at sizes 25 and 100 in the NORMAL,
+// MULTIPLY and HUE modes, and of the raster eraser, on a 512 x 512 image
+// with a random half-transparent background, on the painter thread alone.
+// Beside each brush figure: the same count of pixels put through the bare
+// per-pixel blend at a fixed coverage, the bound the dab loop (mask lookup,
+// dither, clipping) works against. Last, one step of the spline alone: 1000
+// samples and no dab.
+
+#include "common/painter/editors/affine_transform.h"
+#include "common/painter/images/color_blending.h"
+#include "common/painter/images/image.h"
+#include "common/painter/images/palette.h"
+#include "common/painter/tools/brush_eraser.h"
+#include "common/painter/tools/brush_simple.h"
+#include "common/painter/tools/mouse.h"
+#include "parameters/float_mode.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+namespace {
+
+constexpr int kSide = 512;
+
+void fill_background(Image& image)
+{
+    std::mt19937 rng(7);
+    for (int i = 0; i < image.mCount; ++i) {
+        int const a = 64 + int(rng() % 192u);
+        std::uniform_int_distribution<int> channel(0, a);
+        image.mpPixels[i] = ColorA8(channel(rng), channel(rng), channel(rng), a);
+    }
+}
+
+// Dab centres spread over the image so that no dab repeats the last one's pixels.
+Coord2d<float> centre(int i)
+{
+    return Coord2d<float>(130.5f + float((i * 37) % 250), 140.25f + float((i * 53) % 230));
+}
+
+// The pixels a dab of this brush covers.
+template <class B>
+int covered(B const& brush, bool eraser)
+{
+    int n = 0;
+    int const e = int(brush.mSize + 1);
+    for (int k = -e; k <= e; ++k)
+        for (int j = -e; j <= e; ++j)
+            n += eraser ? brush.mDab.At(j, k) < 1.0f : brush.mDab.At(j, k) > 0.0f;
+    return n;
+}
+
+void set_rates(benchmark::State& state, int pixelsPerDab)
+{
+    state.counters["dabs/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["Mpix/s"] = benchmark::Counter(double(state.iterations()) * pixelsPerDab * 1e-6,
+                                                  benchmark::Counter::kIsRate);
+    state.counters["pix/dab"] = double(pixelsPerDab);
+}
+
+template <ColorMixMode::Enum M>
+void BM_SimpleDab(benchmark::State& state)
+{
+    enable_flush_to_zero();
+    Palette palette;
+    palette.mColor = ColorA8(40, 90, 230, 220);
+    Image image(kSide, kSide);
+    fill_background(image);
+    BrushSimple brush(nullptr, kSide, kSide, &palette);
+    brush.SetImage(&image);
+    brush.mParameters.GetFloat(BrushSimpleParameterIds::SIZE)->SetOutputValue(float(state.range(0)));
+    brush.mParameters.GetFloat(BrushSimpleParameterIds::OPACITY)->SetOutputValue(0.8f);
+    brush.mParameters.GetEnum(BrushSimpleParameterIds::BLENDING_MODE)->mValue = M;
+    brush.UpdateParams();
+    int i = 0;
+    for (auto _ : state) {
+        brush.mSamplePos = centre(i++);
+        BrushSimple::Render_Impl<M>::f(&brush);
+    }
+    benchmark::DoNotOptimize(image.mpPixels[kSide * kSide / 2]);
+    set_rates(state, covered(brush, false));
+}
+
+// The bound: the blend alone over as many pixels as one dab covers.
+template <ColorMixMode::Enum M>
+void BM_BlendOnly(benchmark::State& state)
+{
+    enable_flush_to_zero();
+    Image image(kSide, kSide);
+    fill_background(image);
+    Palette palette;
+    BrushSimple brush(nullptr, kSide, kSide, &palette);
+    brush.mParameters.GetFloat(BrushSimpleParameterIds::SIZE)->SetOutputValue(float(state.range(0)));
+    brush.mParameters.GetFloat(BrushSimpleParameterIds::OPACITY)->SetOutputValue(0.8f);
+    brush.UpdateParams();
+    int const n = covered(brush, false);
+    ColorA8P const c = premultiply(ColorA8(40, 90, 230, 220));
+    int offset = 0;
+    for (auto _ : state) {
+        for (int p = 0; p < n; ++p) {
+            ColorA8& pixel = image.mpPixels[(offset + p) % image.mCount];
+            ColorA8P q = word_to_color<premultiplied>(color_to_word(pixel));
+            ColorBlending::Mix_Functor<M>::f(&q, c, 0.6f);
+            pixel = word_to_color<straight>(color_to_word(q));
+        }
+        offset = (offset + 7919) % image.mCount;
+    }
+    benchmark::DoNotOptimize(image.mpPixels[0]);
+    set_rates(state, n);
+}
+
+void BM_EraserDab(benchmark::State& state)
+{
+    enable_flush_to_zero();
+    Image image(kSide, kSide);
+    fill_background(image);
+    BrushEraser brush(nullptr, kSide, kSide);
+    brush.SetImage(&image);
+    brush.mParameters.GetFloat(BrushEraserParameterIds::SIZE)->SetOutputValue(float(state.range(0)));
+    brush.mParameters.GetFloat(BrushEraserParameterIds::OPACITY)->SetOutputValue(0.8f);
+    brush.UpdateParams();
+    int i = 0;
+    for (auto _ : state) {
+        brush.mSamplePos = centre(i++);
+        brush.EraseDab();
+        // The background wears away; restore it now and then, untimed.
+        if ((i & 1023) == 0) {
+            state.PauseTiming();
+            fill_background(image);
+            state.ResumeTiming();
+        }
+    }
+    benchmark::DoNotOptimize(image.mpPixels[kSide * kSide / 2]);
+    set_rates(state, covered(brush, true));
+}
+
+// One step whose segment is too short for a dab: the 1000 spline samples.
+void BM_SplineStep(benchmark::State& state)
+{
+    enable_flush_to_zero();
+    Palette palette;
+    palette.mColor = ColorA8(40, 90, 230, 220);
+    Image image(kSide, kSide);
+    Mouse mouse;
+    BrushSimple brush(&mouse, kSide, kSide, &palette);
+    brush.SetImage(&image);
+    brush.mParameters.GetFloat(BrushSimpleParameterIds::SIZE)->SetOutputValue(100);
+    brush.mParameters.GetFloat(BrushSimpleParameterIds::STEP)->SetOutputValue(100);
+    brush.UpdateParams();
+    AffineTransformMapper const view;
+    mouse.Move(200, 200);
+    brush.StartDrawing();
+    brush.StartDrawingInternal(view);
+    brush.Update(view);
+    float x = 200;
+    for (auto _ : state) {
+        x += 0.01f;
+        mouse.Move(x, 200);
+        brush.UpdateInternal(view);
+    }
+    state.counters["steps/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+} // namespace
+
+BENCHMARK_TEMPLATE(BM_SimpleDab, ColorMixMode::NORMAL)->Arg(25)->Arg(100);
+BENCHMARK_TEMPLATE(BM_BlendOnly, ColorMixMode::NORMAL)->Arg(25)->Arg(100);
+BENCHMARK_TEMPLATE(BM_SimpleDab, ColorMixMode::MULTIPLY)->Arg(25)->Arg(100);
+BENCHMARK_TEMPLATE(BM_BlendOnly, ColorMixMode::MULTIPLY)->Arg(25)->Arg(100);
+BENCHMARK_TEMPLATE(BM_SimpleDab, ColorMixMode::HUE)->Arg(25)->Arg(100);
+BENCHMARK_TEMPLATE(BM_BlendOnly, ColorMixMode::HUE)->Arg(25)->Arg(100);
+BENCHMARK(BM_EraserDab)->Arg(25)->Arg(100);
+BENCHMARK(BM_SplineStep);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,87 @@
+#include "common/painter/tools/brush_eraser.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/painter/images/image.h"
+
+namespace {
+
+using Ids = BrushEraserParameterIds::Enum;
+
+struct FloatRow
+{
+    Ids id;
+    float min;
+    float max;
+    float value;
+    float BrushEraser::*target;
+};
+
+FloatRow const kFloatParameters[] = {
+    {BrushEraserParameterIds::SIZE, 2.0f, 100.0f, 30.5f, &BrushEraser::mSize},
+    {BrushEraserParameterIds::OPACITY, 0.0f, 1.0f, 0.5f, &BrushEraser::mOpacity},
+    {BrushEraserParameterIds::HARDNESS, 0.0f, 5.0f, 0.0f, &BrushEraser::mHardness},
+    {BrushEraserParameterIds::STEP, 1.0f, 100.0f, 20.0f, &BrushEraser::mStep},
+};
+
+} // namespace
+
+BrushEraser::BrushEraser(Mouse const* mouse, int width, int height)
+    : RasterBrush(ToolId::ERASER, mouse, width, height)
+{
+    for (FloatRow const& row : kFloatParameters)
+        AddFloatParameter(row.id, row.min, row.max, row.value, &(this->*row.target));
+    GenerateDab();
+}
+
+void BrushEraser::GenerateDab()
+{
+    float strength;
+    if (!(mOpacity > 0.0f))
+        strength = 0.0f;
+    else if (mOpacity < 1.0f)
+        strength = float(double(mOpacity) * 0.3);
+    else
+        strength = 0.3f;
+    mDab.Generate(mSize, mHardness, 1.0f, -strength, 1.0f);
+}
+
+void BrushEraser::StartDrawingInternal(AffineTransformMapper const& m)
+{
+    mLastDabPos = StartStroke(m);
+}
+
+void BrushEraser::UpdateInternal(AffineTransformMapper const& m)
+{
+    if (!BeginStep(m))
+        return;
+    float const spacing = raster_dab::spacing(mSize, mStep);
+    for (int i = 0; i < raster_dab::SAMPLES_PER_STEP; ++i) {
+        Coord2d<float> const s = raster_dab::catmull_rom(*mpPositions, raster_dab::sample_t(i));
+        mSamplePos = s;
+        float const dx = s.x - mLastDabPos.x;
+        float const dy = s.y - mLastDabPos.y;
+        if (std::sqrt(dx * dx + dy * dy) >= spacing || (i == 0 && mFirstDab)) {
+            mLastDabPos = s;
+            if (AddDab(s))
+                EraseDab();
+        }
+    }
+    EndStep();
+}
+
+void BrushEraser::EraseDab()
+{
+    if (!mpImage)
+        return;
+    Image& image = *mpImage;
+    raster_dab::stamp_dab(
+        image.mpPixels, image.mWidth, image.mHeight, mDab, mSamplePos, DabRadius(), mNoise,
+        [](float g) { return g < 1.0f; },
+        [](ColorA8& pixel, float v) {
+            int const alpha = std::min(int(float(pixel.a) * v), 255);
+            auto keep = [&](unsigned char c) { return (unsigned char)std::min(int(float(c) * v), alpha); };
+            pixel = ColorA8(keep(pixel.b), keep(pixel.g), keep(pixel.r), (unsigned char)alpha);
+        });
+}
