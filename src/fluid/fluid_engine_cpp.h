@@ -87,12 +87,19 @@ private:
         PingPongBuffer<float> mass;
         // Which cells held more than 10 of dissolved pigment before the drying pass.
         std::unique_ptr<std::uint8_t[]> pigmentMask;
+        // One flag per row: the row has cells whose transport pull reaches
+        // beyond the rows next to its block (summed after the blocks).
+        std::unique_ptr<std::uint8_t[]> farPullRows;
 
         void Swap(Arrays& other);
     };
 
     template <class T>
     std::unique_ptr<T[]> Allocate(std::size_t count);
+    void SumPulls(float* ratio, float const* uv, std::uint8_t const* changeMap, BoundingBox<int> const& box);
+    void Distribute(float const* ratio, float* massDst, float* densRGBDst, float* densADst, float const* massSrc,
+                    float const* densRGBSrc, float const* densASrc, float const* uv, std::uint8_t const* changeMap,
+                    BoundingBox<int> const& box);
     void RenderPigment(std::uint8_t* pixels, int imageWidth, BoundingBox<int> const& box, float const* midRGB,
                        float const* midA, float const* densRGB, float const* densA) const;
     void RenderWater(std::uint8_t* pixels, int imageWidth, BoundingBox<int> const& box, float const* midA,
