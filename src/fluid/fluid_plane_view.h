@@ -48,6 +48,25 @@ struct FluidPlaneView
     }
 };
 
+// Calls f with a value of the C++ type of the element (float, std::int32_t or
+// std::uint8_t), so that a loop over cells is instantiated per type and
+// chosen once per call.
+template <class F>
+void with_plane_element(FluidPlaneElement::Enum element, F&& f)
+{
+    switch (element) {
+    case FluidPlaneElement::Float:
+        f(float());
+        break;
+    case FluidPlaneElement::Int:
+        f(std::int32_t());
+        break;
+    case FluidPlaneElement::Byte:
+        f(std::uint8_t());
+        break;
+    }
+}
+
 // Copies the value of every canvas cell (0 <= x < width, 0 <= y < height) of
 // src into dst, each addressed with its own geometry and layout. Elements of
 // the same type are copied bit for bit; otherwise the value is converted (to
