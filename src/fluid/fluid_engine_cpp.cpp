@@ -242,6 +242,10 @@ bool FluidEngineCPP::Step(int stepCounter, Image* image, int mode)
     bool forced = false;
     if (mode != 0 && !p.IsPausedNow()) {
         simulate = true;
+        // A dry-all request dries whatever water there is, even when the
+        // last recomputed region looked dry: dropping it would lose the
+        // carried pigment, which the wet layer does not store.
+        forced = p.dryAllRequest;
     } else {
         forced = mode == 1 || p.dryAllRequest;
         simulate = forced;

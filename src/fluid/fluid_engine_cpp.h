@@ -18,6 +18,11 @@ public:
     FluidEngineCPP(int width, int height, FluidParams* params);
     ~FluidEngineCPP() override;
 
+    // Whole-sheet operations on the user's command; each ends with the
+    // owner's ActionFluidEnd so that it becomes an undo step.
+    void WetAllCanvas() override;
+    void DryAllCanvas() override;
+    void DryFastAllCanvas() override;
     unsigned int GetPixelColor(int x, int y) override;
     bool Init() override;
     bool Step(int stepCounter, Image* image, int mode) override;
