@@ -133,13 +133,16 @@ bool FluidEngineCPP::Init()
     }
 
     Geometry const previousGeometry = mArraysGeometry;
+    BoundingBox<int> const previousPairsDiffer = mPairsDifferBBox;
     mArrays.Swap(fresh);
     mArraysGeometry = SaveGeometry();
+    mPairsDifferBBox.Clear();
     try {
         LoadPaper();
     } catch (...) {
         mArrays.Swap(fresh);
         mArraysGeometry = previousGeometry;
+        mPairsDifferBBox = previousPairsDiffer;
         RestoreGeometry(previousGeometry);
         throw;
     }
@@ -231,6 +234,13 @@ void FluidEngineCPP::ClearAll()
         zero(mArrays.densA.Side(side), n);
         zero(mArrays.mass.Side(side), n);
     }
+    mPairsDifferBBox.Clear();
+}
+
+void FluidEngineCPP::EndCopyState()
+{
+    // The state arrived in the current side only.
+    mPairsDifferBBox = mBoundsBBox;
 }
 
 bool FluidEngineCPP::Step(int stepCounter, Image* image, int mode)
@@ -251,7 +261,12 @@ bool FluidEngineCPP::Step(int stepCounter, Image* image, int mode)
     if (simulate) {
         {
             FluidPhaseTimer t;
+            // Painting and requests changed the current side inside the old
+            // region; drying changes it inside the new one.
+            mPairsDifferBBox = united(mPairsDifferBBox, clamped_to(mProcessBBox, mBoundsBBox));
             ComputeBoundingBox(mArrays.changeMap.get(), mArrays.mass.Current());
+            if (!mProcessBBox.IsEmpty())
+                mPairsDifferBBox = united(mPairsDifferBBox, mProcessBBox);
             AddTiming("#1 ComputeBoundingBox", t.ElapsedMilliseconds());
         }
         bool skipToRender = false;
@@ -862,8 +877,10 @@ void FluidEngineCPP::AddVectDensity(std::int32_t* flow, float* ratio, float* mas
     }
     {
         FluidPhaseTimer t;
+        SyncPairsOutside(box);
         if (!box.IsEmpty())
             Distribute(ratio, massDst, densRGBDst, densADst, massSrc, densRGBSrc, densASrc, uv, changeMap, box);
+        mPairsDifferBBox = box;
         AddTiming("#6 AddVectDensity#2 ratio-distrib", t.ElapsedMilliseconds());
     }
     {
@@ -872,6 +889,45 @@ void FluidEngineCPP::AddVectDensity(std::int32_t* flow, float* ratio, float* mas
         SetBoundary(massDst, 0.0f, 0.0f, 0.0f, 0.0f);
         SetBoundary<std::int32_t>(flow, 1, 1, 1, 1);
         AddTiming("#6 AddVectDensity#3 boundaries", t.ElapsedMilliseconds());
+    }
+}
+
+// Outside the box the transport writes, the other side takes the current
+// side's values wherever the two may differ, so that after the flip every
+// cell the transport did not reach holds what it held before.
+void FluidEngineCPP::SyncPairsOutside(BoundingBox<int> const& box)
+{
+    BoundingBox<int> const stale = clamped_to(mPairsDifferBBox, mBoundsBBox);
+    if (stale.IsEmpty())
+        return;
+    float const* const massSrc = mArrays.mass.Current();
+    float const* const densASrc = mArrays.densA.Current();
+    float const* const rgbSrc = mArrays.densRGB.Current();
+    float* const massDst = mArrays.mass.Other();
+    float* const densADst = mArrays.densA.Other();
+    float* const rgbDst = mArrays.densRGB.Other();
+    std::ptrdiff_t const stride = mStride;
+    auto copy = [&](std::ptrdiff_t k, int count) {
+        if (count <= 0)
+            return;
+        std::memcpy(massDst + k, massSrc + k, std::size_t(count) * sizeof(float));
+        std::memcpy(densADst + k, densASrc + k, std::size_t(count) * sizeof(float));
+        std::memcpy(rgbDst + 3 * k, rgbSrc + 3 * k, 3 * std::size_t(count) * sizeof(float));
+    };
+#pragma omp parallel
+    {
+        enable_flush_to_zero();
+#pragma omp for schedule(static)
+        for (int y = stale.y0; y <= stale.y1; ++y) {
+            std::ptrdiff_t const row = y * stride;
+            if (box.IsEmpty() || y < box.y0 || y > box.y1) {
+                copy(row + stale.x0, stale.x1 - stale.x0 + 1);
+            } else {
+                copy(row + stale.x0, std::min(stale.x1, box.x0 - 1) - stale.x0 + 1);
+                int const from = std::max(stale.x0, box.x1 + 1);
+                copy(row + from, stale.x1 - from + 1);
+            }
+        }
     }
 }
 
@@ -947,7 +1003,8 @@ void FluidEngineCPP::SumPulls(float* ratio, float const* uv, std::uint8_t const*
 }
 
 // Every marked cell keeps what nobody pulls away and takes its share of what
-// it pulls, each source shared out in proportion to the pulls on it.
+// it pulls, each source shared out in proportion to the pulls on it. A cell
+// that is not marked is skipped: it keeps its water, pigment and colour.
 void FluidEngineCPP::Distribute(float const* ratio, float* massDst, float* densRGBDst, float* densADst,
                                 float const* massSrc, float const* densRGBSrc, float const* densASrc, float const* uv,
                                 std::uint8_t const* changeMap, BoundingBox<int> const& box)
@@ -962,8 +1019,13 @@ void FluidEngineCPP::Distribute(float const* ratio, float* massDst, float* densR
             std::ptrdiff_t const row = y * stride;
             for (int x = box.x0; x <= box.x1; ++x) {
                 std::ptrdiff_t const k = row + x;
-                if (!changeMap[k])
+                if (!changeMap[k]) {
+                    massDst[k] = massSrc[k];
+                    densADst[k] = densASrc[k];
+                    for (int i = 0; i < 3; ++i)
+                        densRGBDst[3 * k + i] = densRGBSrc[3 * k + i];
                     continue;
+                }
                 // What nobody pulls away stays: 1 - R, or nothing once R passes 1.
                 float const keep = fluid_max(1.0f - ratio[k], 0.0f);
                 Trace const t = trace_back(x, y, uv[2 * k], uv[2 * k + 1], lim);
