@@ -592,7 +592,7 @@ inline Trace trace_back(int x, int y, float u, float v, TraceLimits const& lim)
 {
     float sx = float(x) - u;
     float sy = float(y) - v;
-    // With 0 as the second operand of the maximum, NaN ends at 0 too.
+    // The maximum with 0 comes first so that NaN lands on 0 as well.
     sx = fluid_min(lim.xMax, fluid_max(0.0f, sx));
     sy = fluid_min(lim.yMax, fluid_max(0.0f, sy));
     int const ix = int(sx);
