@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "fluid/fluid_float_ops.h"
 #include "fluid/fluid_params.h"
 #include "fluid/fluid_slope.h"
 #include "fluid/image_access.h"
@@ -132,13 +133,16 @@ bool FluidEngineCPP::Init()
     }
 
     Geometry const previousGeometry = mArraysGeometry;
+    BoundingBox<int> const previousPairsDiffer = mPairsDifferBBox;
     mArrays.Swap(fresh);
     mArraysGeometry = SaveGeometry();
+    mPairsDifferBBox.Clear();
     try {
         LoadPaper();
     } catch (...) {
         mArrays.Swap(fresh);
         mArraysGeometry = previousGeometry;
+        mPairsDifferBBox = previousPairsDiffer;
         RestoreGeometry(previousGeometry);
         throw;
     }
@@ -230,6 +234,13 @@ void FluidEngineCPP::ClearAll()
         zero(mArrays.densA.Side(side), n);
         zero(mArrays.mass.Side(side), n);
     }
+    mPairsDifferBBox.Clear();
+}
+
+void FluidEngineCPP::EndCopyState()
+{
+    // The state arrived in the current side only.
+    mPairsDifferBBox = mBoundsBBox;
 }
 
 bool FluidEngineCPP::Step(int stepCounter, Image* image, int mode)
@@ -254,7 +265,12 @@ bool FluidEngineCPP::Step(int stepCounter, Image* image, int mode)
     if (simulate) {
         {
             FluidPhaseTimer t;
+            // Painting and requests changed the current side inside the old
+            // region; drying changes it inside the new one.
+            mPairsDifferBBox = united(mPairsDifferBBox, clamped_to(mProcessBBox, mBoundsBBox));
             ComputeBoundingBox(mArrays.changeMap.get(), mArrays.mass.Current());
+            if (!mProcessBBox.IsEmpty())
+                mPairsDifferBBox = united(mPairsDifferBBox, mProcessBBox);
             AddTiming("#1 ComputeBoundingBox", t.ElapsedMilliseconds());
         }
         bool skipToRender = false;
@@ -546,11 +562,6 @@ void FluidEngineCPP::DryDensity(float* mass, float* midRGB, float* midA, float* 
 
 namespace {
 
-inline float clamp_to(float a, float lo, float hi)
-{
-    return std::min(std::max(a, lo), hi);
-}
-
 // Rows of one block of the transport's pull sums. Fixed, so that the order
 // in which pulls add up in a cell never depends on the number of threads.
 constexpr int kPullBlockRows = 32;
@@ -585,11 +596,9 @@ inline Trace trace_back(int x, int y, float u, float v, TraceLimits const& lim)
 {
     float sx = float(x) - u;
     float sy = float(y) - v;
-    // Written so that NaN ends at 0 too.
-    sx = sx > 0.0f ? sx : 0.0f;
-    sx = sx < lim.xMax ? sx : lim.xMax;
-    sy = sy > 0.0f ? sy : 0.0f;
-    sy = sy < lim.yMax ? sy : lim.yMax;
+    // The maximum with 0 comes first so that NaN lands on 0 as well.
+    sx = fluid_min(lim.xMax, fluid_max(0.0f, sx));
+    sy = fluid_min(lim.yMax, fluid_max(0.0f, sy));
     int const ix = int(sx);
     int const iy = int(sy);
     float const fx = sx - float(ix);
@@ -625,8 +634,8 @@ float advect_velocity(float const* uvDiffused, float* outU, float* outV, float* 
                     continue;
                 float const u = uvDiffused[2 * k];
                 float const v = uvDiffused[2 * k + 1];
-                peak = std::max(peak, std::fabs(u));
-                peak = std::max(peak, std::fabs(v));
+                peak = fluid_max(peak, std::fabs(u));
+                peak = fluid_max(peak, std::fabs(v));
                 Trace const t = trace_back(x, y, u, v, lim);
                 float const* const s00 = uvDiffused + 2 * t.b;
                 float const* const s01 = s00 + 2 * stride;
@@ -673,8 +682,8 @@ void FluidEngineCPP::DiffusionLight(float const* uv, float* uvDiffused, float co
                     u = 0.2f * (up[0] + down[0] + c[0] + c[-2] + c[2]);
                     v = 0.2f * (up[1] + down[1] + c[1] + c[-1] + c[3]);
                 }
-                uvDiffused[2 * k] = clamp_to(u, -limit, limit);
-                uvDiffused[2 * k + 1] = clamp_to(v, -limit, limit);
+                uvDiffused[2 * k] = fluid_clamp(u, -limit, limit);
+                uvDiffused[2 * k + 1] = fluid_clamp(v, -limit, limit);
             }
         }
     }
@@ -723,9 +732,9 @@ void FluidEngineCPP::Diffusion(float const* uv, float* uvDiffused, std::int32_t*
                 float const* const down = c + 2 * stride;
                 float const m = mass[k];
 
-                float const gx = clamp_to((mass[k - 1] - mass[k + 1]) * diffuseUV, -maxDiffuseUV, maxDiffuseUV);
+                float const gx = fluid_clamp((mass[k - 1] - mass[k + 1]) * diffuseUV, -maxDiffuseUV, maxDiffuseUV);
                 float const gy =
-                    clamp_to((mass[k - stride] - mass[k + stride]) * diffuseUV, -maxDiffuseUV, maxDiffuseUV);
+                    fluid_clamp((mass[k - stride] - mass[k + stride]) * diffuseUV, -maxDiffuseUV, maxDiffuseUV);
                 float u = c[0] + gx;
                 float v = c[1] + gy;
 
@@ -733,9 +742,9 @@ void FluidEngineCPP::Diffusion(float const* uv, float* uvDiffused, std::int32_t*
                     u += fluid_slope(paper[k - 1], paper[k], paper[k + 1]) * paperStruct;
                     v += fluid_slope(paper[k - stride], paper[k], paper[k + stride]) * paperStruct;
                 } else if (paintStruct > 0.0f) {
-                    u += clamp_to(fluid_slope(midA[k - 1], midA[k], midA[k + 1]) * paintStruct, -paintStructLimit,
+                    u += fluid_clamp(fluid_slope(midA[k - 1], midA[k], midA[k + 1]) * paintStruct, -paintStructLimit,
                                   paintStructLimit);
-                    v += clamp_to(fluid_slope(midA[k - stride], midA[k], midA[k + stride]) * paintStruct,
+                    v += fluid_clamp(fluid_slope(midA[k - stride], midA[k], midA[k + stride]) * paintStruct,
                                   -paintStructLimit, paintStructLimit);
                 }
 
@@ -749,13 +758,13 @@ void FluidEngineCPP::Diffusion(float const* uv, float* uvDiffused, std::int32_t*
                 std::ptrdiff_t const t = k + int(u * s) + std::ptrdiff_t(int(v * s)) * stride;
                 if (t > 0 && t < size) {
                     int const f = t == k && m > 3.0f ? deepFlow(paper[k]) : flow[t];
-                    float const damp = clamp_to(mass[t] - waterSpeed + float(f) * 0.011764707f, 0.05f, 1.0f);
+                    float const damp = fluid_clamp(mass[t] - waterSpeed + float(f) * 0.011764707f, 0.05f, 1.0f);
                     u *= damp;
                     v *= damp;
                 }
 
-                uvDiffused[2 * k] = clamp_to(u, -limit, limit);
-                uvDiffused[2 * k + 1] = clamp_to(v, -limit, limit);
+                uvDiffused[2 * k] = fluid_clamp(u, -limit, limit);
+                uvDiffused[2 * k + 1] = fluid_clamp(v, -limit, limit);
             }
         }
 
@@ -872,8 +881,10 @@ void FluidEngineCPP::AddVectDensity(std::int32_t* flow, float* ratio, float* mas
     }
     {
         FluidPhaseTimer t;
+        SyncPairsOutside(box);
         if (!box.IsEmpty())
             Distribute(ratio, massDst, densRGBDst, densADst, massSrc, densRGBSrc, densASrc, uv, changeMap, box);
+        mPairsDifferBBox = box;
         AddTiming("#6 AddVectDensity#2 ratio-distrib", t.ElapsedMilliseconds());
     }
     {
@@ -882,6 +893,45 @@ void FluidEngineCPP::AddVectDensity(std::int32_t* flow, float* ratio, float* mas
         SetBoundary(massDst, 0.0f, 0.0f, 0.0f, 0.0f);
         SetBoundary<std::int32_t>(flow, 1, 1, 1, 1);
         AddTiming("#6 AddVectDensity#3 boundaries", t.ElapsedMilliseconds());
+    }
+}
+
+// Outside the box the transport writes, the other side takes the current
+// side's values wherever the two may differ, so that after the flip every
+// cell the transport did not reach holds what it held before.
+void FluidEngineCPP::SyncPairsOutside(BoundingBox<int> const& box)
+{
+    BoundingBox<int> const stale = clamped_to(mPairsDifferBBox, mBoundsBBox);
+    if (stale.IsEmpty())
+        return;
+    float const* const massSrc = mArrays.mass.Current();
+    float const* const densASrc = mArrays.densA.Current();
+    float const* const rgbSrc = mArrays.densRGB.Current();
+    float* const massDst = mArrays.mass.Other();
+    float* const densADst = mArrays.densA.Other();
+    float* const rgbDst = mArrays.densRGB.Other();
+    std::ptrdiff_t const stride = mStride;
+    auto copy = [&](std::ptrdiff_t k, int count) {
+        if (count <= 0)
+            return;
+        std::memcpy(massDst + k, massSrc + k, std::size_t(count) * sizeof(float));
+        std::memcpy(densADst + k, densASrc + k, std::size_t(count) * sizeof(float));
+        std::memcpy(rgbDst + 3 * k, rgbSrc + 3 * k, 3 * std::size_t(count) * sizeof(float));
+    };
+#pragma omp parallel
+    {
+        enable_flush_to_zero();
+#pragma omp for schedule(static)
+        for (int y = stale.y0; y <= stale.y1; ++y) {
+            std::ptrdiff_t const row = y * stride;
+            if (box.IsEmpty() || y < box.y0 || y > box.y1) {
+                copy(row + stale.x0, stale.x1 - stale.x0 + 1);
+            } else {
+                copy(row + stale.x0, std::min(stale.x1, box.x0 - 1) - stale.x0 + 1);
+                int const from = std::max(stale.x0, box.x1 + 1);
+                copy(row + from, stale.x1 - from + 1);
+            }
+        }
     }
 }
 
@@ -957,7 +1007,8 @@ void FluidEngineCPP::SumPulls(float* ratio, float const* uv, std::uint8_t const*
 }
 
 // Every marked cell keeps what nobody pulls away and takes its share of what
-// it pulls, each source shared out in proportion to the pulls on it.
+// it pulls, each source shared out in proportion to the pulls on it. A cell
+// that is not marked is skipped: it keeps its water, pigment and colour.
 void FluidEngineCPP::Distribute(float const* ratio, float* massDst, float* densRGBDst, float* densADst,
                                 float const* massSrc, float const* densRGBSrc, float const* densASrc, float const* uv,
                                 std::uint8_t const* changeMap, BoundingBox<int> const& box)
@@ -972,27 +1023,33 @@ void FluidEngineCPP::Distribute(float const* ratio, float* massDst, float* densR
             std::ptrdiff_t const row = y * stride;
             for (int x = box.x0; x <= box.x1; ++x) {
                 std::ptrdiff_t const k = row + x;
-                if (!changeMap[k])
+                if (!changeMap[k]) {
+                    massDst[k] = massSrc[k];
+                    densADst[k] = densASrc[k];
+                    for (int i = 0; i < 3; ++i)
+                        densRGBDst[3 * k + i] = densRGBSrc[3 * k + i];
                     continue;
-                float const r = ratio[k];
-                float const keep = r <= 1.0f ? 1.0f - r : 0.0f;
+                }
+                // What nobody pulls away stays: 1 - R, or nothing once R passes 1.
+                float const keep = fluid_max(1.0f - ratio[k], 0.0f);
                 Trace const t = trace_back(x, y, uv[2 * k], uv[2 * k + 1], lim);
                 std::ptrdiff_t const c0 = t.b;
                 std::ptrdiff_t const c1 = t.b + 1;
                 std::ptrdiff_t const c2 = t.b + stride;
                 std::ptrdiff_t const c3 = t.b + stride + 1;
-                float const w0 = t.w00 / std::max(ratio[c0], 1.0f);
-                float const w1 = t.w10 / std::max(ratio[c1], 1.0f);
-                float const w2 = t.w01 / std::max(ratio[c2], 1.0f);
-                float const w3 = t.w11 / std::max(ratio[c3], 1.0f);
+                float const w0 = t.w00 / fluid_max(ratio[c0], 1.0f);
+                float const w1 = t.w10 / fluid_max(ratio[c1], 1.0f);
+                float const w2 = t.w01 / fluid_max(ratio[c2], 1.0f);
+                float const w3 = t.w11 / fluid_max(ratio[c3], 1.0f);
 
-                massDst[k] = massSrc[k] * keep + std::max(massSrc[c0] * w0, 0.0f) + std::max(massSrc[c1] * w1, 0.0f) +
-                             std::max(massSrc[c2] * w2, 0.0f) + std::max(massSrc[c3] * w3, 0.0f);
+                massDst[k] = massSrc[k] * keep + fluid_max(massSrc[c0] * w0, 0.0f) +
+                             fluid_max(massSrc[c1] * w1, 0.0f) + fluid_max(massSrc[c2] * w2, 0.0f) +
+                             fluid_max(massSrc[c3] * w3, 0.0f);
 
-                float const p0 = std::max(densASrc[c0] * w0, 0.0f);
-                float const p1 = std::max(densASrc[c1] * w1, 0.0f);
-                float const p2 = std::max(densASrc[c2] * w2, 0.0f);
-                float const p3 = std::max(densASrc[c3] * w3, 0.0f);
+                float const p0 = fluid_max(densASrc[c0] * w0, 0.0f);
+                float const p1 = fluid_max(densASrc[c1] * w1, 0.0f);
+                float const p2 = fluid_max(densASrc[c2] * w2, 0.0f);
+                float const p3 = fluid_max(densASrc[c3] * w3, 0.0f);
                 float const pulled = p0 + p1 + p2 + p3;
                 densADst[k] = densASrc[k] * keep + pulled;
 

@@ -29,6 +29,7 @@ public:
     void* Layer_GetData(FluidEngine_LayerType::Enum type, int access) override;
     FluidPlaneView Layer_GetView(FluidEngine_LayerType::Enum type, int access) override;
     void ClearAll() override;
+    void EndCopyState() override;
 
     // Step phases. Each visits the processing box and, except the drying,
     // only cells whose change mark is not 0.
@@ -101,6 +102,7 @@ private:
 
     template <class T>
     std::unique_ptr<T[]> Allocate(std::size_t count);
+    void SyncPairsOutside(BoundingBox<int> const& box);
     void SumPulls(float* ratio, float const* uv, std::uint8_t const* changeMap, BoundingBox<int> const& box);
     void Distribute(float const* ratio, float* massDst, float* densRGBDst, float* densADst, float const* massSrc,
                     float const* densRGBSrc, float const* densASrc, float const* uv, std::uint8_t const* changeMap,
@@ -113,4 +115,10 @@ private:
     Arrays mArrays;
     // The geometry the arrays were allocated for, put back when Init fails.
     Geometry mArraysGeometry;
+    // Where the two sides of the Mass, DensA and DensRGB pairs may differ:
+    // the cells the last transport wrote, and every region the step has
+    // worked on (or that painting and requests added to it) since. Outside
+    // it both sides hold the same values, so a flip never brings back
+    // water or pigment from an older step.
+    BoundingBox<int> mPairsDifferBBox;
 };

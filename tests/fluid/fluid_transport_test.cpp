@@ -20,6 +20,12 @@ void still_sheet(PhaseSheet& e, float u = 0.0f, float v = 0.0f)
     }
 }
 
+int count_of_transports(PlainEngine& e)
+{
+    auto it = e->GetStatistics().find("#6 AddVectDensity");
+    return it == e->GetStatistics().end() ? 0 : it->second.mCount;
+}
+
 double total(float const* p, int n)
 {
     double s = 0.0;
@@ -268,6 +274,121 @@ TEST(FluidTransport, NoReadOutsideThePlanesAtTheLargestVelocityLimitAndAHardTilt
         }
         EXPECT_LE(total(e->GetMassBuffer().Current(), e->GetSize()), before);
     }
+}
+
+namespace {
+
+double region_total(PlainEngine& e, L::Enum type, BoundingBox<int> const& b)
+{
+    double sum = 0.0;
+    for (int cy = b.y0; cy <= b.y1; ++cy)
+        for (int cx = b.x0; cx <= b.x1; ++cx)
+            sum += e.F(type, cx, cy);
+    return sum;
+}
+
+// Water and pigment over a block of cells, the region marked and grown as a
+// brush would leave it.
+void paint(PlainEngine& e, BoundingBox<int> const& b, float mass, float densA)
+{
+    for (int cy = b.y0; cy <= b.y1; ++cy)
+        for (int cx = b.x0; cx <= b.x1; ++cx) {
+            e.F(L::LayerMass, cx, cy) = mass;
+            e.F(L::LayerDensA, cx, cy) = densA;
+            e.Mark(cx, cy) = 1;
+        }
+    e->mProcessBBox.Add(BoundingBox<int>(b.x0 - 2, b.y0 - 2, b.x1 + 2, b.y1 + 2));
+}
+
+} // namespace
+
+TEST(FluidTransport, DriedWaterDoesNotComeBackAfterTheNextStroke)
+{
+    // Dried with the simulation paused, the sheet keeps the old water in the
+    // other side of the pairs; a stroke elsewhere must not flip it back.
+    PlainEngine e(80, 60);
+    auto image = make_image(80, 60);
+    e->Update(image.get(), 0, L::LayerNone);
+    BoundingBox<int> const first(10, 10, 24, 24), around(5, 5, 30, 30);
+    paint(e, first, 1.0f, 500.0f);
+    for (int i = 0; i < 6; ++i)
+        e->Update(image.get(), 2, L::LayerNone);
+    ASSERT_GT(region_total(e, L::LayerMass, around), 100.0);
+
+    set_paused(e.params, true);
+    e.params.dryAllRequest = true;
+    e->UpdateAll();
+    e->Update(image.get(), 2, L::LayerNone);
+    set_paused(e.params, false);
+    double const settled = region_total(e, L::LayerMidA, around);
+    ASSERT_EQ(region_total(e, L::LayerMass, around), 0.0);
+
+    paint(e, BoundingBox<int>(60, 50, 69, 54), 1.0f, 0.0f);
+    for (int i = 0; i < 5; ++i) {
+        e->Update(image.get(), 2, L::LayerNone);
+        EXPECT_EQ(region_total(e, L::LayerMass, around), 0.0) << i;
+        EXPECT_EQ(region_total(e, L::LayerDensA, around), 0.0) << i;
+        EXPECT_EQ(region_total(e, L::LayerMidA, around), settled) << i;
+    }
+    EXPECT_EQ(count_of_transports(e), 6 + 5);
+}
+
+TEST(FluidTransport, CopiedStateKeepsItsWaterAndBringsBackNoOldWater)
+{
+    PlainEngine a(60, 50);
+    PlainEngine b(60, 50);
+    auto image = make_image(60, 50);
+    b->Update(image.get(), 0, L::LayerNone);
+    BoundingBox<int> const old(10, 10, 20, 20), aroundOld(5, 5, 25, 25);
+    paint(b, old, 1.0f, 300.0f);
+    for (int i = 0; i < 4; ++i)
+        b->Update(image.get(), 2, L::LayerNone);
+    ASSERT_GT(region_total(b, L::LayerMass, aroundOld), 10.0);
+
+    // The copied sheet is wet far from there, where no step will work.
+    BoundingBox<int> const far(40, 35, 50, 45);
+    paint(a, far, 0.5f, 100.0f);
+    ASSERT_TRUE(b->CopyStateFrom(*a));
+    double const farWater = region_total(b, L::LayerMass, far);
+    double const farPigment = region_total(b, L::LayerDensA, far);
+    ASSERT_GT(farWater, 10.0);
+
+    // A stroke beside the old water.
+    paint(b, BoundingBox<int>(24, 12, 30, 18), 0.5f, 0.0f);
+    for (int i = 0; i < 4; ++i) {
+        b->Update(image.get(), 2, L::LayerNone);
+        ASSERT_FALSE(b->mProcessBBox.Contains(far.x0, far.y0)) << i;
+        EXPECT_EQ(region_total(b, L::LayerMass, old), 0.0) << i;
+        EXPECT_EQ(region_total(b, L::LayerDensA, old), 0.0) << i;
+        EXPECT_EQ(region_total(b, L::LayerMass, far), farWater) << i;
+        EXPECT_EQ(region_total(b, L::LayerDensA, far), farPigment) << i;
+    }
+}
+
+TEST(FluidTransport, CellsLeftUnmarkedKeepTheirWater)
+{
+    // Water alone in the first canvas row is not found by the region search;
+    // with the sheet moving elsewhere in the region it does not move, and
+    // only drying takes from it, step after step.
+    PlainEngine e(40, 30);
+    auto image = make_image(40, 30);
+    e->Update(image.get(), 0, L::LayerNone);
+    e.F(L::LayerMass, 20, 4) = 0.75f;
+    e.F(L::LayerDensA, 20, 4) = 40.0f;
+    // Five rows below: the region reaches the row, the water does not.
+    paint(e, BoundingBox<int>(15, 9, 25, 13), 1.0f, 0.0f);
+    float mass = 0.75f, pigment = 40.0f + e.F(L::LayerMidA, 20, 4);
+    for (int i = 0; i < 6; ++i) {
+        if (i > 0)
+            ASSERT_LE(e->mProcessBBox.y0, 4);
+        e->Update(image.get(), 2, L::LayerNone);
+        ASSERT_EQ(e.Mark(20, 4), 0);
+        float const m = e.F(L::LayerMass, 20, 4);
+        EXPECT_TRUE(m > 0.7f && m <= mass) << i << ": " << m;
+        EXPECT_NEAR(e.F(L::LayerDensA, 20, 4) + e.F(L::LayerMidA, 20, 4), pigment, 1e-3) << i;
+        mass = m;
+    }
+    EXPECT_LT(mass, 0.75f);
 }
 
 TEST(FluidTransport, StepTimesTheThreeParts)
