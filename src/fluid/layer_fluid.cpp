@@ -51,22 +51,14 @@ LayerFluid::LayerFluid(int width, int height, int id) : LayerBitmap(width, heigh
     std::unique_ptr<float[]> midA(new float[n]());
     mpFlow = flow.release();
     mpMidA = midA.release();
+    mPlaneWidth = mpImage->mWidth;
+    mPlaneHeight = mpImage->mHeight;
 }
 
 LayerFluid::~LayerFluid()
 {
     delete[] mpFlow;
     delete[] mpMidA;
-}
-
-int LayerFluid::GetWidth() const
-{
-    return mpImage->mWidth;
-}
-
-int LayerFluid::GetHeight() const
-{
-    return mpImage->mHeight;
 }
 
 LayerType::Enum LayerFluid::GetType() const
@@ -156,17 +148,21 @@ void LayerFluid::Resize(int width, int height, bool, int oldMargin, int newMargi
     std::size_t const n = cell_count(W, H);
     std::unique_ptr<std::int32_t[]> flow(new std::int32_t[n]());
     std::unique_ptr<float[]> midA(new float[n]());
-    std::unique_ptr<ColorA8[]> pixels(new ColorA8[cell_count(w0, h0)]);
-    std::memcpy(pixels.get(), mpImage->mpPixels, cell_count(w0, h0) * sizeof(ColorA8));
+    Coord2d<int> const picture(mpImage->mWidth, mpImage->mHeight);
+    std::unique_ptr<ColorA8[]> pixels(new ColorA8[cell_count(picture.x, picture.y)]);
+    std::memcpy(pixels.get(), mpImage->mpPixels, cell_count(picture.x, picture.y) * sizeof(ColorA8));
     resample_bilinear_int(mpFlow, flow.get(), source, scaled, offset, target, false, false);
     resample_bilinear_float(mpMidA, midA.get(), source, scaled, offset, target, false, false);
 
     LayerBitmap::Resize(W, H);
-    resample_bilinear_rgba(pixels.get(), mpImage->mpPixels, source, scaled, offset, target, false, false);
+    if (picture.x > 0 && picture.y > 0)
+        resample_bilinear_rgba(pixels.get(), mpImage->mpPixels, picture, scaled, offset, target, false, false);
     delete[] mpFlow;
     delete[] mpMidA;
     mpFlow = flow.release();
     mpMidA = midA.release();
+    mPlaneWidth = W;
+    mPlaneHeight = H;
     UpdateAll();
 }
 
@@ -229,19 +225,23 @@ void LayerFluid::CopyColorTo(FluidPlaneView const& r, FluidPlaneView const& g, F
 {
     if (!r.IsValid() || !g.IsValid() || !b.IsValid())
         return;
-    int const w = std::min({GetWidth(), r.width, g.width, b.width});
-    int const h = std::min({GetHeight(), r.height, g.height, b.height});
+    int const w = std::min({GetWidth(), mpImage->mWidth, r.width, g.width, b.width});
+    int const h = std::min({GetHeight(), mpImage->mHeight, r.height, g.height, b.height});
     ColorA8 const* const pixels = mpImage->mpPixels;
-    int const iw = GetWidth();
+    int const iw = mpImage->mWidth;
     with_plane_element(r.element, [&](auto tag) {
         using T = decltype(tag);
         for (int y = 0; y < h; ++y) {
+            ColorA8 const* row = pixels + std::size_t(y) * iw;
+            int const rc = r.CanvasCellIndex(0, y);
+            int const gc = g.CanvasCellIndex(0, y);
+            int const bc = b.CanvasCellIndex(0, y);
             for (int x = 0; x < w; ++x) {
-                ColorA8 const p = pixels[std::size_t(y) * iw + x];
+                ColorA8 const p = row[x];
                 float const u = 255.0f / float(p.a);
-                r.At<T>(r.CanvasCellIndex(x, y)) = T(straight_channel(p.r, u));
-                g.At<T>(g.CanvasCellIndex(x, y)) = T(straight_channel(p.g, u));
-                b.At<T>(b.CanvasCellIndex(x, y)) = T(straight_channel(p.b, u));
+                r.At<T>(rc + x) = T(straight_channel(p.r, u));
+                g.At<T>(gc + x) = T(straight_channel(p.g, u));
+                b.At<T>(bc + x) = T(straight_channel(p.b, u));
             }
         }
     });
@@ -276,10 +276,12 @@ void LayerFluid::AddMidATo(FluidPlaneView const& dst) const
 void LayerFluid::SetMidAFromImageAlpha()
 {
     float const* const inverse = fluid_inverse_opacity_table();
-    ColorA8 const* const pixels = mpImage->mpPixels;
-    std::size_t const n = cell_count(GetWidth(), GetHeight());
-    for (std::size_t k = 0; k < n; ++k) {
-        int const index = std::min(int(float(pixels[k].a) * 11.764707f), kFluidOpacityTableSize - 1);
-        mpMidA[k] = inverse[index];
+    int const w = std::min(GetWidth(), mpImage->mWidth);
+    int const h = std::min(GetHeight(), mpImage->mHeight);
+    for (int y = 0; y < h; ++y) {
+        ColorA8 const* pixels = mpImage->mpPixels + std::size_t(y) * mpImage->mWidth;
+        float* midA = mpMidA + std::size_t(y) * GetWidth();
+        for (int x = 0; x < w; ++x)
+            midA[x] = inverse[std::min(int(float(pixels[x].a) * 11.764707f), kFluidOpacityTableSize - 1)];
     }
 }

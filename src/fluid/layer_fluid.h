@@ -36,8 +36,9 @@ public:
     LayerType::Enum GetType() const override;
     void Clear() override;
 
-    int GetWidth() const;
-    int GetHeight() const;
+    // The planes' size, that of the picture.
+    int GetWidth() const { return mPlaneWidth; }
+    int GetHeight() const { return mPlaneHeight; }
 
     void ClearFlow();
     void ClearMidA();
@@ -69,6 +70,9 @@ public:
     float* mpMidA = nullptr;
 
 private:
+    int mPlaneWidth = 0;
+    int mPlaneHeight = 0;
+
     // The planes as views of the layer's own size, without a border.
     FluidPlaneView FlowView() const;
     FluidPlaneView MidAView() const;
