@@ -11,9 +11,13 @@
 #include "fluid/fluid_plane_view.h"
 #include "parameters/bounding_box.h"
 
+class Canvas;
 class Fluid;
 class FluidParams;
 class Image;
+class LayerFluid;
+class LayerManager;
+struct ImageOneFrame_PixelsIndicesIterator;
 
 using FluidStatistics = std::unordered_map<std::string, Statistics<float>>;
 
@@ -67,6 +71,20 @@ public:
     void LoadPaper();
     // Takes over the whole simulation state of another engine.
     bool CopyStateFrom(FluidEngine& other);
+
+    // The exchange with the wet layer. Loading makes the engine hold the
+    // layer's state (no water, no carried pigment); storing writes the
+    // wetness and the settled pigment back.
+    void LoadFromLayerFluid(LayerFluid* layer, LayerManager* manager);
+    void StoreToLayerFluid(LayerFluid* layer);
+    // Rebuilds the plane of the other wet layers' settled pigment.
+    void SumOtherFluidLayers(LayerFluid* current, LayerManager* manager);
+    // The layer manager's draw-on-canvas listener, through the owner's layer
+    // manager: the paper colour under all layers (position -1) and the paper
+    // and relief shading over them (position layerCount - 1). Only while the
+    // current layer is a wet layer.
+    void DrawLayerOnCanvasCallbackSync(Canvas* canvas, int position, int layerCount, BoundingBox<int> box,
+                                       ImageOneFrame_PixelsIndicesIterator const* pixels);
 
     static std::string Layer_GetName(FluidEngine_LayerType::Enum type);
     static int Layer_GetTypeId(FluidEngine_LayerType::Enum type);

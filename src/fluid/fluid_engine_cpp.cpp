@@ -5,7 +5,9 @@
 #include <cstring>
 #include <new>
 
+#include "fluid/fluid_float_ops.h"
 #include "fluid/fluid_params.h"
+#include "fluid/fluid_slope.h"
 #include "fluid/image_access.h"
 #include "fluid/opacity_tables.h"
 #include "parameters/float_mode.h"
@@ -75,6 +77,7 @@ void FluidEngineCPP::Arrays::Swap(Arrays& o)
     densA.Swap(o.densA);
     mass.Swap(o.mass);
     std::swap(pigmentMask, o.pigmentMask);
+    std::swap(farPullRows, o.farPullRows);
 }
 
 template <class T>
@@ -123,19 +126,23 @@ bool FluidEngineCPP::Init()
             fresh.mass = PingPongBuffer<float>(std::move(a), std::move(b));
         }
         fresh.pigmentMask = Allocate<std::uint8_t>(n);
+        fresh.farPullRows = Allocate<std::uint8_t>(std::size_t(std::max(mRows, 0)));
     } catch (...) {
         RestoreGeometry(mArraysGeometry);
         throw;
     }
 
     Geometry const previousGeometry = mArraysGeometry;
+    BoundingBox<int> const previousPairsDiffer = mPairsDifferBBox;
     mArrays.Swap(fresh);
     mArraysGeometry = SaveGeometry();
+    mPairsDifferBBox.Clear();
     try {
         LoadPaper();
     } catch (...) {
         mArrays.Swap(fresh);
         mArraysGeometry = previousGeometry;
+        mPairsDifferBBox = previousPairsDiffer;
         RestoreGeometry(previousGeometry);
         throw;
     }
@@ -227,6 +234,13 @@ void FluidEngineCPP::ClearAll()
         zero(mArrays.densA.Side(side), n);
         zero(mArrays.mass.Side(side), n);
     }
+    mPairsDifferBBox.Clear();
+}
+
+void FluidEngineCPP::EndCopyState()
+{
+    // The state arrived in the current side only.
+    mPairsDifferBBox = mBoundsBBox;
 }
 
 bool FluidEngineCPP::Step(int stepCounter, Image* image, int mode)
@@ -239,6 +253,10 @@ bool FluidEngineCPP::Step(int stepCounter, Image* image, int mode)
     bool forced = false;
     if (mode != 0 && !p.IsPausedNow()) {
         simulate = true;
+        // A dry-all request dries whatever water there is, even when the
+        // last recomputed region looked dry: dropping it would lose the
+        // carried pigment, which the wet layer does not store.
+        forced = p.dryAllRequest;
     } else {
         forced = mode == 1 || p.dryAllRequest;
         simulate = forced;
@@ -247,7 +265,12 @@ bool FluidEngineCPP::Step(int stepCounter, Image* image, int mode)
     if (simulate) {
         {
             FluidPhaseTimer t;
+            // Painting and requests changed the current side inside the old
+            // region; drying changes it inside the new one.
+            mPairsDifferBBox = united(mPairsDifferBBox, clamped_to(mProcessBBox, mBoundsBBox));
             ComputeBoundingBox(mArrays.changeMap.get(), mArrays.mass.Current());
+            if (!mProcessBBox.IsEmpty())
+                mPairsDifferBBox = united(mPairsDifferBBox, mProcessBBox);
             AddTiming("#1 ComputeBoundingBox", t.ElapsedMilliseconds());
         }
         bool skipToRender = false;
@@ -537,24 +560,514 @@ void FluidEngineCPP::DryDensity(float* mass, float* midRGB, float* midA, float* 
         p.dryAllRequest = false;
 }
 
-// The velocity update and the transport are filled in with the rest of the
-// water movement; until then the step calls them and they change nothing.
-void FluidEngineCPP::DiffusionLight(float const*, float*, float const*, std::uint8_t const*) {}
+namespace {
 
-void FluidEngineCPP::Diffusion(float const*, float*, std::int32_t*, float const*, float const*, float const*,
-                               float const*, std::uint8_t const*)
+// Rows of one block of the transport's pull sums. Fixed, so that the order
+// in which pulls add up in a cell never depends on the number of threads.
+constexpr int kPullBlockRows = 32;
+
+// The 2 x 2 cells a point traced back along the velocity samples, with their
+// bilinear weights: b, b + 1, b + stride and b + stride + 1.
+struct Trace
 {
+    std::ptrdiff_t b;
+    int iy;
+    float w00, w10, w01, w11;
+};
+
+// The traced point is kept in [0, stride - 1) x [0, rows - 1), so the four
+// cells lie inside the plane whatever the velocity; a point that stays inside
+// is sampled as it is.
+struct TraceLimits
+{
+    int stride;
+    float xMax;
+    float yMax;
+
+    TraceLimits(int stride_, int rows)
+        : stride(stride_)
+        , xMax(std::nextafter(float(stride_ - 1), 0.0f))
+        , yMax(std::nextafter(float(rows - 1), 0.0f))
+    {
+    }
+};
+
+inline Trace trace_back(int x, int y, float u, float v, TraceLimits const& lim)
+{
+    float sx = float(x) - u;
+    float sy = float(y) - v;
+    // The maximum with 0 comes first so that NaN lands on 0 as well.
+    sx = fluid_min(lim.xMax, fluid_max(0.0f, sx));
+    sy = fluid_min(lim.yMax, fluid_max(0.0f, sy));
+    int const ix = int(sx);
+    int const iy = int(sy);
+    float const fx = sx - float(ix);
+    float const fy = sy - float(iy);
+    Trace t;
+    t.b = std::ptrdiff_t(iy) * lim.stride + ix;
+    t.iy = iy;
+    t.w00 = (1.0f - fx) * (1.0f - fy);
+    t.w10 = fx * (1.0f - fy);
+    t.w01 = (1.0f - fx) * fy;
+    t.w11 = fx * fy;
+    return t;
 }
 
-void FluidEngineCPP::AddVectVelocity(float const*, float*, float*, float const*, std::uint8_t const*) {}
-
-void FluidEngineCPP::AddVectVelocitySplit(float const*, float*, float*, float*, float const*, std::uint8_t const*) {}
-
-void FluidEngineCPP::ProjectVelocity(float*, float*, float*, float const*, float const*, std::uint8_t const*) {}
-
-void FluidEngineCPP::AddVectDensity(std::int32_t*, float*, float*, float*, float*, float const*, float const*,
-                                    float const*, float const*, std::uint8_t const*)
+// The velocity advection into interleaved pairs (kOutStep 2, out v = out u + 1)
+// or into two planes (kOutStep 1). Returns the largest velocity component read.
+template <int kOutStep>
+float advect_velocity(float const* uvDiffused, float* outU, float* outV, float* ratio, float const* mass,
+                      std::uint8_t const* changeMap, BoundingBox<int> const& box, TraceLimits const& lim,
+                      float tiltX, float tiltY)
 {
+    int const stride = lim.stride;
+    float peak = 0.0f;
+#pragma omp parallel reduction(max : peak)
+    {
+        enable_flush_to_zero();
+#pragma omp for schedule(static)
+        for (int y = box.y0; y <= box.y1; ++y) {
+            std::ptrdiff_t const row = std::ptrdiff_t(y) * stride;
+            for (int x = box.x0; x <= box.x1; ++x) {
+                std::ptrdiff_t const k = row + x;
+                if (!changeMap[k])
+                    continue;
+                float const u = uvDiffused[2 * k];
+                float const v = uvDiffused[2 * k + 1];
+                peak = fluid_max(peak, std::fabs(u));
+                peak = fluid_max(peak, std::fabs(v));
+                Trace const t = trace_back(x, y, u, v, lim);
+                float const* const s00 = uvDiffused + 2 * t.b;
+                float const* const s01 = s00 + 2 * stride;
+                float const su = t.w00 * s00[0] + t.w10 * s00[2] + t.w01 * s01[0] + t.w11 * s01[2];
+                float const sv = t.w00 * s00[1] + t.w10 * s00[3] + t.w01 * s01[1] + t.w11 * s01[3];
+                float const m = mass[k];
+                outU[kOutStep * k] = su + m * tiltX;
+                outV[kOutStep * k] = sv + m * tiltY;
+                ratio[k] = 0.0f;
+            }
+        }
+    }
+    return peak;
+}
+
+} // namespace
+
+void FluidEngineCPP::DiffusionLight(float const* uv, float* uvDiffused, float const* mass,
+                                    std::uint8_t const* changeMap)
+{
+    FluidParams const& p = *mpParams;
+    BoundingBox<int> const box = clamped_to(mProcessBBox, mBoundsBBox);
+    if (box.IsEmpty())
+        return;
+    float const massLimit2 = p.massLimit2;
+    float const limit = p.maxLimitUV;
+    std::ptrdiff_t const stride = mStride;
+#pragma omp parallel
+    {
+        enable_flush_to_zero();
+#pragma omp for schedule(static)
+        for (int y = box.y0; y <= box.y1; ++y) {
+            std::ptrdiff_t const row = y * stride;
+            for (int x = box.x0; x <= box.x1; ++x) {
+                std::ptrdiff_t const k = row + x;
+                if (!changeMap[k])
+                    continue;
+                float const* const c = uv + 2 * k;
+                float u = c[0];
+                float v = c[1];
+                if (mass[k] > massLimit2) {
+                    float const* const up = c - 2 * stride;
+                    float const* const down = c + 2 * stride;
+                    u = 0.2f * (up[0] + down[0] + c[0] + c[-2] + c[2]);
+                    v = 0.2f * (up[1] + down[1] + c[1] + c[-1] + c[3]);
+                }
+                uvDiffused[2 * k] = fluid_clamp(u, -limit, limit);
+                uvDiffused[2 * k + 1] = fluid_clamp(v, -limit, limit);
+            }
+        }
+    }
+}
+
+void FluidEngineCPP::Diffusion(float const* uv, float* uvDiffused, std::int32_t* flow, float const* paper,
+                               float const* mass, float const* densA, float const* midA,
+                               std::uint8_t const* changeMap)
+{
+    FluidParams const& p = *mpParams;
+    BoundingBox<int> const box = clamped_to(mProcessBBox, mBoundsBBox);
+    if (box.IsEmpty())
+        return;
+    float const diffuseUV = p.diffuseUV;
+    float const maxDiffuseUV = p.maxDiffuseUV;
+    float const paperStruct = p.paperStruct;
+    float const paintStruct = p.paintStruct;
+    float const paintStructLimit = p.paintStructLimit;
+    float const plasterFlowLimit = p.plasterFlowLimit;
+    float const massLimit = p.massLimit;
+    int const flowMax = p.flowMax;
+    float const waterSpeed = p.waterSpeed;
+    float const limit = p.maxLimitUV;
+    std::ptrdiff_t const stride = mStride;
+    std::ptrdiff_t const size = mSize;
+    auto deepFlow = [flowMax](float paperHeight) {
+        return std::min(flowMax, int((1.0f - paperHeight) * 510.0f));
+    };
+
+    // The look-ahead reads the paper wetness as it stood before the pass
+    // (a cell's own new value excepted), and only once every thread is done
+    // is the wetness under deep water rewritten: no cell reads a value
+    // another thread is writing.
+#pragma omp parallel
+    {
+        enable_flush_to_zero();
+#pragma omp for schedule(static)
+        for (int y = box.y0; y <= box.y1; ++y) {
+            std::ptrdiff_t const row = y * stride;
+            for (int x = box.x0; x <= box.x1; ++x) {
+                std::ptrdiff_t const k = row + x;
+                if (!changeMap[k])
+                    continue;
+                float const* const c = uv + 2 * k;
+                float const* const up = c - 2 * stride;
+                float const* const down = c + 2 * stride;
+                float const m = mass[k];
+
+                float const gx = fluid_clamp((mass[k - 1] - mass[k + 1]) * diffuseUV, -maxDiffuseUV, maxDiffuseUV);
+                float const gy =
+                    fluid_clamp((mass[k - stride] - mass[k + stride]) * diffuseUV, -maxDiffuseUV, maxDiffuseUV);
+                float u = c[0] + gx;
+                float v = c[1] + gy;
+
+                if (plasterFlowLimit > densA[k] + midA[k]) {
+                    u += fluid_slope(paper[k - 1], paper[k], paper[k + 1]) * paperStruct;
+                    v += fluid_slope(paper[k - stride], paper[k], paper[k + stride]) * paperStruct;
+                } else if (paintStruct > 0.0f) {
+                    u += fluid_clamp(fluid_slope(midA[k - 1], midA[k], midA[k + 1]) * paintStruct, -paintStructLimit,
+                                  paintStructLimit);
+                    v += fluid_clamp(fluid_slope(midA[k - stride], midA[k], midA[k + stride]) * paintStruct,
+                                  -paintStructLimit, paintStructLimit);
+                }
+
+                if (m > massLimit) {
+                    u = (u + c[-2] + c[2] + up[0] + down[0]) * 0.2f;
+                    v = (v + c[-1] + c[3] + up[1] + down[1]) * 0.2f;
+                }
+
+                float const q = u * u + v * v;
+                float const s = float(4.0 / (std::sqrt(double(q)) + 0.1));
+                std::ptrdiff_t const t = k + int(u * s) + std::ptrdiff_t(int(v * s)) * stride;
+                if (t > 0 && t < size) {
+                    int const f = t == k && m > 3.0f ? deepFlow(paper[k]) : flow[t];
+                    float const damp = fluid_clamp(mass[t] - waterSpeed + float(f) * 0.011764707f, 0.05f, 1.0f);
+                    u *= damp;
+                    v *= damp;
+                }
+
+                uvDiffused[2 * k] = fluid_clamp(u, -limit, limit);
+                uvDiffused[2 * k + 1] = fluid_clamp(v, -limit, limit);
+            }
+        }
+
+#pragma omp for schedule(static)
+        for (int y = box.y0; y <= box.y1; ++y) {
+            std::ptrdiff_t const row = y * stride;
+            for (int x = box.x0; x <= box.x1; ++x) {
+                std::ptrdiff_t const k = row + x;
+                if (changeMap[k] && mass[k] > 3.0f)
+                    flow[k] = deepFlow(paper[k]);
+            }
+        }
+    }
+}
+
+void FluidEngineCPP::AddVectVelocity(float const* uvDiffused, float* uv, float* ratio, float const* mass,
+                                     std::uint8_t const* changeMap)
+{
+    FluidParams const& p = *mpParams;
+    BoundingBox<int> const box = clamped_to(mProcessBBox, mBoundsBBox);
+    mPeakVelocity = 0.0f;
+    if (!box.IsEmpty())
+        mPeakVelocity = advect_velocity<2>(uvDiffused, uv, uv + 1, ratio, mass, changeMap, box,
+                                           TraceLimits(mStride, mRows), p.tiltSpeedX, p.tiltSpeedY);
+    SetVelocityBoundary(uv);
+}
+
+void FluidEngineCPP::AddVectVelocitySplit(float const* uvDiffused, float* splitU, float* splitV, float* ratio,
+                                          float const* mass, std::uint8_t const* changeMap)
+{
+    FluidParams const& p = *mpParams;
+    BoundingBox<int> const box = clamped_to(mProcessBBox, mBoundsBBox);
+    mPeakVelocity = 0.0f;
+    if (!box.IsEmpty())
+        mPeakVelocity = advect_velocity<1>(uvDiffused, splitU, splitV, ratio, mass, changeMap, box,
+                                           TraceLimits(mStride, mRows), p.tiltSpeedX, p.tiltSpeedY);
+    SetBoundary(splitU, -0.1f, 0.1f, 0.0f, 0.0f);
+    SetBoundary(splitV, 0.0f, 0.0f, -0.1f, 0.1f);
+}
+
+void FluidEngineCPP::ProjectVelocity(float* uv, float* temp1, float* temp2, float const* splitU,
+                                     float const* splitV, std::uint8_t const* changeMap)
+{
+    FluidParams const& p = *mpParams;
+    if (p.projectCycles < 1)
+        return;
+    BoundingBox<int> const box = clamped_to(mProcessBBox, mBoundsBBox);
+    if (!box.IsEmpty()) {
+        float const f = p.projectForce * 0.5f;
+        float const bx0 = float(mBoundsBBox.x0);
+        float const bx1 = float(mBoundsBBox.x1);
+        float const by0 = float(mBoundsBBox.y0);
+        float const by1 = float(mBoundsBBox.y1);
+        std::ptrdiff_t const stride = mStride;
+#pragma omp parallel
+        {
+            enable_flush_to_zero();
+#pragma omp for schedule(static)
+            for (int y = box.y0; y <= box.y1; ++y) {
+                std::ptrdiff_t const row = y * stride;
+                for (int x = box.x0; x <= box.x1; ++x) {
+                    std::ptrdiff_t const k = row + x;
+                    if (changeMap[k])
+                        temp2[k] = splitV[k - stride] - splitU[k + 1] + splitU[k - 1] - splitV[k + stride];
+                }
+            }
+
+#pragma omp for schedule(static)
+            for (int y = box.y0; y <= box.y1; ++y) {
+                std::ptrdiff_t const row = y * stride;
+                for (int x = box.x0; x <= box.x1; ++x) {
+                    std::ptrdiff_t const k = row + x;
+                    if (changeMap[k])
+                        temp1[k] =
+                            ((temp2[k + 1] + temp2[k - 1] + temp2[k - stride] + temp2[k + stride]) * 0.25f + temp2[k]) *
+                            0.25f;
+                }
+            }
+
+#pragma omp for schedule(static)
+            for (int y = box.y0; y <= box.y1; ++y) {
+                std::ptrdiff_t const row = y * stride;
+                float const fy = float(y);
+                for (int x = box.x0; x <= box.x1; ++x) {
+                    std::ptrdiff_t const k = row + x;
+                    if (!changeMap[k])
+                        continue;
+                    float const fx = float(x);
+                    float u = uv[2 * k] + (temp1[k - 1] - temp1[k + 1]) * f;
+                    if (fx - u < bx0 || fx - u > bx1)
+                        u = 0.0f;
+                    uv[2 * k] = u;
+                    float v = uv[2 * k + 1] + (temp1[k - stride] - temp1[k + stride]) * f;
+                    if (fy - v < by0 || fy - v > by1)
+                        v = 0.0f;
+                    uv[2 * k + 1] = v;
+                }
+            }
+        }
+    }
+    SetVelocityBoundary(uv);
+}
+
+void FluidEngineCPP::AddVectDensity(std::int32_t* flow, float* ratio, float* massDst, float* densRGBDst,
+                                    float* densADst, float const* massSrc, float const* densRGBSrc,
+                                    float const* densASrc, float const* uv, std::uint8_t const* changeMap)
+{
+    BoundingBox<int> const box = clamped_to(mProcessBBox, mBoundsBBox);
+    {
+        FluidPhaseTimer t;
+        if (!box.IsEmpty())
+            SumPulls(ratio, uv, changeMap, box);
+        AddTiming("#6 AddVectDensity#1 ratio-sum", t.ElapsedMilliseconds());
+    }
+    {
+        FluidPhaseTimer t;
+        SyncPairsOutside(box);
+        if (!box.IsEmpty())
+            Distribute(ratio, massDst, densRGBDst, densADst, massSrc, densRGBSrc, densASrc, uv, changeMap, box);
+        mPairsDifferBBox = box;
+        AddTiming("#6 AddVectDensity#2 ratio-distrib", t.ElapsedMilliseconds());
+    }
+    {
+        FluidPhaseTimer t;
+        SetBoundary(densADst, 0.0f, 0.0f, 0.0f, 0.0f);
+        SetBoundary(massDst, 0.0f, 0.0f, 0.0f, 0.0f);
+        SetBoundary<std::int32_t>(flow, 1, 1, 1, 1);
+        AddTiming("#6 AddVectDensity#3 boundaries", t.ElapsedMilliseconds());
+    }
+}
+
+// Outside the box the transport writes, the other side takes the current
+// side's values wherever the two may differ, so that after the flip every
+// cell the transport did not reach holds what it held before.
+void FluidEngineCPP::SyncPairsOutside(BoundingBox<int> const& box)
+{
+    BoundingBox<int> const stale = clamped_to(mPairsDifferBBox, mBoundsBBox);
+    if (stale.IsEmpty())
+        return;
+    float const* const massSrc = mArrays.mass.Current();
+    float const* const densASrc = mArrays.densA.Current();
+    float const* const rgbSrc = mArrays.densRGB.Current();
+    float* const massDst = mArrays.mass.Other();
+    float* const densADst = mArrays.densA.Other();
+    float* const rgbDst = mArrays.densRGB.Other();
+    std::ptrdiff_t const stride = mStride;
+    auto copy = [&](std::ptrdiff_t k, int count) {
+        if (count <= 0)
+            return;
+        std::memcpy(massDst + k, massSrc + k, std::size_t(count) * sizeof(float));
+        std::memcpy(densADst + k, densASrc + k, std::size_t(count) * sizeof(float));
+        std::memcpy(rgbDst + 3 * k, rgbSrc + 3 * k, 3 * std::size_t(count) * sizeof(float));
+    };
+#pragma omp parallel
+    {
+        enable_flush_to_zero();
+#pragma omp for schedule(static)
+        for (int y = stale.y0; y <= stale.y1; ++y) {
+            std::ptrdiff_t const row = y * stride;
+            if (box.IsEmpty() || y < box.y0 || y > box.y1) {
+                copy(row + stale.x0, stale.x1 - stale.x0 + 1);
+            } else {
+                copy(row + stale.x0, std::min(stale.x1, box.x0 - 1) - stale.x0 + 1);
+                int const from = std::max(stale.x0, box.x1 + 1);
+                copy(row + from, stale.x1 - from + 1);
+            }
+        }
+    }
+}
+
+// Every marked cell adds its four bilinear weights to the pull of the cells
+// it draws from. Blocks of kPullBlockRows rows run in two waves, even blocks
+// then odd ones; a cell whose pull stays within its block and the row on
+// either side of it adds at once, and no two blocks of one wave touch the same
+// row. Pulls that reach further are added afterwards on one thread, row by
+// row. Each cell thus sums its pulls in an order fixed by the geometry alone.
+void FluidEngineCPP::SumPulls(float* ratio, float const* uv, std::uint8_t const* changeMap,
+                              BoundingBox<int> const& box)
+{
+    TraceLimits const lim(mStride, mRows);
+    std::ptrdiff_t const stride = mStride;
+    std::uint8_t* const farRows = mArrays.farPullRows.get();
+    int const y0 = box.y0;
+    int const blocks = (box.y1 - y0 + kPullBlockRows) / kPullBlockRows;
+    auto blockOf = [&](int y, int& s, int& e) {
+        s = y0 + (y - y0) / kPullBlockRows * kPullBlockRows;
+        e = std::min(s + kPullBlockRows - 1, box.y1);
+    };
+    auto add = [ratio, stride](Trace const& t) {
+        float* const r = ratio + t.b;
+        r[0] += t.w00;
+        r[1] += t.w10;
+        r[stride] += t.w01;
+        r[stride + 1] += t.w11;
+    };
+
+#pragma omp parallel
+    {
+        enable_flush_to_zero();
+        for (int wave = 0; wave < 2; ++wave) {
+#pragma omp for schedule(static)
+            for (int block = wave; block < blocks; block += 2) {
+                int s, e;
+                blockOf(y0 + block * kPullBlockRows, s, e);
+                for (int y = s; y <= e; ++y) {
+                    std::ptrdiff_t const row = y * stride;
+                    std::uint8_t far = 0;
+                    for (int x = box.x0; x <= box.x1; ++x) {
+                        std::ptrdiff_t const k = row + x;
+                        if (!changeMap[k])
+                            continue;
+                        Trace const t = trace_back(x, y, uv[2 * k], uv[2 * k + 1], lim);
+                        if (t.iy < s - 1 || t.iy > e) {
+                            far = 1;
+                            continue;
+                        }
+                        add(t);
+                    }
+                    farRows[y] = far;
+                }
+            }
+        }
+    }
+
+    for (int y = box.y0; y <= box.y1; ++y) {
+        if (!farRows[y])
+            continue;
+        int s, e;
+        blockOf(y, s, e);
+        std::ptrdiff_t const row = y * stride;
+        for (int x = box.x0; x <= box.x1; ++x) {
+            std::ptrdiff_t const k = row + x;
+            if (!changeMap[k])
+                continue;
+            Trace const t = trace_back(x, y, uv[2 * k], uv[2 * k + 1], lim);
+            if (t.iy < s - 1 || t.iy > e)
+                add(t);
+        }
+    }
+}
+
+// Every marked cell keeps what nobody pulls away and takes its share of what
+// it pulls, each source shared out in proportion to the pulls on it. A cell
+// that is not marked is skipped: it keeps its water, pigment and colour.
+void FluidEngineCPP::Distribute(float const* ratio, float* massDst, float* densRGBDst, float* densADst,
+                                float const* massSrc, float const* densRGBSrc, float const* densASrc, float const* uv,
+                                std::uint8_t const* changeMap, BoundingBox<int> const& box)
+{
+    TraceLimits const lim(mStride, mRows);
+    std::ptrdiff_t const stride = mStride;
+#pragma omp parallel
+    {
+        enable_flush_to_zero();
+#pragma omp for schedule(static)
+        for (int y = box.y0; y <= box.y1; ++y) {
+            std::ptrdiff_t const row = y * stride;
+            for (int x = box.x0; x <= box.x1; ++x) {
+                std::ptrdiff_t const k = row + x;
+                if (!changeMap[k]) {
+                    massDst[k] = massSrc[k];
+                    densADst[k] = densASrc[k];
+                    for (int i = 0; i < 3; ++i)
+                        densRGBDst[3 * k + i] = densRGBSrc[3 * k + i];
+                    continue;
+                }
+                // What nobody pulls away stays: 1 - R, or nothing once R passes 1.
+                float const keep = fluid_max(1.0f - ratio[k], 0.0f);
+                Trace const t = trace_back(x, y, uv[2 * k], uv[2 * k + 1], lim);
+                std::ptrdiff_t const c0 = t.b;
+                std::ptrdiff_t const c1 = t.b + 1;
+                std::ptrdiff_t const c2 = t.b + stride;
+                std::ptrdiff_t const c3 = t.b + stride + 1;
+                float const w0 = t.w00 / fluid_max(ratio[c0], 1.0f);
+                float const w1 = t.w10 / fluid_max(ratio[c1], 1.0f);
+                float const w2 = t.w01 / fluid_max(ratio[c2], 1.0f);
+                float const w3 = t.w11 / fluid_max(ratio[c3], 1.0f);
+
+                massDst[k] = massSrc[k] * keep + fluid_max(massSrc[c0] * w0, 0.0f) +
+                             fluid_max(massSrc[c1] * w1, 0.0f) + fluid_max(massSrc[c2] * w2, 0.0f) +
+                             fluid_max(massSrc[c3] * w3, 0.0f);
+
+                float const p0 = fluid_max(densASrc[c0] * w0, 0.0f);
+                float const p1 = fluid_max(densASrc[c1] * w1, 0.0f);
+                float const p2 = fluid_max(densASrc[c2] * w2, 0.0f);
+                float const p3 = fluid_max(densASrc[c3] * w3, 0.0f);
+                float const pulled = p0 + p1 + p2 + p3;
+                densADst[k] = densASrc[k] * keep + pulled;
+
+                // The colour is that of the incoming pigment; too little of it
+                // leaves the colour as it was.
+                if (pulled > 0.001f) {
+                    float const inv = 1.0f / pulled;
+                    float const* const s0 = densRGBSrc + 3 * c0;
+                    float const* const s1 = densRGBSrc + 3 * c1;
+                    float const* const s2 = densRGBSrc + 3 * c2;
+                    float const* const s3 = densRGBSrc + 3 * c3;
+                    float* const out = densRGBDst + 3 * k;
+                    for (int i = 0; i < 3; ++i)
+                        out[i] = (s0[i] * p0 + s1[i] * p1 + s2[i] * p2 + s3[i] * p3) * inv;
+                }
+            }
+        }
+    }
 }
 
 template <class T>

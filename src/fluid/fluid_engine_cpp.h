@@ -18,12 +18,18 @@ public:
     FluidEngineCPP(int width, int height, FluidParams* params);
     ~FluidEngineCPP() override;
 
+    // Whole-sheet operations on the user's command; each ends with the
+    // owner's ActionFluidEnd so that it becomes an undo step.
+    void WetAllCanvas() override;
+    void DryAllCanvas() override;
+    void DryFastAllCanvas() override;
     unsigned int GetPixelColor(int x, int y) override;
     bool Init() override;
     bool Step(int stepCounter, Image* image, int mode) override;
     void* Layer_GetData(FluidEngine_LayerType::Enum type, int access) override;
     FluidPlaneView Layer_GetView(FluidEngine_LayerType::Enum type, int access) override;
     void ClearAll() override;
+    void EndCopyState() override;
 
     // Step phases. Each visits the processing box and, except the drying,
     // only cells whose change mark is not 0.
@@ -87,12 +93,20 @@ private:
         PingPongBuffer<float> mass;
         // Which cells held more than 10 of dissolved pigment before the drying pass.
         std::unique_ptr<std::uint8_t[]> pigmentMask;
+        // One flag per row: the row has cells whose transport pull reaches
+        // beyond the rows next to its block (summed after the blocks).
+        std::unique_ptr<std::uint8_t[]> farPullRows;
 
         void Swap(Arrays& other);
     };
 
     template <class T>
     std::unique_ptr<T[]> Allocate(std::size_t count);
+    void SyncPairsOutside(BoundingBox<int> const& box);
+    void SumPulls(float* ratio, float const* uv, std::uint8_t const* changeMap, BoundingBox<int> const& box);
+    void Distribute(float const* ratio, float* massDst, float* densRGBDst, float* densADst, float const* massSrc,
+                    float const* densRGBSrc, float const* densASrc, float const* uv, std::uint8_t const* changeMap,
+                    BoundingBox<int> const& box);
     void RenderPigment(std::uint8_t* pixels, int imageWidth, BoundingBox<int> const& box, float const* midRGB,
                        float const* midA, float const* densRGB, float const* densA) const;
     void RenderWater(std::uint8_t* pixels, int imageWidth, BoundingBox<int> const& box, float const* midA,
@@ -101,4 +115,10 @@ private:
     Arrays mArrays;
     // The geometry the arrays were allocated for, put back when Init fails.
     Geometry mArraysGeometry;
+    // Where the two sides of the Mass, DensA and DensRGB pairs may differ:
+    // the cells the last transport wrote, and every region the step has
+    // worked on (or that painting and requests added to it) since. Outside
+    // it both sides hold the same values, so a flip never brings back
+    // water or pigment from an older step.
+    BoundingBox<int> mPairsDifferBBox;
 };

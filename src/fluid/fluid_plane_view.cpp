@@ -90,3 +90,116 @@ void clear_plane(FluidPlaneView const& plane)
         }
     }
 }
+
+namespace {
+
+// One element into another: bit for bit between 32-bit types, clamped into
+// bytes, converted otherwise.
+template <class D, class S>
+inline void put(D& d, S const& s)
+{
+    if constexpr (std::is_same<D, S>::value) {
+        d = s;
+    } else if constexpr (sizeof(D) == 4 && sizeof(S) == 4) {
+        std::memcpy(&d, &s, 4);
+    } else if constexpr (std::is_same<D, std::uint8_t>::value) {
+        float const f = float(s);
+        d = !(f > 0.0f) ? 0 : (f >= 255.0f ? 255 : std::uint8_t(int(f)));
+    } else {
+        d = D(s);
+    }
+}
+
+template <class A, class E>
+void box_to_array(FluidPlaneView const& v, A* array, int width, int ox, int oy, BoundingBox<int> const& b)
+{
+    int const n = b.x1 - b.x0 + 1;
+    for (int y = b.y0; y <= b.y1; ++y) {
+        A* out = array + std::ptrdiff_t(y - oy) * width + (b.x0 - ox);
+        int const cell = v.CellIndex(b.x0, y);
+        if (sizeof(A) == sizeof(E) && v.step == 1) {
+            std::memcpy(out, &v.At<E>(cell), std::size_t(n) * sizeof(A));
+            continue;
+        }
+        for (int i = 0; i < n; ++i)
+            put(out[i], v.At<E>(cell + i));
+    }
+}
+
+template <class A, class E>
+void array_to_box(FluidPlaneView const& v, A const* array, int width, int ox, int oy, BoundingBox<int> const& b)
+{
+    int const n = b.x1 - b.x0 + 1;
+    for (int y = b.y0; y <= b.y1; ++y) {
+        A const* in = array + std::ptrdiff_t(y - oy) * width + (b.x0 - ox);
+        int const cell = v.CellIndex(b.x0, y);
+        if (sizeof(A) == sizeof(E) && v.step == 1) {
+            std::memcpy(&v.At<E>(cell), in, std::size_t(n) * sizeof(A));
+            continue;
+        }
+        for (int i = 0; i < n; ++i)
+            put(v.At<E>(cell + i), in[i]);
+    }
+}
+
+} // namespace
+
+void fill_plane(FluidPlaneView const& plane, int value)
+{
+    if (!plane.IsValid())
+        return;
+    int const n = plane.stride * plane.rows;
+    with_plane_element(plane.element, [&](auto tag) {
+        using T = decltype(tag);
+        T const v = T(value);
+        for (int k = 0; k < n; ++k)
+            plane.At<T>(k) = v;
+    });
+}
+
+void copy_plane_box(FluidPlaneView const& dst, FluidPlaneView const& src, BoundingBox<int> const& box)
+{
+    if (!dst.IsValid() || !src.IsValid() || dst.stride != src.stride)
+        return;
+    BoundingBox<int> const b = box.Intersected(BoundingBox<int>(0, 0, dst.stride - 1, std::min(dst.rows, src.rows) - 1));
+    if (b.IsEmpty())
+        return;
+    with_plane_element(dst.element, [&](auto dtag) {
+        using D = decltype(dtag);
+        with_plane_element(src.element, [&](auto stag) {
+            using S = decltype(stag);
+            for (int y = b.y0; y <= b.y1; ++y)
+                for (int x = b.x0; x <= b.x1; ++x)
+                    put(dst.At<D>(dst.CellIndex(x, y)), src.At<S>(src.CellIndex(x, y)));
+        });
+    });
+}
+
+void copy_plane_box_to_array(FluidPlaneView const& plane, void* array, bool bytes, int width, int originX, int originY,
+                             BoundingBox<int> const& box)
+{
+    if (!plane.IsValid() || !array || box.IsEmpty())
+        return;
+    with_plane_element(plane.element, [&](auto tag) {
+        using E = decltype(tag);
+        if (bytes)
+            box_to_array<std::uint8_t, E>(plane, static_cast<std::uint8_t*>(array), width, originX, originY, box);
+        else
+            box_to_array<std::uint32_t, E>(plane, static_cast<std::uint32_t*>(array), width, originX, originY, box);
+    });
+}
+
+void copy_array_to_plane_box(FluidPlaneView const& plane, void const* array, bool bytes, int width, int originX,
+                             int originY, BoundingBox<int> const& box)
+{
+    if (!plane.IsValid() || !array || box.IsEmpty())
+        return;
+    with_plane_element(plane.element, [&](auto tag) {
+        using E = decltype(tag);
+        if (bytes)
+            array_to_box<std::uint8_t, E>(plane, static_cast<std::uint8_t const*>(array), width, originX, originY, box);
+        else
+            array_to_box<std::uint32_t, E>(plane, static_cast<std::uint32_t const*>(array), width, originX, originY,
+                                           box);
+    });
+}

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "fluid/fluid_layer_type.h"
+#include "parameters/bounding_box.h"
 
 // Where one plane of an engine lives: the element of cell 0, the distance in
 // elements between neighbouring cells (1 for a plane of its own, 2 or 3 inside
@@ -48,6 +49,25 @@ struct FluidPlaneView
     }
 };
 
+// Calls f with a value of the C++ type of the element (float, std::int32_t or
+// std::uint8_t), so that a loop over cells is instantiated per type and
+// chosen once per call.
+template <class F>
+void with_plane_element(FluidPlaneElement::Enum element, F&& f)
+{
+    switch (element) {
+    case FluidPlaneElement::Float:
+        f(float());
+        break;
+    case FluidPlaneElement::Int:
+        f(std::int32_t());
+        break;
+    case FluidPlaneElement::Byte:
+        f(std::uint8_t());
+        break;
+    }
+}
+
 // Copies the value of every canvas cell (0 <= x < width, 0 <= y < height) of
 // src into dst, each addressed with its own geometry and layout. Elements of
 // the same type are copied bit for bit; otherwise the value is converted (to
@@ -56,3 +76,20 @@ void copy_plane_canvas_cells(FluidPlaneView const& dst, FluidPlaneView const& sr
 
 // Sets every one of the stride * rows cells of the plane to zero.
 void clear_plane(FluidPlaneView const& plane);
+
+// Every one of the stride * rows cells of the plane takes the value.
+void fill_plane(FluidPlaneView const& plane, int value);
+
+// The cells of box (cell coordinates) from one plane into another of the same
+// grid, converting the element type as copy_plane_canvas_cells does.
+void copy_plane_box(FluidPlaneView const& dst, FluidPlaneView const& src, BoundingBox<int> const& box);
+
+// The cells of box (cell coordinates, inside the grid) between a plane and
+// an array that holds cell (x, y) at (y - originY) * width + (x - originX).
+// The array's elements are 32-bit words, which keep a plane's 32-bit values
+// bit for bit whatever their type, or, with bytes, bytes (a plane of another
+// element type is converted: clamped to 0..255 into bytes, widened out).
+void copy_plane_box_to_array(FluidPlaneView const& plane, void* array, bool bytes, int width, int originX, int originY,
+                             BoundingBox<int> const& box);
+void copy_array_to_plane_box(FluidPlaneView const& plane, void const* array, bool bytes, int width, int originX,
+                             int originY, BoundingBox<int> const& box);

@@ -207,12 +207,24 @@ void fill_random_sheet(PlainEngine& e, unsigned seed)
 struct RunResult
 {
     std::vector<std::vector<std::uint8_t>> planes;
+    std::vector<std::uint8_t> ratio;
     std::vector<std::uint8_t> image;
     BoundingBox<int> process;
     BoundingBox<int> changed;
+    int transports = 0;
 };
 
-RunResult run_steps(int threads, int steps)
+// What the sheet is stepped under.
+struct Conditions
+{
+    float maxLimitUV = 0.6f;
+    float tiltX = 0.0f;
+    float tiltY = 0.0f;
+    // Starting velocities are drawn from -speed .. speed.
+    float speed = 0.0f;
+};
+
+RunResult run_steps(int threads, int steps, Conditions const& c)
 {
 #ifdef _OPENMP
     int const saved = omp_get_max_threads();
@@ -221,10 +233,20 @@ RunResult run_steps(int threads, int steps)
     PlainEngine e(157, 93);
     auto image = make_image(157, 93);
     fill_random_sheet(e, 2024);
+    e.params.maxLimitUV = c.maxLimitUV;
+    e.params.tiltSpeedX = c.tiltX;
+    e.params.tiltSpeedY = c.tiltY;
+    std::mt19937 rng(77);
+    std::uniform_real_distribution<float> velocity(-c.speed, c.speed);
+    for (int k = 0; k < e->GetSize(); ++k) {
+        e.View(L::LayerU).At<float>(k) = velocity(rng);
+        e.View(L::LayerV).At<float>(k) = velocity(rng);
+    }
     e->Update(image.get(), 0, L::LayerNone);
     for (int i = 0; i < steps; ++i) {
-        // Dry-only passes, a render-only pass now and then, and a dry-all near the end.
-        int const mode = i % 5 == 4 ? 0 : 1;
+        // Mostly full steps, with a dry-only and a render-only pass now and
+        // then, and a dry-all near the end.
+        int const mode = i % 5 == 4 ? 0 : (i % 5 == 3 ? 1 : 2);
         e.params.dryAllRequest = i == steps - 3;
         if (i % 7 == 3)
             e->mDabBBox = BoundingBox<int>(20 + i, 10, 60 + i, 40);
@@ -233,29 +255,52 @@ RunResult run_steps(int threads, int steps)
     RunResult r;
     for (int t = 0; t <= 16; ++t)
         r.planes.push_back(plane_bytes(*e, L::Enum(t)));
+    float const* ratio = e->GetRatio();
+    r.ratio.assign(reinterpret_cast<std::uint8_t const*>(ratio),
+                   reinterpret_cast<std::uint8_t const*>(ratio + e->GetSize()));
     r.image = image_copy(*image);
     r.process = e->mProcessBBox;
     r.changed = e->GetChangedBBox();
+    auto it = e->GetStatistics().find("#6 AddVectDensity");
+    r.transports = it == e->GetStatistics().end() ? 0 : it->second.mCount;
 #ifdef _OPENMP
     omp_set_num_threads(saved);
 #endif
     return r;
 }
 
+void expect_same_for_two_four_and_eight_threads(Conditions const& c)
+{
+    RunResult const reference = run_steps(1, 50, c);
+    // The run must have moved water for the comparison to mean anything.
+    EXPECT_FALSE(reference.changed.IsEmpty());
+    EXPECT_GE(reference.transports, 25);
+    for (int threads : {2, 4, 8}) {
+        RunResult const r = run_steps(threads, 50, c);
+        for (int t = 0; t <= 16; ++t)
+            EXPECT_TRUE(r.planes[t] == reference.planes[t])
+                << "plane " << FluidEngine::Layer_GetName(L::Enum(t)) << " with " << threads << " threads";
+        EXPECT_TRUE(r.ratio == reference.ratio) << threads << " threads";
+        EXPECT_TRUE(r.image == reference.image) << threads << " threads";
+        EXPECT_EQ(r.process, reference.process);
+        EXPECT_EQ(r.changed, reference.changed);
+        EXPECT_EQ(r.transports, reference.transports);
+    }
+}
+
 } // namespace
 
 TEST(FluidDeterminism, PlanesAreBitIdenticalForOneTwoFourAndEightThreads)
 {
-    RunResult const reference = run_steps(1, 50);
-    // The run must have done something for the comparison to mean anything.
-    EXPECT_FALSE(reference.changed.IsEmpty());
-    for (int threads : {2, 4, 8}) {
-        RunResult const r = run_steps(threads, 50);
-        for (int t = 0; t <= 16; ++t)
-            EXPECT_TRUE(r.planes[t] == reference.planes[t])
-                << "plane " << FluidEngine::Layer_GetName(L::Enum(t)) << " with " << threads << " threads";
-        EXPECT_TRUE(r.image == reference.image) << threads << " threads";
-        EXPECT_EQ(r.process, reference.process);
-        EXPECT_EQ(r.changed, reference.changed);
-    }
+    expect_same_for_two_four_and_eight_threads(Conditions{});
+}
+
+TEST(FluidDeterminism, BitIdenticalAtTheLargestVelocityLimitWithAHardTilt)
+{
+    Conditions c;
+    c.maxLimitUV = 4.0f;
+    c.tiltX = 0.005f;
+    c.tiltY = -0.005f;
+    c.speed = 6.0f;
+    expect_same_for_two_four_and_eight_threads(c);
 }

@@ -1,0 +1,31 @@
+#include "debug/debug_channel_image.h"
+
+#include <QImage>
+#include <algorithm>
+#include <cmath>
+
+void save_debug_channel_image(float const* plane, int width, int height, QString path)
+{
+    if (!plane || width <= 0 || height <= 0)
+        return;
+    std::size_t const n = std::size_t(width) * std::size_t(height);
+    float lo = plane[0];
+    float hi = plane[0];
+    for (std::size_t k = 1; k < n; ++k) {
+        lo = std::min(lo, plane[k]);
+        hi = std::max(hi, plane[k]);
+    }
+    float const scale = hi > lo ? 255.0f / (hi - lo) : 0.0f;
+
+    QImage picture(width, height, QImage::Format_Grayscale8);
+    if (picture.isNull())
+        return;
+    for (int y = 0; y < height; ++y) {
+        uchar* line = picture.scanLine(y);
+        for (int x = 0; x < width; ++x) {
+            float const v = (plane[std::size_t(y) * width + x] - lo) * scale;
+            line[x] = uchar(std::isnan(v) ? 0 : std::clamp(v, 0.0f, 255.0f));
+        }
+    }
+    picture.save(path.replace("__CHANNEL__", "0"));
+}

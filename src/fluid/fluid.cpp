@@ -1,0 +1,143 @@
+#include "fluid/fluid.h"
+
+#include <QThread>
+#include <string>
+
+#include "common/painter/layers/layer_manager.h"
+#include "fluid/fluid_engine.h"
+#include "parameters/parameter_bool.h"
+#include "parameters/parameter_color.h"
+#include "parameters/parameter_number.h"
+#include "parameters/parameter_string.h"
+
+namespace {
+
+int register_fluid_action_type()
+{
+    return qRegisterMetaType<FluidActionType::Enum>("FluidActionType::Enum");
+}
+
+int const kFluidActionTypeId = register_fluid_action_type();
+
+} // namespace
+
+Fluid::Fluid() : mSelf(std::make_shared<Fluid*>(this))
+{
+    (void)kFluidActionTypeId;
+    mParams.ResetToDefaults(true);
+}
+
+Fluid::~Fluid()
+{
+    *mSelf = nullptr;
+}
+
+void Fluid::SetEngine(FluidEngine* engine)
+{
+    mpEngine = engine;
+    if (engine)
+        engine->mpOwner = this;
+}
+
+void Fluid::SetLayerManager(LayerManager* manager)
+{
+    mpLayerManager = manager;
+    if (!manager)
+        return;
+    std::weak_ptr<Fluid*> const self = mSelf;
+
+    // Another layer's pigment weight changed: the sum of the other wet layers is stale.
+    manager->AddLayerParameterChangedCallback(
+        CALLBACKS_ANY_THREAD,
+        [self, manager](int layerId, Parameter* parameter) {
+            auto const alive = self.lock();
+            Fluid* const fluid = alive ? *alive : nullptr;
+            if (!fluid || !fluid->mpEngine || !parameter)
+                return;
+            if (layerId != manager->GetCurrentLayerId() && parameter->mId < 2)
+                fluid->mpEngine->SetOtherLayersChanged();
+        },
+        false);
+    manager->AddLayersChangedCallback(
+        CALLBACKS_ANY_THREAD,
+        [self] {
+            auto const alive = self.lock();
+            Fluid* const fluid = alive ? *alive : nullptr;
+            if (fluid && fluid->mpEngine)
+                fluid->mpEngine->SetOtherLayersChanged();
+        },
+        false);
+
+    // The background follows the paper colour while the paper shows.
+    Parameters<FluidParameterIds::Enum>& registry = *mParams.mParameters;
+    ParameterColor* const color = registry.GetColor(FluidParameterIds::mPaperColor);
+    ParameterBool* const visible = registry.GetBool(FluidParameterIds::mPaperVisible);
+    // A change made on another thread arrives later, posted; by then the
+    // controller may be gone.
+    color->mOnChangeCallbacksTyped.Add(
+        "Fluid", thread(),
+        [self](ParameterColor* p) {
+            auto const alive = self.lock();
+            if (!alive || !*alive)
+                return;
+            // While the paper is hidden the background stays transparent.
+            Fluid* const fluid = *alive;
+            bool const shown = fluid->mParams.mParameters->GetBool(FluidParameterIds::mPaperVisible)->mValue;
+            fluid->OnPaperChanged(shown ? p->mValue : ColorA8(0, 0, 0, 0));
+        },
+        true, color);
+    visible->mOnChangeCallbacksTyped.Add(
+        "Fluid", thread(),
+        [self](ParameterBool* p) {
+            auto const alive = self.lock();
+            if (!alive || !*alive)
+                return;
+            Fluid* const fluid = *alive;
+            ColorA8 const paper = fluid->mParams.mParameters->GetColor(FluidParameterIds::mPaperColor)->mValue;
+            fluid->OnPaperChanged(p->mValue ? paper : ColorA8(0, 0, 0, 0));
+        },
+        true, visible);
+}
+
+void Fluid::OnPaperChanged(ColorA8 background)
+{
+    if (mpLayerManager)
+        mpLayerManager->SetBackgroundColor(background);
+    if (mpEngine)
+        mpEngine->UpdateAll();
+}
+
+void Fluid::Update(int mode)
+{
+    if (!mpOutputImage || !mpEngine)
+        return;
+
+    // A parameter differs from the variable it mirrors exactly when copying
+    // it over changes that variable; comparing across the copy, which runs
+    // under the registry's lock, sees every change once.
+    std::string const paperFile = mParams.mPaperFilename;
+    bool const paperTile = mParams.mPaperTile;
+    bool const paperVisible = mParams.mPaperVisible;
+    float const paperScale = mParams.mPaperScale;
+    ColorA8 const paperColor = mParams.mPaperColor;
+    bool const showWater = mParams.showWater;
+
+    mParams.mParameters->UpdateTargetVars();
+
+    bool const reload = paperFile != mParams.mPaperFilename || paperTile != mParams.mPaperTile
+                        || !(paperScale == mParams.mPaperScale);
+    if (reload || paperVisible != mParams.mPaperVisible || paperColor != mParams.mPaperColor
+        || showWater != mParams.showWater)
+        mpEngine->UpdateAll();
+    if (reload)
+        mpEngine->LoadPaper();
+    mDebugCount = mpEngine->Update(mpOutputImage, mode, mDebugPlane);
+}
+
+void Fluid::DrawLayerOnCanvas(Canvas* canvas, int position, BoundingBox<int> const& box,
+                              ImageOneFrame_PixelsIndicesIterator const* pixels)
+{
+    if (!mpEngine || !mpLayerManager)
+        return;
+    mpEngine->DrawLayerOnCanvasCallbackSync(canvas, position, mpLayerManager->GetLayersCount(), box, pixels);
+}

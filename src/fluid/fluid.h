@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QObject>
+#include <memory>
+
+#include "fluid/fluid_action_type.h"
+#include "fluid/fluid_layer_type.h"
+#include "fluid/fluid_params.h"
+#include "parameters/bounding_box.h"
+
+class Canvas;
+class FluidEngine;
+class Image;
+class LayerManager;
+class Viewport;
+struct ImageOneFrame_PixelsIndicesIterator;
+
+// The painter's handle on the wet-paint simulation: owns the parameters,
+// points at the installed engine, the image the engine renders into and the
+// artwork's layer manager, and turns each main-loop pass into one engine
+// update. It keeps the engine told of changes made outside it (other wet
+// layers, the paper colour and its visibility) and carries ActionFluidEnd,
+// through which finished whole-sheet operations become undo actions.
+// Lives on the painter thread.
+class Fluid : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Parameters at their defaults and the stored "fluid" settings.
+    Fluid();
+    ~Fluid() override;
+
+    // Installs the engine (not owned) and makes this controller its owner.
+    void SetEngine(FluidEngine* engine);
+    FluidEngine* GetEngine() const { return mpEngine; }
+    FluidParams* GetParams() { return &mParams; }
+
+    // Stores the manager and installs the listeners on layer changes and on
+    // the paper colour and visibility; the paper listeners run once at once.
+    void SetLayerManager(LayerManager* manager);
+    LayerManager* GetLayerManager() const { return mpLayerManager; }
+
+    // One engine update: 0 render only, 1 dry only, 2 full step. Parameter
+    // changes reach the engine here, all at once; a changed paper file,
+    // tiling or scale reloads the paper first. Nothing without an output image.
+    void Update(int mode);
+
+    // The layer manager's draw-on-canvas listener: hands the pass to the
+    // installed engine with the layer count as it is now, so the shading
+    // follows the stack however layers were added or removed since.
+    void DrawLayerOnCanvas(Canvas* canvas, int position, BoundingBox<int> const& box,
+                           ImageOneFrame_PixelsIndicesIterator const* pixels);
+
+    FluidParams mParams;
+    Image* mpOutputImage = nullptr;
+    Viewport* mpViewport = nullptr;
+    int mDebugOverlayMode = 0;
+    FluidEngine_LayerType::Enum mDebugPlane = FluidEngine_LayerType::LayerNone;
+    int mDebugCount = 0;
+
+signals:
+    void ActionFluidEnd(FluidActionType::Enum type);
+
+private:
+    void OnPaperChanged(ColorA8 background);
+
+    FluidEngine* mpEngine = nullptr;
+    LayerManager* mpLayerManager = nullptr;
+    // Listeners left in the layer manager hold this weakly and go quiet once
+    // the controller is gone; the painter replaces controllers on a new set-up.
+    std::shared_ptr<Fluid*> mSelf;
+};

@@ -1,0 +1,156 @@
+#pragma once
+
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "fluid/fluid_action_type.h"
+#include "parameters/bounding_box.h"
+#include "undo/action.h"
+
+class Fluid;
+class FluidEngine;
+class LayerManager;
+
+// A copy of the 13 simulation planes U, V, Flow, Mass, DensR, DensG, DensB,
+// DensA, MidR, MidG, MidB, MidA and ChangeMap over width x height cells, rows
+// one after another. The first twelve are 32-bit words, copied bit for bit
+// whatever the engine keeps in them; ChangeMap is bytes. 49 bytes a cell.
+//
+// The copies address the engine through its plane views, so they work with
+// every engine's layout; a copy touches only the cells of its box.
+class ActionBrushStrokeFluid_Layers
+{
+public:
+    static constexpr int kPlanes = 13;
+
+    ActionBrushStrokeFluid_Layers() = default;
+    ActionBrushStrokeFluid_Layers(ActionBrushStrokeFluid_Layers const&) = delete;
+    ActionBrushStrokeFluid_Layers& operator=(ActionBrushStrokeFluid_Layers const&) = delete;
+
+    // Every plane width x height, zero. Nothing changes when an allocation
+    // fails; a negative size throws std::bad_array_new_length.
+    void Resize(int width, int height);
+
+    int GetWidth() const { return mWidth; }
+    int GetHeight() const { return mHeight; }
+    // Plane 0 to 11: 32-bit elements; plane 12: bytes. Null before a resize.
+    void* Plane(int plane) const;
+
+    // The cells of box between the engine and this record, where the record
+    // holds cell (x, y) at (y - originY) * width + (x - originX).
+    void CopyFromEngine(FluidEngine& engine, BoundingBox<int> const& box, int originX, int originY);
+    void CopyToEngine(FluidEngine& engine, BoundingBox<int> const& box, int originX, int originY) const;
+    // Box (in source cells) of a source record into this one, packed from its start.
+    void CopyBoxFrom(ActionBrushStrokeFluid_Layers const& source, BoundingBox<int> const& box);
+    // The whole of a source record of the same size placed at (x, y) of this one.
+    void PlaceFrom(ActionBrushStrokeFluid_Layers const& source, int x, int y);
+
+    // Debugging aid: MidA as a grey picture in "tmp/".
+    void DumpMidA(QString const& label) const;
+
+    void Swap(ActionBrushStrokeFluid_Layers& other);
+
+    // Called with the byte count before every Resize allocates; lets a test
+    // make an allocation fail.
+    static void (*sBeforeAllocation)(std::size_t bytes);
+
+private:
+    std::unique_ptr<std::uint32_t[]> mWords[kPlanes - 1];
+    std::unique_ptr<std::uint8_t[]> mChangeMap;
+    int mWidth = 0;
+    int mHeight = 0;
+};
+
+// The 13 planes of the whole engine grid as they were when the last undo step
+// was committed: the "before" state of the next step. The painter refreshes
+// it after every committed step. One instance in the program, reached with
+// Singleton<ActionBrushStrokeFluid_Snapshot>::GetInstance().
+class ActionBrushStrokeFluid_Snapshot
+{
+public:
+    // To the engine's stride x rows, all planes zero.
+    void Resize(int width, int height);
+    // Copies the box and the engine's changed box from the engine, then
+    // empties the engine's changed box. A snapshot that does not have the
+    // engine's grid (another engine was installed) takes the whole grid.
+    void CopyBBoxFrom(FluidEngine* engine, BoundingBox<int> box);
+    void CopyAllFrom(FluidEngine* engine);
+    // Whether the snapshot covers the engine's grid cell for cell.
+    bool Fits(FluidEngine const& engine) const;
+
+    ActionBrushStrokeFluid_Layers const& GetLayers() const { return mLayers; }
+
+private:
+    ActionBrushStrokeFluid_Layers mLayers;
+};
+
+// An undoable change of the wet layer: a stroke, a whole-sheet wetting or
+// drying, clearing the layer, or its planes replaced wholesale. It keeps the
+// 13 planes of its box as they were before the change, taken from the
+// snapshot. Undo and Redo are one operation: they exchange the kept planes
+// with the snapshot's and write the kept ones into the engine.
+class ActionBrushStrokeFluid : public Action
+{
+public:
+    using FluidActionType = ::FluidActionType::Enum;
+    static constexpr FluidActionType STROKE = ::FluidActionType::STROKE;
+    static constexpr FluidActionType CLEAR_LAYER = ::FluidActionType::CLEAR_LAYER;
+    static constexpr FluidActionType DRY_ALL_CANVAS = ::FluidActionType::DRY_ALL_CANVAS;
+    static constexpr FluidActionType WET_ALL_CANVAS = ::FluidActionType::WET_ALL_CANVAS;
+    static constexpr FluidActionType DRY_FAST_ALL_CANVAS = ::FluidActionType::DRY_FAST_ALL_CANVAS;
+
+    ActionBrushStrokeFluid(int layerId, LayerManager* manager, Fluid* fluid, FluidActionType type);
+    ~ActionBrushStrokeFluid() override;
+
+    void Undo() override;
+    void Redo() override;
+    void PrintName() const override;
+    int GetType() const override;
+    // -1: the painter reads the layer id itself.
+    int WorksOnLayerWithId() const override;
+    // True once the box holds a cell.
+    bool IsValid() const override;
+
+    // Grows the box (engine cells) by a box.
+    void AddBBox(BoundingBox<int> const& box);
+    // Adds the engine's changed box and fills the record from the snapshot.
+    // Out of memory it drops old undo steps and tries again while any go;
+    // then the exception passes on.
+    void Finish();
+    // Widens the action to what the engine changed since the last snapshot
+    // refresh; inside the old box the kept planes stay.
+    void ExtendToChangedBBox();
+    // The exchange of Undo and Redo.
+    void SwapWithEngine();
+
+    int GetLayerId() const { return mLayerId; }
+    FluidActionType GetFluidActionType() const { return mFluidActionType; }
+    BoundingBox<int> GetBBox() const { return mBBox; }
+    ActionBrushStrokeFluid_Layers const& GetLayers() const { return *mpLayers; }
+
+private:
+    // Where the engine's cells were when the record was filled.
+    struct Grid
+    {
+        int stride = 0, rows = 0, borderLeft = 0, borderTop = 0;
+        bool operator==(Grid const& o) const
+        {
+            return stride == o.stride && rows == o.rows && borderLeft == o.borderLeft && borderTop == o.borderTop;
+        }
+    };
+    static Grid GridOf(FluidEngine const& engine);
+    FluidEngine* Engine() const;
+    // Throws when the record was filled from an engine of another grid.
+    void CheckGrid(FluidEngine const& engine) const;
+    void UndoRedo();
+
+    LayerManager* mpLayerManager;
+    int mLayerId;
+    Fluid* mpFluid;
+    FluidActionType mFluidActionType;
+    BoundingBox<int> mBBox;
+    std::unique_ptr<ActionBrushStrokeFluid_Layers> mpLayers;
+    Grid mGrid;
+};

@@ -1,0 +1,87 @@
+#include "undo/action_brush_stroke_fluid_temp.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "common/painter/layers/layer_bitmap.h"
+#include "common/painter/layers/layer_manager.h"
+#include "fluid/fluid.h"
+#include "fluid/fluid_engine.h"
+#include "undo/memory_manager.h"
+
+namespace {
+
+bool same_grid(FluidEngine const& engine, int const grid[4])
+{
+    return engine.GetStride() == grid[0] && engine.GetRows() == grid[1] && engine.GetBorderLeft() == grid[2]
+           && engine.GetBorderTop() == grid[3];
+}
+
+} // namespace
+
+ActionBrushStrokeFluidTemp::ActionBrushStrokeFluidTemp(LayerManager* manager, Fluid* fluid, int width, int height)
+    : mpLayerManager(manager), mpFluid(fluid)
+{
+    mLayers.Resize(width, height);
+}
+
+void ActionBrushStrokeFluidTemp::SetBBox(BoundingBox<int> const& canvasBox)
+{
+    FluidEngine* const engine = mpFluid ? mpFluid->GetEngine() : nullptr;
+    if (!engine) {
+        mBBox = BoundingBox<int>();
+        return;
+    }
+    mBBox = engine->ToEngineBBox(canvasBox);
+    // The record holds no more than its own size.
+    if (!mBBox.IsEmpty()) {
+        mBBox.x1 = std::min(mBBox.x1, mBBox.x0 + mLayers.GetWidth() - 1);
+        mBBox.y1 = std::min(mBBox.y1, mBBox.y0 + mLayers.GetHeight() - 1);
+    }
+}
+
+void ActionBrushStrokeFluidTemp::CopyLayer(FluidEngine* engine, int layerId)
+{
+    if (!engine || mBBox.IsEmpty())
+        return;
+    mValid = false;
+    for (;;) {
+        try {
+            mLayerId = layerId;
+            mLayers.CopyFromEngine(*engine, mBBox, mBBox.x0, mBBox.y0);
+            break;
+        } catch (std::exception const&) {
+            if (!MemoryManager::GetInstance()->FreeMemory())
+                throw;
+        }
+    }
+    mGrid[0] = engine->GetStride();
+    mGrid[1] = engine->GetRows();
+    mGrid[2] = engine->GetBorderLeft();
+    mGrid[3] = engine->GetBorderTop();
+    mValid = true;
+}
+
+bool ActionBrushStrokeFluidTemp::RestoreLayer()
+{
+    if (!mValid || mBBox.IsEmpty())
+        return false;
+    // Good for one restore, whatever happens below.
+    mValid = false;
+    if (mpLayerManager) {
+        mpLayerManager->SelectLayer(mLayerId, true);
+        // The copy's layer is gone: its planes belong in no other layer.
+        if (mpLayerManager->GetCurrentLayerId() != mLayerId)
+            return false;
+    }
+    FluidEngine* const engine = mpFluid ? mpFluid->GetEngine() : nullptr;
+    if (!engine || !same_grid(*engine, mGrid))
+        return false;
+
+    mLayers.CopyToEngine(*engine, mBBox, mBBox.x0, mBBox.y0);
+    engine->SetChangedBBox(mBBox);
+    auto* const current = mpLayerManager ? dynamic_cast<LayerBitmap*>(mpLayerManager->GetCurrentLayer()) : nullptr;
+    if (current)
+        current->UpdateRegion(engine->ToCanvasBBox(mBBox));
+    return true;
+}
