@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fluid/fluid_interface.h"
 #include <QObject>
 #include <memory>
 
@@ -22,7 +23,7 @@ struct ImageOneFrame_PixelsIndicesIterator;
 // layers, the paper colour and its visibility) and carries ActionFluidEnd,
 // through which finished whole-sheet operations become undo actions.
 // Lives on the painter thread.
-class Fluid : public QObject
+class Fluid : public QObject, public FluidInterface
 {
     Q_OBJECT
 
@@ -34,6 +35,8 @@ public:
     // Installs the engine (not owned) and makes this controller its owner.
     void SetEngine(FluidEngine* engine);
     FluidEngine* GetEngine() const { return mpEngine; }
+    FluidEngine* GetEngine() override { return mpEngine; }
+    Parameters<FluidParameterIds::Enum>* GetFluidParameters() override { return mParams.mParameters.get(); }
     FluidParams* GetParams() { return &mParams; }
 
     // Stores the manager and installs the listeners on layer changes and on

@@ -167,3 +167,17 @@ TEST(FluidController, ListenersLeftInTheLayerManagerOutliveTheController)
     EXPECT_TRUE(art.engine->TakeOtherLayersChanged());
     art.manager.reset();
 }
+
+TEST(FluidController, ToolsReachItsParametersAndEngineThroughTheFluidInterface)
+{
+    WetArtwork art(10, 8);
+    FluidInterface* seen = art.fluid.get();
+    ASSERT_EQ(seen->GetFluidParameters(), art.fluid->mParams.mParameters.get());
+    EXPECT_EQ(seen->GetEngine(), art.engine.get());
+
+    // A change made through the interface reaches the engine's members at
+    // the controller's next pass.
+    set_parameter(seen->GetFluidParameters()->GetBool(FluidParameterIds::showWater), true);
+    art.fluid->Update(0);
+    EXPECT_TRUE(art.fluid->mParams.showWater);
+}
