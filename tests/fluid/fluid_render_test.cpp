@@ -155,9 +155,10 @@ TEST(FluidRender, RenderBoxRules)
         bool const processDrawn = r.update || (!r.paused && r.mode != 0);
         EXPECT_EQ(pixel_bgra(*image, 11, 8)[3], processDrawn ? 255 : 0);
         EXPECT_EQ(pixel_bgra(*image, 21, 4)[3], r.dab ? 255 : 0);
-        if (r.update)
+        if (r.update) {
             // Clamped to the canvas cells: the box reaching into the border starts at pixel 0.
             EXPECT_EQ(updated_box(*image), BoundingBox<int>(0, 0, 12, 9));
+        }
     }
 }
 
