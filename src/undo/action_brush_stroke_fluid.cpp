@@ -95,15 +95,7 @@ void ActionBrushStrokeFluid_Layers::CopyBoxFrom(ActionBrushStrokeFluid_Layers co
                                    .Intersected(BoundingBox<int>(box.x0, box.y0, box.x0 + mWidth - 1, box.y0 + mHeight - 1));
     if (b.IsEmpty())
         return;
-    std::size_t const n = std::size_t(b.x1 - b.x0 + 1);
-    for (int p = 0; p < kPlanes; ++p) {
-        std::size_t const size = p == L::LayerChangeMap ? 1 : 4;
-        auto const* from = static_cast<std::uint8_t const*>(source.Plane(p));
-        auto* to = static_cast<std::uint8_t*>(Plane(p));
-        for (int y = b.y0; y <= b.y1; ++y)
-            std::memcpy(to + (std::size_t(y - box.y0) * mWidth + (b.x0 - box.x0)) * size,
-                        from + (std::size_t(y) * source.mWidth + b.x0) * size, n * size);
-    }
+    CopyRowsFrom(source, b.x0, b.y0, b.x0 - box.x0, b.y0 - box.y0, b.Width(), b.Height());
 }
 
 void ActionBrushStrokeFluid_Layers::PlaceFrom(ActionBrushStrokeFluid_Layers const& source, int x, int y)
@@ -112,14 +104,19 @@ void ActionBrushStrokeFluid_Layers::PlaceFrom(ActionBrushStrokeFluid_Layers cons
                                    .Intersected(BoundingBox<int>(0, 0, mWidth - 1, mHeight - 1));
     if (b.IsEmpty())
         return;
-    std::size_t const n = std::size_t(b.x1 - b.x0 + 1);
+    CopyRowsFrom(source, b.x0 - x, b.y0 - y, b.x0, b.y0, b.Width(), b.Height());
+}
+
+void ActionBrushStrokeFluid_Layers::CopyRowsFrom(ActionBrushStrokeFluid_Layers const& source, int sx, int sy, int dx,
+                                                 int dy, int w, int h)
+{
     for (int p = 0; p < kPlanes; ++p) {
         std::size_t const size = p == L::LayerChangeMap ? 1 : 4;
         auto const* from = static_cast<std::uint8_t const*>(source.Plane(p));
         auto* to = static_cast<std::uint8_t*>(Plane(p));
-        for (int row = b.y0; row <= b.y1; ++row)
-            std::memcpy(to + (std::size_t(row) * mWidth + b.x0) * size,
-                        from + (std::size_t(row - y) * source.mWidth + (b.x0 - x)) * size, n * size);
+        for (int row = 0; row < h; ++row)
+            std::memcpy(to + (std::size_t(dy + row) * mWidth + dx) * size,
+                        from + (std::size_t(sy + row) * source.mWidth + sx) * size, std::size_t(w) * size);
     }
 }
 

@@ -57,6 +57,9 @@ public:
     static void (*sBeforeAllocation)(std::size_t bytes);
 
 private:
+    // Rows of the (already clipped) box at (sx, sy) of the source to (dx, dy) here, every plane.
+    void CopyRowsFrom(ActionBrushStrokeFluid_Layers const& source, int sx, int sy, int dx, int dy, int w, int h);
+
     std::unique_ptr<std::uint32_t[]> mWords[kPlanes - 1];
     std::unique_ptr<std::uint8_t[]> mChangeMap;
     int mWidth = 0;
