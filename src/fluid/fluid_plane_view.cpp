@@ -7,9 +7,29 @@
 
 namespace {
 
+// Flow levels into a wetness plane or back; the value then follows the
+// element rules below.
+template <class D, class S>
+void copy_flow_cells(FluidPlaneView const& dst, FluidPlaneView const& src, int width, int height)
+{
+    for (int y = 0; y < height; ++y) {
+        int const d0 = dst.CanvasCellIndex(0, y);
+        int const s0 = src.CanvasCellIndex(0, y);
+        for (int x = 0; x < width; ++x) {
+            float const v = float(src.At<S>(s0 + x));
+            float const f = dst.wetness ? flow_level_to_wetness(v) : flow_wetness_to_level(v);
+            dst.At<D>(d0 + x) = D(f);
+        }
+    }
+}
+
 template <class D, class S>
 void copy_cells(FluidPlaneView const& dst, FluidPlaneView const& src, int width, int height)
 {
+    if (dst.wetness != src.wetness) {
+        copy_flow_cells<D, S>(dst, src, width, height);
+        return;
+    }
     for (int y = 0; y < height; ++y) {
         int const d0 = dst.CanvasCellIndex(0, y);
         int const s0 = src.CanvasCellIndex(0, y);

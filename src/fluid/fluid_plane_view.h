@@ -22,6 +22,9 @@ struct FluidPlaneView
     int rows = 0;
     int borderLeft = 0;
     int borderTop = 0;
+    // A flow plane kept as a wetness in [0, 1] rather than as a flow level
+    // 0..255; copies between the two convert (see flow_level_to_wetness).
+    bool wetness = false;
 
     bool IsValid() const { return data != nullptr; }
 
@@ -49,6 +52,18 @@ struct FluidPlaneView
     }
 };
 
+// The two ways engines keep the paper's wetness: a flow level (0 dry, 255
+// and above soaked) and a wetness in [0, 1]. Levels 0..255 survive the way
+// there and back.
+inline float flow_level_to_wetness(float level)
+{
+    return !(level > 0.0f) ? 0.0f : (level >= 255.0f ? 1.0f : level / 255.0f);
+}
+inline float flow_wetness_to_level(float wetness)
+{
+    return !(wetness > 0.0f) ? 0.0f : (wetness >= 1.0f ? 255.0f : float(int(wetness * 255.0f + 0.5f)));
+}
+
 // Calls f with a value of the C++ type of the element (float, std::int32_t or
 // std::uint8_t), so that a loop over cells is instantiated per type and
 // chosen once per call.
@@ -71,7 +86,8 @@ void with_plane_element(FluidPlaneElement::Enum element, F&& f)
 // Copies the value of every canvas cell (0 <= x < width, 0 <= y < height) of
 // src into dst, each addressed with its own geometry and layout. Elements of
 // the same type are copied bit for bit; otherwise the value is converted (to
-// an integer plane truncated, to a byte plane clamped to 0..255).
+// an integer plane truncated, to a byte plane clamped to 0..255); a flow
+// level and a wetness are converted into each other.
 void copy_plane_canvas_cells(FluidPlaneView const& dst, FluidPlaneView const& src, int width, int height);
 
 // Sets every one of the stride * rows cells of the plane to zero.

@@ -8,37 +8,12 @@ namespace {
 
 bool cpu_has(InstructionSet set)
 {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_cpu_init();
-    switch (set) {
-    case InstructionSet::BASELINE:
-        return true;
-    case InstructionSet::AVX2:
-        return __builtin_cpu_supports("avx2");
-    case InstructionSet::AVX512:
-        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
-            && __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq");
-    }
-    return false;
-#else
-    return set == InstructionSet::BASELINE;
-#endif
+    return cpu_supports(set);
 }
 
-// Built once, on first use, safely against concurrent first calls.
 Table const& table_of(InstructionSet set)
 {
-    static Table const baseline = make_table_baseline();
-    static Table const avx2 = cpu_has(InstructionSet::AVX2) ? make_table_avx2() : baseline;
-    static Table const avx512 = cpu_has(InstructionSet::AVX512) ? make_table_avx512() : baseline;
-    switch (set) {
-    case InstructionSet::AVX2:
-        return avx2;
-    case InstructionSet::AVX512:
-        return avx512;
-    default:
-        return baseline;
-    }
+    return table_for<Table>(set, &make_table_baseline, &make_table_avx2, &make_table_avx512);
 }
 
 std::atomic<int> gCurrent{-1};
@@ -47,14 +22,7 @@ std::atomic<int> gCurrent{-1};
 
 char const* to_string(InstructionSet set)
 {
-    switch (set) {
-    case InstructionSet::AVX2:
-        return "avx2";
-    case InstructionSet::AVX512:
-        return "avx512";
-    default:
-        return "baseline";
-    }
+    return instruction_set_name(set);
 }
 
 bool is_supported(InstructionSet set)
@@ -64,11 +32,7 @@ bool is_supported(InstructionSet set)
 
 InstructionSet best_instruction_set()
 {
-    if (cpu_has(InstructionSet::AVX512))
-        return InstructionSet::AVX512;
-    if (cpu_has(InstructionSet::AVX2))
-        return InstructionSet::AVX2;
-    return InstructionSet::BASELINE;
+    return ::best_instruction_set();
 }
 
 InstructionSet current_instruction_set()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/painter/images/color_mix_mode.h"
+#include "common/painter/images/instruction_set.h"
 #include "parameters/color_a.h"
 
 // Row loops of the image mixers: one row of pixels blended with a mode,
@@ -24,12 +25,7 @@ struct Table
     SampledRow sampled[ColorMixMode::COUNT][2];
 };
 
-enum class InstructionSet
-{
-    BASELINE = 0,
-    AVX2 = 1,
-    AVX512 = 2,
-};
+using ::InstructionSet;
 
 char const* to_string(InstructionSet set);
 

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <new>
+
+// An owned array on a 64-byte boundary, so that the vector row loops can
+// read whole cache lines of a plane's row start. Elements are zeroed.
+template <class T>
+class AlignedArray
+{
+public:
+    static constexpr std::size_t kAlignment = 64;
+
+    AlignedArray() = default;
+    explicit AlignedArray(std::size_t count)
+        : mData(static_cast<T*>(::operator new[](bytes_of(count), std::align_val_t(kAlignment))))
+    {
+        for (std::size_t i = 0; i < count; ++i)
+            mData.get()[i] = T();
+    }
+
+    T* get() const { return mData.get(); }
+    explicit operator bool() const { return bool(mData); }
+    void reset() { mData.reset(); }
+    void swap(AlignedArray& other) { mData.swap(other.mData); }
+
+private:
+    struct Delete
+    {
+        void operator()(T* p) const { ::operator delete[](p, std::align_val_t(kAlignment)); }
+    };
+
+    static std::size_t bytes_of(std::size_t count)
+    {
+        if (count > (~std::size_t(0)) / sizeof(T))
+            throw std::bad_array_new_length();
+        return count == 0 ? sizeof(T) : count * sizeof(T);
+    }
+
+    std::unique_ptr<T, Delete> mData;
+};

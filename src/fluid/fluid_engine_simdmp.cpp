@@ -1,0 +1,251 @@
+#include "fluid/fluid_engine_simdmp.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#include "fluid/fluid_params.h"
+#include "fluid/fluid_random.h"
+#include "fluid/fluid_simdmp_box_cell.h"
+#include "fluid/image_access.h"
+#include "fluid/opacity_tables.h"
+
+namespace {
+
+using L = FluidEngine_LayerType;
+
+} // namespace
+
+FluidEngineSimdMP::FluidEngineSimdMP(int width, int height, FluidParams* params) : FluidEngine(width, height, params)
+{
+    mArraysGeometry = SaveGeometry();
+    SetCellLoop(CellLoop::Blocked);
+}
+
+FluidEngineSimdMP::~FluidEngineSimdMP() = default;
+
+int FluidEngineSimdMP::BorderRightFor(int width)
+{
+    return 16 - width % 16;
+}
+
+int FluidEngineSimdMP::StrideFor(int width)
+{
+    return 16 * (width / 16) + 32;
+}
+
+void FluidEngineSimdMP::Arrays::Swap(Arrays& other)
+{
+    for (int i = 0; i <= L::LayerPaper; ++i)
+        planes[i].swap(other.planes[i]);
+    changeMap.swap(other.changeMap);
+    for (int i = 0; i < kWorkPlanes; ++i)
+        work[i].swap(other.work[i]);
+    table.swap(other.table);
+}
+
+bool FluidEngineSimdMP::Init()
+{
+    if (mWidth < 0 || mHeight < 0)
+        throw std::bad_array_new_length();
+    std::int64_t const stride = StrideFor(mWidth);
+    std::int64_t const rows = std::int64_t(mHeight) + 2;
+    std::int64_t const size = stride * rows;
+    if (size > INT32_MAX) {
+        RestoreGeometry(mArraysGeometry);
+        throw std::bad_alloc();
+    }
+    std::size_t const n = std::size_t(size);
+
+    // Everything is allocated aside first: a failure leaves the old arrays
+    // and puts back the geometry they were made for.
+    Arrays fresh;
+    try {
+        BeforeAllocation(kFluidOpacityTableSize * sizeof(float));
+        fresh.table = AlignedArray<float>(kFluidOpacityTableSize);
+        for (int i = 0; i <= L::LayerPaper; ++i) {
+            if (i == L::LayerMidAWholeCanvas || i == L::LayerChangeMap)
+                continue;
+            BeforeAllocation(n * sizeof(float));
+            fresh.planes[i] = AlignedArray<float>(n);
+        }
+        BeforeAllocation(n * sizeof(std::int32_t));
+        fresh.changeMap = AlignedArray<std::int32_t>(n);
+        for (auto& work : fresh.work) {
+            BeforeAllocation(n * sizeof(float));
+            work = AlignedArray<float>(n);
+        }
+    } catch (...) {
+        RestoreGeometry(mArraysGeometry);
+        throw;
+    }
+    std::memcpy(fresh.table.get(), fluid_opacity_table(), kFluidOpacityTableSize * sizeof(float));
+    mArrays.Swap(fresh);
+
+    mBorderLeft = kBorderLeft;
+    mBorderRight = BorderRightFor(mWidth);
+    mBorderTop = 1;
+    mBorderBottom = 1;
+    mStride = int(stride);
+    mRows = int(rows);
+    mSize = int(size);
+    mCanvasBBox = BoundingBox<int>(16, 1, mWidth + 15, mHeight);
+    // The boxes the undo, the dab engines and the update box rely on, in
+    // this engine's cells.
+    mInnerBBox = mCanvasBBox;
+    mBoundsBBox = mCanvasBBox;
+    mDabBBox = InvertedBoundsBBox();
+    mProcessBBox = BoundingBox<int>(16, 1, mWidth + 16, mHeight + 1);
+    mArraysGeometry = SaveGeometry();
+    return true;
+}
+
+void* FluidEngineSimdMP::Layer_GetData(FluidEngine_LayerType::Enum type, int)
+{
+    if (type == L::LayerChangeMap)
+        return mArrays.changeMap.get();
+    return Plane(type);
+}
+
+FluidPlaneView FluidEngineSimdMP::Layer_GetView(FluidEngine_LayerType::Enum type, int access)
+{
+    FluidPlaneView view;
+    view.data = Layer_GetData(type, access);
+    if (!view.data)
+        return view;
+    view.element = type == L::LayerChangeMap ? FluidPlaneElement::Int : FluidPlaneElement::Float;
+    view.wetness = type == L::LayerFlow;
+    view.width = mWidth;
+    view.height = mHeight;
+    view.stride = mStride;
+    view.rows = mRows;
+    view.borderLeft = mBorderLeft;
+    view.borderTop = mBorderTop;
+    return view;
+}
+
+float* FluidEngineSimdMP::Plane(FluidEngine_LayerType::Enum type) const
+{
+    if (type < 0 || type > L::LayerPaper || type == L::LayerMidAWholeCanvas || type == L::LayerChangeMap)
+        return nullptr;
+    return mArrays.planes[type].get();
+}
+
+float* FluidEngineSimdMP::Work(int index) const
+{
+    if (index < 1 || index > kWorkPlanes)
+        return nullptr;
+    return mArrays.work[index - 1].get();
+}
+
+void FluidEngineSimdMP::SetCellLoop(CellLoop loop, InstructionSet set)
+{
+    mCellLoop = loop;
+    mInstructionSet = cpu_supports(set) ? set : InstructionSet::BASELINE;
+}
+
+FluidRandom& FluidEngineSimdMP::Random() const
+{
+    return mpRandom ? *mpRandom : FluidRandom::Shared();
+}
+
+void FluidEngineSimdMP::WetAllCanvas()
+{
+    float* const flow = Plane(L::LayerFlow);
+    float const* const paper = Plane(L::LayerPaper);
+    std::int32_t* const marks = GetChangeMap();
+    if (!flow)
+        return;
+    BoundingBox<int> const& b = mCanvasBBox;
+    for (int y = b.y0; y <= b.y1; ++y) {
+        for (int x = b.x0; x <= b.x1; ++x) {
+            std::int64_t const c = std::int64_t(y) * mStride + x;
+            float const wet = 2.0f * (1.0f - (paper[c] + 128.0f) / 255.0f);
+            flow[c] = std::clamp(std::max(flow[c], wet), 0.0f, 1.0f);
+            marks[c] = 1;
+        }
+    }
+}
+
+void FluidEngineSimdMP::DryAllCanvas()
+{
+    mpParams->dryAllRequest = true;
+    std::int32_t* const marks = GetChangeMap();
+    if (!marks)
+        return;
+    BoundingBox<int> const& b = mCanvasBBox;
+    for (int y = b.y0; y <= b.y1; ++y)
+        std::fill(marks + std::int64_t(y) * mStride + b.x0, marks + std::int64_t(y) * mStride + b.x1 + 1, 1);
+}
+
+void FluidEngineSimdMP::DryFastAllCanvas()
+{
+    mpParams->dryAllRequest = true;
+}
+
+void FluidEngineSimdMP::ComputeBoundingBox()
+{
+    fluid_simdmp::BoxPlanes const planes{Plane(L::LayerMass), Plane(L::LayerFlow), GetChangeMap(), mStride, mWidth,
+                                         mHeight};
+    BoundingBox<int> box = mProcessBBox;
+    BoundingBox<int> const& canvas = mCanvasBBox;
+    if (planes.mass) {
+        if (mCellLoop == CellLoop::Scalar) {
+            for (int y = canvas.y0; y <= canvas.y1; ++y)
+                for (int x = canvas.x0; x <= canvas.x1; ++x)
+                    fluid_simdmp::box_cell<1>(planes, x, y, box);
+        } else {
+            fluid_simdmp::BoxRow const row = fluid_simdmp::box_rows(mInstructionSet).row;
+            for (int y = canvas.y0; y <= canvas.y1; ++y)
+                row(planes, y, box);
+        }
+    }
+    // The box never leaves the canvas, so every neighbour a pass reads lies
+    // inside the plane.
+    mProcessBBox = BoundingBox<int>(std::max(box.x0 - 5, 16), std::max(box.y0 - 5, 1), std::min(box.x1 + 5, mWidth + 15),
+                                    std::min(box.y1 + 5, mHeight));
+}
+
+bool FluidEngineSimdMP::Step(int stepCounter, Image* image, int)
+{
+    FluidParams& p = *mpParams;
+    // A period below 1 would divide by zero; it counts as every step.
+    int const dryPeriod = std::max(int(p.dryPeriod), 1);
+    int const forcePeriod = std::max(int(p.forcePeriod), 1);
+
+    if (stepCounter == 0) {
+        DrawPaper(image);
+        ComputeBoundingBox();
+        DryDensity();
+    } else {
+        ComputeBoundingBox();
+        if (stepCounter % dryPeriod == 0 || p.dryAllRequest)
+            DryDensity();
+    }
+    if (stepCounter % forcePeriod == 0)
+        AddVectVelocity();
+    CopyVelocity();
+    AdvectVelocity();
+    ProjectVelocity();
+    AddVectDensity();
+    RenderBlend(image);
+
+    if (image) {
+        BoundingBox<int> const& b = mProcessBBox;
+        image_report_update(image, BoundingBox<int>(std::max(b.x0 - 16, 0), std::max(b.y0 - 1, 0),
+                                                    std::min(b.x1 - 16, image_width(image) - 1),
+                                                    std::min(b.y1 - 1, image_height(image) - 1)));
+    }
+    mProcessBBox = BoundingBox<int>(mWidth, mHeight, 1, 1);
+    return true;
+}
+
+void FluidEngineSimdMP::AddStageTiming(int stage, long long nanoseconds)
+{
+    static char const* const keys[] = {"timer_fluid_AddVectDensity_1", "timer_fluid_AddVectDensity_2",
+                                       "timer_fluid_AddVectDensity_3", "timer_fluid_AddVectDensity_4"};
+    if (stage < 1 || stage > 4)
+        return;
+    (*mStatistics)[keys[stage - 1]].Add(float(double(nanoseconds) * 1e-9));
+}

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "common/painter/images/instruction_set.h"
+#include "fluid/aligned_array.h"
+#include "fluid/fluid_engine.h"
+
+class FluidRandom;
+
+// The second engine: one array per plane, rows padded to a multiple of 16
+// cells with the canvas starting at column 16 and one border row above and
+// below, so that a row's canvas cells start on a 16-cell boundary. Flow is a
+// float wetness in [0, 1] and the change map one 32-bit mark per cell. Its
+// step is its own: a box of the cells that hold or may receive water, found
+// anew in every step over the whole canvas, then drying, forces, velocity
+// advection and projection, a four-stage density transport and a rendering
+// over the paper's grey. Only the two heaviest transport stages run as
+// OpenMP teams; everything else on the painter thread.
+//
+// Every cell's result is defined cell by cell in row order. The passes walk
+// the cells either one at a time (the reference) or in blocks with vector
+// code, compiled for the instruction set the processor offers, wherever
+// cells of a row do not depend on each other; both give the same bits.
+class FluidEngineSimdMP : public FluidEngine
+{
+public:
+    enum class CellLoop
+    {
+        Scalar,
+        Blocked,
+    };
+
+    static constexpr int kBorderLeft = 16;
+    static constexpr int kWorkPlanes = 5;
+
+    FluidEngineSimdMP(int width, int height, FluidParams* params);
+    ~FluidEngineSimdMP() override;
+
+    // The whole-sheet operations set marks and the dry-all request only:
+    // the next step does the work; no step runs and nothing is signalled.
+    void WetAllCanvas() override;
+    void DryAllCanvas() override;
+    void DryFastAllCanvas() override;
+    bool Init() override;
+    // The step never pauses and does not use mode; returns true.
+    bool Step(int stepCounter, Image* image, int mode) override;
+    // Planes 0 to 14 and 16; null for 15 and outside 0..16.
+    void* Layer_GetData(FluidEngine_LayerType::Enum type, int access) override;
+    FluidPlaneView Layer_GetView(FluidEngine_LayerType::Enum type, int access) override;
+
+    // Step passes, in step order.
+    void ComputeBoundingBox();
+    void DryDensity();
+    void AddVectVelocity();
+    void CopyVelocity();
+    void AdvectVelocity();
+    void ProjectVelocity();
+    void AddVectDensity();
+    // Stage N of the density transport: 1 ratio sums, 2 ratios and source
+    // copies, 3 distribution, 4 boundary frames. Each is timed.
+    template <int N>
+    void AddVectDensity_Impl();
+    // The two-cell frame around the canvas and the first and last canvas rows.
+    void SetBoundaryFrame(float* plane, float value);
+    void RenderBlend(Image* image);
+    // The bare paper over the whole image, opaque.
+    void DrawPaper(Image* image);
+
+    // Columns 16 .. w + 15, rows 1 .. h: the canvas in cells.
+    BoundingBox<int> GetCanvasBBox() const { return mCanvasBBox; }
+    // A float plane (every plane but the change map, 15 and outside 0..16).
+    float* Plane(FluidEngine_LayerType::Enum type) const;
+    std::int32_t* GetChangeMap() const { return mArrays.changeMap.get(); }
+    // Work plane 1 to 5.
+    float* Work(int index) const;
+    // The engine's own copy of the opacity table.
+    float const* GetOpacityTable() const { return mArrays.table.get(); }
+
+    // How the passes walk the cells, and the instruction set of the blocked
+    // loop (lowered to what the processor offers). Default: blocked, widest.
+    void SetCellLoop(CellLoop loop, InstructionSet set = best_instruction_set());
+    CellLoop GetCellLoop() const { return mCellLoop; }
+    InstructionSet GetInstructionSet() const { return mInstructionSet; }
+
+    // The generator of the velocity kicks; null: the shared one. Not owned.
+    void SetRandom(FluidRandom* random) { mpRandom = random; }
+    FluidRandom& Random() const;
+
+    // The right border and the stride of a canvas w cells wide.
+    static int BorderRightFor(int width);
+    static int StrideFor(int width);
+
+protected:
+    // Called before each array of Init is allocated; lets a test fail one.
+    virtual void BeforeAllocation(std::size_t bytes) { (void)bytes; }
+
+private:
+    struct Arrays
+    {
+        AlignedArray<float> planes[FluidEngine_LayerType::LayerPaper + 1];
+        AlignedArray<std::int32_t> changeMap;
+        AlignedArray<float> work[kWorkPlanes];
+        AlignedArray<float> table;
+
+        void Swap(Arrays& other);
+    };
+
+    // One timed sample, in seconds, under "timer_fluid_AddVectDensity_" + stage.
+    void AddStageTiming(int stage, long long nanoseconds);
+
+    Arrays mArrays;
+    // The geometry the arrays were allocated for, put back when Init fails.
+    Geometry mArraysGeometry;
+    BoundingBox<int> mCanvasBBox;
+    CellLoop mCellLoop = CellLoop::Blocked;
+    InstructionSet mInstructionSet = InstructionSet::BASELINE;
+    FluidRandom* mpRandom = nullptr;
+};

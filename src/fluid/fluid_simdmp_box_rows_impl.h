@@ -1,0 +1,102 @@
+#pragma once
+
+// The region search over N-cell vectors; included once per instruction set.
+
+#include <cstring>
+
+#include "common/painter/images/simd_lanes.h"
+#include "fluid/fluid_simdmp_box_cell.h"
+
+namespace fluid_simdmp {
+
+template <int N>
+struct BoxVectors
+{
+    using L = pixel_math::VectorLanes<N>;
+    using F = typename L::F;
+    using I = typename L::I;
+
+    static F load(float const* p)
+    {
+        F v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    static I load(std::int32_t const* p)
+    {
+        I v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    static void store(std::int32_t* p, I v) { std::memcpy(p, &v, sizeof v); }
+    // Bit i set where lane i of the comparison mask holds.
+    static unsigned bits(I m)
+    {
+        unsigned b = 0;
+        for (int i = 0; i < N; ++i)
+            b |= unsigned(m[i] & 1) << i;
+        return b;
+    }
+    static I no_water(F m) { return ~((m < F{} - F{}) | (m > F{} - F{})); }
+};
+
+template <int N>
+void box_row(BoxPlanes const& p, int y, BoundingBox<int>& box)
+{
+    using V = BoxVectors<N>;
+    using F = typename V::F;
+    using I = typename V::I;
+    int const last = p.width + 15;
+    std::int64_t const row = std::int64_t(y) * p.stride;
+    float const* const mass = p.mass + row;
+    float* const flow = p.flow + row;
+    std::int32_t* const marks = p.changeMap + row;
+    int const s = p.stride;
+    F const fifth = F{} + 0.2f;
+    I const one = I{} + 1;
+    int rowMin = INT_MAX;
+    int rowMax = INT_MIN;
+
+    // Rows are padded to whole 16-cell blocks, so every vector of a row lies
+    // inside the plane; lanes past the canvas are left alone.
+    for (int x = 16; x <= last; x += N) {
+        unsigned const inside = x + N - 1 <= last ? (N == 32 ? ~0u : (1u << N) - 1u) : (1u << (last - x + 1)) - 1u;
+        F const m = V::load(mass + x);
+        I const dl = V::no_water(V::load(mass + x - 1));
+        I const dr = V::no_water(V::load(mass + x + 1));
+        I const du = V::no_water(V::load(mass + x - s));
+        I const dd = V::no_water(V::load(mass + x + s));
+        // Each mask lane is -1 where it holds: minus their sum counts the dry neighbours.
+        I const dry = -(dl + dr + du + dd);
+        I const average = (V::load(flow + x) < fifth) & (dry <= one);
+        I const wet = m > F{};
+        if ((V::bits(average | (wet & (dry > I{}))) & inside) != 0) {
+            for (int i = 0; i < N && x + i <= last; ++i)
+                box_cell<N>(p, x + i, y, box);
+            continue;
+        }
+        I const before = V::load(marks + x);
+        unsigned const wetBits = V::bits(wet) & inside;
+        if (wetBits) {
+            // Water with water on all four sides marks only its own cell.
+            V::store(marks + x, (wet & one) | (~wet & before));
+        }
+        unsigned const grow = (wetBits | (V::bits((m <= F{}) & (before == one)) & inside));
+        if (grow) {
+            rowMin = std::min(rowMin, x + __builtin_ctz(grow));
+            rowMax = std::max(rowMax, x + 31 - __builtin_clz(grow));
+        }
+    }
+    if (rowMin <= rowMax) {
+        box.Add(rowMin, y);
+        box.Add(rowMax, y);
+    }
+}
+
+template <int N>
+BoxRows make_box_rows()
+{
+    return BoxRows{&box_row<N>};
+}
+
+} // namespace fluid_simdmp
