@@ -110,6 +110,10 @@ private:
     // One timed sample, in seconds, under "timer_fluid_AddVectDensity_" + stage.
     void AddStageTiming(int stage, long long nanoseconds);
 
+    // -- drying and velocity (private helpers)
+
+    // -- transport and rendering (private helpers)
+
     Arrays mArrays;
     // The geometry the arrays were allocated for, put back when Init fails.
     Geometry mArraysGeometry;
