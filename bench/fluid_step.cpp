@@ -1,10 +1,12 @@
-// Full steps of the plain fluid engine on a fully wet 2048 x 2048 sheet, one
-// cycle of twelve step counters (light and full diffusion, ordinary and split
-// advection, projection on every third) per iteration, on 1, 2, 4 threads and
-// all. Reports canvas cells per second and the effective memory throughput
-// from the bytes each phase reads and writes per processed cell, then the
-// per-phase breakdown the engine's statistics collect. Every iteration starts
-// from the same sheet; refilling it is not timed.
+// Full steps of both fluid engines side by side on the same fully wet
+// 2048 x 2048 sheet, one cycle of twelve step counters per iteration (every
+// phase of either engine's rhythm), on 1, 2, 4 threads and all, plus a step
+// of each on a dry sheet. Reports canvas cells per second and the effective
+// memory throughput from the bytes each pass reads and writes per processed
+// cell and, beside it, the time those bytes need at the copy bandwidth
+// measured in the same run with as many threads: the bandwidth bound. Then
+// the per-phase breakdown the engines' statistics collect. Every iteration
+// starts from the same sheet; refilling it is not timed.
 
 #include <benchmark/benchmark.h>
 
@@ -15,14 +17,18 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "common/painter/images/image.h"
+#include "fluid/aligned_array.h"
 #include "fluid/fluid_engine_cpp.h"
+#include "fluid/fluid_engine_simdmp.h"
 #include "fluid/fluid_params.h"
+#include "fluid/fluid_random.h"
 #include "parameters/float_mode.h"
 #include "settings/application_info.h"
 
@@ -33,29 +39,11 @@
 namespace {
 
 using L = FluidEngine_LayerType;
+using Clock = std::chrono::steady_clock;
+using StatisticsSnapshot = std::map<std::string, std::pair<double, int>>;
 
 constexpr int kSize = 2048;
 constexpr int kCycle = 12;
-
-// Bytes a phase reads and writes per processed cell, neighbours taken from
-// the cache: the model behind the effective GB/s.
-struct PhaseBytes
-{
-    char const* label;
-    double bytes;
-};
-PhaseBytes const kPhaseBytes[] = {
-    {"#1 ComputeBoundingBox", 8},  // mass; marks cleared, set, edge-checked
-    {"#2 DryDensity", 78},         // pigment mask; mass, both amounts, both colours in and out
-    {"#3 diffusion", 0},           // counted by variant below
-    {"#4 AddVectVelocity", 25},    // marks, diffused pair, mass in; pair (or split) and pull out
-    {"#5 ProjectVelocity", 43},    // split planes, divergence, pressure, velocity pair in and out
-    {"#6 AddVectDensity", 70},     // pull sums (velocity, marks, pull in and out); shares (17 in, 20 out + 16)
-    {"#7 UpdateFrameSteps", 0},
-    {"#8 RenderBlend", 36},        // settled and carried colour and amount in, pixel out
-};
-constexpr double kLightDiffusionBytes = 21; // marks, mass, velocity pair in; diffused pair out
-constexpr double kFullDiffusionBytes = 42;  // plus paper, both amounts, wetness; second pass marks, mass
 
 int gAllThreads = 1;
 
@@ -66,6 +54,11 @@ void set_threads(int n)
 #else
     (void)n;
 #endif
+}
+
+double seconds_since(Clock::time_point t0)
+{
+    return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
 // A well-mixed 32-bit value for cell k of plane p.
@@ -82,26 +75,101 @@ inline float uniform(std::uint64_t k, std::uint64_t p, float lo, float hi)
     return lo + (hi - lo) * float(hash(k, p) >> 8) * (1.0f / 16777216.0f);
 }
 
-struct Sheet
+// The sheet of canvas pixel (x, y), the same for both engines: water
+// everywhere, pigment in most cells, a gentle flow.
+struct CellValues
+{
+    float mass, densA, midA, flowLevel, u, v, dens[3], mid[3], paper;
+};
+
+inline CellValues cell_values(int x, int y)
+{
+    std::uint64_t const k = std::uint64_t(y) * kSize + x;
+    CellValues c;
+    c.mass = uniform(k, 0, 0.5f, 2.5f);
+    c.densA = (hash(k, 1) & 3) ? uniform(k, 2, 0.0f, 1500.0f) : 0.0f;
+    c.midA = uniform(k, 3, 0.0f, 1500.0f);
+    c.flowLevel = float(hash(k, 4) & 255);
+    c.u = uniform(k, 5, -0.3f, 0.3f);
+    c.v = uniform(k, 6, -0.3f, 0.3f);
+    for (int i = 0; i < 3; ++i) {
+        c.dens[i] = uniform(k, 7 + i, 0.0f, 255.0f);
+        c.mid[i] = uniform(k, 10 + i, 0.0f, 255.0f);
+    }
+    c.paper = uniform(k, 13, 0.0f, 1.0f);
+    return c;
+}
+
+// Bytes a pass reads and writes per processed cell, neighbours taken from
+// the cache, and how often it runs: the model behind the effective GB/s.
+struct PassBytes
+{
+    char const* label;
+    double bytes;
+    int period; // every n-th step
+};
+
+// The plain engine, by the labels its statistics use.
+PassBytes const kPlainBytes[] = {
+    {"#1 ComputeBoundingBox", 8, 1},  // mass; marks cleared, set, edge-checked
+    {"#2 DryDensity", 78, 1},         // pigment mask; mass, both amounts, both colours in and out
+    {"#4 AddVectVelocity", 25, 1},    // marks, diffused pair, mass in; pair (or split) and pull out
+    {"#5 ProjectVelocity", 43, 1},    // split planes, divergence, pressure, velocity pair in and out
+    {"#6 AddVectDensity", 70, 1},     // pull sums (velocity, marks, pull in and out); shares (17 in, 20 out + 16)
+    {"#8 RenderBlend", 36, 1},        // settled and carried colour and amount in, pixel out
+};
+constexpr double kLightDiffusionBytes = 21; // marks, mass, velocity pair in; diffused pair out
+constexpr double kFullDiffusionBytes = 42;  // plus paper, both amounts, wetness; second pass marks, mass
+
+// The second engine, every pass over the whole wet sheet.
+PassBytes const kSimdBytes[] = {
+    {"region search", 16, 1},     // mass, flow in; marks in and out
+    {"drying", 84, 4},            // mass, flow, both amounts and colours, paper in; all but paper out
+    {"forces", 68, 4},            // velocity, mass in, smoothed out; marks, smoothed, mass, amounts, paper, flow in, velocity out
+    {"velocity copy", 20, 1},     // marks, velocity in; copies out
+    {"velocity advection", 20, 1},// marks, copies in; velocity out
+    {"projection", 56, 1},        // divergence (marks, velocity), pressure (marks, divergence), correction
+    {"transport 1", 64, 1},       // marks, velocity in; sums, displacement out; scatter
+    {"transport 2", 60, 1},       // marks, sums, amounts, colours in; ratios, five copies out
+    {"transport 3", 60, 1},       // marks, velocity, copies, ratios in; colours, amounts out
+    {"rendering", 88, 1},         // relief (two passes), colours, amounts, paper, flow in; pixel, marks, scratch out
+};
+
+double step_bytes_per_cell(PassBytes const* passes, int count)
+{
+    double bytes = 0;
+    for (int i = 0; i < count; ++i)
+        bytes += passes[i].bytes / passes[i].period;
+    return bytes;
+}
+
+StatisticsSnapshot statistics_snapshot(FluidEngine const& engine)
+{
+    StatisticsSnapshot m;
+    for (auto const& e : engine.GetStatistics())
+        m[e.first] = {double(e.second.mSum), e.second.mCount};
+    return m;
+}
+
+struct PlainSheet
 {
     FluidParams params;
     FluidEngineCPP engine;
     Image image;
 
-    Sheet() : engine(kSize, kSize, &params), image(kSize, kSize)
+    PlainSheet() : engine(kSize, kSize, &params), image(kSize, kSize)
     {
         engine.Init();
-        // Step 0 renders everything and takes the region Init asked for.
         engine.Update(&image, 0, L::LayerNone);
     }
 
-    // Water everywhere on the canvas, pigment in most cells, a gentle flow.
-    void Fill()
+    void Fill(bool wet)
     {
         params.ResetToDefaults(false);
         int const stride = engine.GetStride();
         int const rows = engine.GetRows();
         BoundingBox<int> const inner = engine.GetInnerBBox();
+        int const border = engine.GetBorderLeft();
         float* const mass = engine.GetMassBuffer().Current();
         float* const densA = engine.GetDensABuffer().Current();
         float* const densRGB = engine.GetDensRGBBuffer().Current();
@@ -112,17 +180,18 @@ struct Sheet
 #pragma omp parallel for schedule(static)
         for (int y = 0; y < rows; ++y) {
             for (int x = 0; x < stride; ++x) {
-                std::uint64_t const k = std::uint64_t(y) * stride + x;
-                bool const canvas = inner.Contains(x, y);
-                mass[k] = canvas ? uniform(k, 0, 0.5f, 2.5f) : 0.0f;
-                densA[k] = canvas && (hash(k, 1) & 3) ? uniform(k, 2, 0.0f, 1500.0f) : 0.0f;
-                midA[k] = canvas ? uniform(k, 3, 0.0f, 1500.0f) : 0.0f;
-                flow[k] = canvas ? std::int32_t(hash(k, 4) & 255) : 0;
-                uv[2 * k] = canvas ? uniform(k, 5, -0.3f, 0.3f) : 0.0f;
-                uv[2 * k + 1] = canvas ? uniform(k, 6, -0.3f, 0.3f) : 0.0f;
+                std::size_t const k = std::size_t(y) * stride + x;
+                bool const canvas = wet && inner.Contains(x, y);
+                CellValues const c = canvas ? cell_values(x - border, y - border) : CellValues{};
+                mass[k] = c.mass;
+                densA[k] = c.densA;
+                midA[k] = c.midA;
+                flow[k] = std::int32_t(c.flowLevel);
+                uv[2 * k] = c.u;
+                uv[2 * k + 1] = c.v;
                 for (int i = 0; i < 3; ++i) {
-                    densRGB[3 * k + i] = uniform(k, 7 + i, 0.0f, 255.0f);
-                    midRGB[3 * k + i] = uniform(k, 10 + i, 0.0f, 255.0f);
+                    densRGB[3 * k + i] = c.dens[i];
+                    midRGB[3 * k + i] = c.mid[i];
                 }
             }
         }
@@ -131,119 +200,238 @@ struct Sheet
                                            engine.GetBBox().y0);
     }
 
-    // One cycle of full steps as the controller runs them (the counters go
-    // on from cycle to cycle; every twelve in a row hold the same phases).
-    double Cycle()
+    // Bytes one cycle moved, from the phases that ran as the statistics count them.
+    double CycleBytes(StatisticsSnapshot const& before, StatisticsSnapshot const& after) const
     {
-        auto const t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < kCycle; ++i)
-            engine.Update(&image, 2, L::LayerNone);
-        auto const t1 = std::chrono::steady_clock::now();
-        return std::chrono::duration<double>(t1 - t0).count();
+        auto calls = [&](char const* label) {
+            auto a = after.find(label);
+            auto b = before.find(label);
+            return (a == after.end() ? 0 : a->second.second) - (b == before.end() ? 0 : b->second.second);
+        };
+        BoundingBox<int> const box = engine.GetBBox();
+        double const cells = double(box.Width()) * box.Height();
+        double bytes = 0;
+        for (PassBytes const& p : kPlainBytes)
+            bytes += calls(p.label) * p.bytes * cells;
+        int const full = kCycle / 4;
+        bytes += (full * kFullDiffusionBytes + (kCycle - full) * kLightDiffusionBytes) * cells;
+        return bytes;
     }
 };
 
-Sheet& sheet()
+struct SimdSheet
 {
-    static Sheet s;
+    FluidParams params;
+    FluidRandom random{7};
+    FluidEngineSimdMP engine;
+    Image image;
+
+    SimdSheet() : engine(kSize, kSize, &params), image(kSize, kSize)
+    {
+        engine.Init();
+        engine.SetRandom(&random);
+        engine.Update(&image, 0, L::LayerNone);
+    }
+
+    void Fill(bool wet)
+    {
+        params.ResetToDefaults(false);
+        random.Seed(7);
+        int const stride = engine.GetStride();
+        int const rows = engine.GetRows();
+        BoundingBox<int> const canvas = engine.GetCanvasBBox();
+        float* plane[L::LayerPaper + 1];
+        for (int t = 0; t <= L::LayerPaper; ++t)
+            plane[t] = engine.Plane(L::Enum(t));
+        std::int32_t* const marks = engine.GetChangeMap();
+#pragma omp parallel for schedule(static)
+        for (int y = 0; y < rows; ++y) {
+            for (int x = 0; x < stride; ++x) {
+                std::size_t const k = std::size_t(y) * stride + x;
+                bool const inside = canvas.Contains(x, y);
+                CellValues const c = inside && wet ? cell_values(x - 16, y - 1) : CellValues{};
+                plane[L::LayerMass][k] = c.mass;
+                plane[L::LayerDensA][k] = c.densA;
+                plane[L::LayerMidA][k] = c.midA;
+                plane[L::LayerFlow][k] = c.flowLevel / 255.0f;
+                plane[L::LayerU][k] = c.u;
+                plane[L::LayerV][k] = c.v;
+                for (int i = 0; i < 3; ++i) {
+                    plane[L::LayerDensR + i][k] = c.dens[i];
+                    plane[L::LayerMidR + i][k] = c.mid[i];
+                }
+                plane[L::LayerPaper][k] = inside ? cell_values(x - 16, y - 1).paper : 0.0f;
+                marks[k] = inside && wet ? 1 : 0;
+            }
+        }
+        engine.mProcessBBox = BoundingBox<int>(kSize, kSize, 1, 1);
+    }
+
+    double CycleBytes(StatisticsSnapshot const&, StatisticsSnapshot const&) const
+    {
+        return step_bytes_per_cell(kSimdBytes, int(std::size(kSimdBytes))) * double(kSize) * kSize * kCycle;
+    }
+};
+
+PlainSheet& plain_sheet()
+{
+    static PlainSheet s;
     return s;
 }
 
-// Sum and count of every statistics entry, to take differences.
-std::map<std::string, std::pair<double, int>> statistics_snapshot()
+SimdSheet& simd_sheet()
 {
-    std::map<std::string, std::pair<double, int>> m;
-    for (auto const& e : sheet().engine.GetStatistics())
-        m[e.first] = {double(e.second.mSum), e.second.mCount};
-    return m;
+    static SimdSheet s;
+    return s;
+}
+
+// Best copy bandwidth (bytes read plus bytes written per second) of
+// threads threads over buffers far larger than the caches.
+double copy_bandwidth(int threads)
+{
+    std::size_t const n = std::size_t(64) << 20; // floats: 256 MB a buffer
+    static AlignedArray<float> a(n);
+    static AlignedArray<float> b(n);
+    set_threads(threads);
+    double best = 1e30;
+    for (int round = 0; round < 4; ++round) {
+        auto const t0 = Clock::now();
+#pragma omp parallel
+        {
+#ifdef _OPENMP
+            int const t = omp_get_thread_num();
+            int const count = omp_get_num_threads();
+#else
+            int const t = 0;
+            int const count = 1;
+#endif
+            std::size_t const begin = n * t / count;
+            std::size_t const end = n * (t + 1) / count;
+            std::memcpy(b.get() + begin, a.get() + begin, (end - begin) * sizeof(float));
+        }
+        best = std::min(best, seconds_since(t0));
+        benchmark::DoNotOptimize(b.get());
+    }
+    set_threads(gAllThreads);
+    return 2.0 * double(n) * sizeof(float) / best;
 }
 
 struct Result
 {
     double bestSeconds = 1e30;
     double bytesPerCycle = 0;
-    // Phase label -> (milliseconds, calls) over every measured cycle.
-    std::map<std::string, std::pair<double, int>> phases;
+    double drySeconds = 1e30;
+    // Phase label -> (total, calls) over every measured cycle.
+    StatisticsSnapshot phases;
 };
-std::map<int, Result> gResults;
+std::map<std::string, Result> gResults;
+std::map<int, double> gCopyBandwidth;
 
-// Bytes the phases of one cycle move, from what ran: drying and the
-// diffusion variants as the statistics counted them.
-double cycle_bytes(std::map<std::string, std::pair<double, int>> const& before,
-                   std::map<std::string, std::pair<double, int>> const& after)
+std::string result_key(char const* engine, int threads)
 {
-    auto calls = [&](char const* label) {
-        auto a = after.find(label);
-        auto b = before.find(label);
-        return (a == after.end() ? 0 : a->second.second) - (b == before.end() ? 0 : b->second.second);
-    };
-    BoundingBox<int> const box = sheet().engine.GetBBox();
-    double const cells = double(box.Width()) * box.Height();
-    double bytes = 0;
-    for (PhaseBytes const& p : kPhaseBytes)
-        bytes += calls(p.label) * p.bytes * cells;
-    int const full = kCycle / 4;
-    bytes += (full * kFullDiffusionBytes + (kCycle - full) * kLightDiffusionBytes) * cells;
-    return bytes;
+    return std::string(engine) + "/" + std::to_string(threads);
 }
 
-void step_cycle(benchmark::State& state, int threads)
+template <class Sheet>
+void step_cycle(benchmark::State& state, Sheet& s, char const* name, int threads)
 {
     set_threads(threads);
-    Sheet& s = sheet();
-    Result& r = gResults[threads];
+    Result& r = gResults[result_key(name, threads)];
     for (auto _ : state) {
-        s.Fill();
-        auto const before = statistics_snapshot();
-        double const seconds = s.Cycle();
-        auto const after = statistics_snapshot();
+        s.Fill(true);
+        auto const before = statistics_snapshot(s.engine);
+        auto const t0 = Clock::now();
+        for (int i = 0; i < kCycle; ++i)
+            s.engine.Update(&s.image, 2, L::LayerNone);
+        double const seconds = seconds_since(t0);
+        auto const after = statistics_snapshot(s.engine);
         state.SetIterationTime(seconds);
         r.bestSeconds = std::min(r.bestSeconds, seconds);
-        r.bytesPerCycle = cycle_bytes(before, after);
+        r.bytesPerCycle = s.CycleBytes(before, after);
         for (auto const& e : after) {
             auto b = before.find(e.first);
-            double const ms = e.second.first - (b == before.end() ? 0.0 : b->second.first);
-            int const n = e.second.second - (b == before.end() ? 0 : b->second.second);
-            r.phases[e.first].first += ms;
-            r.phases[e.first].second += n;
+            r.phases[e.first].first += e.second.first - (b == before.end() ? 0.0 : b->second.first);
+            r.phases[e.first].second += e.second.second - (b == before.end() ? 0 : b->second.second);
         }
     }
     double const cells = double(kSize) * kSize * kCycle;
     state.counters["cells/s"] = benchmark::Counter(cells, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["GB/s"] =
-        benchmark::Counter(r.bytesPerCycle / 1e9, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["GB/s"] = benchmark::Counter(r.bytesPerCycle / 1e9, benchmark::Counter::kIsIterationInvariantRate);
+    set_threads(gAllThreads);
+}
+
+// A step on a sheet without water: what the engine pays when nothing is wet.
+template <class Sheet>
+void dry_step(benchmark::State& state, Sheet& s, char const* name, int threads)
+{
+    set_threads(threads);
+    Result& r = gResults[result_key(name, threads)];
+    s.Fill(false);
+    // The first steps settle the boxes left from the wet cycles.
+    for (int i = 0; i < 4; ++i)
+        s.engine.Update(&s.image, 2, L::LayerNone);
+    for (auto _ : state) {
+        auto const t0 = Clock::now();
+        s.engine.Update(&s.image, 2, L::LayerNone);
+        double const seconds = seconds_since(t0);
+        state.SetIterationTime(seconds);
+        r.drySeconds = std::min(r.drySeconds, seconds);
+    }
     set_threads(gAllThreads);
 }
 
 void print_tables(std::vector<int> const& counts)
 {
     double const cells = double(kSize) * kSize * kCycle;
-    std::printf("\nPlain engine, full steps on a wet %d x %d sheet, %d counters per cycle, best cycle of each\n",
+    std::printf("\nFull steps on a wet %d x %d sheet, %d counters per cycle, best cycle of each.\n"
+                "Bound: the step's bytes at the copy bandwidth measured with as many threads.\n",
                 kSize, kSize, kCycle);
-    std::printf("%-8s %12s %12s %14s %10s %8s\n", "threads", "ms/step", "Mcells/s", "bytes/cell/step", "GB/s",
-                "speed-up");
-    double const one = gResults[counts.front()].bestSeconds;
-    for (int t : counts) {
-        Result const& r = gResults[t];
-        std::printf("%-8d %12.1f %12.1f %14.0f %10.2f %8.2f\n", t, r.bestSeconds / kCycle * 1e3,
-                    cells / r.bestSeconds / 1e6, r.bytesPerCycle / cells, r.bytesPerCycle / r.bestSeconds / 1e9,
-                    one / r.bestSeconds);
+    std::printf("%-16s %7s %9s %9s %10s %7s %11s %9s %8s %9s\n", "engine", "threads", "ms/step", "Mcells/s",
+                "bytes/cell", "GB/s", "copy GB/s", "bound ms", "x bound", "dry ms");
+    for (char const* engine : {"plain", "simdmp", "simdmp-scalar"}) {
+        for (int t : counts) {
+            auto it = gResults.find(result_key(engine, t));
+            if (it == gResults.end())
+                continue;
+            Result const& r = it->second;
+            if (r.bestSeconds >= 1e30) {
+                if (r.drySeconds < 1e30)
+                    std::printf("%-16s %7d %84.2f\n", engine, t, r.drySeconds * 1e3);
+                continue;
+            }
+            double const bandwidth = gCopyBandwidth[t];
+            double const boundSeconds = r.bytesPerCycle / bandwidth;
+            std::printf("%-16s %7d %9.1f %9.1f %10.0f %7.2f %11.2f %9.1f %8.2f", engine, t,
+                        r.bestSeconds / kCycle * 1e3, cells / r.bestSeconds / 1e6, r.bytesPerCycle / cells,
+                        r.bytesPerCycle / r.bestSeconds / 1e9, bandwidth / 1e9, boundSeconds / kCycle * 1e3,
+                        r.bestSeconds / boundSeconds);
+            if (r.drySeconds < 1e30)
+                std::printf(" %9.2f", r.drySeconds * 1e3);
+            std::printf("\n");
+        }
     }
 
-    std::printf("\nPer phase, mean ms per call from the step's statistics (whole ms per call)\n%-36s", "phase");
-    for (int t : counts)
-        std::printf(" %9d", t);
-    std::printf("\n");
-    std::vector<std::string> labels;
-    for (auto const& e : gResults[counts.front()].phases)
-        labels.push_back(e.first);
-    for (std::string const& label : labels) {
-        std::printf("%-36s", label.c_str());
-        for (int t : counts) {
-            auto const& p = gResults[t].phases[label];
-            std::printf(" %9.1f", p.second ? p.first / p.second : 0.0);
-        }
+    std::printf("\nPer phase, mean per call from the engines' statistics (plain: whole ms; second engine: ms)\n");
+    for (char const* engine : {"plain", "simdmp"}) {
+        std::vector<std::string> labels;
+        for (auto const& e : gResults[result_key(engine, counts.front())].phases)
+            labels.push_back(e.first);
+        if (labels.empty())
+            continue;
+        std::printf("%-36s", engine);
+        for (int t : counts)
+            std::printf(" %9d", t);
         std::printf("\n");
+        // The second engine times its stages in seconds.
+        double const scale = std::string(engine) == "plain" ? 1.0 : 1e3;
+        for (std::string const& label : labels) {
+            std::printf("  %-34s", label.c_str());
+            for (int t : counts) {
+                auto const& p = gResults[result_key(engine, t)].phases[label];
+                std::printf(" %9.2f", p.second ? p.first / p.second * scale : 0.0);
+            }
+            std::printf("\n");
+        }
     }
 }
 
@@ -268,23 +456,43 @@ int main(int argc, char** argv)
     for (int t : {1, 2, 4, gAllThreads})
         if (t <= gAllThreads && std::find(counts.begin(), counts.end(), t) == counts.end())
             counts.push_back(t);
-    sheet();
+    for (int t : counts)
+        gCopyBandwidth[t] = copy_bandwidth(t);
+    plain_sheet();
+    simd_sheet();
+
+    auto add = [](std::string const& name, auto&& f) {
+        benchmark::RegisterBenchmark(name.c_str(), f)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+    };
     for (int t : counts) {
-        std::string const name = "fluid_step_cycle/threads:" + std::to_string(t);
-        benchmark::RegisterBenchmark(name.c_str(), [t](benchmark::State& s) { step_cycle(s, t); })
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime()
-            ->Iterations(3);
+        std::string const n = std::to_string(t);
+        add("plain_step_cycle/threads:" + n, [t](benchmark::State& s) { step_cycle(s, plain_sheet(), "plain", t); });
+        add("simdmp_step_cycle/threads:" + n, [t](benchmark::State& s) {
+            simd_sheet().engine.SetCellLoop(FluidEngineSimdMP::CellLoop::Blocked);
+            step_cycle(s, simd_sheet(), "simdmp", t);
+        });
     }
+    for (int t : {1, gAllThreads}) {
+        std::string const n = std::to_string(t);
+        add("plain_dry_step/threads:" + n, [t](benchmark::State& s) { dry_step(s, plain_sheet(), "plain", t); });
+        add("simdmp_dry_step/threads:" + n, [t](benchmark::State& s) { dry_step(s, simd_sheet(), "simdmp", t); });
+    }
+    add("simdmp_scalar_step_cycle/threads:" + std::to_string(gAllThreads), [](benchmark::State& s) {
+        simd_sheet().engine.SetCellLoop(FluidEngineSimdMP::CellLoop::Scalar);
+        step_cycle(s, simd_sheet(), "simdmp-scalar", gAllThreads);
+        simd_sheet().engine.SetCellLoop(FluidEngineSimdMP::CellLoop::Blocked);
+    });
+
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (!gResults.empty()) {
         std::vector<int> ran;
         for (int t : counts)
-            if (gResults.count(t))
+            if (gResults.count(result_key("plain", t)) || gResults.count(result_key("simdmp", t)))
                 ran.push_back(t);
-        print_tables(ran);
+        if (!ran.empty())
+            print_tables(ran);
     }
     return 0;
 }
