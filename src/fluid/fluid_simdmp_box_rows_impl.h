@@ -29,6 +29,19 @@ struct BoxVectors
         return v;
     }
     static void store(std::int32_t* p, I v) { std::memcpy(p, &v, sizeof v); }
+    static void store(float* p, F v) { std::memcpy(p, &v, sizeof v); }
+    // -1 in lane i where bit i is set.
+    static I lanes(unsigned b)
+    {
+        I m;
+        for (int i = 0; i < N; ++i)
+            m[i] = -int((b >> i) & 1u);
+        return m;
+    }
+    static F select(I m, F a, F b)
+    {
+        return reinterpret_cast<F>((reinterpret_cast<I>(a) & m) | (reinterpret_cast<I>(b) & ~m));
+    }
     // Bit i set where lane i of the comparison mask holds.
     static unsigned bits(I m)
     {
@@ -68,12 +81,24 @@ void box_row(BoxPlanes const& p, int y, BoundingBox<int>& box)
         I const dd = V::no_water(V::load(mass + x + s));
         // Each mask lane is -1 where it holds: minus their sum counts the dry neighbours.
         I const dry = -(dl + dr + du + dd);
-        I const average = (V::load(flow + x) < fifth) & (dry <= one);
+        F const f = V::load(flow + x);
+        I const average = (f < fifth) & (dry <= one);
         I const wet = m > F{};
-        if ((V::bits(average | (wet & (dry > I{}))) & inside) != 0) {
+        unsigned const averageBits = V::bits(average) & inside;
+        // Two averaging cells side by side: the right one reads the new flow
+        // of the left one, so they go in the written order. So do the marks
+        // around the edge of the water, which reach into other cells.
+        if ((averageBits & (averageBits << 1)) != 0 || (V::bits(wet & (dry > I{})) & inside) != 0) {
             for (int i = 0; i < N && x + i <= last; ++i)
                 box_cell<N>(p, x + i, y, box);
             continue;
+        }
+        if (averageBits) {
+            // The left neighbour of an averaging cell is final: it averages
+            // nothing, or lies in the block before, stored already.
+            F const mean = (V::load(flow + x - 1) + V::load(flow + x + 1) + V::load(flow + x - s) + V::load(flow + x + s))
+                           * (F{} + 0.25f);
+            V::store(flow + x, V::select(average & V::lanes(inside), mean, f));
         }
         I const before = V::load(marks + x);
         unsigned const wetBits = V::bits(wet) & inside;
