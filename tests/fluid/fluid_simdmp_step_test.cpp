@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "fluid/layer_fluid.h"
+#include "simd_sheet.h"
+
+#ifdef _OPENMP
+#include <omp.h>
+#endif
+
+namespace {
+
+using L = FluidEngine_LayerType;
+
+// Counts the draws and hands out a known sequence.
+class CountingRandom : public FluidRandom
+{
+public:
+    int draws = 0;
+    std::int32_t Next() override
+    {
+        ++draws;
+        return std::int32_t((std::uint32_t(draws) * 2654435761u) & 0x7fffffffu);
+    }
+};
+
+std::vector<InstructionSet> supported_sets()
+{
+    std::vector<InstructionSet> sets;
+    for (InstructionSet s : {InstructionSet::BASELINE, InstructionSet::AVX2, InstructionSet::AVX512})
+        if (cpu_supports(s))
+            sets.push_back(s);
+    return sets;
+}
+
+// Which passes a step counter runs, seen from outside: a marked dry cell
+// with carried pigment settles it only in a drying pass, and the force pass
+// draws two kicks for the marked cell. Nothing moves (no water, no paper).
+TEST(FluidSimdMPStep, TheStepCountersChooseDryingAndForces)
+{
+    struct Row
+    {
+        int counter;
+        bool dryAll;
+        bool dries;
+        bool forces;
+    };
+    Row const rows[] = {
+        {0, false, true, true},  {1, false, false, false}, {2, false, false, false}, {3, false, false, false},
+        {4, false, true, true},  {5, false, false, false}, {8, false, true, true},   {2, true, true, false},
+        {7, true, true, false},
+    };
+    for (Row const& r : rows) {
+        SimdSheet s(40, 30);
+        CountingRandom counting;
+        s->SetRandom(&counting);
+        s.params.kickAmplitude = 0.5f;
+        s.params.dryAllRequest = r.dryAll;
+        s.F(L::LayerDensA, 20, 15) = 5.0f;
+        s.Mark(20, 15) = 1;
+        s->mProcessBBox = BoundingBox<int>(40, 30, 1, 1);
+        s->Step(r.counter, s.image.get(), 2);
+        EXPECT_EQ(s.F(L::LayerMidA, 20, 15), r.dries ? 5.0f : 0.0f) << r.counter << " dry-all " << r.dryAll;
+        EXPECT_EQ(s.F(L::LayerDensA, 20, 15), r.dries ? 0.0f : 5.0f) << r.counter;
+        EXPECT_EQ(counting.draws, r.forces ? 2 : 0) << r.counter;
+        EXPECT_FALSE(s.params.dryAllRequest) << "the drying pass lowers the request";
+    }
+}
+
+// A wet sheet with paper, pigment, a flow, kicks, plaster and the water
+// tint: every pass has work to do.
+void fill_wet(SimdSheet& s, std::uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    auto u = [&rng](float lo, float hi) { return lo + (hi - lo) * float(rng() % 100000) * 1e-5f; };
+    int const w = s->GetWidth(), h = s->GetHeight();
+    float* const paper = s->Plane(L::LayerPaper);
+    for (int k = 0; k < s->GetSize(); ++k)
+        paper[k] = u(0.0f, 1.0f);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            bool const wet = rng() % 5 != 0;
+            s.F(L::LayerMass, x, y) = wet ? u(0.0f, 3.0f) : 0.0f;
+            s.F(L::LayerFlow, x, y) = u(0.0f, 1.0f);
+            s.F(L::LayerDensA, x, y) = rng() % 3 ? u(0.0f, 3500.0f) : 0.0f;
+            s.F(L::LayerMidA, x, y) = u(0.0f, 3500.0f);
+            s.F(L::LayerU, x, y) = u(-1.5f, 1.5f);
+            s.F(L::LayerV, x, y) = u(-1.5f, 1.5f);
+            for (int i = 0; i < 3; ++i) {
+                s.F(L::Enum(L::LayerDensR + i), x, y) = u(0.0f, 255.0f);
+                s.F(L::Enum(L::LayerMidR + i), x, y) = u(0.0f, 255.0f);
+            }
+            s.Mark(x, y) = rng() % 7 == 0;
+        }
+    }
+    FluidParams& p = s.params;
+    p.kickAmplitude = 0.3f;
+    p.kickOffset = 0.15f;
+    p.neighbourRadius = 1;
+    p.neighbourFactor = 0.01f;
+    p.paintStruct = 0.1f;
+    p.paintStructClamp = 0.5f;
+    p.tiltSpeedX = 0.05f;
+    p.showWater = true;
+    p.reliefSmoothing = 0.3f;
+    p.plasterLightCap = 60.0f;
+    s->mProcessBBox = BoundingBox<int>(w, h, 1, 1);
+}
+
+struct StepRun
+{
+    std::vector<std::vector<std::uint32_t>> states;
+    std::vector<std::vector<std::uint8_t>> images;
+};
+
+StepRun run_steps(int w, int h, int steps, FluidEngineSimdMP::CellLoop loop, InstructionSet set, int threads,
+              int projectCycles)
+{
+    SimdSheet s(w, h);
+    fill_wet(s, 99);
+    s.params.projectCycles = projectCycles;
+    s->SetCellLoop(loop, set);
+#ifdef _OPENMP
+    int const before = omp_get_max_threads();
+    omp_set_num_threads(threads);
+#else
+    (void)threads;
+#endif
+    StepRun run;
+    for (int n = 0; n < steps; ++n) {
+        s->Update(s.image.get(), 2, L::LayerNone);
+        run.states.push_back(simd_state(*s));
+        run.images.push_back(image_copy(*s.image));
+    }
+#ifdef _OPENMP
+    omp_set_num_threads(before);
+#endif
+    return run;
+}
+
+TEST(FluidSimdMPStep, WholeStepsGiveTheSameBitsForAnyThreadsAndCellLoop)
+{
+    for (int w : {15, 33, 70}) {
+        for (int cycles : {1, 2}) {
+            StepRun const reference = run_steps(w, 29, 9, FluidEngineSimdMP::CellLoop::Scalar, InstructionSet::BASELINE,
+                                            1, cycles);
+            for (InstructionSet set : supported_sets()) {
+                for (int threads : {1, 4}) {
+                    StepRun const run = run_steps(w, 29, 9, FluidEngineSimdMP::CellLoop::Blocked, set, threads, cycles);
+                    for (std::size_t n = 0; n < reference.states.size(); ++n) {
+                        ASSERT_TRUE(run.states[n] == reference.states[n])
+                            << "step " << n << " width " << w << " " << instruction_set_name(set) << " threads "
+                            << threads << " cycles " << cycles;
+                        ASSERT_TRUE(run.images[n] == reference.images[n]) << "step " << n;
+                    }
+                }
+            }
+            StepRun const scalarThreads =
+                run_steps(w, 29, 9, FluidEngineSimdMP::CellLoop::Scalar, InstructionSet::BASELINE, 4, cycles);
+            EXPECT_TRUE(scalarThreads.states == reference.states) << w;
+        }
+    }
+}
+
+TEST(FluidSimdMPStep, AfterAStepTheFrameRowsAreEmptyAndNothingStaysMarked)
+{
+    SimdSheet s(37, 23);
+    fill_wet(s, 5);
+    for (int n = 0; n < 6; ++n) {
+        s->Update(s.image.get(), 2, L::LayerNone);
+        for (int x = 0; x < 37; ++x) {
+            for (int y : {0, 22}) {
+                for (L::Enum t : {L::LayerMass, L::LayerDensA, L::LayerMidA, L::LayerDensR, L::LayerMidB})
+                    ASSERT_EQ(s.F(t, x, y), 0.0f) << t << " " << x << "," << y;
+                ASSERT_EQ(s.F(L::LayerFlow, x, y), 1.0f);
+            }
+        }
+        for (int k = 0; k < s->GetSize(); ++k)
+            ASSERT_EQ(s->GetChangeMap()[k], 0) << "step " << n << " cell " << k;
+        EXPECT_EQ(s->mProcessBBox, BoundingBox<int>(37, 23, 1, 1));
+    }
+    // Only the four transport stages are timed, once per step each.
+    FluidStatistics const& stats = s->GetStatistics();
+    EXPECT_EQ(stats.size(), 4u);
+    for (int stage = 1; stage <= 4; ++stage) {
+        auto it = stats.find("timer_fluid_AddVectDensity_" + std::to_string(stage));
+        ASSERT_NE(it, stats.end()) << stage;
+        EXPECT_EQ(it->second.mCount, 6);
+    }
+}
+
+TEST(FluidSimdMPStep, TheFirstStepPaintsThePaperAndOpaquePixels)
+{
+    SimdSheet s(20, 12);
+    float* const paper = s->Plane(L::LayerPaper);
+    for (int k = 0; k < s->GetSize(); ++k)
+        paper[k] = float(k % 11) * 0.1f;
+    s->Update(s.image.get(), 2, L::LayerNone);
+    for (int y = 0; y < 12; ++y) {
+        for (int x = 0; x < 20; ++x) {
+            auto const px = pixel_bgra(*s.image, x, y);
+            EXPECT_EQ(px[0], 230);
+            EXPECT_EQ(px[1], 230);
+            EXPECT_EQ(px[2], 230);
+            EXPECT_EQ(px[3], 255);
+        }
+    }
+}
+
+TEST(FluidSimdMPStep, PaperLoadsIntoTheWholePlane)
+{
+    QTemporaryDir dir;
+    QString const path = dir.filePath("paper.png");
+    QImage picture(8, 8, QImage::Format_ARGB32);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            picture.setPixel(x, y, qRgb(x * 30, y * 30, 100));
+    ASSERT_TRUE(picture.save(path));
+    SimdSheet s(21, 9);
+    set_paper(s.params, path.toStdString(), true, 1.0f);
+    s->LoadPaper();
+    float const* const plane = s->Plane(L::LayerPaper);
+    for (int cy = 0; cy < s->GetRows(); ++cy) {
+        for (int cx = 0; cx < s->GetStride(); ++cx) {
+            float const expected = float((cx % 8) * 30 + (cy % 8) * 30 + 100) * 0.0013071897f;
+            ASSERT_NEAR(plane[cy * s->GetStride() + cx], expected, 1e-5f) << cx << "," << cy;
+        }
+    }
+}
+
+TEST(FluidSimdMPStep, TheWetLayerExchangeConvertsFlowLevels)
+{
+    LayerFluid layer(25, 14, 1);
+    for (int y = 0; y < 14; ++y) {
+        for (int x = 0; x < 25; ++x) {
+            layer.mpFlow[y * 25 + x] = (x * 7 + y * 13) % 256;
+            layer.mpMidA[y * 25 + x] = float(x + 100 * y);
+        }
+    }
+    SimdSheet s(25, 14);
+    s.F(L::LayerMass, 3, 3) = 2.0f;
+    s->LoadFromLayerFluid(&layer, nullptr);
+    EXPECT_EQ(s.F(L::LayerMass, 3, 3), 0.0f) << "a loaded layer holds no water";
+    for (int y = 0; y < 14; ++y) {
+        for (int x = 0; x < 25; ++x) {
+            ASSERT_FLOAT_EQ(s.F(L::LayerFlow, x, y), float((x * 7 + y * 13) % 256) / 255.0f);
+            ASSERT_EQ(s.F(L::LayerMidA, x, y), float(x + 100 * y));
+        }
+    }
+    s.F(L::LayerFlow, 4, 5) = 0.5f;
+    s.F(L::LayerMidA, 4, 5) = 77.0f;
+    s->StoreToLayerFluid(&layer);
+    EXPECT_EQ(layer.mpFlow[5 * 25 + 4], 128);
+    EXPECT_EQ(layer.mpMidA[5 * 25 + 4], 77.0f);
+    EXPECT_EQ(layer.mpFlow[6 * 25 + 9], (9 * 7 + 6 * 13) % 256);
+}
+
+} // namespace
