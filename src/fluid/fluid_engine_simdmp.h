@@ -122,3 +122,12 @@ private:
     InstructionSet mInstructionSet = InstructionSet::BASELINE;
     FluidRandom* mpRandom = nullptr;
 };
+
+template <>
+void FluidEngineSimdMP::AddVectDensity_Impl<1>();
+template <>
+void FluidEngineSimdMP::AddVectDensity_Impl<2>();
+template <>
+void FluidEngineSimdMP::AddVectDensity_Impl<3>();
+template <>
+void FluidEngineSimdMP::AddVectDensity_Impl<4>();
