@@ -175,9 +175,9 @@ void distribute_row(TransportPlanes const& p, int y, int x0, int x1)
         I const on = m & (X >= left) & (X < right) & (Y >= top) & (Y < bottom);
         if (!V::any(on))
             continue;
-        // Lanes that stay put read their own cell's corners, inside the plane.
-        F const Xs = V::sel(on, X, xf);
-        F const Ys = V::sel(on, Y, yf);
+        // Lanes that stay put read the corners of the canvas's first cell.
+        F const Xs = V::sel(on, X, left);
+        F const Ys = V::sel(on, Y, top);
         I const ix = L::trunc_to_int(Xs);
         I const iy = L::trunc_to_int(Ys);
         F const fx = Xs - L::to_float(ix);
