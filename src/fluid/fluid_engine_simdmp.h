@@ -123,6 +123,7 @@ private:
     FluidRandom* mpRandom = nullptr;
 };
 
+// The four transport stages, defined with the transport passes.
 template <>
 void FluidEngineSimdMP::AddVectDensity_Impl<1>();
 template <>
