@@ -122,3 +122,13 @@ private:
     InstructionSet mInstructionSet = InstructionSet::BASELINE;
     FluidRandom* mpRandom = nullptr;
 };
+
+// The four transport stages, defined with the transport passes.
+template <>
+void FluidEngineSimdMP::AddVectDensity_Impl<1>();
+template <>
+void FluidEngineSimdMP::AddVectDensity_Impl<2>();
+template <>
+void FluidEngineSimdMP::AddVectDensity_Impl<3>();
+template <>
+void FluidEngineSimdMP::AddVectDensity_Impl<4>();

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstdint>
+
+#include "common/painter/images/instruction_set.h"
+
+// The density transport and the rendering of the second engine, one row of
+// the processing box at a time, in vectors of the instruction set's width.
+// The planes are in that engine's layout (canvas columns 16 .. width + 15,
+// rows 1 .. height); x0 .. x1 is the box's span of the row, inside the
+// canvas. Every row gives the bits of the cell-by-cell loop.
+namespace fluid_simdmp {
+
+struct TransportPlanes
+{
+    float const* u;
+    float const* v;
+    // DensR, DensG, DensB, DensA.
+    float* dens[4];
+    float* mass;
+    float* temp1;
+    float* temp2;
+    float* work[5];
+    std::int32_t const* changeMap;
+    int stride;
+    int width;
+    int height;
+    float force;
+};
+
+struct RenderPlanes
+{
+    // DensR, DensG, DensB, DensA and MidR, MidG, MidB, MidA.
+    float const* dens[4];
+    float const* mid[4];
+    float const* flow;
+    float const* paper;
+    float* work1;
+    float* work5;
+    float* temp1;
+    std::int32_t* changeMap;
+    float const* table;
+    int stride;
+    float smoothing;
+    float limit;
+    float blendSpeed;
+    float shiness;
+    float lightCap;
+    // Added to green and blue of wet cells: 100 when the water is shown.
+    int tint;
+    // Null: nothing is drawn, the marks and Temp1 are still cleared.
+    std::uint8_t* image;
+    int imageWidth;
+    int imageHeight;
+};
+
+// How the render lights a cell: no plaster, plaster with the raw relief,
+// plaster with the smoothed relief.
+enum PlasterMode
+{
+    kPlasterOff = 0,
+    kPlasterRaw = 1,
+    kPlasterSmoothed = 2,
+};
+
+// The first pass of the ratio sums, the ratios and source copies, and the
+// distribution, each over row y.
+using TransportRow = void (*)(TransportPlanes const& p, int y, int x0, int x1);
+// The raw relief, the smoothed relief and the drawing of row y.
+using RenderRow = void (*)(RenderPlanes const& p, int y, int x0, int x1);
+// The paper grey of count pixels from their paper cells, opaque.
+using PaperRow = void (*)(float const* paper, std::uint8_t* out, int count);
+
+struct TransportRows
+{
+    TransportRow prepare;
+    TransportRow ratios;
+    TransportRow distribute;
+    RenderRow relief;
+    RenderRow smooth;
+    RenderRow render[3];
+    PaperRow paper;
+};
+
+// The table of an instruction set the processor offers.
+TransportRows const& transport_rows(InstructionSet set);
+
+TransportRows make_transport_rows_baseline();
+TransportRows make_transport_rows_avx2();
+TransportRows make_transport_rows_avx512();
+
+// The smallest float whose double value is at least 1e-5: H >= it in float
+// is the same test as H >= 1e-5 in double.
+float colour_threshold();
+
+} // namespace fluid_simdmp

@@ -1,0 +1,394 @@
+#pragma once
+
+// The transport and rendering rows over N-cell vectors; included once per
+// instruction set. Each row is walked in blocks that start on a multiple of
+// N, so a block never leaves its row (rows are padded to 16 cells); lanes
+// outside the box or unmarked keep their values by selection. The
+// arithmetic is that of the cell loop, operation for operation.
+
+#include <cstdint>
+#include <cstring>
+
+#include "common/painter/images/simd_lanes.h"
+#include "fluid/fluid_simdmp_transport_rows.h"
+
+namespace fluid_simdmp {
+
+template <int N>
+struct TransportVectors
+{
+    using L = pixel_math::VectorLanes<N>;
+    using F = typename L::F;
+    using I = typename L::I;
+
+    static F load(float const* p)
+    {
+        F v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    static I load(std::int32_t const* p)
+    {
+        I v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    static void store(float* p, F v) { std::memcpy(p, &v, sizeof v); }
+    static void store(std::int32_t* p, I v) { std::memcpy(p, &v, sizeof v); }
+    static F splat(float f) { return F{} + f; }
+    static I splat(int i) { return I{} + i; }
+    static F sel(I m, F a, F b) { return m ? a : b; }
+    static I sel(I m, I a, I b) { return m ? a : b; }
+    static bool any(I m)
+    {
+        std::int32_t r = 0;
+        for (int i = 0; i < N; ++i)
+            r |= m[i];
+        return r != 0;
+    }
+    static I lanes()
+    {
+        I v;
+        for (int i = 0; i < N; ++i)
+            v[i] = i;
+        return v;
+    }
+    // Lanes of block xb that lie in x0 .. x1.
+    static I in_span(int xb, int x0, int x1)
+    {
+        I const x = lanes() + xb;
+        return (x >= x0) & (x <= x1);
+    }
+    // std::min(a, b) lane by lane: b where b < a, else a.
+    static F min(F a, F b) { return sel(b < a, b, a); }
+    static F clamp(F v, F lo, F hi) { return sel(v < lo, lo, sel(hi < v, hi, v)); }
+    // clamp(tint + trunc(v), 0, 255); a value beyond +-1000 gives the same
+    // byte as 1000, and not a number gives 0.
+    static I to_byte(F v, I tint)
+    {
+        F c = sel(v > splat(-1000.0f), v, splat(-1000.0f));
+        c = sel(c < splat(1000.0f), c, splat(1000.0f));
+        I const i = L::trunc_to_int(c) + tint;
+        return sel(i < I{}, I{}, sel(i > splat(255), splat(255), i));
+    }
+    // The private table's value of each lane whose amount lies in (0, 3000).
+    static F table_at(float const* table, F amount)
+    {
+        F out{};
+        for (int i = 0; i < N; ++i) {
+            float const a = amount[i];
+            if (a > 0.0f && a < 3000.0f)
+                out[i] = table[int(a)];
+        }
+        return out;
+    }
+};
+
+template <int N>
+void prepare_row(TransportPlanes const& p, int y, int x0, int x1)
+{
+    using V = TransportVectors<N>;
+    using F = typename V::F;
+    using I = typename V::I;
+    std::int64_t const row = std::int64_t(y) * p.stride;
+    F const force = V::splat(p.force);
+    for (int xb = x0 & ~(N - 1); xb <= x1; xb += N) {
+        std::int64_t const c = row + xb;
+        I const m = V::in_span(xb, x0, x1) & (V::load(p.changeMap + c) != 0);
+        if (!V::any(m))
+            continue;
+        V::store(p.temp1 + c, V::sel(m, F{}, V::load(p.temp1 + c)));
+        V::store(p.temp2 + c, V::sel(m, F{}, V::load(p.temp2 + c)));
+        V::store(p.work[0] + c, V::sel(m, V::load(p.u + c) * force, V::load(p.work[0] + c)));
+        V::store(p.work[1] + c, V::sel(m, V::load(p.v + c) * force, V::load(p.work[1] + c)));
+    }
+}
+
+template <int N>
+void ratios_row(TransportPlanes const& p, int y, int x0, int x1)
+{
+    using V = TransportVectors<N>;
+    using F = typename V::F;
+    using I = typename V::I;
+    std::int64_t const row = std::int64_t(y) * p.stride;
+    F const one = V::splat(1.0f);
+    for (int xb = x0 & ~(N - 1); xb <= x1; xb += N) {
+        std::int64_t const c = row + xb;
+        I const m = V::in_span(xb, x0, x1) & (V::load(p.changeMap + c) != 0);
+        if (!V::any(m))
+            continue;
+        F const a = V::load(p.dens[3] + c);
+        F const mass = V::load(p.mass + c);
+        F const t1 = V::load(p.temp1 + c);
+        F const t2 = V::load(p.temp2 + c);
+        I const r1 = m & (t1 > F{});
+        I const r2 = m & (t2 > F{});
+        V::store(p.temp1 + c, V::sel(r1, a / V::sel(r1, t1, one), t1));
+        V::store(p.temp2 + c, V::sel(r2, mass / V::sel(r2, t2, one), t2));
+        for (int k = 0; k < 3; ++k)
+            V::store(p.work[k] + c, V::sel(m, V::load(p.dens[k] + c), V::load(p.work[k] + c)));
+        V::store(p.work[3] + c, V::sel(m, a, V::load(p.work[3] + c)));
+        V::store(p.work[4] + c, V::sel(m, mass, V::load(p.work[4] + c)));
+    }
+}
+
+template <int N>
+void distribute_row(TransportPlanes const& p, int y, int x0, int x1)
+{
+    using V = TransportVectors<N>;
+    using L = typename V::L;
+    using F = typename V::F;
+    using I = typename V::I;
+    int const s = p.stride;
+    std::int64_t const row = std::int64_t(y) * s;
+    F const force = V::splat(p.force);
+    F const one = V::splat(1.0f);
+    F const left = V::splat(16.0f);
+    F const right = V::splat(float(p.width + 16));
+    F const top = V::splat(1.0f);
+    F const bottom = V::splat(float(p.height + 1));
+    F const threshold = V::splat(colour_threshold());
+    F const yf = V::splat(float(y));
+    // Corner values of the departure points: the three colours, DensA and
+    // Mass copies, then the two ratios; corners in the order (ix, iy),
+    // (ix + 1, iy), (ix, iy + 1), (ix + 1, iy + 1).
+    enum
+    {
+        kR,
+        kG,
+        kB,
+        kA,
+        kM,
+        kT1,
+        kT2,
+        kPlanes
+    };
+    float const* const src[kPlanes] = {p.work[0], p.work[1], p.work[2], p.work[3], p.work[4], p.temp1, p.temp2};
+    for (int xb = x0 & ~(N - 1); xb <= x1; xb += N) {
+        std::int64_t const c = row + xb;
+        I const m = V::in_span(xb, x0, x1) & (V::load(p.changeMap + c) != 0);
+        if (!V::any(m))
+            continue;
+        F const xf = L::to_float(V::lanes() + xb);
+        F const X = xf - V::load(p.u + c) * force;
+        F const Y = yf - V::load(p.v + c) * force;
+        I const on = m & (X >= left) & (X < right) & (Y >= top) & (Y < bottom);
+        if (!V::any(on))
+            continue;
+        // Lanes that stay put read the corners of the canvas's first cell.
+        F const Xs = V::sel(on, X, left);
+        F const Ys = V::sel(on, Y, top);
+        I const ix = L::trunc_to_int(Xs);
+        I const iy = L::trunc_to_int(Ys);
+        F const fx = Xs - L::to_float(ix);
+        F const fy = Ys - L::to_float(iy);
+        F const gx = one - fx;
+        F const gy = one - fy;
+        F const w[4] = {gx * gy, fx * gy, gx * fy, fx * fy};
+        I const at = iy * s + ix;
+
+        F corner[kPlanes][4];
+        for (int i = 0; i < N; ++i) {
+            std::int64_t const k = at[i];
+            std::int64_t const offsets[4] = {k, k + 1, k + s, k + s + 1};
+            for (int q = 0; q < kPlanes; ++q)
+                for (int j = 0; j < 4; ++j)
+                    corner[q][j][i] = src[q][offsets[j]];
+        }
+
+        F qa[4];
+        F qm[4];
+        for (int j = 0; j < 4; ++j) {
+            qa[j] = w[j] * corner[kA][j];
+            qm[j] = w[j] * corner[kM][j];
+        }
+        F const h = ((qa[0] + qa[1]) + qa[2]) + qa[3];
+        I const colour = on & (h >= threshold);
+        F const hs = V::sel(colour, h, one);
+        for (int k = 0; k < 3; ++k) {
+            F const sum =
+                ((qa[0] * corner[k][0] + qa[1] * corner[k][1]) + qa[2] * corner[k][2]) + qa[3] * corner[k][3];
+            V::store(p.dens[k] + c, V::sel(colour, sum / hs, V::load(p.dens[k] + c)));
+        }
+
+        F const ownA = V::load(p.work[3] + c);
+        F const ownM = V::load(p.work[4] + c);
+        F const ownT1 = V::load(p.temp1 + c);
+        F const ownT2 = V::load(p.temp2 + c);
+        I const partA = ownT1 > one;
+        I const partM = ownT2 > one;
+        F const keepA =
+            V::sel(partA, ownA - ownA / V::sel(partA, ownT1, one), V::sel(ownT1 == F{}, ownA, F{}));
+        F const keepM =
+            V::sel(partM, ownM - ownM / V::sel(partM, ownT2, one), V::sel(ownT2 == F{}, ownM, F{}));
+        F const sumA = (((qa[0] * V::min(corner[kT1][0], one) + qa[1] * V::min(corner[kT1][1], one)) +
+                         qa[2] * V::min(corner[kT1][2], one)) +
+                        qa[3] * V::min(corner[kT1][3], one)) +
+                       keepA;
+        F const sumM = (((qm[0] * V::min(corner[kT2][0], one) + qm[1] * V::min(corner[kT2][1], one)) +
+                         qm[2] * V::min(corner[kT2][2], one)) +
+                        qm[3] * V::min(corner[kT2][3], one)) +
+                       keepM;
+        V::store(p.dens[3] + c, V::sel(on, sumA, V::load(p.dens[3] + c)));
+        V::store(p.mass + c, V::sel(on, sumM, V::load(p.mass + c)));
+    }
+}
+
+// DensA + MidA at cell c.
+template <int N>
+typename TransportVectors<N>::F pigment(RenderPlanes const& p, std::int64_t c)
+{
+    using V = TransportVectors<N>;
+    return V::load(p.dens[3] + c) + V::load(p.mid[3] + c);
+}
+
+// S(right) - S(left) + S(down) - S(up).
+template <int N>
+typename TransportVectors<N>::F raw_relief(RenderPlanes const& p, std::int64_t c)
+{
+    return ((pigment<N>(p, c + 1) - pigment<N>(p, c - 1)) + pigment<N>(p, c + p.stride)) - pigment<N>(p, c - p.stride);
+}
+
+template <int N>
+void relief_row(RenderPlanes const& p, int y, int x0, int x1)
+{
+    using V = TransportVectors<N>;
+    using I = typename V::I;
+    std::int64_t const row = std::int64_t(y) * p.stride;
+    for (int xb = x0 & ~(N - 1); xb <= x1; xb += N) {
+        std::int64_t const c = row + xb;
+        I const m = V::in_span(xb, x0, x1) & (V::load(p.changeMap + c) != 0);
+        if (V::any(m))
+            V::store(p.work1 + c, V::sel(m, raw_relief<N>(p, c), V::load(p.work1 + c)));
+    }
+}
+
+template <int N>
+void smooth_row(RenderPlanes const& p, int y, int x0, int x1)
+{
+    using V = TransportVectors<N>;
+    using F = typename V::F;
+    using I = typename V::I;
+    int const s = p.stride;
+    std::int64_t const row = std::int64_t(y) * s;
+    F const c0 = V::splat(p.smoothing);
+    F const c1 = V::splat(1.0f - p.smoothing);
+    float const* const w1 = p.work1;
+    for (int xb = x0 & ~(N - 1); xb <= x1; xb += N) {
+        std::int64_t const c = row + xb;
+        I const m = V::in_span(xb, x0, x1) & (V::load(p.changeMap + c) != 0);
+        if (!V::any(m))
+            continue;
+        F const around = ((V::load(w1 + c + 1) + V::load(w1 + c - 1)) + V::load(w1 + c - s)) + V::load(w1 + c + s);
+        V::store(p.work5 + c, V::sel(m, V::load(w1 + c) * c0 + around * c1, V::load(p.work5 + c)));
+    }
+}
+
+template <int N, int kPlaster>
+void render_row(RenderPlanes const& p, int y, int x0, int x1)
+{
+    using V = TransportVectors<N>;
+    using F = typename V::F;
+    using I = typename V::I;
+    std::int64_t const row = std::int64_t(y) * p.stride;
+    bool const draws = p.image && y - 1 < p.imageHeight;
+    std::uint8_t* const pixels = draws ? p.image + 4 * std::int64_t(y - 1) * p.imageWidth : nullptr;
+    F const one = V::splat(1.0f);
+    F const limit = V::splat(p.limit);
+    I const tint = V::splat(p.tint);
+    for (int xb = x0 & ~(N - 1); xb <= x1; xb += N) {
+        std::int64_t const c = row + xb;
+        I const inside = V::in_span(xb, x0, x1);
+        I const marks = V::load(p.changeMap + c);
+        // Every cell of the box ends unmarked with Temp1 0.
+        V::store(p.changeMap + c, V::sel(inside, I{}, marks));
+        V::store(p.temp1 + c, V::sel(inside, F{}, V::load(p.temp1 + c)));
+        I const drawn = inside & (marks != 0) & (V::lanes() + (xb - 16) < p.imageWidth);
+        if (!draws || !V::any(drawn))
+            continue;
+
+        F const t = (V::load(p.paper + c) + V::splat(128.0f)) * V::splat(0.003921569f);
+        F light = t * V::splat(100.0f) - V::splat(40.0f);
+        F const base = (t - one) * V::splat(50.0f) + V::splat(255.0f);
+        F const densA = V::load(p.dens[3] + c);
+        F const midA = V::load(p.mid[3] + c);
+        if (kPlaster != kPlasterOff) {
+            F const S = densA + midA;
+            F const relief = kPlaster == kPlasterSmoothed ? V::load(p.work5 + c) : raw_relief<N>(p, c);
+            F const k = V::min((S - limit) * V::splat(p.blendSpeed), one);
+            light = V::sel(limit < S, light * (one - k) + k * V::min(S, V::splat(p.lightCap)), light);
+            light = light + V::clamp(relief * V::splat(p.shiness), V::splat(-40.0f), V::splat(40.0f));
+        }
+
+        F colour[3] = {base, base, base};
+        F const o = V::sel(midA < V::splat(3000.0f), V::min(V::table_at(p.table, midA), one), one);
+        I const settled = (midA > F{}) & (o > F{});
+        if (V::any(settled)) {
+            for (int k = 0; k < 3; ++k)
+                colour[k] = V::sel(settled,
+                                   o * (V::splat(0.9f) * V::load(p.mid[k] + c) + light) + (one - o) * base, colour[k]);
+        }
+        F const a = V::sel(densA < V::splat(3000.0f), V::min(V::table_at(p.table, densA), one), one);
+        I const carried = (densA > F{}) & (a > F{});
+        if (V::any(carried)) {
+            for (int k = 0; k < 3; ++k)
+                colour[k] =
+                    V::sel(carried, colour[k] * (one - a) + (V::load(p.dens[k] + c) + light) * a, colour[k]);
+        }
+        I const wet = tint & (V::load(p.flow + c) > F{});
+        I const word = V::to_byte(colour[2], wet) | (V::to_byte(colour[1], wet) << 8) |
+                       (V::to_byte(colour[0], I{}) << 16) | V::splat(int(0xFF000000u));
+
+        std::uint8_t* const out = pixels + 4 * std::int64_t(xb - 16);
+        if (xb - 16 + N <= p.imageWidth) {
+            I old;
+            std::memcpy(&old, out, sizeof old);
+            I const merged = V::sel(drawn, word, old);
+            std::memcpy(out, &merged, sizeof merged);
+        } else {
+            for (int i = 0; i < N; ++i) {
+                if (drawn[i]) {
+                    std::int32_t const w = word[i];
+                    std::memcpy(out + 4 * i, &w, 4);
+                }
+            }
+        }
+    }
+}
+
+template <int N>
+void paper_row(float const* paper, std::uint8_t* out, int count)
+{
+    using V = TransportVectors<N>;
+    using L = typename V::L;
+    using F = typename V::F;
+    using I = typename V::I;
+    for (int x = 0; x < count; x += N) {
+        F const g = (V::load(paper + x) + V::splat(128.0f)) * V::splat(0.19607845f);
+        F const lifted = g + V::splat(205.0f);
+        I const grey = V::sel(g > V::splat(50.0f), V::splat(255), L::trunc_to_int(V::sel(lifted > F{}, lifted, F{})));
+        I const word = grey | (grey << 8) | (grey << 16) | V::splat(int(0xFF000000u));
+        if (x + N <= count) {
+            std::memcpy(out + 4 * std::int64_t(x), &word, sizeof word);
+        } else {
+            for (int i = 0; x + i < count; ++i) {
+                std::int32_t const w = word[i];
+                std::memcpy(out + 4 * std::int64_t(x + i), &w, 4);
+            }
+        }
+    }
+}
+
+template <int N>
+TransportRows make_transport_rows()
+{
+    return TransportRows{&prepare_row<N>,
+                         &ratios_row<N>,
+                         &distribute_row<N>,
+                         &relief_row<N>,
+                         &smooth_row<N>,
+                         {&render_row<N, kPlasterOff>, &render_row<N, kPlasterRaw>, &render_row<N, kPlasterSmoothed>},
+                         &paper_row<N>};
+}
+
+} // namespace fluid_simdmp
