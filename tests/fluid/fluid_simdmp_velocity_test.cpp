@@ -216,6 +216,48 @@ TEST(FluidSimdMPDry, DryAllRequestDriesEverythingAndIsLowered)
     EXPECT_FALSE(s.params.dryAllRequest);
 }
 
+TEST(FluidSimdMPDry, ColoursMixByOpacity)
+{
+    // Settling mixes the carried colour into the settled one, lifting the
+    // settled colour into the carried one, each weighted by table opacity.
+    SimdSheet s(8, 8);
+    float const* const T = s->GetOpacityTable();
+    s.params.evaporate = false;
+    s.params.dryAllRequest = true;
+    s.F(L::LayerMass, 2, 2) = 0.7f;
+    s.F(L::LayerDensA, 2, 2) = 30.0f;
+    s.F(L::LayerDensR, 2, 2) = 60.0f;
+    s.F(L::LayerMidA, 2, 2) = 100.0f;
+    s.F(L::LayerMidR, 2, 2) = 220.0f;
+    s.F(L::LayerMass, 5, 5) = 2.0f;
+    s.F(L::LayerDensA, 5, 5) = 50.0f;
+    s.F(L::LayerDensR, 5, 5) = 10.0f;
+    s.F(L::LayerMidA, 5, 5) = 100.0f;
+    s.F(L::LayerMidR, 5, 5) = 250.0f;
+    set_box(s, 2, 2, 2, 2);
+    s->DryDensity();
+    {
+        float const a = T[100];
+        float const b = T[30];
+        float const v = (1.0f - b) * a;
+        EXPECT_FLOAT_EQ(s.F(L::LayerMidR, 2, 2), (220.0f * v + 60.0f * b) / (b + v));
+        EXPECT_EQ(s.F(L::LayerMidA, 2, 2), 130.0f);
+    }
+    set_box(s, 5, 5, 5, 5);
+    s->DryDensity();
+    {
+        float const j = T[50];
+        float const kk = T[100];
+        float const lift = float(((2.0 - j) * 50.0 + 1.0) * double(0.0001f));
+        float const M = lift * kk;
+        ASSERT_GT(M, 1e-4f);
+        float const jj = j * (1.0f - M);
+        EXPECT_FLOAT_EQ(s.F(L::LayerDensR, 5, 5), (10.0f * jj + 250.0f * M) / (M + jj));
+        EXPECT_FLOAT_EQ(s.F(L::LayerDensA, 5, 5), 50.0f + 100.0f * lift);
+        EXPECT_EQ(s.F(L::LayerMass, 5, 5), 2.0f);
+    }
+}
+
 TEST(FluidSimdMPDry, EmptyBoxOnlyLowersTheRequest)
 {
     SimdSheet s(8, 8);
