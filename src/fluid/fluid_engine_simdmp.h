@@ -111,6 +111,13 @@ private:
     void AddStageTiming(int stage, long long nanoseconds);
 
     // -- drying and velocity (private helpers)
+    // The processing box within the canvas box (the box Init leaves reaches
+    // one cell past it), or an empty box.
+    BoundingBox<int> VelocityBox() const;
+    // The kick draws of one row, two per column, made in row order before
+    // the row's vector code reads them; sized to the stride on first use.
+    AlignedArray<std::int32_t> mKickDraws;
+    int mKickDrawsStride = 0;
 
     // -- transport and rendering (private helpers)
 
