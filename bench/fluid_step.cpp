@@ -289,7 +289,7 @@ SimdSheet& simd_sheet()
 // threads threads over buffers far larger than the caches.
 double copy_bandwidth(int threads)
 {
-    std::size_t const n = std::size_t(64) << 20; // floats: 256 MB a buffer
+    std::size_t const n = std::size_t(256) << 20; // floats: 1 GiB a buffer, far past any cache
     static AlignedArray<float> a(n);
     static AlignedArray<float> b(n);
     set_threads(threads);
@@ -380,6 +380,49 @@ void dry_step(benchmark::State& state, Sheet& s, char const* name, int threads)
     set_threads(gAllThreads);
 }
 
+// One step of the second engine pass by pass (a drying and force step),
+// on a freshly filled sheet: where its time goes.
+std::map<int, std::vector<std::pair<std::string, double>>> gSimdPasses;
+
+void simd_pass_breakdown(int threads)
+{
+    set_threads(threads);
+    SimdSheet& s = simd_sheet();
+    FluidEngineSimdMP& e = s.engine;
+    auto& out = gSimdPasses[threads];
+    std::map<std::string, double> best;
+    std::vector<std::string> order;
+    for (int round = 0; round < 3; ++round) {
+        s.Fill(true);
+        auto timed = [&](char const* name, auto&& pass) {
+            auto const t0 = Clock::now();
+            pass();
+            double const ms = seconds_since(t0) * 1e3;
+            if (!best.count(name)) {
+                order.push_back(name);
+                best[name] = ms;
+            }
+            best[name] = std::min(best[name], ms);
+        };
+        timed("region search", [&] { e.ComputeBoundingBox(); });
+        timed("drying", [&] { e.DryDensity(); });
+        timed("forces", [&] { e.AddVectVelocity(); });
+        timed("velocity copy", [&] { e.CopyVelocity(); });
+        timed("velocity advection", [&] { e.AdvectVelocity(); });
+        timed("projection", [&] { e.ProjectVelocity(); });
+        timed("transport 1", [&] { e.AddVectDensity_Impl<1>(); });
+        timed("transport 2", [&] { e.AddVectDensity_Impl<2>(); });
+        timed("transport 3", [&] { e.AddVectDensity_Impl<3>(); });
+        timed("transport 4", [&] { e.AddVectDensity_Impl<4>(); });
+        timed("rendering", [&] { e.RenderBlend(&s.image); });
+        e.mProcessBBox = BoundingBox<int>(kSize, kSize, 1, 1);
+    }
+    out.clear();
+    for (auto const& name : order)
+        out.emplace_back(name, best[name]);
+    set_threads(gAllThreads);
+}
+
 void print_tables(std::vector<int> const& counts)
 {
     double const cells = double(kSize) * kSize * kCycle;
@@ -408,6 +451,25 @@ void print_tables(std::vector<int> const& counts)
             if (r.drySeconds < 1e30)
                 std::printf(" %9.2f", r.drySeconds * 1e3);
             std::printf("\n");
+        }
+    }
+
+    if (!gSimdPasses.empty()) {
+        std::printf("\nSecond engine, one drying and force step pass by pass on the wet sheet (best ms)\n%-22s",
+                    "pass");
+        for (auto const& t : gSimdPasses)
+            std::printf(" %9d", t.first);
+        std::printf(" %11s\n", "bytes/cell");
+        auto const& first = gSimdPasses.begin()->second;
+        for (std::size_t i = 0; i < first.size(); ++i) {
+            std::printf("%-22s", first[i].first.c_str());
+            for (auto const& t : gSimdPasses)
+                std::printf(" %9.2f", t.second[i].second);
+            double bytes = 0;
+            for (PassBytes const& p : kSimdBytes)
+                if (first[i].first == p.label)
+                    bytes = p.bytes;
+            std::printf(" %11.0f\n", bytes);
         }
     }
 
@@ -458,6 +520,8 @@ int main(int argc, char** argv)
             counts.push_back(t);
     for (int t : counts)
         gCopyBandwidth[t] = copy_bandwidth(t);
+    for (int t : {1, gAllThreads})
+        simd_pass_breakdown(t);
     plain_sheet();
     simd_sheet();
 
