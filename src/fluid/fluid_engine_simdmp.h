@@ -114,10 +114,10 @@ private:
     // The processing box within the canvas box (the box Init leaves reaches
     // one cell past it), or an empty box.
     BoundingBox<int> VelocityBox() const;
-    // The kick draws of one row, two per column, made in row order before
-    // the row's vector code reads them; sized to the stride on first use.
+    // The kick draws of the box, two planes of one draw per cell, made in row
+    // order before the rows' vector code reads them; sized on first use.
     AlignedArray<std::int32_t> mKickDraws;
-    int mKickDrawsStride = 0;
+    std::size_t mKickDrawsSize = 0;
 
     // -- transport and rendering (private helpers)
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "fluid/fluid_engine_simdmp.h"
+#include "fluid/fluid_parallel_rows.h"
 #include "fluid/fluid_params.h"
 #include "fluid/fluid_random.h"
 #include "fluid/fluid_simdmp_velocity_cell.h"
@@ -187,26 +188,35 @@ void FluidEngineSimdMP::AddVectVelocity()
     }
 
     fluid_simdmp::VelocityRows const& rows = fluid_simdmp::velocity_rows(mInstructionSet);
-    for (int y = box.y0; y <= box.y1; ++y)
-        rows.smooth(p, f.massLimit, y, box.x0, box.x1);
-    if (mKickDrawsStride != mStride) {
-        mKickDraws = AlignedArray<std::int32_t>(2 * std::size_t(mStride));
-        mKickDrawsStride = mStride;
-    }
-    std::int32_t* const first = mKickDraws.get();
-    std::int32_t* const second = first + mStride;
-    for (int y = box.y0; y <= box.y1; ++y) {
-        if (kicks) {
-            std::int32_t const* const rowMarks = marks + std::int64_t(y) * mStride;
+    std::int64_t const width = box.x1 - box.x0 + 1;
+    fluid_parallel_rows(box.y0, box.y1, width, [&](int y) { rows.smooth(p, f.massLimit, y, box.x0, box.x1); });
+    // The kicks are drawn first, in row order, two per marked cell, into
+    // planes of draws the rows then read in parallel.
+    std::int32_t* first = nullptr;
+    std::int32_t* second = nullptr;
+    if (kicks) {
+        std::size_t const n = std::size_t(mSize);
+        if (mKickDrawsSize != n) {
+            mKickDraws = AlignedArray<std::int32_t>(2 * n);
+            mKickDrawsSize = n;
+        }
+        first = mKickDraws.get();
+        second = first + n;
+        for (int y = box.y0; y <= box.y1; ++y) {
+            std::int64_t const row = std::int64_t(y) * mStride;
             for (int x = box.x0; x <= box.x1; ++x) {
-                if (rowMarks[x] == 0)
+                if (marks[row + x] == 0)
                     continue;
-                first[x] = random.Next();
-                second[x] = random.Next();
+                first[row + x] = random.Next();
+                second[row + x] = random.Next();
             }
         }
-        rows.force(p, f, fluid_simdmp::RowKicks{first, second}, y, box.x0, box.x1);
     }
+    fluid_parallel_rows(box.y0, box.y1, width, [&](int y) {
+        std::int64_t const row = std::int64_t(y) * mStride;
+        fluid_simdmp::RowKicks const k{kicks ? first + row : nullptr, kicks ? second + row : nullptr};
+        rows.force(p, f, k, y, box.x0, box.x1);
+    });
 }
 
 void FluidEngineSimdMP::CopyVelocity()
@@ -220,8 +230,7 @@ void FluidEngineSimdMP::CopyVelocity()
         return;
     }
     fluid_simdmp::VelocityRow const row = fluid_simdmp::velocity_rows(mInstructionSet).copy;
-    for (int y = box.y0; y <= box.y1; ++y)
-        row(p, y, box.x0, box.x1);
+    fluid_parallel_rows(box.y0, box.y1, box.x1 - box.x0 + 1, [&](int y) { row(p, y, box.x0, box.x1); });
 }
 
 void FluidEngineSimdMP::AdvectVelocity()
@@ -235,8 +244,7 @@ void FluidEngineSimdMP::AdvectVelocity()
         return;
     }
     fluid_simdmp::VelocityRow const row = fluid_simdmp::velocity_rows(mInstructionSet).advect;
-    for (int y = box.y0; y <= box.y1; ++y)
-        row(p, y, box.x0, box.x1);
+    fluid_parallel_rows(box.y0, box.y1, box.x1 - box.x0 + 1, [&](int y) { row(p, y, box.x0, box.x1); });
 }
 
 void FluidEngineSimdMP::ProjectVelocity()
@@ -259,8 +267,7 @@ void FluidEngineSimdMP::ProjectVelocity()
                           [&](int, int, std::int64_t c) { fluid_simdmp::divergence_cell<1, false>(p, c); });
     } else {
         fluid_simdmp::VelocityRow const row = fluid_simdmp::velocity_rows(mInstructionSet).divergence[sweeps ? 1 : 0];
-        for (int y = box.y0; y <= box.y1; ++y)
-            row(p, y, box.x0, box.x1);
+        fluid_parallel_rows(box.y0, box.y1, box.x1 - box.x0 + 1, [&](int y) { row(p, y, box.x0, box.x1); });
     }
 
     if (!sweeps) {
@@ -268,8 +275,7 @@ void FluidEngineSimdMP::ProjectVelocity()
             for_each_cell(box, mStride, [&](int, int, std::int64_t c) { fluid_simdmp::pressure_cell<1>(p, c); });
         } else {
             fluid_simdmp::VelocityRow const row = fluid_simdmp::velocity_rows(mInstructionSet).pressure;
-            for (int y = box.y0; y <= box.y1; ++y)
-                row(p, y, box.x0, box.x1);
+            fluid_parallel_rows(box.y0, box.y1, box.x1 - box.x0 + 1, [&](int y) { row(p, y, box.x0, box.x1); });
         }
     } else {
         // In place: each cell reads the new pressure to its left and above,
@@ -283,7 +289,6 @@ void FluidEngineSimdMP::ProjectVelocity()
         for_each_cell(box, mStride, [&](int, int, std::int64_t c) { fluid_simdmp::correct_cell<1>(p, force, c); });
     } else {
         fluid_simdmp::CorrectRow const row = fluid_simdmp::velocity_rows(mInstructionSet).correct;
-        for (int y = box.y0; y <= box.y1; ++y)
-            row(p, force, y, box.x0, box.x1);
+        fluid_parallel_rows(box.y0, box.y1, box.x1 - box.x0 + 1, [&](int y) { row(p, force, y, box.x0, box.x1); });
     }
 }

@@ -146,7 +146,8 @@ StepRun run_steps(int w, int h, int steps, FluidEngineSimdMP::CellLoop loop, Ins
 
 TEST(FluidSimdMPStep, WholeStepsGiveTheSameBitsForAnyThreadsAndCellLoop)
 {
-    for (int w : {15, 33, 70}) {
+    // 600 x 29 is large enough for the passes to run on a team of threads.
+    for (int w : {15, 33, 70, 600}) {
         for (int cycles : {1, 2}) {
             StepRun const reference = run_steps(w, 29, 9, FluidEngineSimdMP::CellLoop::Scalar, InstructionSet::BASELINE,
                                             1, cycles);
