@@ -33,7 +33,42 @@ void refit(ActionBrushStrokeFluid_Snapshot& snapshot, FluidEngine& engine)
         snapshot.CopyAllFrom(&engine);
 }
 
+// A plane of a packed record as a plane of a grid of its own size. The words
+// other than Flow are taken as integers, so that they travel bit for bit.
+FluidPlaneView record_view(ActionBrushStrokeFluid_Layers const& record, int plane,
+                           ActionBrushStrokeFluid_Layers::Grid const& grid)
+{
+    FluidPlaneView v;
+    v.data = record.Plane(plane);
+    v.element = plane == L::LayerChangeMap ? FluidPlaneElement::Byte
+                : plane == L::LayerFlow    ? grid.flowElement
+                                           : FluidPlaneElement::Int;
+    v.wetness = plane == L::LayerFlow && grid.flowWetness;
+    v.width = v.stride = record.GetWidth();
+    v.height = v.rows = record.GetHeight();
+    return v;
+}
+
 } // namespace
+
+// ---- ActionBrushStrokeFluid_Layers::Grid ----
+
+ActionBrushStrokeFluid_Layers::Grid ActionBrushStrokeFluid_Layers::Grid::Of(FluidEngine& engine)
+{
+    Grid g;
+    g.width = engine.GetWidth();
+    g.height = engine.GetHeight();
+    g.stride = engine.GetStride();
+    g.rows = engine.GetRows();
+    g.borderLeft = engine.GetBorderLeft();
+    g.borderTop = engine.GetBorderTop();
+    FluidPlaneView const flow = engine.Layer_GetView(L::LayerFlow, 0);
+    if (flow.IsValid()) {
+        g.flowElement = flow.element;
+        g.flowWetness = flow.wetness;
+    }
+    return g;
+}
 
 // ---- ActionBrushStrokeFluid_Layers ----
 
@@ -141,6 +176,34 @@ void ActionBrushStrokeFluid_Layers::Swap(ActionBrushStrokeFluid_Layers& other)
     std::swap(mHeight, other.mHeight);
 }
 
+BoundingBox<int> ActionBrushStrokeFluid_Layers::ConvertGrid(BoundingBox<int> const& box, Grid const& from,
+                                                             Grid const& to)
+{
+    if (from == to)
+        return box;
+    // Only canvas cells are the same cells in both grids.
+    BoundingBox<int> const canvas(from.borderLeft, from.borderTop, from.borderLeft + from.width - 1,
+                                  from.borderTop + from.height - 1);
+    BoundingBox<int> const cut = box.Intersected(canvas).Intersected(
+        BoundingBox<int>(box.x0, box.y0, box.x0 + mWidth - 1, box.y0 + mHeight - 1));
+    ActionBrushStrokeFluid_Layers converted;
+    if (!cut.IsEmpty()) {
+        converted.Resize(cut.Width(), cut.Height());
+        for (int p = 0; p < kPlanes; ++p) {
+            FluidPlaneView src = record_view(*this, p, from);
+            src.borderLeft = cut.x0 - box.x0;
+            src.borderTop = cut.y0 - box.y0;
+            copy_plane_canvas_cells(record_view(converted, p, to), src, cut.Width(), cut.Height());
+        }
+    }
+    Swap(converted);
+    if (cut.IsEmpty())
+        return BoundingBox<int>();
+    int const dx = to.borderLeft - from.borderLeft;
+    int const dy = to.borderTop - from.borderTop;
+    return BoundingBox<int>(cut.x0 + dx, cut.y0 + dy, cut.x1 + dx, cut.y1 + dy);
+}
+
 // ---- ActionBrushStrokeFluid_Snapshot ----
 
 void ActionBrushStrokeFluid_Snapshot::Resize(int width, int height)
@@ -188,16 +251,16 @@ ActionBrushStrokeFluid::ActionBrushStrokeFluid(int layerId, LayerManager* manage
 
 ActionBrushStrokeFluid::~ActionBrushStrokeFluid() = default;
 
-ActionBrushStrokeFluid::Grid ActionBrushStrokeFluid::GridOf(FluidEngine const& engine)
+void ActionBrushStrokeFluid::FitGrid(FluidEngine& engine)
 {
-    return Grid{engine.GetStride(), engine.GetRows(), engine.GetBorderLeft(), engine.GetBorderTop()};
-}
-
-void ActionBrushStrokeFluid::CheckGrid(FluidEngine const& engine) const
-{
-    // Cells recorded in another engine's grid are other pixels here.
-    if (mpLayers->GetWidth() > 0 && !(GridOf(engine) == mGrid))
+    Grid const now = Grid::Of(engine);
+    if (mpLayers->GetWidth() == 0 || now == mGrid)
+        return;
+    // A canvas of another size has no cells that are these pixels.
+    if (!now.SameCanvas(mGrid))
         throw std::runtime_error("The wet paint was recorded with another fluid engine.");
+    mBBox = mpLayers->ConvertGrid(mBBox, mGrid, now);
+    mGrid = now;
 }
 
 FluidEngine* ActionBrushStrokeFluid::Engine() const
@@ -234,21 +297,24 @@ void ActionBrushStrokeFluid::AddBBox(BoundingBox<int> const& box)
 
 void ActionBrushStrokeFluid::Finish()
 {
-    FluidEngine* const engine = Engine();
-    if (!engine)
-        return;
-    AddBBox(engine->GetChangedBBox());
+    if (FluidEngine* const engine = Engine())
+        Finish(*engine);
+}
+
+void ActionBrushStrokeFluid::Finish(FluidEngine& engine)
+{
+    AddBBox(engine.GetChangedBBox());
     if (mBBox.IsEmpty())
         return;
     // Only cells of the grid can be kept.
-    mBBox = mBBox.Intersected(grid_box(*engine));
+    mBBox = mBBox.Intersected(grid_box(engine));
     if (mBBox.IsEmpty())
         return;
 
     ActionBrushStrokeFluid_Snapshot& snapshot = Singleton<ActionBrushStrokeFluid_Snapshot>::GetInstance();
     // A snapshot of another engine's grid knows no "before" here: it starts
     // over from the engine, and this step then takes nothing back.
-    refit(snapshot, *engine);
+    refit(snapshot, engine);
     for (;;) {
         try {
             mpLayers->Resize(mBBox.Width(), mBBox.Height());
@@ -259,7 +325,7 @@ void ActionBrushStrokeFluid::Finish()
                 throw;
         }
     }
-    mGrid = GridOf(*engine);
+    mGrid = Grid::Of(engine);
 }
 
 void ActionBrushStrokeFluid::ExtendToChangedBBox()
@@ -267,10 +333,10 @@ void ActionBrushStrokeFluid::ExtendToChangedBBox()
     FluidEngine* const engine = Engine();
     if (!engine)
         return;
+    FitGrid(*engine);
     BoundingBox<int> const changed = engine->GetChangedBBox();
     if (changed == mBBox)
         return;
-    CheckGrid(*engine);
 
     std::unique_ptr<ActionBrushStrokeFluid_Layers> old = std::move(mpLayers);
     BoundingBox<int> const oldBox = mBBox;
@@ -291,9 +357,11 @@ void ActionBrushStrokeFluid::ExtendToChangedBBox()
 void ActionBrushStrokeFluid::SwapWithEngine()
 {
     FluidEngine* const engine = Engine();
-    if (!engine || mBBox.IsEmpty() || mpLayers->GetWidth() != mBBox.Width() || mpLayers->GetHeight() != mBBox.Height())
+    if (!engine)
         return;
-    CheckGrid(*engine);
+    FitGrid(*engine);
+    if (mBBox.IsEmpty() || mpLayers->GetWidth() != mBBox.Width() || mpLayers->GetHeight() != mBBox.Height())
+        return;
 
     ActionBrushStrokeFluid_Snapshot& snapshot = Singleton<ActionBrushStrokeFluid_Snapshot>::GetInstance();
     refit(snapshot, *engine);
@@ -328,7 +396,9 @@ void ActionBrushStrokeFluid::UndoRedo()
     SwapWithEngine();
     FluidEngine* const engine = Engine();
     auto* const current = mpLayerManager ? dynamic_cast<LayerBitmap*>(mpLayerManager->GetCurrentLayer()) : nullptr;
-    if (current && engine)
+    // A box of border cells only, as left of one recorded in another grid,
+    // covers no pixel.
+    if (current && engine && !mBBox.IsEmpty())
         current->UpdateRegion(engine->ToCanvasBBox(mBBox));
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "fluid/fluid_action_type.h"
+#include "fluid/fluid_layer_type.h"
 #include "parameters/bounding_box.h"
 #include "undo/action.h"
 
@@ -24,6 +25,26 @@ class ActionBrushStrokeFluid_Layers
 {
 public:
     static constexpr int kPlanes = 13;
+
+    // The engine grid a record's cells were taken from, and how that engine
+    // keeps Flow (the other words are floats in every engine). Records of two
+    // grids of the same canvas size convert into each other.
+    struct Grid
+    {
+        int width = 0, height = 0;
+        int stride = 0, rows = 0, borderLeft = 0, borderTop = 0;
+        FluidPlaneElement::Enum flowElement = FluidPlaneElement::Int;
+        bool flowWetness = false;
+
+        static Grid Of(FluidEngine& engine);
+        bool SameCanvas(Grid const& o) const { return width == o.width && height == o.height; }
+        bool operator==(Grid const& o) const
+        {
+            return SameCanvas(o) && stride == o.stride && rows == o.rows && borderLeft == o.borderLeft
+                   && borderTop == o.borderTop && flowElement == o.flowElement && flowWetness == o.flowWetness;
+        }
+        bool operator!=(Grid const& o) const { return !(*this == o); }
+    };
 
     ActionBrushStrokeFluid_Layers() = default;
     ActionBrushStrokeFluid_Layers(ActionBrushStrokeFluid_Layers const&) = delete;
@@ -51,6 +72,15 @@ public:
     void DumpMidA(QString const& label) const;
 
     void Swap(ActionBrushStrokeFluid_Layers& other);
+
+    // This record holds box (cells of grid from), packed. It becomes the
+    // record of the same canvas cells in grid to, which must have the same
+    // canvas size: cells off the canvas are dropped, Flow is converted
+    // between a flow level and a wetness, every other word and the change
+    // marks are kept bit for bit. Returns the box in cells of to (empty, with
+    // a 0 x 0 record, when no cell lay on the canvas). A failed allocation
+    // leaves the record as it was.
+    BoundingBox<int> ConvertGrid(BoundingBox<int> const& box, Grid const& from, Grid const& to);
 
     // Called with the byte count before every Resize allocates; lets a test
     // make an allocation fail.
@@ -122,6 +152,9 @@ public:
     // Out of memory it drops old undo steps and tries again while any go;
     // then the exception passes on.
     void Finish();
+    // The same against an engine that is no longer the fluid's current one
+    // but whose grid the snapshot and the box still are in.
+    void Finish(FluidEngine& engine);
     // Widens the action to what the engine changed since the last snapshot
     // refresh; inside the old box the kept planes stay.
     void ExtendToChangedBBox();
@@ -134,19 +167,12 @@ public:
     ActionBrushStrokeFluid_Layers const& GetLayers() const { return *mpLayers; }
 
 private:
-    // Where the engine's cells were when the record was filled.
-    struct Grid
-    {
-        int stride = 0, rows = 0, borderLeft = 0, borderTop = 0;
-        bool operator==(Grid const& o) const
-        {
-            return stride == o.stride && rows == o.rows && borderLeft == o.borderLeft && borderTop == o.borderTop;
-        }
-    };
-    static Grid GridOf(FluidEngine const& engine);
+    using Grid = ActionBrushStrokeFluid_Layers::Grid;
+
     FluidEngine* Engine() const;
-    // Throws when the record was filled from an engine of another grid.
-    void CheckGrid(FluidEngine const& engine) const;
+    // A record filled in another engine's grid is converted into this one's;
+    // one of another canvas size throws.
+    void FitGrid(FluidEngine& engine);
     void UndoRedo();
 
     LayerManager* mpLayerManager;
@@ -155,5 +181,6 @@ private:
     FluidActionType mFluidActionType;
     BoundingBox<int> mBBox;
     std::unique_ptr<ActionBrushStrokeFluid_Layers> mpLayers;
+    // Where the box and the record's cells are.
     Grid mGrid;
 };

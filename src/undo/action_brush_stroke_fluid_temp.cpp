@@ -9,16 +9,6 @@
 #include "fluid/fluid_engine.h"
 #include "undo/memory_manager.h"
 
-namespace {
-
-bool same_grid(FluidEngine const& engine, int const grid[4])
-{
-    return engine.GetStride() == grid[0] && engine.GetRows() == grid[1] && engine.GetBorderLeft() == grid[2]
-           && engine.GetBorderTop() == grid[3];
-}
-
-} // namespace
-
 ActionBrushStrokeFluidTemp::ActionBrushStrokeFluidTemp(LayerManager* manager, Fluid* fluid, int width, int height)
     : mpLayerManager(manager), mpFluid(fluid)
 {
@@ -55,10 +45,7 @@ void ActionBrushStrokeFluidTemp::CopyLayer(FluidEngine* engine, int layerId)
                 throw;
         }
     }
-    mGrid[0] = engine->GetStride();
-    mGrid[1] = engine->GetRows();
-    mGrid[2] = engine->GetBorderLeft();
-    mGrid[3] = engine->GetBorderTop();
+    mGrid = ActionBrushStrokeFluid_Layers::Grid::Of(*engine);
     mValid = true;
 }
 
@@ -75,7 +62,7 @@ bool ActionBrushStrokeFluidTemp::RestoreLayer()
             return false;
     }
     FluidEngine* const engine = mpFluid ? mpFluid->GetEngine() : nullptr;
-    if (!engine || !same_grid(*engine, mGrid))
+    if (!engine || ActionBrushStrokeFluid_Layers::Grid::Of(*engine) != mGrid)
         return false;
 
     mLayers.CopyToEngine(*engine, mBBox, mBBox.x0, mBBox.y0);

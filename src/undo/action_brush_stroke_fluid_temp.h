@@ -31,7 +31,8 @@ public:
     // Writes the copy back into the fluid's current engine, after selecting
     // its layer. False, writing nothing, for a stale copy, one whose layer is
     // not the current layer after the selection, or one taken from another
-    // engine's grid.
+    // engine's grid (an engine switch commits the stroke a copy was taken
+    // for, so such a copy is stale anyway).
     bool RestoreLayer();
 
     void Invalidate() { mValid = false; }
@@ -47,6 +48,6 @@ private:
     BoundingBox<int> mBBox;
     ActionBrushStrokeFluid_Layers mLayers;
     bool mValid = false;
-    // The engine grid the copy was taken from: stride, rows, borders.
-    int mGrid[4] = {0, 0, 0, 0};
+    // The engine grid the copy was taken from.
+    ActionBrushStrokeFluid_Layers::Grid mGrid;
 };

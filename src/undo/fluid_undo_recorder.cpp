@@ -58,8 +58,9 @@ void FluidUndoRecorder::UpdateOldSnapPix(BoundingBox<int> const& box)
 
 void FluidUndoRecorder::StartStroke(bool touch)
 {
-    if (mpPending && CurrentWetLayer())
-        CommitPending();
+    FluidEngine* const engine = mpFluid ? mpFluid->GetEngine() : nullptr;
+    if (mpPending && engine && CurrentWetLayer())
+        CommitPending(*engine);
     ++mStroke;
     // A copy taken for another press would take back newer paint.
     if (!touch && mpTouchCopy)
@@ -75,17 +76,19 @@ void FluidUndoRecorder::AfterBrushStep(bool brushDrawing)
 {
     if (!mpPending)
         return;
-    if (FluidEngine* const engine = mpFluid ? mpFluid->GetEngine() : nullptr)
-        mpPending->AddBBox(engine->mProcessBBox);
+    FluidEngine* const engine = mpFluid ? mpFluid->GetEngine() : nullptr;
+    if (!engine)
+        return;
+    mpPending->AddBBox(engine->mProcessBBox);
     if (!brushDrawing && CurrentWetLayer())
-        CommitPending();
+        CommitPending(*engine);
 }
 
-void FluidUndoRecorder::CommitPending()
+void FluidUndoRecorder::CommitPending(FluidEngine& engine)
 {
     std::unique_ptr<ActionBrushStrokeFluid> action = std::move(mpPending);
     try {
-        action->Finish();
+        action->Finish(engine);
     } catch (std::exception const&) {
         // Without its "before" state no later step could be undone either.
         if (mpActions)
@@ -95,7 +98,21 @@ void FluidUndoRecorder::CommitPending()
     BoundingBox<int> const box = action->GetBBox();
     if (mpActions)
         mpActions->Add(action.release());
-    UpdateOldSnapPix(box);
+    if (CurrentWetLayer())
+        snapshot().CopyBBoxFrom(&engine, box);
+}
+
+void FluidUndoRecorder::EngineSwitched(FluidEngine& previous)
+{
+    if (mpPending && CurrentWetLayer())
+        CommitPending(previous);
+    mpPending.reset();
+    // Writing it back now would take back a committed step behind the undo
+    // stack's back.
+    if (mpTouchCopy)
+        mpTouchCopy->Invalidate();
+    if (FluidEngine* const engine = mpFluid ? mpFluid->GetEngine() : nullptr)
+        snapshot().CopyAllFrom(engine);
 }
 
 void FluidUndoRecorder::CreateActionFluid(FluidActionType::Enum type)

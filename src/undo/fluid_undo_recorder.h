@@ -10,6 +10,7 @@ class Actions;
 class ActionBrushStrokeFluid;
 class ActionBrushStrokeFluidTemp;
 class Fluid;
+class FluidEngine;
 class LayerFluid;
 class LayerManager;
 
@@ -43,6 +44,13 @@ public:
     void CreateActionFluid(FluidActionType::Enum type);
     // Widens the current undo step to what the water did since.
     void UpdatePreviousFluidAction();
+    // Another engine was installed in the fluid (it took over the sheet's
+    // state from previous, which is still alive). A stroke still pending
+    // is committed in previous's grid, where its box and the snapshot are;
+    // the snapshot then takes the whole new grid, and the local copy, whose
+    // stroke that was, is made stale. Steps recorded before are converted
+    // when they are undone.
+    void EngineSwitched(FluidEngine& previous);
 
     // The local copy around a touch point (canvas pixels), for the stroke
     // that this press starts.
@@ -61,7 +69,8 @@ public:
 
 private:
     LayerFluid* CurrentWetLayer() const;
-    void CommitPending();
+    // Commits the pending action recorded in engine's grid.
+    void CommitPending(FluidEngine& engine);
 
     Actions* mpActions;
     LayerManager* mpLayerManager;

@@ -14,7 +14,7 @@ namespace {
 // Planes 0 to 11 of every cell of the grid.
 PlaneRecord state(UndoArtwork& art)
 {
-    return capture(*art.engine, grid_of(*art.engine), 12);
+    return capture(art.Engine(), grid_of(art.Engine()), 12);
 }
 
 bool change_map_all(FluidEngine& engine, int value)
@@ -26,19 +26,12 @@ bool change_map_all(FluidEngine& engine, int value)
     return true;
 }
 
-// Planes 0 to 11 of the snapshot against the engine, cell for cell.
-bool snapshot_equals_engine(UndoArtwork& art)
+// Runs with either engine installed from the start and after a switch either way.
+class ActionBrushStrokeFluidOnEngine : public ::testing::TestWithParam<UndoEngine>
 {
-    ActionBrushStrokeFluid_Layers const& s = art.Snapshot().GetLayers();
-    FluidEngine& e = *art.engine;
-    if (s.GetWidth() != e.GetStride() || s.GetHeight() != e.GetRows())
-        return false;
-    PlaneRecord const engine = state(art);
-    for (int p = 0; p < 12; ++p)
-        if (std::memcmp(engine.words[p].data(), s.Plane(p), engine.words[p].size() * 4) != 0)
-            return false;
-    return true;
-}
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, ActionBrushStrokeFluidOnEngine, ::testing::ValuesIn(kUndoEngines), undo_engine_name);
 
 } // namespace
 
@@ -67,9 +60,9 @@ TEST(ActionBrushStrokeFluid, BoxAndIdentity)
     EXPECT_EQ(printed.str(), "ACTION_BRUSH_STROKE_FLUID");
 }
 
-TEST(ActionBrushStrokeFluid, NothingChangedGivesAnInvalidActionTheStackDiscards)
+TEST_P(ActionBrushStrokeFluidOnEngine, NothingChangedGivesAnInvalidActionTheStackDiscards)
 {
-    UndoArtwork art(16, 12);
+    UndoArtwork art(16, 12, GetParam());
     auto* a = new ActionBrushStrokeFluid(art.layer->GetId(), art.manager.get(), art.fluid.get(),
                                          ActionBrushStrokeFluid::STROKE);
     a->Finish();
@@ -80,15 +73,15 @@ TEST(ActionBrushStrokeFluid, NothingChangedGivesAnInvalidActionTheStackDiscards)
     EXPECT_EQ(art.actions.GetCount(), 0);
 }
 
-TEST(ActionBrushStrokeFluid, UndoRedoUndoOverAPaintedBoxGivesTheRecordedStatesBitForBit)
+TEST_P(ActionBrushStrokeFluidOnEngine, UndoRedoUndoOverAPaintedBoxGivesTheRecordedStatesBitForBit)
 {
     std::mt19937 rng(1);
-    UndoArtwork art(20, 14);
-    scribble(*art.engine, grid_of(*art.engine), rng);
+    UndoArtwork art(20, 14, GetParam());
+    scribble(art.Engine(), grid_of(art.Engine()), rng);
     art.recorder.UpdateOldSnapPix();
     PlaneRecord const before = state(art);
 
-    BoundingBox<int> const box(6, 5, 15, 11);
+    BoundingBox<int> const box = art.Cells(2, 1, 11, 7);
     art.Stroke(box, rng);
     ASSERT_EQ(art.actions.GetCount(), 1);
     auto* action = dynamic_cast<ActionBrushStrokeFluid*>(art.actions.GetCurrentAction());
@@ -104,45 +97,45 @@ TEST(ActionBrushStrokeFluid, UndoRedoUndoOverAPaintedBoxGivesTheRecordedStatesBi
     for (int round = 0; round < 2; ++round) {
         ASSERT_NE(art.actions.Undo(), nullptr);
         EXPECT_TRUE(state(art) == before) << "undo " << round;
-        EXPECT_TRUE(change_map_all(*art.engine, 1));
-        EXPECT_TRUE(art.engine->GetChangedBBox().IsEmpty());
-        EXPECT_EQ(art.engine->GetUpdateBBox(), art.engine->GetBBox());
+        EXPECT_TRUE(change_map_all(art.Engine(), 1));
+        EXPECT_TRUE(art.Engine().GetChangedBBox().IsEmpty());
+        EXPECT_EQ(art.Engine().GetUpdateBBox(), art.Engine().GetBBox());
         EXPECT_TRUE(snapshot_equals_engine(art));
         // The scratch planes hold the velocity of the box.
-        EXPECT_TRUE(capture(*art.engine, box, 1).words[0] ==
-                    capture(*art.engine, box, 14).words[L::LayerTemp1]);
+        EXPECT_TRUE(capture(art.Engine(), box, 1).words[0] ==
+                    capture(art.Engine(), box, 14).words[L::LayerTemp1]);
 
         if (round == 0) {
             ASSERT_NE(art.actions.Redo(), nullptr);
             EXPECT_TRUE(state(art) == after);
-            EXPECT_TRUE(change_map_all(*art.engine, 1));
+            EXPECT_TRUE(change_map_all(art.Engine(), 1));
             EXPECT_TRUE(snapshot_equals_engine(art));
         }
     }
 }
 
-TEST(ActionBrushStrokeFluid, UndoMarksTheLayerPixelsOfTheBox)
+TEST_P(ActionBrushStrokeFluidOnEngine, UndoMarksTheLayerPixelsOfTheBox)
 {
     std::mt19937 rng(2);
-    UndoArtwork art(20, 14);
-    art.Stroke(BoundingBox<int>(2, 3, 9, 9), rng);
+    UndoArtwork art(20, 14, GetParam());
+    art.Stroke(art.Cells(-2, -1, 5, 5), rng);
     art.layer->mpImage->ResetUpdate();
     ASSERT_NE(art.actions.Undo(), nullptr);
     EXPECT_EQ(art.layer->mpImage->mUpdatedBBox, BoundingBox<int>(0, 0, 5, 5));
 }
 
-TEST(ActionBrushStrokeFluid, WideningKeepsTheRecordInsideAndTakesTheSnapshotOutside)
+TEST_P(ActionBrushStrokeFluidOnEngine, WideningKeepsTheRecordInsideAndTakesTheSnapshotOutside)
 {
     std::mt19937 rng(3);
-    UndoArtwork art(24, 18);
-    scribble(*art.engine, grid_of(*art.engine), rng);
+    UndoArtwork art(24, 18, GetParam());
+    scribble(art.Engine(), grid_of(art.Engine()), rng);
     FluidPlaneView const mass = art.View(L::LayerMass);
-    for (int k = 0; k < art.engine->GetSize(); ++k)
+    for (int k = 0; k < art.Engine().GetSize(); ++k)
         mass.At<float>(k) = 0.0f;
     art.recorder.UpdateOldSnapPix();
     PlaneRecord const before = state(art);
 
-    BoundingBox<int> const box(6, 6, 12, 12);
+    BoundingBox<int> const box = art.Cells(2, 2, 8, 8);
     art.Stroke(box, rng);
     auto* action = dynamic_cast<ActionBrushStrokeFluid*>(art.actions.GetCurrentAction());
     ASSERT_NE(action, nullptr);
@@ -163,13 +156,16 @@ TEST(ActionBrushStrokeFluid, WideningKeepsTheRecordInsideAndTakesTheSnapshotOuts
     EXPECT_EQ(action->GetBBox(), box);
     EXPECT_TRUE(record() == kept);
 
-    // Water lands beside the box after the commit; the next step's region
-    // search widens the engine's changed box around it.
+    // Water lands beside the box after the commit; the plain engine's region
+    // search widens its changed box around it, the second engine keeps none.
     PlaneRecord const committed = state(art);
-    mass.At<float>(art.engine->GetStride() * 16 + 19) = 1.0f;
-    find_water(*art.engine);
-    BoundingBox<int> const changed = art.engine->GetChangedBBox();
-    ASSERT_FALSE(changed.IsEmpty());
+    mass.At<float>(art.Cell(15, 12)) = 1.0f;
+    find_water(art.Engine());
+    BoundingBox<int> const changed = art.Engine().GetChangedBBox();
+    if (art.Kind() == WetEngine::Plain)
+        ASSERT_FALSE(changed.IsEmpty());
+    else
+        ASSERT_TRUE(changed.IsEmpty());
     action->ExtendToChangedBBox();
     BoundingBox<int> widened = box;
     widened.Add(changed);
@@ -179,7 +175,7 @@ TEST(ActionBrushStrokeFluid, WideningKeepsTheRecordInsideAndTakesTheSnapshotOuts
     // the stroke, the rest of the widened box to the state at the commit.
     ASSERT_NE(art.actions.Undo(), nullptr);
     PlaneRecord const undone = state(art);
-    int const stride = art.engine->GetStride();
+    int const stride = art.Engine().GetStride();
     for (int p = 0; p < 12; ++p)
         for (int y = widened.y0; y <= widened.y1; ++y)
             for (int x = widened.x0; x <= widened.x1; ++x) {
@@ -189,31 +185,35 @@ TEST(ActionBrushStrokeFluid, WideningKeepsTheRecordInsideAndTakesTheSnapshotOuts
             }
 }
 
-TEST(ActionBrushStrokeFluid, RefreshingCopiesTheRegionOfBoxAndChangedBoxAndEmptiesIt)
+TEST_P(ActionBrushStrokeFluidOnEngine, RefreshingCopiesTheRegionOfBoxAndChangedBoxAndEmptiesIt)
 {
     std::mt19937 rng(4);
-    UndoArtwork art(16, 12);
-    PlaneRecord const old = capture(*art.engine, grid_of(*art.engine));
-    scribble(*art.engine, grid_of(*art.engine), rng);
+    UndoArtwork art(16, 12, GetParam());
+    FluidEngine& engine = art.Engine();
+    PlaneRecord const old = capture(engine, grid_of(engine));
+    scribble(engine, grid_of(engine), rng);
     FluidPlaneView const mass = art.View(L::LayerMass);
-    for (int k = 0; k < art.engine->GetSize(); ++k)
+    for (int k = 0; k < engine.GetSize(); ++k)
         mass.At<float>(k) = 0.0f;
     mass.At<float>(art.Cell(3, 3)) = 1.0f;
-    find_water(*art.engine);
-    BoundingBox<int> const changed = art.engine->GetChangedBBox();
-    ASSERT_FALSE(changed.IsEmpty());
-    PlaneRecord const now = capture(*art.engine, grid_of(*art.engine));
+    find_water(engine);
+    BoundingBox<int> const changed = engine.GetChangedBBox();
+    // Only the plain engine keeps a changed box; with the second one the
+    // region is the given box alone.
+    EXPECT_EQ(changed.IsEmpty(), art.Kind() == WetEngine::Second);
+    PlaneRecord const now = capture(engine, grid_of(engine));
 
     // The region is the box around both.
-    BoundingBox<int> region(0, 0, 0, 0);
+    BoundingBox<int> const box = art.Cells(-1, -1, 1, 0);
+    BoundingBox<int> region = box;
     region.Add(changed);
-    art.Snapshot().CopyBBoxFrom(art.engine.get(), BoundingBox<int>(0, 0, 0, 0));
-    EXPECT_TRUE(art.engine->GetChangedBBox().IsEmpty());
+    art.Snapshot().CopyBBoxFrom(&engine, box);
+    EXPECT_TRUE(engine.GetChangedBBox().IsEmpty());
     ActionBrushStrokeFluid_Layers const& s = art.Snapshot().GetLayers();
-    int const stride = art.engine->GetStride();
+    int const stride = engine.GetStride();
     for (int p = 0; p < 12; ++p) {
         auto const* snap = static_cast<std::uint32_t const*>(s.Plane(p));
-        for (int y = 0; y < art.engine->GetRows(); ++y)
+        for (int y = 0; y < engine.GetRows(); ++y)
             for (int x = 0; x < stride; ++x) {
                 std::size_t const k = std::size_t(y) * stride + x;
                 bool const copied = region.Contains(x, y);
@@ -223,17 +223,17 @@ TEST(ActionBrushStrokeFluid, RefreshingCopiesTheRegionOfBoxAndChangedBoxAndEmpti
 
     // Empty box, empty changed box: nothing copied, the changed box stays empty.
     auto const* snapMass = static_cast<std::uint32_t const*>(s.Plane(L::LayerMass));
-    std::vector<std::uint32_t> const held(snapMass, snapMass + art.engine->GetSize());
-    scribble(*art.engine, grid_of(*art.engine), rng);
-    art.Snapshot().CopyBBoxFrom(art.engine.get(), BoundingBox<int>());
-    EXPECT_EQ(std::vector<std::uint32_t>(snapMass, snapMass + art.engine->GetSize()), held);
-    EXPECT_TRUE(art.engine->GetChangedBBox().IsEmpty());
+    std::vector<std::uint32_t> const held(snapMass, snapMass + engine.GetSize());
+    scribble(engine, grid_of(engine), rng);
+    art.Snapshot().CopyBBoxFrom(&engine, BoundingBox<int>());
+    EXPECT_EQ(std::vector<std::uint32_t>(snapMass, snapMass + engine.GetSize()), held);
+    EXPECT_TRUE(engine.GetChangedBBox().IsEmpty());
 }
 
-TEST(ActionBrushStrokeFluid, OutOfMemoryDropsOldStepsAndTriesAgain)
+TEST_P(ActionBrushStrokeFluidOnEngine, OutOfMemoryDropsOldStepsAndTriesAgain)
 {
     std::mt19937 rng(5);
-    UndoArtwork art(16, 12);
+    UndoArtwork art(16, 12, GetParam());
     ActionLog log;
     int target = 0;
     for (int i = 1; i <= 5; ++i)
@@ -249,7 +249,7 @@ TEST(ActionBrushStrokeFluid, OutOfMemoryDropsOldStepsAndTriesAgain)
             throw std::bad_alloc();
         }
     };
-    art.Stroke(BoundingBox<int>(3, 3, 8, 8), rng);
+    art.Stroke(art.Cells(-1, -1, 4, 4), rng);
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(log.destroyed, 1);
     EXPECT_EQ(art.actions.GetCount(), 5);
@@ -257,7 +257,7 @@ TEST(ActionBrushStrokeFluid, OutOfMemoryDropsOldStepsAndTriesAgain)
 
     // Nothing more to drop: the stroke's commit fails and the history goes.
     failures = 1000;
-    art.Stroke(BoundingBox<int>(3, 3, 8, 8), rng);
+    art.Stroke(art.Cells(-1, -1, 4, 4), rng);
     EXPECT_EQ(art.actions.GetCount(), 0);
     EXPECT_EQ(art.recorder.GetPendingAction(), nullptr);
 
@@ -279,45 +279,57 @@ TEST(ActionBrushStrokeFluid, ALayersResizeThatFailsLeavesTheRecordAsItWas)
     EXPECT_THROW(r.Resize(-1, 4), std::bad_array_new_length);
 }
 
-TEST(ActionBrushStrokeFluid, ASnapshotOfAnotherGridIsRefitNotOverrun)
+TEST_P(ActionBrushStrokeFluidOnEngine, ASnapshotOfAnotherGridIsRefitNotOverrun)
 {
     std::mt19937 rng(6);
-    UndoArtwork art(16, 12);
-    // A snapshot still of a smaller sheet, as after installing another engine.
+    UndoArtwork art(16, 12, GetParam());
+    // A snapshot still of a smaller sheet, as after installing another
+    // engine without telling the painter.
     art.Snapshot().Resize(5, 5);
-    scribble(*art.engine, BoundingBox<int>(4, 4, 10, 10), rng);
-    art.engine->mProcessBBox = BoundingBox<int>(4, 4, 10, 10);
+    BoundingBox<int> const box = art.Cells(0, 0, 6, 6);
+    scribble(art.Engine(), box, rng);
+    art.Engine().mProcessBBox = box;
     art.recorder.StartStroke(false);
     art.recorder.AfterBrushStep(false);
     ASSERT_EQ(art.actions.GetCount(), 1);
-    EXPECT_EQ(art.Snapshot().GetLayers().GetWidth(), art.engine->GetStride());
+    EXPECT_EQ(art.Snapshot().GetLayers().GetWidth(), art.Engine().GetStride());
+    EXPECT_EQ(art.Snapshot().GetLayers().GetHeight(), art.Engine().GetRows());
     // Nothing known from before: undoing it leaves the sheet as it is.
     PlaneRecord const now = state(art);
     ASSERT_NE(art.actions.Undo(), nullptr);
     EXPECT_TRUE(state(art) == now);
 }
 
-TEST(ActionBrushStrokeFluid, AnActionFromAnotherEngineGridIsNeverWrittenIntoThisOne)
+TEST_P(ActionBrushStrokeFluidOnEngine, AnActionFromACanvasOfAnotherSizeIsNeverWrittenIntoThisOne)
 {
-    std::mt19937 rng(7);
-    UndoArtwork art(16, 12);
-    art.Stroke(BoundingBox<int>(4, 4, 10, 10), rng);
-    ASSERT_EQ(art.actions.GetCount(), 1);
+    for (WetEngine const kind : {WetEngine::Plain, WetEngine::Second}) {
+        std::mt19937 rng(7);
+        UndoArtwork art(16, 12, GetParam());
+        art.Stroke(art.Cells(0, 0, 6, 6), rng);
+        ASSERT_EQ(art.actions.GetCount(), 1);
 
-    // The same artwork in an engine of another grid.
-    FluidEngineCPP other(20, 12, &art.fluid->mParams);
-    other.Init();
-    art.fluid->SetEngine(&other);
-    PlaneRecord const untouched = capture(other, grid_of(other));
-    MessageCapture messages;
-    EXPECT_EQ(art.actions.Undo(), nullptr);
-    EXPECT_TRUE(capture(other, grid_of(other)) == untouched);
-    ASSERT_EQ(messages.Messages().size(), 1u);
-    EXPECT_TRUE(messages.Messages()[0].text.contains("Unable to undo your action."));
-    art.fluid->SetEngine(art.engine.get());
+        // The same artwork in an engine of a wider canvas.
+        std::unique_ptr<FluidEngine> other;
+        if (kind == WetEngine::Plain)
+            other = std::make_unique<FluidEngineCPP>(20, 12, &art.fluid->mParams);
+        else
+            other = std::make_unique<FluidEngineSimdMP>(20, 12, &art.fluid->mParams);
+        other->Init();
+        FluidEngine& own = art.Engine();
+        art.fluid->SetEngine(other.get());
+        PlaneRecord const untouched = capture(*other, grid_of(*other));
+        MessageCapture messages;
+        EXPECT_EQ(art.actions.Undo(), nullptr) << wet_engine_name(kind);
+        EXPECT_TRUE(capture(*other, grid_of(*other)) == untouched) << wet_engine_name(kind);
+        ASSERT_EQ(messages.Messages().size(), 1u);
+        EXPECT_TRUE(messages.Messages()[0].text.contains("Unable to undo your action."));
+        art.fluid->SetEngine(&own);
+    }
 }
 
-TEST(ActionBrushStrokeFluid, WholeSheetOperationsAreUndoable)
+// The plain engine's whole-sheet operations step and signal, so each is an
+// undo step; the second engine's only set marks for its next step and make none.
+TEST_P(ActionBrushStrokeFluidOnEngine, WholeSheetOperationsAreUndoableWhereTheEngineSignalsThem)
 {
     using Op = void (FluidEngine::*)();
     struct Row
@@ -332,18 +344,26 @@ TEST(ActionBrushStrokeFluid, WholeSheetOperationsAreUndoable)
     };
     for (Row const& r : rows) {
         std::mt19937 rng(8);
-        UndoArtwork art(18, 14);
+        UndoArtwork art(18, 14, GetParam());
+        int signalled = 0;
+        QObject::connect(art.fluid.get(), &Fluid::ActionFluidEnd, [&signalled](FluidActionType::Enum) { ++signalled; });
         // Water and pigment inside the sheet, none in the border.
-        scribble(*art.engine, BoundingBox<int>(5, 5, 16, 14), rng, false);
+        scribble(art.Engine(), art.Cells(1, 1, 12, 10), rng, false);
         art.recorder.UpdateOldSnapPix();
         PlaneRecord const before = state(art);
 
-        (art.engine.get()->*r.op)();
+        (art.Engine().*r.op)();
+        if (art.Kind() == WetEngine::Second) {
+            EXPECT_EQ(signalled, 0) << "type " << r.type;
+            EXPECT_EQ(art.actions.GetCount(), 0) << "type " << r.type;
+            continue;
+        }
+        EXPECT_EQ(signalled, 1) << "type " << r.type;
         ASSERT_EQ(art.actions.GetCount(), 1) << "type " << r.type;
         auto* action = dynamic_cast<ActionBrushStrokeFluid*>(art.actions.GetCurrentAction());
         ASSERT_NE(action, nullptr);
         EXPECT_EQ(action->GetFluidActionType(), r.type);
-        EXPECT_EQ(action->GetBBox(), art.engine->GetBBox());
+        EXPECT_EQ(action->GetBBox(), art.Engine().GetBBox());
         PlaneRecord const after = state(art);
         ASSERT_FALSE(after == before);
 
@@ -365,26 +385,33 @@ TEST(ActionBrushStrokeFluid, NoWholeSheetActionWhileRecordingIsOff)
     EXPECT_EQ(art.actions.GetCount(), 1);
 }
 
-TEST(ActionBrushStrokeFluid, WideningThePreviousStepOnlyForTheCurrentWetLayer)
+TEST_P(ActionBrushStrokeFluidOnEngine, WideningThePreviousStepOnlyForTheCurrentWetLayer)
 {
     std::mt19937 rng(9);
-    UndoArtwork art(20, 16);
+    UndoArtwork art(20, 16, GetParam());
     FluidPlaneView const mass = art.View(L::LayerMass);
-    art.Stroke(BoundingBox<int>(3, 3, 6, 6), rng);
-    for (int k = 0; k < art.engine->GetSize(); ++k)
+    BoundingBox<int> const box = art.Cells(-1, -1, 2, 2);
+    art.Stroke(box, rng);
+    for (int k = 0; k < art.Engine().GetSize(); ++k)
         mass.At<float>(k) = 0.0f;
-    mass.At<float>(art.engine->GetStride() * 14 + 16) = 1.0f;
-    find_water(*art.engine);
+    mass.At<float>(art.Cell(12, 10)) = 1.0f;
+    find_water(art.Engine());
     auto* action = dynamic_cast<ActionBrushStrokeFluid*>(art.actions.GetCurrentAction());
     ASSERT_NE(action, nullptr);
 
     LayerBitmap* bitmap = art.manager->AddNewLayerBitmap(ColorA8());
     art.manager->SelectLayer(bitmap->GetId(), true);
     art.recorder.UpdatePreviousFluidAction();
-    EXPECT_EQ(action->GetBBox(), BoundingBox<int>(3, 3, 6, 6));
+    EXPECT_EQ(action->GetBBox(), box);
 
     art.manager->SelectLayer(art.layer->GetId(), true);
     art.recorder.UpdatePreviousFluidAction();
-    EXPECT_NE(action->GetBBox(), BoundingBox<int>(3, 3, 6, 6));
-    EXPECT_TRUE(action->GetBBox().Contains(16, 14));
+    BoundingBox<int> const water = art.Cells(12, 10, 12, 10);
+    if (art.Kind() == WetEngine::Plain) {
+        EXPECT_NE(action->GetBBox(), box);
+        EXPECT_TRUE(action->GetBBox().Contains(water.x0, water.y0));
+    } else {
+        // The second engine's steps report no changed box to widen by.
+        EXPECT_EQ(action->GetBBox(), box);
+    }
 }
