@@ -205,6 +205,9 @@ void FluidEngineSimdMP::ComputeBoundingBox()
     // inside the plane.
     mProcessBBox = BoundingBox<int>(std::max(box.x0 - 5, 16), std::max(box.y0 - 5, 1), std::min(box.x1 + 5, mWidth + 15),
                                     std::min(box.y1 + 5, mHeight));
+    // What the step may change, for the undo snapshot: water keeps moving
+    // after a stroke is committed.
+    mChangedBBox.Add(mProcessBBox);
 }
 
 bool FluidEngineSimdMP::Step(int stepCounter, Image* image, int)

@@ -374,8 +374,11 @@ TEST(FluidSimdMP, AStepReportsItsBoxAndRestsTheProcessingBox)
     s->Update(s.image.get(), 2, L::LayerNone);
     EXPECT_FALSE(was_updated(*s.image)) << "a dry sheet reports nothing";
     s.Mark(10, 10) = 1;
+    s->ResetChangedBBox();
     s->Update(s.image.get(), 0, L::LayerNone);
     EXPECT_EQ(updated_box(*s.image), BoundingBox<int>(5, 5, 15, 15)) << "mode 0 steps as well";
+    // The undo refreshes its snapshot over what the steps processed.
+    EXPECT_EQ(s->GetChangedBBox(), BoundingBox<int>(21, 6, 31, 16));
 }
 
 } // namespace

@@ -156,16 +156,14 @@ TEST_P(ActionBrushStrokeFluidOnEngine, WideningKeepsTheRecordInsideAndTakesTheSn
     EXPECT_EQ(action->GetBBox(), box);
     EXPECT_TRUE(record() == kept);
 
-    // Water lands beside the box after the commit; the plain engine's region
-    // search widens its changed box around it, the second engine keeps none.
+    // Water lands beside the box after the commit; the region search widens
+    // the engine's changed box around it.
     PlaneRecord const committed = state(art);
     mass.At<float>(art.Cell(15, 12)) = 1.0f;
     find_water(art.Engine());
     BoundingBox<int> const changed = art.Engine().GetChangedBBox();
-    if (art.Kind() == WetEngine::Plain)
-        ASSERT_FALSE(changed.IsEmpty());
-    else
-        ASSERT_TRUE(changed.IsEmpty());
+    ASSERT_FALSE(changed.IsEmpty());
+    ASSERT_TRUE(changed.Contains(art.Cell(15, 12) % art.Engine().GetStride(), art.Cell(15, 12) / art.Engine().GetStride()));
     action->ExtendToChangedBBox();
     BoundingBox<int> widened = box;
     widened.Add(changed);
@@ -198,9 +196,7 @@ TEST_P(ActionBrushStrokeFluidOnEngine, RefreshingCopiesTheRegionOfBoxAndChangedB
     mass.At<float>(art.Cell(3, 3)) = 1.0f;
     find_water(engine);
     BoundingBox<int> const changed = engine.GetChangedBBox();
-    // Only the plain engine keeps a changed box; with the second one the
-    // region is the given box alone.
-    EXPECT_EQ(changed.IsEmpty(), art.Kind() == WetEngine::Second);
+    EXPECT_FALSE(changed.IsEmpty());
     PlaneRecord const now = capture(engine, grid_of(engine));
 
     // The region is the box around both.
@@ -407,11 +403,6 @@ TEST_P(ActionBrushStrokeFluidOnEngine, WideningThePreviousStepOnlyForTheCurrentW
     art.manager->SelectLayer(art.layer->GetId(), true);
     art.recorder.UpdatePreviousFluidAction();
     BoundingBox<int> const water = art.Cells(12, 10, 12, 10);
-    if (art.Kind() == WetEngine::Plain) {
-        EXPECT_NE(action->GetBBox(), box);
-        EXPECT_TRUE(action->GetBBox().Contains(water.x0, water.y0));
-    } else {
-        // The second engine's steps report no changed box to widen by.
-        EXPECT_EQ(action->GetBBox(), box);
-    }
+    EXPECT_NE(action->GetBBox(), box);
+    EXPECT_TRUE(action->GetBBox().Contains(water.x0, water.y0));
 }
