@@ -445,7 +445,8 @@ TEST(FluidSimdMPTransport, RatioSumsOnAnyTeamAreTheSerialSums)
     };
     int const w = 37;
     int const h = 200;
-    int const threads[] = {2, 3, 4, 7, 8, 13};
+    // 64 threads: blocks of the smallest size the split allows.
+    int const threads[] = {2, 3, 4, 7, 8, 13, 64};
     std::vector<Loop> const loops = all_loops();
     for (Case const& k : cases) {
         for (bool whole : {true, false}) {
