@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -49,6 +51,29 @@ void parallel_rows(int y0, int y1, Row const& row)
 #endif
 }
 
+// parallel_rows for a pass whose rows each give a value; returns the largest
+// (a maximum does not depend on the order it is taken in).
+template <class Row>
+float parallel_rows_max(int y0, int y1, Row const& row)
+{
+    float most = 0.0f;
+    if (y1 < y0)
+        return most;
+#ifdef _OPENMP
+#pragma omp parallel reduction(max : most)
+    {
+        enable_flush_to_zero();
+        RowBlock const block = row_block(y1 - y0 + 1, omp_get_num_threads(), omp_get_thread_num());
+        for (int i = 0; i < block.count; ++i)
+            most = std::max(most, row(y0 + block.start + i));
+    }
+#else
+    for (int y = y0; y <= y1; ++y)
+        most = std::max(most, row(y));
+#endif
+    return most;
+}
+
 // The processing box inside the canvas: every neighbour and corner a pass
 // reads then lies inside the planes.
 BoundingBox<int> pass_box(FluidEngineSimdMP const& e)
@@ -80,6 +105,7 @@ TransportPlanes transport_planes(FluidEngineSimdMP const& e)
 struct Departure
 {
     std::int64_t at;
+    int row;
     float w[4];
 };
 
@@ -96,6 +122,7 @@ bool departure(TransportPlanes const& p, int x, int y, float dx, float dy, Depar
     float const fx = X - float(ix);
     float const fy = Y - float(iy);
     d.at = std::int64_t(iy) * p.stride + ix;
+    d.row = iy;
     d.w[0] = (1.0f - fx) * (1.0f - fy);
     d.w[1] = fx * (1.0f - fy);
     d.w[2] = (1.0f - fx) * fy;
@@ -161,24 +188,86 @@ void distribute_cell(TransportPlanes const& p, int x, int y, std::int64_t c)
     p.mass[c] = sumM + kept(p.work[4][c], p.temp2[c]);
 }
 
-// Adds each departure point's weighted DensA and Mass to its corners, in
-// row order: points of different rows meet in the same corners.
-void scatter(TransportPlanes const& p, BoundingBox<int> const& box)
+// Adds the weighted DensA and Mass of the departure points of rows ya .. yb
+// to those of their corners that lie in rows rowLo .. rowHi (every corner
+// with kAllRows), in row order: points of different rows meet in the same
+// corners, and float sums depend on their order.
+template <bool kAllRows>
+void scatter_rows(TransportPlanes const& p, int x0, int x1, int ya, int yb, int rowLo, int rowHi)
 {
-    for (int y = box.y0; y <= box.y1; ++y) {
+    for (int y = ya; y <= yb; ++y) {
         std::int64_t const row = std::int64_t(y) * p.stride;
-        for (int x = box.x0; x <= box.x1; ++x) {
+        for (int x = x0; x <= x1; ++x) {
             std::int64_t const c = row + x;
             Departure d;
             if (p.changeMap[c] == 0 || !departure(p, x, y, p.work[0][c], p.work[1][c], d))
                 continue;
             std::int64_t const at[4] = {d.at, d.at + 1, d.at + p.stride, d.at + p.stride + 1};
-            for (int j = 0; j < 4; ++j) {
+            bool const upper = kAllRows || (d.row >= rowLo && d.row <= rowHi);
+            bool const lower = kAllRows || (d.row + 1 >= rowLo && d.row + 1 <= rowHi);
+            for (int j = upper ? 0 : 2; j < (lower ? 4 : 2); ++j) {
                 p.temp1[at[j]] += d.w[j] * p.dens[3][at[j]];
                 p.temp2[at[j]] += d.w[j] * p.mass[at[j]];
             }
         }
     }
+}
+
+void scatter(TransportPlanes const& p, BoundingBox<int> const& box)
+{
+    scatter_rows<true>(p, box.x0, box.x1, box.y0, box.y1, 0, 0);
+}
+
+// Each block of departure rows takes at least this many rows per row of
+// reach; fewer and the bands cost more than the split saves.
+constexpr int kRowsPerReach = 4;
+
+// The scatter on a team, with every corner cell receiving its additions in
+// the order of the serial scatter. No vertical displacement of a changed
+// cell exceeds `largest`, so the corners of a point of row y lie in rows
+// y - R .. y + R, R = ceil(largest) + 1 (rounding Y is monotonic and these
+// rows are whole floats). The box rows are split into contiguous blocks of
+// at least kRowsPerReach x R rows (2R would be enough). A corner row that only one block's points reach (its
+// interior) takes its additions from that block's thread, in row order. The
+// rows that two blocks reach form a band of 2R rows around each boundary;
+// bands are disjoint and touch no interior, and one thread walks, in row
+// order, every point that can reach its band, adding only into the band.
+void scatter_parallel(TransportPlanes const& p, BoundingBox<int> const& box, float largest)
+{
+    int const rows = box.y1 - box.y0 + 1;
+    int blocks = 1;
+    int reach = 0;
+#ifdef _OPENMP
+    if (largest < float(rows)) {
+        reach = int(std::ceil(largest)) + 1;
+        blocks = std::min(omp_get_max_threads(), rows / (kRowsPerReach * reach));
+    }
+#endif
+    if (blocks < 2) {
+        scatter(p, box);
+        return;
+    }
+#ifdef _OPENMP
+    // A smaller team than asked for only makes the blocks longer.
+#pragma omp parallel num_threads(blocks)
+    {
+        enable_flush_to_zero();
+        int const team = omp_get_num_threads();
+        int const t = omp_get_thread_num();
+        RowBlock const block = row_block(rows, team, t);
+        int const first = box.y0 + block.start;
+        int const last = first + block.count - 1;
+        int const interiorLo = t == 0 ? INT_MIN : first + reach;
+        int const interiorHi = t == team - 1 ? INT_MAX : last - reach;
+        scatter_rows<false>(p, box.x0, box.x1, first, last, interiorLo, interiorHi);
+        if (t < team - 1) {
+            int const bandLo = last - reach + 1;
+            int const bandHi = last + reach;
+            scatter_rows<false>(p, box.x0, box.x1, std::max(box.y0, bandLo - reach), std::min(box.y1, bandHi + reach),
+                                bandLo, bandHi);
+        }
+    }
+#endif
 }
 
 template <class Cell>
@@ -283,11 +372,12 @@ void FluidEngineSimdMP::AddVectDensity_Impl<1>()
             parallel_rows(box.y0, box.y1, [&](int y) {
                 each_changed_cell(p, y, box.x0, box.x1, [&](int, std::int64_t c) { prepare_cell(p, c); });
             });
+            scatter(p, box);
         } else {
-            fluid_simdmp::TransportRow const row = fluid_simdmp::transport_rows(mInstructionSet).prepare;
-            parallel_rows(box.y0, box.y1, [&](int y) { row(p, y, box.x0, box.x1); });
+            fluid_simdmp::PrepareRow const row = fluid_simdmp::transport_rows(mInstructionSet).prepare;
+            float const largest = parallel_rows_max(box.y0, box.y1, [&](int y) { return row(p, y, box.x0, box.x1); });
+            scatter_parallel(p, box, largest);
         }
-        scatter(p, box);
     }
     AddStageTiming(1, nanoseconds_since(start));
 }
@@ -392,12 +482,15 @@ void FluidEngineSimdMP::RenderBlend(Image* image)
                      : params.reliefSmoothing != 1.0f ? fluid_simdmp::kPlasterSmoothed
                                                       : fluid_simdmp::kPlasterRaw;
 
+    // Each pass writes only its own cells and pixel row; the smoothing reads
+    // the raw relief of neighbouring rows, so it waits for the whole pass.
     if (mCellLoop == CellLoop::Scalar) {
         auto each_changed = [&](auto const& cell) {
-            for (int y = box.y0; y <= box.y1; ++y)
+            parallel_rows(box.y0, box.y1, [&](int y) {
                 for (int x = box.x0; x <= box.x1; ++x)
                     if (p.changeMap[std::int64_t(y) * mStride + x] != 0)
                         cell(std::int64_t(y) * mStride + x);
+            });
         };
         if (mode == fluid_simdmp::kPlasterSmoothed) {
             each_changed([&](std::int64_t c) { p.work1[c] = raw_relief(p, c); });
@@ -407,7 +500,7 @@ void FluidEngineSimdMP::RenderBlend(Image* image)
                 p.work5[c] = w1[c] * s + (((w1[c + 1] + w1[c - 1]) + w1[c - mStride]) + w1[c + mStride]) * (1.0f - s);
             });
         }
-        for (int y = box.y0; y <= box.y1; ++y) {
+        parallel_rows(box.y0, box.y1, [&](int y) {
             std::int64_t const row = std::int64_t(y) * mStride;
             bool const rowDrawn = p.image && y - 1 < p.imageHeight;
             for (int x = box.x0; x <= box.x1; ++x) {
@@ -420,20 +513,17 @@ void FluidEngineSimdMP::RenderBlend(Image* image)
                 }
                 p.temp1[c] = 0.0f;
             }
-        }
+        });
         return;
     }
 
     fluid_simdmp::TransportRows const& rows = fluid_simdmp::transport_rows(mInstructionSet);
     if (mode == fluid_simdmp::kPlasterSmoothed) {
-        for (int y = box.y0; y <= box.y1; ++y)
-            rows.relief(p, y, box.x0, box.x1);
-        for (int y = box.y0; y <= box.y1; ++y)
-            rows.smooth(p, y, box.x0, box.x1);
+        parallel_rows(box.y0, box.y1, [&](int y) { rows.relief(p, y, box.x0, box.x1); });
+        parallel_rows(box.y0, box.y1, [&](int y) { rows.smooth(p, y, box.x0, box.x1); });
     }
     fluid_simdmp::RenderRow const render = rows.render[mode];
-    for (int y = box.y0; y <= box.y1; ++y)
-        render(p, y, box.x0, box.x1);
+    parallel_rows(box.y0, box.y1, [&](int y) { render(p, y, box.x0, box.x1); });
 }
 
 void FluidEngineSimdMP::DrawPaper(Image* image)
@@ -448,12 +538,12 @@ void FluidEngineSimdMP::DrawPaper(Image* image)
     int const rows = std::min(image_height(image), mHeight);
     fluid_simdmp::PaperRow const row =
         mCellLoop == CellLoop::Blocked ? fluid_simdmp::transport_rows(mInstructionSet).paper : nullptr;
-    for (int y = 0; y < rows; ++y) {
+    parallel_rows(0, rows - 1, [&](int y) {
         float const* const src = paper + std::int64_t(y + 1) * mStride + 16;
         std::uint8_t* const out = pixels + 4 * std::int64_t(y) * imageWidth;
         if (row) {
             row(src, out, cols);
-            continue;
+            return;
         }
         for (int x = 0; x < cols; ++x) {
             std::uint8_t const grey = std::uint8_t(paper_grey(src[x]));
@@ -462,5 +552,5 @@ void FluidEngineSimdMP::DrawPaper(Image* image)
             out[4 * x + 2] = grey;
             out[4 * x + 3] = 255;
         }
-    }
+    });
 }

@@ -63,9 +63,12 @@ enum PlasterMode
     kPlasterSmoothed = 2,
 };
 
-// The first pass of the ratio sums, the ratios and source copies, and the
-// distribution, each over row y.
+// The ratios and source copies, and the distribution, each over row y.
 using TransportRow = void (*)(TransportPlanes const& p, int y, int x0, int x1);
+// The first pass of the ratio sums over row y; returns the largest vertical
+// displacement |work[1]| of the row's changed cells (0 when none; not a
+// number never counts, an infinite one does).
+using PrepareRow = float (*)(TransportPlanes const& p, int y, int x0, int x1);
 // The raw relief, the smoothed relief and the drawing of row y.
 using RenderRow = void (*)(RenderPlanes const& p, int y, int x0, int x1);
 // The paper grey of count pixels from their paper cells, opaque.
@@ -73,7 +76,7 @@ using PaperRow = void (*)(float const* paper, std::uint8_t* out, int count);
 
 struct TransportRows
 {
-    TransportRow prepare;
+    PrepareRow prepare;
     TransportRow ratios;
     TransportRow distribute;
     RenderRow relief;

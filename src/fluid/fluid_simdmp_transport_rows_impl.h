@@ -85,23 +85,33 @@ struct TransportVectors
 };
 
 template <int N>
-void prepare_row(TransportPlanes const& p, int y, int x0, int x1)
+float prepare_row(TransportPlanes const& p, int y, int x0, int x1)
 {
     using V = TransportVectors<N>;
     using F = typename V::F;
     using I = typename V::I;
     std::int64_t const row = std::int64_t(y) * p.stride;
     F const force = V::splat(p.force);
+    I const magnitude = V::splat(0x7FFFFFFF);
+    F reach{};
     for (int xb = x0 & ~(N - 1); xb <= x1; xb += N) {
         std::int64_t const c = row + xb;
         I const m = V::in_span(xb, x0, x1) & (V::load(p.changeMap + c) != 0);
         if (!V::any(m))
             continue;
+        F const dy = V::load(p.v + c) * force;
         V::store(p.temp1 + c, V::sel(m, F{}, V::load(p.temp1 + c)));
         V::store(p.temp2 + c, V::sel(m, F{}, V::load(p.temp2 + c)));
         V::store(p.work[0] + c, V::sel(m, V::load(p.u + c) * force, V::load(p.work[0] + c)));
-        V::store(p.work[1] + c, V::sel(m, V::load(p.v + c) * force, V::load(p.work[1] + c)));
+        V::store(p.work[1] + c, V::sel(m, dy, V::load(p.work[1] + c)));
+        // A comparison with not a number fails, so it never enters.
+        F const size = reinterpret_cast<F>(reinterpret_cast<I>(dy) & magnitude);
+        reach = V::sel(m & (size > reach), size, reach);
     }
+    float most = 0.0f;
+    for (int i = 0; i < N; ++i)
+        most = reach[i] > most ? reach[i] : most;
+    return most;
 }
 
 template <int N>

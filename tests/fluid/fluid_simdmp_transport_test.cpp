@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -107,6 +108,25 @@ BoundingBox<int> inner_box(SimdSheet& s, unsigned seed)
     int const x1 = x0 + int(rng() % unsigned(c.x1 - x0 + 1));
     int const y1 = y0 + int(rng() % unsigned(c.y1 - y0 + 1));
     return BoundingBox<int>(x0, y0, x1, y1);
+}
+
+// Puts back every plane simd_state took.
+void restore_state(FluidEngineSimdMP& e, std::vector<std::uint32_t> const& state)
+{
+    std::size_t const n = std::size_t(e.GetSize());
+    std::size_t at = 0;
+    auto put = [&](void* p) {
+        if (!p)
+            return;
+        ASSERT_LE(at + n, state.size());
+        std::memcpy(p, state.data() + at, n * 4);
+        at += n;
+    };
+    for (int t = 0; t <= L::LayerPaper; ++t)
+        put(e.Layer_GetData(L::Enum(t), 0));
+    for (int i = 1; i <= FluidEngineSimdMP::kWorkPlanes; ++i)
+        put(e.Work(i));
+    ASSERT_EQ(at, state.size());
 }
 
 double plane_sum(SimdSheet& s, L::Enum type)
@@ -398,6 +418,83 @@ TEST(FluidSimdMPTransport, BlockedLoopsGiveTheBitsOfTheCellLoop)
     }
 }
 
+TEST(FluidSimdMPTransport, RatioSumsOnAnyTeamAreTheSerialSums)
+{
+    float const nan = std::numeric_limits<float>::quiet_NaN();
+    float const inf = std::numeric_limits<float>::infinity();
+    // Vertical displacements up to `reach` rows (velocity times force),
+    // exactly +-reach in some cells, in both directions across every block
+    // boundary; then the special values given, each in a few cells.
+    struct Case
+    {
+        char const* name;
+        float reach;
+        float force;
+        std::vector<float> specialU;
+        std::vector<float> specialV;
+    };
+    Case const cases[] = {
+        {"no vertical motion", 0.0f, 1.0f, {}, {}},
+        {"reach 1", 1.0f, 1.0f, {}, {}},
+        {"reach 2", 2.0f, 1.0f, {}, {}},
+        {"reach 5", 5.0f, 1.0f, {}, {}},
+        {"reach 2 at force 0.5", 2.0f, 0.5f, {}, {}},
+        {"not a number and huge sideways", 2.0f, 1.0f, {nan, 1e30f, -1e30f, inf, -inf}, {nan}},
+        {"huge vertical", 1.0f, 1.0f, {}, {1e30f, -1e30f, 300.0f}},
+        {"infinite vertical", 1.0f, 1.0f, {}, {inf, -inf}},
+    };
+    int const w = 37;
+    int const h = 200;
+    // 64 threads: blocks of the smallest size the split allows.
+    int const threads[] = {2, 3, 4, 7, 8, 13, 64};
+    std::vector<Loop> const loops = all_loops();
+    for (Case const& k : cases) {
+        for (bool whole : {true, false}) {
+            SimdSheet s(w, h);
+            fill_random(s, 31);
+            s.params.force = k.force;
+            std::mt19937 rng(77);
+            std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+            float const edge = k.reach / k.force;
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    unsigned const pick = rng() % 10;
+                    s.F(L::LayerV, x, y) = pick == 0 ? edge : pick == 1 ? -edge : edge * unit(rng);
+                    s.F(L::LayerU, x, y) = 2.0f * unit(rng);
+                    // A corner drawn on with weight 0 still turns its sum into
+                    // not a number here, so every point must reach it.
+                    if (rng() % 50 == 0)
+                        s.F(L::LayerMass, x, y) = std::numeric_limits<float>::infinity();
+                }
+            }
+            for (std::vector<float> const* specials : {&k.specialU, &k.specialV})
+                for (float v : *specials)
+                    for (int i = 0; i < 4; ++i)
+                        s.F(specials == &k.specialU ? L::LayerU : L::LayerV, int(rng() % w), int(rng() % h)) = v;
+            std::vector<std::uint32_t> const start = simd_state(*s);
+            auto run = [&](Loop const& l, int team) {
+                restore_state(*s, start);
+                s->SetCellLoop(l.loop, l.set);
+                s->mProcessBBox = whole ? s->GetCanvasBBox() : BoundingBox<int>(19, 8, 46, 181);
+                with_threads(team, [&] { s->AddVectDensity_Impl<1>(); });
+                return simd_state(*s);
+            };
+            std::vector<std::uint32_t> const serial = run(loops[0], 1);
+            for (std::size_t i = 1; i < loops.size(); ++i) {
+                for (int team : threads) {
+                    SCOPED_TRACE(std::string(k.name) + ", " + loop_name(loops[i]) + ", " + std::to_string(team) +
+                                 " threads" + (whole ? ", whole canvas" : ", inner box"));
+                    std::vector<std::uint32_t> const state = run(loops[i], team);
+                    ASSERT_EQ(state.size(), serial.size());
+                    std::size_t const n = serial.size() / 21;
+                    for (std::size_t c = 0; c < state.size(); ++c)
+                        ASSERT_EQ(state[c], serial[c]) << "plane " << c / n << " element " << c % n;
+                }
+            }
+        }
+    }
+}
+
 TEST(FluidSimdMPTransport, EveryStageTimedUnderItsKey)
 {
     SimdSheet s(24, 16);
@@ -443,6 +540,59 @@ TEST(FluidSimdMPRender, DrawPaperPaintsOneOpaqueGreyPerPaperValue)
                                                                                       std::uint8_t(k.grey),
                                                                                       std::uint8_t(k.grey), 255}))
                         << x << "," << y;
+        }
+    }
+}
+
+TEST(FluidSimdMPRender, AnyTeamDrawsTheBitsOfOneThread)
+{
+    // Teams of one, with blocks of one row, with more threads than rows.
+    struct Case
+    {
+        int h;
+        int threads;
+    };
+    Case const cases[] = {{5, 2}, {5, 5}, {5, 8}, {23, 3}, {23, 23}, {23, 40}, {64, 7}};
+    struct Render
+    {
+        bool plaster;
+        float smoothing;
+    };
+    Render const renders[] = {{false, 0.0f}, {true, 1.0f}, {true, 0.35f}};
+    std::vector<Loop> const loops = all_loops();
+    for (Case const& k : cases) {
+        for (Render const& r : renders) {
+            auto run = [&](Loop const& l, int team, std::vector<std::uint32_t>& state, std::vector<std::uint8_t>& pixels) {
+                SimdSheet s(33, k.h);
+                fill_random(s, unsigned(k.h));
+                s.params.plaster = r.plaster;
+                s.params.reliefSmoothing = r.smoothing;
+                s.params.showWater = true;
+                s->SetCellLoop(l.loop, l.set);
+                s->mProcessBBox = s->GetCanvasBBox();
+                std::unique_ptr<Image> paper = make_image(33, k.h);
+                with_threads(team, [&] {
+                    s->RenderBlend(s.image.get());
+                    s->DrawPaper(paper.get());
+                });
+                state = simd_state(*s);
+                pixels = image_copy(*s.image);
+                std::vector<std::uint8_t> const grey = image_copy(*paper);
+                pixels.insert(pixels.end(), grey.begin(), grey.end());
+            };
+            std::vector<std::uint32_t> refState;
+            std::vector<std::uint8_t> refPixels;
+            run(loops[0], 1, refState, refPixels);
+            for (Loop const& l : loops) {
+                SCOPED_TRACE(loop_name(l) + ", height " + std::to_string(k.h) + ", " + std::to_string(k.threads) +
+                             " threads, plaster " + std::to_string(r.plaster) + " smoothing " +
+                             std::to_string(r.smoothing));
+                std::vector<std::uint32_t> state;
+                std::vector<std::uint8_t> pixels;
+                run(l, k.threads, state, pixels);
+                EXPECT_TRUE(state == refState);
+                EXPECT_TRUE(pixels == refPixels);
+            }
         }
     }
 }
