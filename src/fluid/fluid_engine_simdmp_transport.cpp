@@ -1,4 +1,5 @@
 #include "fluid/fluid_engine_simdmp.h"
+#include "fluid/fluid_parallel_rows.h"
 
 #include <algorithm>
 #include <chrono>
@@ -29,29 +30,7 @@ long long nanoseconds_since(Clock::time_point start)
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
 }
 
-// The rows y0 .. y1 split into contiguous blocks in thread order; every
-// row's result is its own, so the split never changes a bit.
-template <class Row>
-void parallel_rows(int y0, int y1, Row const& row)
-{
-    int const rows = y1 - y0 + 1;
-    if (rows <= 0)
-        return;
-#ifdef _OPENMP
-#pragma omp parallel
-    {
-        enable_flush_to_zero();
-        RowBlock const block = row_block(rows, omp_get_num_threads(), omp_get_thread_num());
-        for (int i = 0; i < block.count; ++i)
-            row(y0 + block.start + i);
-    }
-#else
-    for (int y = y0; y <= y1; ++y)
-        row(y);
-#endif
-}
-
-// parallel_rows for a pass whose rows each give a value; returns the largest
+// fluid_parallel_rows for a pass whose rows each give a value; returns the largest
 // (a maximum does not depend on the order it is taken in).
 template <class Row>
 float parallel_rows_max(int y0, int y1, Row const& row)
@@ -369,7 +348,7 @@ void FluidEngineSimdMP::AddVectDensity_Impl<1>()
     BoundingBox<int> const box = pass_box(*this);
     if (p.u && !box.IsEmpty()) {
         if (mCellLoop == CellLoop::Scalar) {
-            parallel_rows(box.y0, box.y1, [&](int y) {
+            fluid_parallel_rows(box.y0, box.y1, [&](int y) {
                 each_changed_cell(p, y, box.x0, box.x1, [&](int, std::int64_t c) { prepare_cell(p, c); });
             });
             scatter(p, box);
@@ -390,12 +369,12 @@ void FluidEngineSimdMP::AddVectDensity_Impl<2>()
     BoundingBox<int> const box = pass_box(*this);
     if (p.u && !box.IsEmpty()) {
         if (mCellLoop == CellLoop::Scalar) {
-            for (int y = box.y0; y <= box.y1; ++y)
+            fluid_parallel_rows(box.y0, box.y1, [&](int y) {
                 each_changed_cell(p, y, box.x0, box.x1, [&](int, std::int64_t c) { ratios_cell(p, c); });
+            });
         } else {
             fluid_simdmp::TransportRow const row = fluid_simdmp::transport_rows(mInstructionSet).ratios;
-            for (int y = box.y0; y <= box.y1; ++y)
-                row(p, y, box.x0, box.x1);
+            fluid_parallel_rows(box.y0, box.y1, [&](int y) { row(p, y, box.x0, box.x1); });
         }
     }
     AddStageTiming(2, nanoseconds_since(start));
@@ -409,12 +388,12 @@ void FluidEngineSimdMP::AddVectDensity_Impl<3>()
     BoundingBox<int> const box = pass_box(*this);
     if (p.u && !box.IsEmpty()) {
         if (mCellLoop == CellLoop::Scalar) {
-            parallel_rows(box.y0, box.y1, [&](int y) {
+            fluid_parallel_rows(box.y0, box.y1, [&](int y) {
                 each_changed_cell(p, y, box.x0, box.x1, [&](int x, std::int64_t c) { distribute_cell(p, x, y, c); });
             });
         } else {
             fluid_simdmp::TransportRow const row = fluid_simdmp::transport_rows(mInstructionSet).distribute;
-            parallel_rows(box.y0, box.y1, [&](int y) { row(p, y, box.x0, box.x1); });
+            fluid_parallel_rows(box.y0, box.y1, [&](int y) { row(p, y, box.x0, box.x1); });
         }
     }
     AddStageTiming(3, nanoseconds_since(start));
@@ -486,7 +465,7 @@ void FluidEngineSimdMP::RenderBlend(Image* image)
     // the raw relief of neighbouring rows, so it waits for the whole pass.
     if (mCellLoop == CellLoop::Scalar) {
         auto each_changed = [&](auto const& cell) {
-            parallel_rows(box.y0, box.y1, [&](int y) {
+            fluid_parallel_rows(box.y0, box.y1, [&](int y) {
                 for (int x = box.x0; x <= box.x1; ++x)
                     if (p.changeMap[std::int64_t(y) * mStride + x] != 0)
                         cell(std::int64_t(y) * mStride + x);
@@ -500,7 +479,7 @@ void FluidEngineSimdMP::RenderBlend(Image* image)
                 p.work5[c] = w1[c] * s + (((w1[c + 1] + w1[c - 1]) + w1[c - mStride]) + w1[c + mStride]) * (1.0f - s);
             });
         }
-        parallel_rows(box.y0, box.y1, [&](int y) {
+        fluid_parallel_rows(box.y0, box.y1, [&](int y) {
             std::int64_t const row = std::int64_t(y) * mStride;
             bool const rowDrawn = p.image && y - 1 < p.imageHeight;
             for (int x = box.x0; x <= box.x1; ++x) {
@@ -519,11 +498,11 @@ void FluidEngineSimdMP::RenderBlend(Image* image)
 
     fluid_simdmp::TransportRows const& rows = fluid_simdmp::transport_rows(mInstructionSet);
     if (mode == fluid_simdmp::kPlasterSmoothed) {
-        parallel_rows(box.y0, box.y1, [&](int y) { rows.relief(p, y, box.x0, box.x1); });
-        parallel_rows(box.y0, box.y1, [&](int y) { rows.smooth(p, y, box.x0, box.x1); });
+        fluid_parallel_rows(box.y0, box.y1, [&](int y) { rows.relief(p, y, box.x0, box.x1); });
+        fluid_parallel_rows(box.y0, box.y1, [&](int y) { rows.smooth(p, y, box.x0, box.x1); });
     }
     fluid_simdmp::RenderRow const render = rows.render[mode];
-    parallel_rows(box.y0, box.y1, [&](int y) { render(p, y, box.x0, box.x1); });
+    fluid_parallel_rows(box.y0, box.y1, [&](int y) { render(p, y, box.x0, box.x1); });
 }
 
 void FluidEngineSimdMP::DrawPaper(Image* image)
@@ -538,7 +517,7 @@ void FluidEngineSimdMP::DrawPaper(Image* image)
     int const rows = std::min(image_height(image), mHeight);
     fluid_simdmp::PaperRow const row =
         mCellLoop == CellLoop::Blocked ? fluid_simdmp::transport_rows(mInstructionSet).paper : nullptr;
-    parallel_rows(0, rows - 1, [&](int y) {
+    fluid_parallel_rows(0, rows - 1, [&](int y) {
         float const* const src = paper + std::int64_t(y + 1) * mStride + 16;
         std::uint8_t* const out = pixels + 4 * std::int64_t(y) * imageWidth;
         if (row) {

@@ -188,8 +188,7 @@ void FluidEngineSimdMP::AddVectVelocity()
     }
 
     fluid_simdmp::VelocityRows const& rows = fluid_simdmp::velocity_rows(mInstructionSet);
-    std::int64_t const width = box.x1 - box.x0 + 1;
-    fluid_parallel_rows(box.y0, box.y1, width, [&](int y) { rows.smooth(p, f.massLimit, y, box.x0, box.x1); });
+    fluid_parallel_rows(box.y0, box.y1, [&](int y) { rows.smooth(p, f.massLimit, y, box.x0, box.x1); });
     // The kicks are drawn first, in row order, two per marked cell, into
     // planes of draws the rows then read in parallel.
     std::int32_t* first = nullptr;
@@ -212,7 +211,7 @@ void FluidEngineSimdMP::AddVectVelocity()
             }
         }
     }
-    fluid_parallel_rows(box.y0, box.y1, width, [&](int y) {
+    fluid_parallel_rows(box.y0, box.y1, [&](int y) {
         std::int64_t const row = std::int64_t(y) * mStride;
         fluid_simdmp::RowKicks const k{kicks ? first + row : nullptr, kicks ? second + row : nullptr};
         rows.force(p, f, k, y, box.x0, box.x1);
@@ -230,7 +229,7 @@ void FluidEngineSimdMP::CopyVelocity()
         return;
     }
     fluid_simdmp::VelocityRow const row = fluid_simdmp::velocity_rows(mInstructionSet).copy;
-    fluid_parallel_rows(box.y0, box.y1, box.x1 - box.x0 + 1, [&](int y) { row(p, y, box.x0, box.x1); });
+    fluid_parallel_rows(box.y0, box.y1, [&](int y) { row(p, y, box.x0, box.x1); });
 }
 
 void FluidEngineSimdMP::AdvectVelocity()
@@ -244,7 +243,7 @@ void FluidEngineSimdMP::AdvectVelocity()
         return;
     }
     fluid_simdmp::VelocityRow const row = fluid_simdmp::velocity_rows(mInstructionSet).advect;
-    fluid_parallel_rows(box.y0, box.y1, box.x1 - box.x0 + 1, [&](int y) { row(p, y, box.x0, box.x1); });
+    fluid_parallel_rows(box.y0, box.y1, [&](int y) { row(p, y, box.x0, box.x1); });
 }
 
 void FluidEngineSimdMP::ProjectVelocity()
@@ -267,7 +266,7 @@ void FluidEngineSimdMP::ProjectVelocity()
                           [&](int, int, std::int64_t c) { fluid_simdmp::divergence_cell<1, false>(p, c); });
     } else {
         fluid_simdmp::VelocityRow const row = fluid_simdmp::velocity_rows(mInstructionSet).divergence[sweeps ? 1 : 0];
-        fluid_parallel_rows(box.y0, box.y1, box.x1 - box.x0 + 1, [&](int y) { row(p, y, box.x0, box.x1); });
+        fluid_parallel_rows(box.y0, box.y1, [&](int y) { row(p, y, box.x0, box.x1); });
     }
 
     if (!sweeps) {
@@ -275,7 +274,7 @@ void FluidEngineSimdMP::ProjectVelocity()
             for_each_cell(box, mStride, [&](int, int, std::int64_t c) { fluid_simdmp::pressure_cell<1>(p, c); });
         } else {
             fluid_simdmp::VelocityRow const row = fluid_simdmp::velocity_rows(mInstructionSet).pressure;
-            fluid_parallel_rows(box.y0, box.y1, box.x1 - box.x0 + 1, [&](int y) { row(p, y, box.x0, box.x1); });
+            fluid_parallel_rows(box.y0, box.y1, [&](int y) { row(p, y, box.x0, box.x1); });
         }
     } else {
         // In place: each cell reads the new pressure to its left and above,
@@ -289,6 +288,6 @@ void FluidEngineSimdMP::ProjectVelocity()
         for_each_cell(box, mStride, [&](int, int, std::int64_t c) { fluid_simdmp::correct_cell<1>(p, force, c); });
     } else {
         fluid_simdmp::CorrectRow const row = fluid_simdmp::velocity_rows(mInstructionSet).correct;
-        fluid_parallel_rows(box.y0, box.y1, box.x1 - box.x0 + 1, [&](int y) { row(p, force, y, box.x0, box.x1); });
+        fluid_parallel_rows(box.y0, box.y1, [&](int y) { row(p, force, y, box.x0, box.x1); });
     }
 }

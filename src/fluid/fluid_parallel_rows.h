@@ -12,18 +12,15 @@
 // Calls f(y) for every row y0 .. y1 on the OpenMP team, each thread taking
 // one contiguous block of rows fixed by the row and thread counts alone. For
 // passes whose rows write only their own cells and read nothing another row
-// of the same pass writes: the result is the same for any thread count. A
-// region of few cells runs on the calling thread, where a team costs more
-// than it saves.
+// of the same pass writes: the result is the same for any thread count.
 template <class Fn>
-void fluid_parallel_rows(int y0, int y1, std::int64_t cellsPerRow, Fn&& f)
+void fluid_parallel_rows(int y0, int y1, Fn&& f)
 {
     int const rows = y1 - y0 + 1;
     if (rows <= 0)
         return;
-    constexpr std::int64_t kSerialCells = 16384;
 #ifdef _OPENMP
-    if (rows > 1 && std::int64_t(rows) * cellsPerRow > kSerialCells && omp_get_max_threads() > 1) {
+    if (rows > 1 && omp_get_max_threads() > 1) {
 #pragma omp parallel
         {
             enable_flush_to_zero();
@@ -34,7 +31,6 @@ void fluid_parallel_rows(int y0, int y1, std::int64_t cellsPerRow, Fn&& f)
         return;
     }
 #endif
-    (void)cellsPerRow;
     for (int y = y0; y <= y1; ++y)
         f(y);
 }
