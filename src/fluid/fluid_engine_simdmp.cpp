@@ -8,12 +8,18 @@
 #include "fluid/fluid_params.h"
 #include "fluid/fluid_random.h"
 #include "fluid/fluid_simdmp_box_cell.h"
+#include "fluid/fluid_wavefront.h"
 #include "fluid/image_access.h"
 #include "fluid/opacity_tables.h"
 
 namespace {
 
 using L = FluidEngine_LayerType;
+
+// Columns per wavefront tile of the region search: whole 16-cell blocks, and
+// at least 6 columns so that the marks of one row never meet another row's
+// running tile.
+constexpr int kBoxTileWidth = 64;
 
 } // namespace
 
@@ -196,9 +202,15 @@ void FluidEngineSimdMP::ComputeBoundingBox()
                 for (int x = canvas.x0; x <= canvas.x1; ++x)
                     fluid_simdmp::box_cell<1>(planes, x, y, box);
         } else {
+            // The rows run as a wavefront: a cell reads the new Flow to its
+            // left and above, and the marks at the water's edge reach 3 rows
+            // and columns around it. Tiles start on 16-cell blocks; the box
+            // of every thread joins the union at the end.
             fluid_simdmp::BoxRow const row = fluid_simdmp::box_rows(mInstructionSet).row;
-            for (int y = canvas.y0; y <= canvas.y1; ++y)
-                row(planes, y, box);
+            fluid_wavefront::run(
+                canvas, kBoxTileWidth, box,
+                [&](BoundingBox<int>& own, int y, int x0, int x1) { row(planes, y, x0, x1, own); },
+                [](BoundingBox<int>& all, BoundingBox<int> const& own) { all.Add(own); });
         }
     }
     // The box never leaves the canvas, so every neighbour a pass reads lies

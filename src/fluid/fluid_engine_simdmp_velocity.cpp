@@ -8,6 +8,7 @@
 #include "fluid/fluid_random.h"
 #include "fluid/fluid_simdmp_velocity_cell.h"
 #include "fluid/fluid_simdmp_velocity_rows.h"
+#include "fluid/fluid_wavefront.h"
 #include "fluid/opacity_tables.h"
 
 namespace {
@@ -44,6 +45,14 @@ BoundingBox<int> FluidEngineSimdMP::VelocityBox() const
     return BoundingBox<int>(std::max(b.x0, c.x0), std::max(b.y0, c.y0), std::min(b.x1, c.x1), std::min(b.y1, c.y1));
 }
 
+namespace {
+
+// Columns per wavefront tile of the drying pass: wide enough that handing a
+// tile to the next row costs little beside the work in it.
+constexpr int kDryTileWidth = 32;
+
+} // namespace
+
 void FluidEngineSimdMP::DryDensity()
 {
     FluidParams& prm = *mpParams;
@@ -78,9 +87,11 @@ void FluidEngineSimdMP::DryDensity()
     double const wetme = prm.wetme;
     double const wetWater = prm.wetWater;
 
-    // In place, cell by cell: the edge count reads the carried pigment the
-    // cells to the left and above already have after this pass.
-    for_each_cell(box, mStride, [&](int, int, std::int64_t c) {
+    // In place: the edge count reads the carried pigment the cells to the
+    // left and above already have after this pass, and the old pigment of
+    // the cells to the right and below. The wavefront keeps that order on
+    // any number of threads.
+    auto const cell = [=](std::int64_t c) __attribute__((always_inline)) {
         float m = mass[c];
         if (double(m) < 1e-8) {
             midA[c] += densA[c];
@@ -96,9 +107,16 @@ void FluidEngineSimdMP::DryDensity()
             flow[c] = std::min(std::max(f, 0.2f * m), 1.0f);
 
         if (m > 0.0f && evaporate) {
-            int k = 0;
-            for (std::int64_t row = c - s; row <= c + s; row += s)
-                k += int(densA[row - 1] > 10.0f) + int(densA[row] > 10.0f) + int(densA[row + 1] > 10.0f);
+            int k = int(densA[c - s - 1] > 10.0f) + int(densA[c - s] > 10.0f) + int(densA[c - s + 1] > 10.0f)
+                    + int(densA[c] > 10.0f) + int(densA[c + 1] > 10.0f) + int(densA[c + s - 1] > 10.0f)
+                    + int(densA[c + s] > 10.0f) + int(densA[c + s + 1] > 10.0f);
+            // The cell to the left got its pigment a moment ago: taken as a
+            // branch, the processor guesses it and starts on this cell
+            // instead of waiting for the whole of the one before.
+            if (densA[c - 1] > 10.0f) {
+                asm volatile("");
+                ++k;
+            }
             float const e = k < 9 ? float(k) * 0.11111111f - 1.0f : 0.0f;
             double const paperTerm = paperDryFactor * (double(paper[c]) + 128.0) / 255.0 + paperDryOffset - 2.0;
             double const left = (drymeEdge * double(e) + paperTerm * drymeStruct) * dryme + drymeSub * double(m);
@@ -150,6 +168,11 @@ void FluidEngineSimdMP::DryDensity()
             densA[c] += g;
             midA[c] = std::max(midA[c] - g, 0.0f);
         }
+    };
+    fluid_wavefront::run(box, kDryTileWidth, [&](int y, int x0, int x1) {
+        std::int64_t const row = std::int64_t(y) * s;
+        for (int x = x0; x <= x1; ++x)
+            cell(row + x);
     });
 
     if (dryAll)

@@ -20,10 +20,12 @@ struct BoxPlanes
     int height;
 };
 
-// Row y in blocks of vectors; blocks with a cell whose result depends on the
-// written order (a Flow average, the marks around the edge of the water)
-// are done cell by cell. Grows box as the cell loop does.
-using BoxRow = void (*)(BoxPlanes const& planes, int y, BoundingBox<int>& box);
+// Cells x0 .. x1 of row y in blocks of vectors; blocks with a cell whose
+// result depends on the written order (a Flow average, the marks around the
+// edge of the water) are done cell by cell. x0 is a multiple of 16 and x1
+// the last canvas column or one before a multiple of 16. Grows box as the
+// cell loop does.
+using BoxRow = void (*)(BoxPlanes const& planes, int y, int x0, int x1, BoundingBox<int>& box);
 
 struct BoxRows
 {

@@ -54,12 +54,11 @@ struct BoxVectors
 };
 
 template <int N>
-void box_row(BoxPlanes const& p, int y, BoundingBox<int>& box)
+void box_row(BoxPlanes const& p, int y, int x0, int x1, BoundingBox<int>& box)
 {
     using V = BoxVectors<N>;
     using F = typename V::F;
     using I = typename V::I;
-    int const last = p.width + 15;
     std::int64_t const row = std::int64_t(y) * p.stride;
     float const* const mass = p.mass + row;
     float* const flow = p.flow + row;
@@ -71,9 +70,10 @@ void box_row(BoxPlanes const& p, int y, BoundingBox<int>& box)
     int rowMax = INT_MIN;
 
     // Rows are padded to whole 16-cell blocks, so every vector of a row lies
-    // inside the plane; lanes past the canvas are left alone.
-    for (int x = 16; x <= last; x += N) {
-        unsigned const inside = x + N - 1 <= last ? (N == 32 ? ~0u : (1u << N) - 1u) : (1u << (last - x + 1)) - 1u;
+    // inside the plane; lanes past the canvas are left alone. Inside the
+    // canvas x1 ends a block.
+    for (int x = x0; x <= x1; x += N) {
+        unsigned const inside = x + N - 1 <= x1 ? (N == 32 ? ~0u : (1u << N) - 1u) : (1u << (x1 - x + 1)) - 1u;
         F const m = V::load(mass + x);
         I const dl = V::no_water(V::load(mass + x - 1));
         I const dr = V::no_water(V::load(mass + x + 1));
@@ -89,7 +89,7 @@ void box_row(BoxPlanes const& p, int y, BoundingBox<int>& box)
         // of the left one, so they go in the written order. So do the marks
         // around the edge of the water, which reach into other cells.
         if ((averageBits & (averageBits << 1)) != 0 || (V::bits(wet & (dry > I{})) & inside) != 0) {
-            for (int i = 0; i < N && x + i <= last; ++i)
+            for (int i = 0; i < N && x + i <= x1; ++i)
                 box_cell<N>(p, x + i, y, box);
             continue;
         }

@@ -1,0 +1,392 @@
+// The wavefront that runs the in-place passes of the second engine on the
+// OpenMP team, and those passes on any number of threads.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#ifdef _OPENMP
+#include <omp.h>
+#endif
+
+#include "fluid/fluid_wavefront.h"
+#include "simd_sheet.h"
+
+namespace {
+
+using L = FluidEngine_LayerType;
+using Loop = FluidEngineSimdMP::CellLoop;
+
+// Sets the team size for the lifetime of the object.
+class Threads
+{
+public:
+    explicit Threads(int n)
+    {
+#ifdef _OPENMP
+        mBefore = omp_get_max_threads();
+        omp_set_num_threads(n);
+#else
+        (void)n;
+#endif
+    }
+    ~Threads()
+    {
+#ifdef _OPENMP
+        omp_set_num_threads(mBefore);
+#endif
+    }
+    Threads(Threads const&) = delete;
+    Threads& operator=(Threads const&) = delete;
+
+private:
+    int mBefore = 1;
+};
+
+// What every cell saw of its neighbours when its tile ran, on a grid with a
+// margin of `reach` cells around the box.
+class OrderProbe
+{
+public:
+    OrderProbe(BoundingBox<int> const& box, int reach)
+        : mBox(box), mReach(reach), mX0(box.x0 - reach), mY0(box.y0 - reach), mW(box.x1 - box.x0 + 1 + 2 * reach),
+          mH(box.y1 - box.y0 + 1 + 2 * reach), mDone(new std::atomic<int>[std::size_t(mW) * mH])
+    {
+        for (int i = 0; i < mW * mH; ++i)
+            mDone[i].store(0, std::memory_order_relaxed);
+    }
+
+    // One cell of the pass: before it, every cell of the box within reach
+    // in the rows above must be done, and the cell to its left; after it
+    // in row order none within reach in the rows below, nor to its right.
+    void Visit(int x, int y)
+    {
+        for (int dy = -mReach; dy <= mReach; ++dy) {
+            for (int dx = -mReach; dx <= mReach; ++dx) {
+                int const nx = x + dx;
+                int const ny = y + dy;
+                if ((dx == 0 && dy == 0) || !mBox.Contains(nx, ny))
+                    continue;
+                bool const before = dy < 0 || (dy == 0 && dx < 0);
+                bool const done = Done(nx, ny) != 0;
+                if (done != before)
+                    Fail(x, y, nx, ny, before);
+            }
+        }
+        if (mDone[Index(x, y)].fetch_add(1, std::memory_order_relaxed) != 0)
+            Fail(x, y, x, y, false);
+    }
+
+    // Every cell of the box ran exactly once and nothing outside it.
+    bool AllOnce() const
+    {
+        for (int y = mY0; y < mY0 + mH; ++y)
+            for (int x = mX0; x < mX0 + mW; ++x)
+                if (Done(x, y) != (mBox.Contains(x, y) ? 1 : 0))
+                    return false;
+        return true;
+    }
+
+    std::string Failures() const
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mFailures.str();
+    }
+    int FailureCount() const { return mFailureCount.load(); }
+
+private:
+    int Index(int x, int y) const { return (y - mY0) * mW + (x - mX0); }
+    int Done(int x, int y) const { return mDone[Index(x, y)].load(std::memory_order_relaxed); }
+
+    void Fail(int x, int y, int nx, int ny, bool shouldBeDone)
+    {
+        if (mFailureCount.fetch_add(1) >= 5)
+            return;
+        std::lock_guard<std::mutex> lock(mMutex);
+        mFailures << "cell (" << x << ", " << y << ") found (" << nx << ", " << ny << ") "
+                  << (shouldBeDone ? "not yet done" : "done already") << "; ";
+    }
+
+    BoundingBox<int> mBox;
+    int mReach;
+    int mX0, mY0, mW, mH;
+    std::unique_ptr<std::atomic<int>[]> mDone;
+    std::atomic<int> mFailureCount{0};
+    mutable std::mutex mMutex;
+    std::ostringstream mFailures;
+};
+
+struct BoxCase
+{
+    char const* name;
+    BoundingBox<int> box;
+};
+
+BoxCase const kBoxes[] = {
+    {"many tiles and rows", BoundingBox<int>(16, 1, 16 + 99, 1 + 30)},
+    {"box off the origin", BoundingBox<int>(23, 7, 23 + 64, 7 + 12)},
+    {"narrower than a tile", BoundingBox<int>(40, 3, 44, 3 + 20)},
+    {"one row", BoundingBox<int>(16, 5, 16 + 80, 5)},
+    {"one column", BoundingBox<int>(30, 2, 30, 2 + 25)},
+    {"one cell", BoundingBox<int>(17, 4, 17, 4)},
+};
+
+TEST(FluidWavefront, EveryCellSeesItsLeftAndUpperNeighboursDoneAndNoneAfterIt)
+{
+    for (int threads : {1, 2, 3, 8}) {
+        Threads const team(threads);
+        for (BoxCase const& c : kBoxes) {
+            for (int tile : {1, 3, 16, 64}) {
+                SCOPED_TRACE(testing::Message() << c.name << " tile " << tile << " threads " << threads);
+                OrderProbe probe(c.box, 1);
+                fluid_wavefront::run(c.box, tile, [&](int y, int x0, int x1) {
+                    for (int x = x0; x <= x1; ++x)
+                        probe.Visit(x, y);
+                });
+                EXPECT_EQ(probe.FailureCount(), 0) << probe.Failures();
+                EXPECT_TRUE(probe.AllOnce());
+            }
+        }
+    }
+}
+
+// The marks at the water's edge reach 3 cells around a cell, so two cells
+// up to 6 apart touch the same cells: with tiles of 6 columns and more, all
+// such pairs keep the row order.
+TEST(FluidWavefront, TilesOfSixColumnsKeepTheRowOrderSixCellsAround)
+{
+    for (int threads : {2, 3, 8}) {
+        Threads const team(threads);
+        for (BoxCase const& c : kBoxes) {
+            for (int tile : {6, 16, 64}) {
+                SCOPED_TRACE(testing::Message() << c.name << " tile " << tile << " threads " << threads);
+                OrderProbe probe(c.box, 6);
+                fluid_wavefront::run(c.box, tile, [&](int y, int x0, int x1) {
+                    for (int x = x0; x <= x1; ++x)
+                        probe.Visit(x, y);
+                });
+                EXPECT_EQ(probe.FailureCount(), 0) << probe.Failures();
+                EXPECT_TRUE(probe.AllOnce());
+            }
+        }
+    }
+}
+
+TEST(FluidWavefront, TilesCoverEachRowLeftToRightAndATeamOfOneRunsRowOrder)
+{
+    BoundingBox<int> const box(20, 3, 20 + 44, 3 + 9);
+    int const tile = 16;
+    std::vector<int> const starts{20, 36, 52};
+    std::vector<int> const ends{35, 51, 64};
+    for (int threads : {1, 2, 3, 8}) {
+        SCOPED_TRACE(threads);
+        Threads const team(threads);
+        std::mutex mutex;
+        std::vector<std::vector<std::pair<int, int>>> rows(box.Height());
+        std::vector<int> order;
+        fluid_wavefront::run(box, tile, [&](int y, int x0, int x1) {
+            std::lock_guard<std::mutex> lock(mutex);
+            rows[y - box.y0].emplace_back(x0, x1);
+            order.push_back(y);
+        });
+        for (auto const& row : rows) {
+            ASSERT_EQ(row.size(), starts.size());
+            for (std::size_t i = 0; i < row.size(); ++i) {
+                EXPECT_EQ(row[i].first, starts[i]);
+                EXPECT_EQ(row[i].second, ends[i]);
+            }
+        }
+        if (threads == 1) {
+            for (std::size_t i = 1; i < order.size(); ++i)
+                EXPECT_LE(order[i - 1], order[i]) << "one thread walks the rows in order";
+        }
+    }
+}
+
+// Each member gathers into its own copy of the state, started from the
+// state as it was; the copies join at the end.
+TEST(FluidWavefront, MembersGatherIntoCopiesThatJoinTheStartingState)
+{
+    struct Case
+    {
+        BoundingBox<int> start;
+        BoundingBox<int> expected;
+    };
+    BoundingBox<int> const box(16, 2, 16 + 70, 2 + 17);
+    Case const cases[] = {
+        {BoundingBox<int>(), box},
+        {BoundingBox<int>(100, 40, 1, 1), BoundingBox<int>(16, 2, 86, 19)},
+        {BoundingBox<int>(5, 30, 8, 31), BoundingBox<int>(5, 2, 86, 31)},
+    };
+    for (int threads : {1, 2, 3, 8}) {
+        Threads const team(threads);
+        for (Case const& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.start << " threads " << threads);
+            BoundingBox<int> grown = c.start;
+            std::atomic<int> joins{0};
+            fluid_wavefront::run(
+                box, 16, grown,
+                [](BoundingBox<int>& own, int y, int x0, int x1) {
+                    own.Add(x0, y);
+                    own.Add(x1, y);
+                },
+                [&](BoundingBox<int>& all, BoundingBox<int> const& own) {
+                    ++joins;
+                    all.Add(own);
+                });
+            EXPECT_EQ(grown, c.expected);
+            EXPECT_LE(joins.load(), threads);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- the passes on the team
+
+void copy_sheet(SimdSheet& to, SimdSheet& from)
+{
+    std::size_t const n = std::size_t(from->GetSize()) * 4;
+    for (int t = 0; t <= L::LayerPaper; ++t)
+        if (float const* plane = from->Plane(L::Enum(t)))
+            std::memcpy(to->Plane(L::Enum(t)), plane, n);
+    std::memcpy(to->GetChangeMap(), from->GetChangeMap(), n);
+    to->mProcessBBox = from->mProcessBBox;
+}
+
+// Pigment near the edge count's threshold of 10, patches of water with dry
+// paper between them, low Flow, a few stray marks, NaN and negative water.
+void edge_sheet(SimdSheet& s, std::mt19937& rng)
+{
+    FluidEngineSimdMP& e = *s;
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    float const nearTen[] = {0.0f, 9.0f, 9.999999f, 10.0f, 10.000001f, 10.5f, 11.0f, 40.0f};
+    int const w = e.GetWidth();
+    int const h = e.GetHeight();
+    // Dry holes and strips among the water, so that many cells lie on its edge.
+    std::vector<char> wet(std::size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            wet[std::size_t(y) * w + x] = ((x / 5 + y / 3) % 3 != 0) && unit(rng) < 0.85f;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            float const r = unit(rng);
+            float m = wet[std::size_t(y) * w + x] ? 0.05f + 2.0f * unit(rng) : 0.0f;
+            if (r < 0.005f)
+                m = std::numeric_limits<float>::quiet_NaN();
+            else if (r < 0.01f)
+                m = -0.5f;
+            else if (r < 0.02f)
+                m = 1e-9f;
+            s.F(L::LayerMass, x, y) = m;
+            s.F(L::LayerFlow, x, y) = unit(rng) < 0.6f ? 0.3f * unit(rng) : unit(rng);
+            s.F(L::LayerDensA, x, y) = nearTen[rng() % 8] * (unit(rng) < 0.9f ? 1.0f : 30.0f);
+            s.F(L::LayerMidA, x, y) = unit(rng) < 0.3f ? 0.0f : nearTen[rng() % 8] * 20.0f * unit(rng);
+            for (int i = 0; i < 3; ++i) {
+                s.F(L::Enum(L::LayerDensR + i), x, y) = 255.0f * unit(rng);
+                s.F(L::Enum(L::LayerMidR + i), x, y) = 255.0f * unit(rng);
+            }
+            s.F(L::LayerPaper, x, y) = unit(rng);
+            s.Mark(x, y) = unit(rng) < 0.05f ? 1 : 0;
+        }
+    }
+}
+
+struct SheetSize
+{
+    int w, h;
+};
+
+SheetSize const kSheets[] = {{1, 9}, {17, 5}, {70, 1}, {250, 41}, {333, 23}};
+int const kThreadCounts[] = {2, 4, 7};
+
+void drying_params(FluidParams& p, int variant)
+{
+    p.evaporate = variant != 1;
+    p.dryAllRequest = variant == 2;
+    p.drymeEdge = 0.3f;
+}
+
+TEST(FluidWavefront, DryingGivesTheSameBitsOnAnyNumberOfThreads)
+{
+    int trial = 0;
+    for (SheetSize const& size : kSheets) {
+        for (int variant = 0; variant < 3; ++variant, ++trial) {
+            SCOPED_TRACE(testing::Message() << size.w << "x" << size.h << " variant " << variant);
+            SimdSheet start(size.w, size.h);
+            std::mt19937 rng{std::uint32_t(700 + trial)};
+            edge_sheet(start, rng);
+            // The whole canvas, or a box that starts and ends inside rows.
+            start->mProcessBBox = start->GetCanvasBBox();
+            if (variant == 1)
+                start->mProcessBBox = BoundingBox<int>(16 + size.w / 4, 1 + size.h / 5,
+                                                       16 + size.w - 1 - size.w / 5, size.h - size.h / 4);
+            SimdSheet reference(size.w, size.h);
+            copy_sheet(reference, start);
+            drying_params(reference.params, variant);
+            {
+                Threads const one(1);
+                reference->DryDensity();
+            }
+            ASSERT_NE(simd_state(*reference), simd_state(*start));
+            for (int threads : kThreadCounts) {
+                for (Loop loop : {Loop::Scalar, Loop::Blocked}) {
+                    SCOPED_TRACE(testing::Message() << threads << " threads, loop " << int(loop));
+                    SimdSheet run(size.w, size.h);
+                    copy_sheet(run, start);
+                    drying_params(run.params, variant);
+                    run->SetCellLoop(loop);
+                    Threads const team(threads);
+                    run->DryDensity();
+                    EXPECT_TRUE(simd_state(*run) == simd_state(*reference));
+                    EXPECT_FALSE(run.params.dryAllRequest);
+                }
+            }
+        }
+    }
+}
+
+TEST(FluidWavefront, RegionSearchGivesTheReferenceBitsOnAnyNumberOfThreads)
+{
+    std::vector<InstructionSet> sets;
+    for (InstructionSet set : {InstructionSet::BASELINE, InstructionSet::AVX2, InstructionSet::AVX512})
+        if (cpu_supports(set))
+            sets.push_back(set);
+    int trial = 0;
+    for (SheetSize const& size : kSheets) {
+        for (int variant = 0; variant < 2; ++variant, ++trial) {
+            SCOPED_TRACE(testing::Message() << size.w << "x" << size.h << " variant " << variant);
+            SimdSheet reference(size.w, size.h);
+            std::mt19937 rng{std::uint32_t(900 + trial)};
+            edge_sheet(reference, rng);
+            // The box left by a step, and the box Init leaves.
+            if (variant == 0)
+                reference->mProcessBBox = BoundingBox<int>(size.w, size.h, 1, 1);
+            SimdSheet start(size.w, size.h);
+            copy_sheet(start, reference);
+            reference->SetCellLoop(Loop::Scalar);
+            reference->ComputeBoundingBox();
+            ASSERT_NE(simd_state(*reference), simd_state(*start));
+            for (InstructionSet set : sets) {
+                for (int threads : kThreadCounts) {
+                    SCOPED_TRACE(testing::Message() << instruction_set_name(set) << " " << threads << " threads");
+                    SimdSheet run(size.w, size.h);
+                    copy_sheet(run, start);
+                    run->SetCellLoop(Loop::Blocked, set);
+                    Threads const team(threads);
+                    run->ComputeBoundingBox();
+                    EXPECT_EQ(run->mProcessBBox, reference->mProcessBBox);
+                    EXPECT_TRUE(simd_state(*run) == simd_state(*reference));
+                }
+            }
+        }
+    }
+}
+
+} // namespace
