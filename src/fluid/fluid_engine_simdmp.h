@@ -16,8 +16,11 @@ class FluidRandom;
 // step is its own: a box of the cells that hold or may receive water, found
 // anew in every step over the whole canvas, then drying, forces, velocity
 // advection and projection, a four-stage density transport and a rendering
-// over the paper's grey. Only the two heaviest transport stages run as
-// OpenMP teams; everything else on the painter thread.
+// over the paper's grey. The passes run on the painter thread's OpenMP team:
+// rows split in fixed blocks where rows do not depend on each other, a row
+// wavefront where a cell reads the new values to its left and above, and
+// bands for the transport's scatter; the result never depends on the number
+// of threads.
 //
 // Every cell's result is defined cell by cell in row order. The passes walk
 // the cells either one at a time (the reference) or in blocks with vector
