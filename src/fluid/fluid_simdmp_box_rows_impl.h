@@ -85,15 +85,21 @@ void box_row(BoxPlanes const& p, int y, int x0, int x1, BoundingBox<int>& box)
         I const average = (f < fifth) & (dry <= one);
         I const wet = m > F{};
         unsigned const averageBits = V::bits(average) & inside;
-        // Two averaging cells side by side: the right one reads the new flow
-        // of the left one, so they go in the written order. So do the marks
-        // around the edge of the water, which reach into other cells.
-        if ((averageBits & (averageBits << 1)) != 0 || (V::bits(wet & (dry > I{})) & inside) != 0) {
+        // The marks around the edge of the water reach into other cells:
+        // those blocks go cell by cell in the written order.
+        if ((V::bits(wet & (dry > I{})) & inside) != 0) {
             for (int i = 0; i < N && x + i <= x1; ++i)
                 box_cell<N>(p, x + i, y, box);
             continue;
         }
-        if (averageBits) {
+        if ((averageBits & (averageBits << 1)) != 0) {
+            // Averaging cells side by side: the right one reads the new flow
+            // of the left one, so the averages go one by one, left to right.
+            for (unsigned b = averageBits; b != 0; b &= b - 1) {
+                float* const at = flow + x + __builtin_ctz(b);
+                *at = (at[-1] + at[1] + at[-s] + at[s]) * 0.25f;
+            }
+        } else if (averageBits) {
             // The left neighbour of an averaging cell is final: it averages
             // nothing, or lies in the block before, stored already.
             F const mean = (V::load(flow + x - 1) + V::load(flow + x + 1) + V::load(flow + x - s) + V::load(flow + x + s))

@@ -198,12 +198,36 @@ void distribute_row(TransportPlanes const& p, int y, int x0, int x1)
         I const at = iy * s + ix;
 
         F corner[kPlanes][4];
-        for (int i = 0; i < N; ++i) {
-            std::int64_t const k = at[i];
-            std::int64_t const offsets[4] = {k, k + 1, k + s, k + s + 1};
-            for (int q = 0; q < kPlanes; ++q)
-                for (int j = 0; j < 4; ++j)
-                    corner[q][j][i] = src[q][offsets[j]];
+        // Displacements below one cell put every corner in the 3 x 3 block
+        // around the cell: whole-vector loads picked per lane, the same
+        // values the loads lane by lane would give, without gathering.
+        I const dx = V::sel(on, ix - (V::lanes() + xb), I{});
+        I const dy = V::sel(on, iy - V::splat(y), I{});
+        I const far = (dx < V::splat(-1)) | (dx > I{}) | (dy < V::splat(-1)) | (dy > I{});
+        if (!V::any(far) && c + s + 1 + N <= std::int64_t(s) * (p.height + 2)) {
+            I const west = dx < I{};
+            I const north = dy < I{};
+            for (int q = 0; q < kPlanes; ++q) {
+                float const* const b = src[q] + c;
+                F const top0 = V::sel(west, V::load(b - s - 1), V::load(b - s));
+                F const top1 = V::sel(west, V::load(b - s), V::load(b - s + 1));
+                F const mid0 = V::sel(west, V::load(b - 1), V::load(b));
+                F const mid1 = V::sel(west, V::load(b), V::load(b + 1));
+                F const bot0 = V::sel(west, V::load(b + s - 1), V::load(b + s));
+                F const bot1 = V::sel(west, V::load(b + s), V::load(b + s + 1));
+                corner[q][0] = V::sel(north, top0, mid0);
+                corner[q][1] = V::sel(north, top1, mid1);
+                corner[q][2] = V::sel(north, mid0, bot0);
+                corner[q][3] = V::sel(north, mid1, bot1);
+            }
+        } else {
+            for (int i = 0; i < N; ++i) {
+                std::int64_t const k = at[i];
+                std::int64_t const offsets[4] = {k, k + 1, k + s, k + s + 1};
+                for (int q = 0; q < kPlanes; ++q)
+                    for (int j = 0; j < 4; ++j)
+                        corner[q][j][i] = src[q][offsets[j]];
+            }
         }
 
         F qa[4];
