@@ -4,51 +4,25 @@
 
 #include <cstring>
 
-#include "common/painter/images/simd_lanes.h"
+#include "fluid/fluid_simdmp_vectors.h"
 #include "fluid/fluid_simdmp_box_cell.h"
 
 namespace fluid_simdmp {
 
 template <int N>
-struct BoxVectors
+struct BoxVectors : CellVectors<N>
 {
-    using L = pixel_math::VectorLanes<N>;
-    using F = typename L::F;
-    using I = typename L::I;
+    using Base = CellVectors<N>;
+    using F = typename Base::F;
+    using I = typename Base::I;
 
-    static F load(float const* p)
-    {
-        F v;
-        std::memcpy(&v, p, sizeof v);
-        return v;
-    }
-    static I load(std::int32_t const* p)
-    {
-        I v;
-        std::memcpy(&v, p, sizeof v);
-        return v;
-    }
-    static void store(std::int32_t* p, I v) { std::memcpy(p, &v, sizeof v); }
-    static void store(float* p, F v) { std::memcpy(p, &v, sizeof v); }
     // -1 in lane i where bit i is set.
-    static I lanes(unsigned b)
+    static I mask_of(unsigned b)
     {
         I m;
         for (int i = 0; i < N; ++i)
             m[i] = -int((b >> i) & 1u);
         return m;
-    }
-    static F select(I m, F a, F b)
-    {
-        return reinterpret_cast<F>((reinterpret_cast<I>(a) & m) | (reinterpret_cast<I>(b) & ~m));
-    }
-    // Bit i set where lane i of the comparison mask holds.
-    static unsigned bits(I m)
-    {
-        unsigned b = 0;
-        for (int i = 0; i < N; ++i)
-            b |= unsigned(m[i] & 1) << i;
-        return b;
     }
     static I no_water(F m) { return ~((m < F{} - F{}) | (m > F{} - F{})); }
 };
@@ -104,7 +78,7 @@ void box_row(BoxPlanes const& p, int y, int x0, int x1, BoundingBox<int>& box)
             // nothing, or lies in the block before, stored already.
             F const mean = (V::load(flow + x - 1) + V::load(flow + x + 1) + V::load(flow + x - s) + V::load(flow + x + s))
                            * (F{} + 0.25f);
-            V::store(flow + x, V::select(average & V::lanes(inside), mean, f));
+            V::store(flow + x, V::sel(average & V::mask_of(inside), mean, f));
         }
         I const before = V::load(marks + x);
         unsigned const wetBits = V::bits(wet) & inside;

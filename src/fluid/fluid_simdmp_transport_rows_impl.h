@@ -9,58 +9,21 @@
 #include <cstdint>
 #include <cstring>
 
-#include "common/painter/images/simd_lanes.h"
 #include "fluid/fluid_simdmp_transport_rows.h"
+#include "fluid/fluid_simdmp_vectors.h"
 
 namespace fluid_simdmp {
 
 template <int N>
-struct TransportVectors
+struct TransportVectors : CellVectors<N>
 {
-    using L = pixel_math::VectorLanes<N>;
-    using F = typename L::F;
-    using I = typename L::I;
+    using Base = CellVectors<N>;
+    using L = typename Base::L;
+    using F = typename Base::F;
+    using I = typename Base::I;
+    using Base::sel;
+    using Base::splat;
 
-    static F load(float const* p)
-    {
-        F v;
-        std::memcpy(&v, p, sizeof v);
-        return v;
-    }
-    static I load(std::int32_t const* p)
-    {
-        I v;
-        std::memcpy(&v, p, sizeof v);
-        return v;
-    }
-    static void store(float* p, F v) { std::memcpy(p, &v, sizeof v); }
-    static void store(std::int32_t* p, I v) { std::memcpy(p, &v, sizeof v); }
-    static F splat(float f) { return F{} + f; }
-    static I splat(int i) { return I{} + i; }
-    static F sel(I m, F a, F b) { return m ? a : b; }
-    static I sel(I m, I a, I b) { return m ? a : b; }
-    static bool any(I m)
-    {
-        std::int32_t r = 0;
-        for (int i = 0; i < N; ++i)
-            r |= m[i];
-        return r != 0;
-    }
-    static I lanes()
-    {
-        I v;
-        for (int i = 0; i < N; ++i)
-            v[i] = i;
-        return v;
-    }
-    // Lanes of block xb that lie in x0 .. x1.
-    static I in_span(int xb, int x0, int x1)
-    {
-        I const x = lanes() + xb;
-        return (x >= x0) & (x <= x1);
-    }
-    // std::min(a, b) lane by lane: b where b < a, else a.
-    static F min(F a, F b) { return sel(b < a, b, a); }
     static F clamp(F v, F lo, F hi) { return sel(v < lo, lo, sel(hi < v, hi, v)); }
     // clamp(tint + trunc(v), 0, 255); a value beyond +-1000 gives the same
     // byte as 1000, and not a number gives 0.
@@ -179,7 +142,7 @@ void distribute_row(TransportPlanes const& p, int y, int x0, int x1)
         I const m = V::in_span(xb, x0, x1) & (V::load(p.changeMap + c) != 0);
         if (!V::any(m))
             continue;
-        F const xf = L::to_float(V::lanes() + xb);
+        F const xf = L::to_float(V::iota() + xb);
         F const X = xf - V::load(p.u + c) * force;
         F const Y = yf - V::load(p.v + c) * force;
         I const on = m & (X >= left) & (X < right) & (Y >= top) & (Y < bottom);
@@ -201,7 +164,7 @@ void distribute_row(TransportPlanes const& p, int y, int x0, int x1)
         // Displacements below one cell put every corner in the 3 x 3 block
         // around the cell: whole-vector loads picked per lane, the same
         // values the loads lane by lane would give, without gathering.
-        I const dx = V::sel(on, ix - (V::lanes() + xb), I{});
+        I const dx = V::sel(on, ix - (V::iota() + xb), I{});
         I const dy = V::sel(on, iy - V::splat(y), I{});
         I const far = (dx < V::splat(-1)) | (dx > I{}) | (dy < V::splat(-1)) | (dy > I{});
         if (!V::any(far) && c + s + 1 + N <= std::int64_t(s) * (p.height + 2)) {
@@ -337,7 +300,7 @@ void render_row(RenderPlanes const& p, int y, int x0, int x1)
         // Every cell of the box ends unmarked with Temp1 0.
         V::store(p.changeMap + c, V::sel(inside, I{}, marks));
         V::store(p.temp1 + c, V::sel(inside, F{}, V::load(p.temp1 + c)));
-        I const drawn = inside & (marks != 0) & (V::lanes() + (xb - 16) < p.imageWidth);
+        I const drawn = inside & (marks != 0) & (V::iota() + (xb - 16) < p.imageWidth);
         if (!draws || !V::any(drawn))
             continue;
 

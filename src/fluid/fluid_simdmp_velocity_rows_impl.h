@@ -7,77 +7,24 @@
 
 #include <cstring>
 
-#include "common/painter/images/simd_lanes.h"
+#include "fluid/fluid_simdmp_vectors.h"
 #include "fluid/fluid_simdmp_velocity_cell.h"
 
 namespace fluid_simdmp {
 
 template <int N>
-struct VelocityVectors
+struct VelocityVectors : CellVectors<N>
 {
-    using L = pixel_math::VectorLanes<N>;
-    using F = typename L::F;
-    using I = typename L::I;
-    using D = typename L::D;
+    using Base = CellVectors<N>;
+    using F = typename Base::F;
+    using I = typename Base::I;
+    using Base::sel;
 
-    static F load(float const* p)
-    {
-        F v;
-        std::memcpy(&v, p, sizeof v);
-        return v;
-    }
-    static I load(std::int32_t const* p)
-    {
-        I v;
-        std::memcpy(&v, p, sizeof v);
-        return v;
-    }
-    static void store(float* p, F v) { std::memcpy(p, &v, sizeof v); }
-    // Every lane x, bit for bit (adding to a zero vector would turn -0 into +0).
-    static F splat(float x)
-    {
-        F v = {};
-        for (int i = 0; i < N; ++i)
-            v[i] = x;
-        return v;
-    }
-    static D splat(double x)
-    {
-        D v = {};
-        for (int i = 0; i < N; ++i)
-            v[i] = x;
-        return v;
-    }
-    static I splat(int x)
-    {
-        I v = {};
-        for (int i = 0; i < N; ++i)
-            v[i] = x;
-        return v;
-    }
-    static I iota()
-    {
-        I v = {};
-        for (int i = 0; i < N; ++i)
-            v[i] = i;
-        return v;
-    }
-    // a where the mask holds, else b.
-    static F select(I m, F a, F b) { return reinterpret_cast<F>((m & reinterpret_cast<I>(a)) | (~m & reinterpret_cast<I>(b))); }
-    static bool any(I m)
-    {
-        I acc = m;
-        for (int i = 1; i < N; ++i)
-            acc[0] |= m[i];
-        return acc[0] != 0;
-    }
-    static F max_of(F a, F b) { return select(a < b, b, a); }
-    static F min_of(F a, F b) { return select(b < a, b, a); }
     static F slope(F before, F at, F after)
     {
         I const down = before > at;
         I const up = after > at;
-        return select(down, select(up, before - after, at - after), select(up, before - at, before - after));
+        return sel(down, sel(up, before - after, at - after), sel(up, before - at, before - after));
     }
 };
 
@@ -117,8 +64,8 @@ void smooth_row(VelocityPlanes const& p, float massLimit, int y, int x0, int x1)
         F const sv = ((((V::load(v + x - 1) + V::load(v + x)) + V::load(v + x + 1)) + V::load(v + x - s)) +
                       V::load(v + x + s)) *
                      fifth;
-        V::store(t1 + x, V::select(take, su, V::load(t1 + x)));
-        V::store(t2 + x, V::select(take, sv, V::load(t2 + x)));
+        V::store(t1 + x, V::sel(take, su, V::load(t1 + x)));
+        V::store(t2 + x, V::sel(take, sv, V::load(t2 + x)));
     }
 }
 
@@ -167,8 +114,8 @@ void force_row(VelocityPlanes const& p, ForceParams const& f, RowKicks kicks, in
         I const smoothed = m > massLimit;
         F const oldU = V::load(U + x);
         F const oldV = V::load(Vv + x);
-        F u = V::select(smoothed, V::load(p.temp1 + row + x), oldU);
-        F v = V::select(smoothed, V::load(p.temp2 + row + x), oldV);
+        F u = V::sel(smoothed, V::load(p.temp1 + row + x), oldU);
+        F v = V::sel(smoothed, V::load(p.temp2 + row + x), oldV);
         u = u + diffuse * (V::load(mass + x - 1) - V::load(mass + x + 1));
         v = v + diffuse * (V::load(mass + x - s) - V::load(mass + x + s));
         if (f.neighbourRadius >= 1) {
@@ -189,31 +136,31 @@ void force_row(VelocityPlanes const& p, ForceParams const& f, RowKicks kicks, in
             F const ku = L::to_float(V::load(kicks.first + x)) * drawScale * amplitude - offset;
             F const kv = L::to_float(V::load(kicks.second + x)) * drawScale * amplitude - offset;
             I const kicked = ~plastered;
-            u = V::select(kicked, V::select(heavy, u + ku, u + ku * five * m), u);
-            v = V::select(kicked, V::select(heavy, v + kv, v + kv * five * m), v);
+            u = V::sel(kicked, V::sel(heavy, u + ku, u + ku * five * m), u);
+            v = V::sel(kicked, V::sel(heavy, v + kv, v + kv * five * m), v);
         }
         I paint = {};
         if (paintOn) {
             paint = plastered;
             F const sx = V::slope(V::load(midA + x - 1), V::load(midA + x), V::load(midA + x + 1));
             F const sy = V::slope(V::load(midA + x - s), V::load(midA + x), V::load(midA + x + s));
-            u = V::select(paint, u + V::min_of(V::max_of(paintStruct * sx, lo), hi), u);
-            v = V::select(paint, v + V::min_of(V::max_of(paintStruct * sy, lo), hi), v);
+            u = V::sel(paint, u + V::min(V::max(paintStruct * sx, lo), hi), u);
+            v = V::sel(paint, v + V::min(V::max(paintStruct * sy, lo), hi), v);
         }
         if (paperOn) {
             F const gx = V::slope(V::load(paper + x - 1), V::load(paper + x), V::load(paper + x + 1)) * paperScale;
             F const gy = V::slope(V::load(paper + x - s), V::load(paper + x), V::load(paper + x + s)) * paperScale;
             I const rough = ~paint;
-            u = V::select(rough, V::select(heavy, u + gx * paperStruct, u + gx * paperStruct * five * m), u);
-            v = V::select(rough, V::select(heavy, v + gy * paperStruct, v + gy * paperStruct * five * m), v);
+            u = V::sel(rough, V::sel(heavy, u + gx * paperStruct, u + gx * paperStruct * five * m), u);
+            v = V::sel(rough, V::sel(heavy, v + gy * paperStruct, v + gy * paperStruct * five * m), v);
         }
         if (f.tiltSpeedX != 0.0f)
             u = u + tiltX * m;
         if (f.tiltSpeedY != 0.0f)
             v = v + tiltY * m;
         F const flow = V::load(p.flow + row + x);
-        V::store(U + x, V::select(changed, u * flow, oldU));
-        V::store(Vv + x, V::select(changed, v * flow, oldV));
+        V::store(U + x, V::sel(changed, u * flow, oldU));
+        V::store(Vv + x, V::sel(changed, v * flow, oldV));
     }
 }
 
@@ -229,8 +176,8 @@ void copy_row(VelocityPlanes const& p, int y, int x0, int x1)
         I const changed = (xs >= V::splat(x0)) & (xs <= V::splat(x1)) & (V::load(p.changeMap + row + x) != I{});
         float* const t1 = p.temp1 + row + x;
         float* const t2 = p.temp2 + row + x;
-        V::store(t1, V::select(changed, V::load(p.u + row + x), V::load(t1)));
-        V::store(t2, V::select(changed, V::load(p.v + row + x), V::load(t2)));
+        V::store(t1, V::sel(changed, V::load(p.u + row + x), V::load(t1)));
+        V::store(t2, V::sel(changed, V::load(p.v + row + x), V::load(t2)));
     }
 }
 
@@ -262,8 +209,8 @@ void advect_row(VelocityPlanes const& p, int y, int x0, int x1)
         F const Y = fy0 - V::load(t2 + row + x);
         I const moved = changed & (X >= left) & (X < right) & (Y >= one) & (Y < bottom);
         // Lanes out of range convert a harmless point instead of theirs.
-        F const Xs = V::select(moved, X, left);
-        F const Ys = V::select(moved, Y, one);
+        F const Xs = V::sel(moved, X, left);
+        F const Ys = V::sel(moved, Y, one);
         I const ix = L::trunc_to_int(Xs);
         I const iy = L::trunc_to_int(Ys);
         F const fx = Xs - L::to_float(ix);
@@ -287,8 +234,8 @@ void advect_row(VelocityPlanes const& p, int y, int x0, int x1)
         F const nu = w00 * u00 + w10 * u10 + w01 * u01 + w11 * u11;
         F const nv = w00 * v00 + w10 * v10 + w01 * v01 + w11 * v11;
         I const stopped = inside & ~changed;
-        V::store(p.u + row + x, V::select(moved, nu, V::select(stopped, zero, oldU)));
-        V::store(p.v + row + x, V::select(moved, nv, V::select(stopped, zero, oldV)));
+        V::store(p.u + row + x, V::sel(moved, nu, V::sel(stopped, zero, oldU)));
+        V::store(p.v + row + x, V::sel(moved, nv, V::sel(stopped, zero, oldV)));
     }
 }
 
@@ -309,10 +256,10 @@ void divergence_row(VelocityPlanes const& p, int y, int x0, int x1)
         I const changed = (xs >= V::splat(x0)) & (xs <= V::splat(x1)) & (V::load(p.changeMap + row + x) != I{});
         F const d = V::load(v + x - s) - V::load(u + x + 1) + V::load(u + x - 1) - V::load(v + x + s);
         float* const t2 = p.temp2 + row + x;
-        V::store(t2, V::select(changed, d, V::load(t2)));
+        V::store(t2, V::sel(changed, d, V::load(t2)));
         if (ZeroPressure) {
             float* const t1 = p.temp1 + row + x;
-            V::store(t1, V::select(changed, zero, V::load(t1)));
+            V::store(t1, V::sel(changed, zero, V::load(t1)));
         }
     }
 }
@@ -334,7 +281,7 @@ void pressure_row(VelocityPlanes const& p, int y, int x0, int x1)
         F const around = ((V::load(t2 + x + 1) + V::load(t2 + x - 1)) + V::load(t2 + x - s)) + V::load(t2 + x + s);
         F const q = (V::load(t2 + x) + quarter * around) * quarter;
         float* const t1 = p.temp1 + row + x;
-        V::store(t1, V::select(changed, q, V::load(t1)));
+        V::store(t1, V::sel(changed, q, V::load(t1)));
     }
 }
 
@@ -363,8 +310,8 @@ void correct_row(VelocityPlanes const& p, float projectForce, int y, int x0, int
         D const dy = L::widen(V::load(t1 + x + s)) - L::widen(V::load(t1 + x - s));
         F const nu = L::narrow(L::widen(oldU) - k * dx);
         F const nv = L::narrow(L::widen(oldV) - k * dy);
-        V::store(p.u + row + x, V::select(changed, nu, oldU));
-        V::store(p.v + row + x, V::select(changed, nv, oldV));
+        V::store(p.u + row + x, V::sel(changed, nu, oldU));
+        V::store(p.v + row + x, V::sel(changed, nv, oldV));
     }
 }
 

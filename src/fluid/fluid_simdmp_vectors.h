@@ -1,0 +1,96 @@
+#pragma once
+
+// N cells at a time for the second engine's row loops: loads, stores and
+// lane selections over the GCC vector types of simd_lanes.h. Included only
+// by the row-loop headers, once per instruction set; N is part of every
+// symbol, so the instruction sets never share one.
+
+#include <cstdint>
+#include <cstring>
+
+#include "common/painter/images/simd_lanes.h"
+
+namespace fluid_simdmp {
+
+template <int N>
+struct CellVectors
+{
+    using L = pixel_math::VectorLanes<N>;
+    using F = typename L::F;
+    using I = typename L::I;
+    using D = typename L::D;
+
+    static F load(float const* p)
+    {
+        F v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    static I load(std::int32_t const* p)
+    {
+        I v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    static void store(float* p, F v) { std::memcpy(p, &v, sizeof v); }
+    static void store(std::int32_t* p, I v) { std::memcpy(p, &v, sizeof v); }
+    // Every lane x, bit for bit (adding to a zero vector would turn -0 into +0).
+    static F splat(float x)
+    {
+        F v = {};
+        for (int i = 0; i < N; ++i)
+            v[i] = x;
+        return v;
+    }
+    static D splat(double x)
+    {
+        D v = {};
+        for (int i = 0; i < N; ++i)
+            v[i] = x;
+        return v;
+    }
+    static I splat(int x)
+    {
+        I v = {};
+        for (int i = 0; i < N; ++i)
+            v[i] = x;
+        return v;
+    }
+    // 0, 1, .., N - 1.
+    static I iota()
+    {
+        I v = {};
+        for (int i = 0; i < N; ++i)
+            v[i] = i;
+        return v;
+    }
+    // a where the mask (-1 or 0 per lane) holds, else b.
+    static F sel(I m, F a, F b) { return reinterpret_cast<F>((m & reinterpret_cast<I>(a)) | (~m & reinterpret_cast<I>(b))); }
+    static I sel(I m, I a, I b) { return (m & a) | (~m & b); }
+    static bool any(I m)
+    {
+        I acc = m;
+        for (int i = 1; i < N; ++i)
+            acc[0] |= m[i];
+        return acc[0] != 0;
+    }
+    // Bit i set where lane i of the mask holds.
+    static unsigned bits(I m)
+    {
+        unsigned b = 0;
+        for (int i = 0; i < N; ++i)
+            b |= unsigned(m[i] & 1) << i;
+        return b;
+    }
+    // Lanes of the block starting at column xb that lie in x0 .. x1.
+    static I in_span(int xb, int x0, int x1)
+    {
+        I const x = iota() + splat(xb);
+        return (x >= splat(x0)) & (x <= splat(x1));
+    }
+    // std::min and std::max lane by lane, bit for bit.
+    static F min(F a, F b) { return sel(b < a, b, a); }
+    static F max(F a, F b) { return sel(a < b, b, a); }
+};
+
+} // namespace fluid_simdmp
