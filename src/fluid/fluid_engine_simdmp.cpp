@@ -116,18 +116,12 @@ void* FluidEngineSimdMP::Layer_GetData(FluidEngine_LayerType::Enum type, int)
 
 FluidPlaneView FluidEngineSimdMP::Layer_GetView(FluidEngine_LayerType::Enum type, int access)
 {
-    FluidPlaneView view;
-    view.data = Layer_GetData(type, access);
-    if (!view.data)
+    FluidPlaneView view = FluidEngine::Layer_GetView(type, access);
+    if (!view.IsValid())
         return view;
+    // Flow is a float wetness here and the marks are 32-bit.
     view.element = type == L::LayerChangeMap ? FluidPlaneElement::Int : FluidPlaneElement::Float;
     view.wetness = type == L::LayerFlow;
-    view.width = mWidth;
-    view.height = mHeight;
-    view.stride = mStride;
-    view.rows = mRows;
-    view.borderLeft = mBorderLeft;
-    view.borderTop = mBorderTop;
     return view;
 }
 

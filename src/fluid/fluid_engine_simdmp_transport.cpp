@@ -258,6 +258,22 @@ void each_changed_cell(TransportPlanes const& p, int y, int x0, int x1, Cell con
             cell(x, row + x);
 }
 
+// A pass whose rows are independent over the changed cells of the box on the
+// team: cell by cell (cell(x, y, index)) for the reference loop, else by the
+// row loop of the instruction set.
+template <class Cell>
+void rows_of_changed_cells(bool scalar, TransportPlanes const& p, BoundingBox<int> const& box,
+                           fluid_simdmp::TransportRow row, Cell const& cell)
+{
+    if (scalar) {
+        fluid_parallel_rows(box.y0, box.y1, [&](int y) {
+            each_changed_cell(p, y, box.x0, box.x1, [&](int x, std::int64_t c) { cell(x, y, c); });
+        });
+    } else {
+        fluid_parallel_rows(box.y0, box.y1, [&](int y) { row(p, y, box.x0, box.x1); });
+    }
+}
+
 float pigment(RenderPlanes const& p, std::int64_t c)
 {
     return p.dens[3][c] + p.mid[3][c];
@@ -367,16 +383,9 @@ void FluidEngineSimdMP::AddVectDensity_Impl<2>()
     Clock::time_point const start = Clock::now();
     TransportPlanes const p = transport_planes(*this);
     BoundingBox<int> const box = pass_box(*this);
-    if (p.u && !box.IsEmpty()) {
-        if (mCellLoop == CellLoop::Scalar) {
-            fluid_parallel_rows(box.y0, box.y1, [&](int y) {
-                each_changed_cell(p, y, box.x0, box.x1, [&](int, std::int64_t c) { ratios_cell(p, c); });
-            });
-        } else {
-            fluid_simdmp::TransportRow const row = fluid_simdmp::transport_rows(mInstructionSet).ratios;
-            fluid_parallel_rows(box.y0, box.y1, [&](int y) { row(p, y, box.x0, box.x1); });
-        }
-    }
+    if (p.u && !box.IsEmpty())
+        rows_of_changed_cells(mCellLoop == CellLoop::Scalar, p, box, fluid_simdmp::transport_rows(mInstructionSet).ratios,
+                              [&](int, int, std::int64_t c) { ratios_cell(p, c); });
     AddStageTiming(2, nanoseconds_since(start));
 }
 
@@ -386,16 +395,10 @@ void FluidEngineSimdMP::AddVectDensity_Impl<3>()
     Clock::time_point const start = Clock::now();
     TransportPlanes const p = transport_planes(*this);
     BoundingBox<int> const box = pass_box(*this);
-    if (p.u && !box.IsEmpty()) {
-        if (mCellLoop == CellLoop::Scalar) {
-            fluid_parallel_rows(box.y0, box.y1, [&](int y) {
-                each_changed_cell(p, y, box.x0, box.x1, [&](int x, std::int64_t c) { distribute_cell(p, x, y, c); });
-            });
-        } else {
-            fluid_simdmp::TransportRow const row = fluid_simdmp::transport_rows(mInstructionSet).distribute;
-            fluid_parallel_rows(box.y0, box.y1, [&](int y) { row(p, y, box.x0, box.x1); });
-        }
-    }
+    if (p.u && !box.IsEmpty())
+        rows_of_changed_cells(mCellLoop == CellLoop::Scalar, p, box,
+                              fluid_simdmp::transport_rows(mInstructionSet).distribute,
+                              [&](int x, int y, std::int64_t c) { distribute_cell(p, x, y, c); });
     AddStageTiming(3, nanoseconds_since(start));
 }
 

@@ -80,16 +80,3 @@ struct PhaseSheet : PlainEngine
     }
 };
 
-// Runs f with the given number of OpenMP threads, then puts the count back.
-template <class F>
-void with_threads(int threads, F f)
-{
-#ifdef _OPENMP
-    int const saved = omp_get_max_threads();
-    omp_set_num_threads(threads);
-#endif
-    f();
-#ifdef _OPENMP
-    omp_set_num_threads(saved);
-#endif
-}

@@ -10,9 +10,6 @@
 #include "fluid/layer_fluid.h"
 #include "simd_sheet.h"
 
-#ifdef _OPENMP
-#include <omp.h>
-#endif
 
 namespace {
 
@@ -29,15 +26,6 @@ public:
         return std::int32_t((std::uint32_t(draws) * 2654435761u) & 0x7fffffffu);
     }
 };
-
-std::vector<InstructionSet> supported_sets()
-{
-    std::vector<InstructionSet> sets;
-    for (InstructionSet s : {InstructionSet::BASELINE, InstructionSet::AVX2, InstructionSet::AVX512})
-        if (cpu_supports(s))
-            sets.push_back(s);
-    return sets;
-}
 
 // Which passes a step counter runs, seen from outside: a marked dry cell
 // with carried pigment settles it only in a drying pass, and the force pass
@@ -126,21 +114,14 @@ StepRun run_steps(int w, int h, int steps, FluidEngineSimdMP::CellLoop loop, Ins
     fill_wet(s, 99);
     s.params.projectCycles = projectCycles;
     s->SetCellLoop(loop, set);
-#ifdef _OPENMP
-    int const before = omp_get_max_threads();
-    omp_set_num_threads(threads);
-#else
-    (void)threads;
-#endif
     StepRun run;
-    for (int n = 0; n < steps; ++n) {
-        s->Update(s.image.get(), 2, L::LayerNone);
-        run.states.push_back(simd_state(*s));
-        run.images.push_back(image_copy(*s.image));
-    }
-#ifdef _OPENMP
-    omp_set_num_threads(before);
-#endif
+    with_threads(threads, [&] {
+        for (int n = 0; n < steps; ++n) {
+            s->Update(s.image.get(), 2, L::LayerNone);
+            run.states.push_back(simd_state(*s));
+            run.images.push_back(image_copy(*s.image));
+        }
+    });
     return run;
 }
 
@@ -151,7 +132,7 @@ TEST(FluidSimdMPStep, WholeStepsGiveTheSameBitsForAnyThreadsAndCellLoop)
         for (int cycles : {1, 2}) {
             StepRun const reference = run_steps(w, 29, 9, FluidEngineSimdMP::CellLoop::Scalar, InstructionSet::BASELINE,
                                             1, cycles);
-            for (InstructionSet set : supported_sets()) {
+            for (InstructionSet set : supported_instruction_sets()) {
                 for (int threads : {1, 4}) {
                     StepRun const run = run_steps(w, 29, 9, FluidEngineSimdMP::CellLoop::Blocked, set, threads, cycles);
                     for (std::size_t n = 0; n < reference.states.size(); ++n) {

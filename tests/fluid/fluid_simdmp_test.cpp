@@ -15,15 +15,6 @@ namespace {
 
 using L = FluidEngine_LayerType;
 
-std::vector<InstructionSet> supported_sets()
-{
-    std::vector<InstructionSet> sets;
-    for (InstructionSet s : {InstructionSet::BASELINE, InstructionSet::AVX2, InstructionSet::AVX512})
-        if (cpu_supports(s))
-            sets.push_back(s);
-    return sets;
-}
-
 TEST(FluidSimdMP, GeometryOfTheCanvasWidths)
 {
     struct Row
@@ -133,7 +124,7 @@ TEST(FluidSimdMP, ASingleWetCellMarksSevenBySevenAndASeventeenWideBox)
         {0, 0, {16, 1, 19, 4}, {16, 1, 24, 9}},
         {39, 29, {52, 27, 55, 30}, {35, 22, 55, 30}},
     };
-    for (InstructionSet set : supported_sets()) {
+    for (InstructionSet set : supported_instruction_sets()) {
         for (auto loop : {FluidEngineSimdMP::CellLoop::Scalar, FluidEngineSimdMP::CellLoop::Blocked}) {
             for (Row const& r : rows) {
                 SimdSheet s(40, 30);
@@ -223,7 +214,7 @@ TEST(FluidSimdMP, RegionSearchBlockedEqualsTheCellLoop)
                     ref.Mark(x, y) = rng() % 13 == 0;
                 }
             }
-            for (InstructionSet set : supported_sets()) {
+            for (InstructionSet set : supported_instruction_sets()) {
                 SimdSheet blocked(width, 23);
                 std::memcpy(blocked->Plane(L::LayerMass), ref->Plane(L::LayerMass), ref->GetSize() * 4);
                 std::memcpy(blocked->Plane(L::LayerFlow), ref->Plane(L::LayerFlow), ref->GetSize() * 4);

@@ -19,39 +19,7 @@ namespace {
 using L = FluidEngine_LayerType;
 using CellLoop = FluidEngineSimdMP::CellLoop;
 
-struct Loop
-{
-    CellLoop loop;
-    InstructionSet set;
-};
-
-// The reference loop and the blocked loop of every instruction set here.
-std::vector<Loop> all_loops()
-{
-    std::vector<Loop> loops{{CellLoop::Scalar, InstructionSet::BASELINE}};
-    for (InstructionSet set : {InstructionSet::BASELINE, InstructionSet::AVX2, InstructionSet::AVX512})
-        if (cpu_supports(set))
-            loops.push_back({CellLoop::Blocked, set});
-    return loops;
-}
-
-std::string loop_name(Loop const& l)
-{
-    return l.loop == CellLoop::Scalar ? std::string("scalar") : std::string("blocked ") + instruction_set_name(l.set);
-}
-
-template <class F>
-void with_threads(int threads, F f)
-{
-#ifdef _OPENMP
-    int const saved = omp_get_max_threads();
-    omp_set_num_threads(threads);
-#endif
-    f();
-#ifdef _OPENMP
-    omp_set_num_threads(saved);
-#endif
-}
+using Loop = CellLoopChoice;
 
 float* plane(SimdSheet& s, L::Enum type)
 {
@@ -150,8 +118,8 @@ std::int64_t statistics_count(FluidEngineSimdMP& e, std::string const& key)
 
 TEST(FluidSimdMPTransport, ZeroVelocityLeavesWaterAndPigmentAsTheyAre)
 {
-    for (Loop const& l : all_loops()) {
-        SCOPED_TRACE(loop_name(l));
+    for (Loop const& l : every_cell_loop()) {
+        SCOPED_TRACE(l.Name());
         SimdSheet s(37, 21);
         fill_random(s, 7);
         s->SetCellLoop(l.loop, l.set);
@@ -190,9 +158,9 @@ TEST(FluidSimdMPTransport, MassAndCarriedPigmentAreConserved)
 {
     int const w = 48;
     int const h = 40;
-    for (Loop const& l : all_loops()) {
+    for (Loop const& l : every_cell_loop()) {
         for (unsigned seed : {1u, 2u, 3u}) {
-            SCOPED_TRACE(loop_name(l) + " seed " + std::to_string(seed));
+            SCOPED_TRACE(l.Name() + " seed " + std::to_string(seed));
             SimdSheet s(w, h);
             s->SetCellLoop(l.loop, l.set);
             std::mt19937 rng(seed);
@@ -239,9 +207,9 @@ TEST(FluidSimdMPTransport, DepartureOutsideTheCanvasKeepsTheCellsValues)
         {5, 11, 0.0f, -1.0f}, {5, 5, 0.0f, 20.0f},   {5, 5, nan, 0.0f},    {5, 5, 0.0f, nan},
         {5, 5, 1e30f, 0.0f},  {5, 5, -1e30f, 1e30f},
     };
-    for (Loop const& l : all_loops()) {
+    for (Loop const& l : every_cell_loop()) {
         for (Case const& k : cases) {
-            SCOPED_TRACE(loop_name(l) + " at " + std::to_string(k.x) + "," + std::to_string(k.y) + " velocity " +
+            SCOPED_TRACE(l.Name() + " at " + std::to_string(k.x) + "," + std::to_string(k.y) + " velocity " +
                          std::to_string(k.u) + "," + std::to_string(k.v));
             SimdSheet s(20, 12);
             s->SetCellLoop(l.loop, l.set);
@@ -266,8 +234,8 @@ TEST(FluidSimdMPTransport, DepartureOutsideTheCanvasKeepsTheCellsValues)
 
 TEST(FluidSimdMPTransport, CellNobodyDrawsOnKeepsItsOwnAndAddsWhatItDraws)
 {
-    for (Loop const& l : all_loops()) {
-        SCOPED_TRACE(loop_name(l));
+    for (Loop const& l : every_cell_loop()) {
+        SCOPED_TRACE(l.Name());
         SimdSheet s(30, 20);
         s->SetCellLoop(l.loop, l.set);
         // a draws all it takes from b one cell to its left; b draws on itself.
@@ -344,8 +312,8 @@ TEST(FluidSimdMPTransport, FrameStaysInsideItsRowWhenWidthModSixteenIsFifteen)
 
 TEST(FluidSimdMPTransport, OneAndFourThreadsGiveTheSameBits)
 {
-    for (Loop const& l : all_loops()) {
-        SCOPED_TRACE(loop_name(l));
+    for (Loop const& l : every_cell_loop()) {
+        SCOPED_TRACE(l.Name());
         std::vector<std::uint32_t> states[2];
         std::vector<std::uint8_t> images[2];
         int const threads[2] = {1, 4};
@@ -377,7 +345,7 @@ TEST(FluidSimdMPTransport, BlockedLoopsGiveTheBitsOfTheCellLoop)
         bool showWater;
     };
     Render const renders[] = {{false, 0.0f, false}, {true, 0.0f, true}, {true, 0.35f, false}, {true, 1.0f, true}};
-    std::vector<Loop> const loops = all_loops();
+    std::vector<Loop> const loops = every_cell_loop();
     for (int w : {1, 15, 17, 33, 100}) {
         for (int r = 0; r < 4; ++r) {
             for (bool whole : {true, false}) {
@@ -402,7 +370,7 @@ TEST(FluidSimdMPTransport, BlockedLoopsGiveTheBitsOfTheCellLoop)
                 std::vector<std::uint8_t> refPixels;
                 run(loops[0], refState, refPixels);
                 for (std::size_t i = 1; i < loops.size(); ++i) {
-                    SCOPED_TRACE(loop_name(loops[i]) + " width " + std::to_string(w) + " render " + std::to_string(r) +
+                    SCOPED_TRACE(loops[i].Name() + " width " + std::to_string(w) + " render " + std::to_string(r) +
                                  (whole ? " whole canvas" : " inner box"));
                     std::vector<std::uint32_t> state;
                     std::vector<std::uint8_t> pixels;
@@ -447,7 +415,7 @@ TEST(FluidSimdMPTransport, RatioSumsOnAnyTeamAreTheSerialSums)
     int const h = 200;
     // 64 threads: blocks of the smallest size the split allows.
     int const threads[] = {2, 3, 4, 7, 8, 13, 64};
-    std::vector<Loop> const loops = all_loops();
+    std::vector<Loop> const loops = every_cell_loop();
     for (Case const& k : cases) {
         for (bool whole : {true, false}) {
             SimdSheet s(w, h);
@@ -482,7 +450,7 @@ TEST(FluidSimdMPTransport, RatioSumsOnAnyTeamAreTheSerialSums)
             std::vector<std::uint32_t> const serial = run(loops[0], 1);
             for (std::size_t i = 1; i < loops.size(); ++i) {
                 for (int team : threads) {
-                    SCOPED_TRACE(std::string(k.name) + ", " + loop_name(loops[i]) + ", " + std::to_string(team) +
+                    SCOPED_TRACE(std::string(k.name) + ", " + loops[i].Name() + ", " + std::to_string(team) +
                                  " threads" + (whole ? ", whole canvas" : ", inner box"));
                     std::vector<std::uint32_t> const state = run(loops[i], team);
                     ASSERT_EQ(state.size(), serial.size());
@@ -525,9 +493,9 @@ TEST(FluidSimdMPRender, DrawPaperPaintsOneOpaqueGreyPerPaperValue)
         int grey;
     };
     Case const cases[] = {{0.0f, 230}, {0.5f, 230}, {1.0f, 230}, {-128.0f, 205}, {200.0f, 255}, {-2000.0f, 0}};
-    for (Loop const& l : all_loops()) {
+    for (Loop const& l : every_cell_loop()) {
         for (Case const& k : cases) {
-            SCOPED_TRACE(loop_name(l) + " paper " + std::to_string(k.paper));
+            SCOPED_TRACE(l.Name() + " paper " + std::to_string(k.paper));
             SimdSheet s(21, 5);
             s->SetCellLoop(l.loop, l.set);
             std::fill(plane(s, L::LayerPaper), plane(s, L::LayerPaper) + s->GetSize(), k.paper);
@@ -559,7 +527,7 @@ TEST(FluidSimdMPRender, AnyTeamDrawsTheBitsOfOneThread)
         float smoothing;
     };
     Render const renders[] = {{false, 0.0f}, {true, 1.0f}, {true, 0.35f}};
-    std::vector<Loop> const loops = all_loops();
+    std::vector<Loop> const loops = every_cell_loop();
     for (Case const& k : cases) {
         for (Render const& r : renders) {
             auto run = [&](Loop const& l, int team, std::vector<std::uint32_t>& state, std::vector<std::uint8_t>& pixels) {
@@ -584,7 +552,7 @@ TEST(FluidSimdMPRender, AnyTeamDrawsTheBitsOfOneThread)
             std::vector<std::uint8_t> refPixels;
             run(loops[0], 1, refState, refPixels);
             for (Loop const& l : loops) {
-                SCOPED_TRACE(loop_name(l) + ", height " + std::to_string(k.h) + ", " + std::to_string(k.threads) +
+                SCOPED_TRACE(l.Name() + ", height " + std::to_string(k.h) + ", " + std::to_string(k.threads) +
                              " threads, plaster " + std::to_string(r.plaster) + " smoothing " +
                              std::to_string(r.smoothing));
                 std::vector<std::uint32_t> state;
@@ -611,9 +579,9 @@ TEST(FluidSimdMPRender, RenderedCellsAreOpaqueOverATransparentImage)
         {0.0f, 0.0f, false, 230, 230, 230}, {1.0f, 0.0f, true, 230, 230, 230},   {0.5f, 0.4f, false, 230, 230, 230},
         {0.0f, 0.4f, true, 255, 255, 230},  {-1000.0f, 0.4f, true, 134, 134, 34}, {-1000.0f, 0.0f, true, 34, 34, 34},
     };
-    for (Loop const& l : all_loops()) {
+    for (Loop const& l : every_cell_loop()) {
         for (Case const& k : cases) {
-            SCOPED_TRACE(loop_name(l) + " paper " + std::to_string(k.paper) + " flow " + std::to_string(k.flow) +
+            SCOPED_TRACE(l.Name() + " paper " + std::to_string(k.paper) + " flow " + std::to_string(k.flow) +
                          (k.showWater ? " water shown" : ""));
             SimdSheet s(19, 6);
             s->SetCellLoop(l.loop, l.set);
@@ -645,8 +613,8 @@ TEST(FluidSimdMPRender, RenderedCellsAreOpaqueOverATransparentImage)
 
 TEST(FluidSimdMPRender, PigmentLaysItsColourOverThePaper)
 {
-    for (Loop const& l : all_loops()) {
-        SCOPED_TRACE(loop_name(l));
+    for (Loop const& l : every_cell_loop()) {
+        SCOPED_TRACE(l.Name());
         SimdSheet s(18, 4);
         s->SetCellLoop(l.loop, l.set);
         s.params.plaster = false;
@@ -671,9 +639,9 @@ TEST(FluidSimdMPRender, PigmentLaysItsColourOverThePaper)
 
 TEST(FluidSimdMPRender, MarksAndTemp1ClearedOverTheBoxOnly)
 {
-    for (Loop const& l : all_loops()) {
+    for (Loop const& l : every_cell_loop()) {
         for (bool withImage : {true, false}) {
-            SCOPED_TRACE(loop_name(l) + (withImage ? " with image" : " without image"));
+            SCOPED_TRACE(l.Name() + (withImage ? " with image" : " without image"));
             SimdSheet s(45, 17);
             fill_random(s, 9);
             s->SetCellLoop(l.loop, l.set);

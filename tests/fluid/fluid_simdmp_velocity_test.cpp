@@ -15,30 +15,11 @@ namespace {
 using L = FluidEngine_LayerType;
 using Loop = FluidEngineSimdMP::CellLoop;
 
-struct LoopChoice
-{
-    Loop loop;
-    InstructionSet set;
-    std::string Name() const
-    {
-        return loop == Loop::Scalar ? std::string("scalar") : std::string("blocked ") + instruction_set_name(set);
-    }
-};
-
-// The reference loop and the blocked loop of every instruction set the
-// processor offers.
-std::vector<LoopChoice> every_loop()
-{
-    std::vector<LoopChoice> out{{Loop::Scalar, InstructionSet::BASELINE}};
-    for (InstructionSet set : {InstructionSet::BASELINE, InstructionSet::AVX2, InstructionSet::AVX512})
-        if (cpu_supports(set))
-            out.push_back({Loop::Blocked, set});
-    return out;
-}
+using LoopChoice = CellLoopChoice;
 
 std::vector<LoopChoice> blocked_loops()
 {
-    std::vector<LoopChoice> out = every_loop();
+    std::vector<LoopChoice> out = every_cell_loop();
     out.erase(out.begin());
     return out;
 }
@@ -304,7 +285,7 @@ TEST(FluidSimdMPDry, PigmentOfEveryCellIsConserved)
 
 TEST(FluidSimdMPForces, DryPaperStopsTheWater)
 {
-    for (LoopChoice const& lc : every_loop()) {
+    for (LoopChoice const& lc : every_cell_loop()) {
         SCOPED_TRACE(lc.Name());
         SimdSheet s(20, 6);
         s->SetCellLoop(lc.loop, lc.set);
@@ -344,7 +325,7 @@ TEST(FluidSimdMPForces, NeighbourhoodPullsTowardsMoreWater)
         // the cell's own row again, the column to the left its own column.
         {1, 1.0f, 0, 0, 1.0f, 2.0f, -1.0f},
     };
-    for (LoopChoice const& lc : every_loop()) {
+    for (LoopChoice const& lc : every_cell_loop()) {
         for (Case const& c : cases) {
             SCOPED_TRACE(testing::Message() << lc.Name() << " radius " << c.radius << " at " << c.x << "," << c.y);
             SimdSheet s(12, 7);
@@ -372,7 +353,7 @@ TEST(FluidSimdMPForces, KicksDrawTwoNumbersPerChangedCellInRowOrder)
     float const amplitude = 0.5f;
     float const offset = 0.125f;
     auto kick = [&](int draw) { return float(1000 * draw) * 0x1p-31f * amplitude - offset; };
-    for (LoopChoice const& lc : every_loop()) {
+    for (LoopChoice const& lc : every_cell_loop()) {
         SCOPED_TRACE(lc.Name());
         SimdSheet s(40, 6);
         CountingRandom random;
@@ -422,7 +403,7 @@ TEST(FluidSimdMPForces, KicksDrawTwoNumbersPerChangedCellInRowOrder)
 
 TEST(FluidSimdMPForces, NoAmplitudeDrawsNothing)
 {
-    for (LoopChoice const& lc : every_loop()) {
+    for (LoopChoice const& lc : every_cell_loop()) {
         SCOPED_TRACE(lc.Name());
         SimdSheet s(17, 5);
         CountingRandom random;
@@ -443,7 +424,7 @@ TEST(FluidSimdMPForces, NoAmplitudeDrawsNothing)
 
 TEST(FluidSimdMPForces, SmoothingReplacesTheVelocityAboveTheMassLimit)
 {
-    for (LoopChoice const& lc : every_loop()) {
+    for (LoopChoice const& lc : every_cell_loop()) {
         SCOPED_TRACE(lc.Name());
         SimdSheet s(10, 6);
         s->SetCellLoop(lc.loop, lc.set);
@@ -471,7 +452,7 @@ TEST(FluidSimdMPForces, SmoothingReplacesTheVelocityAboveTheMassLimit)
 
 TEST(FluidSimdMPAdvect, UnchangedCellsStopAndStillWaterKeepsItsVelocity)
 {
-    for (LoopChoice const& lc : every_loop()) {
+    for (LoopChoice const& lc : every_cell_loop()) {
         SCOPED_TRACE(lc.Name());
         SimdSheet s(19, 5);
         s->SetCellLoop(lc.loop, lc.set);
@@ -538,7 +519,7 @@ TEST(FluidSimdMPAdvect, DepartureInterpolatesOrKeepsTheVelocity)
         {5, 2, -3e9f, 0.0f, false},
         {5, 2, 0.0f, 3e9f, false},
     };
-    for (LoopChoice const& lc : every_loop()) {
+    for (LoopChoice const& lc : every_cell_loop()) {
         for (Case const& c : cases) {
             SCOPED_TRACE(testing::Message() << lc.Name() << " at " << c.x << "," << c.y << " by " << c.t1 << ","
                                             << c.t2);
@@ -588,7 +569,7 @@ TEST(FluidSimdMPAdvect, DepartureInterpolatesOrKeepsTheVelocity)
 
 TEST(FluidSimdMPProject, NoCyclesLeavesTheVelocity)
 {
-    for (LoopChoice const& lc : every_loop()) {
+    for (LoopChoice const& lc : every_cell_loop()) {
         SCOPED_TRACE(lc.Name());
         SimdSheet s(8, 8);
         s->SetCellLoop(lc.loop, lc.set);
@@ -623,7 +604,7 @@ TEST(FluidSimdMPProject, OneCycleIsTheClosedForm)
         {2, 4, 0.0f, -k * 0.25f},
         {6, 6, 0.0f, 0.0f},
     };
-    for (LoopChoice const& lc : every_loop()) {
+    for (LoopChoice const& lc : every_cell_loop()) {
         SimdSheet s(8, 8);
         s->SetCellLoop(lc.loop, lc.set);
         s.params.projectCycles = 1;
@@ -648,7 +629,7 @@ TEST(FluidSimdMPProject, MoreCyclesRelaxInPlaceTwiceAsOften)
     // Two changed cells A (3, 3) and B (4, 3) with divergence a = 1 and b = 0.5
     // and zero pressure around them: each sweep sets A from B's value of the
     // previous sweep and B from A's new one.
-    for (LoopChoice const& lc : every_loop()) {
+    for (LoopChoice const& lc : every_cell_loop()) {
         for (int cycles : {1, 2, 3}) {
             SCOPED_TRACE(testing::Message() << lc.Name() << " cycles " << cycles);
             SimdSheet s(10, 8);
@@ -691,7 +672,7 @@ TEST(FluidSimdMPVelocityPasses, BoxInitLeavesReachesNoCellPastTheCanvas)
     // After Init the processing box runs one column and one row past the
     // canvas; a pass run on it must neither read past the planes nor touch
     // the border.
-    for (LoopChoice const& lc : every_loop()) {
+    for (LoopChoice const& lc : every_cell_loop()) {
         for (int w : {15, 16, 31}) {
             SCOPED_TRACE(testing::Message() << lc.Name() << " w " << w);
             SimdSheet s(w, 3);

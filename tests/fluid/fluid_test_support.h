@@ -14,6 +14,10 @@
 #include "parameters/parameter_string.h"
 #include "common/painter/images/image.h"
 
+#ifdef _OPENMP
+#include <omp.h>
+#endif
+
 // Pixels of the wet layer's image as (blue, green, red, alpha).
 inline std::uint8_t* image_bytes_of(Image& image)
 {
@@ -114,4 +118,18 @@ inline std::vector<std::uint8_t> plane_bytes(FluidEngine& engine, FluidEngine_La
             std::memcpy(&out[std::size_t(k) * 4], &v.At<std::uint32_t>(k), 4);
     }
     return out;
+}
+
+// Runs f with the given number of OpenMP threads, then puts the count back.
+template <class F>
+void with_threads(int threads, F f)
+{
+#ifdef _OPENMP
+    int const saved = omp_get_max_threads();
+    omp_set_num_threads(threads);
+#endif
+    f();
+#ifdef _OPENMP
+    omp_set_num_threads(saved);
+#endif
 }

@@ -354,10 +354,7 @@ TEST(FluidWavefront, DryingGivesTheSameBitsOnAnyNumberOfThreads)
 
 TEST(FluidWavefront, RegionSearchGivesTheReferenceBitsOnAnyNumberOfThreads)
 {
-    std::vector<InstructionSet> sets;
-    for (InstructionSet set : {InstructionSet::BASELINE, InstructionSet::AVX2, InstructionSet::AVX512})
-        if (cpu_supports(set))
-            sets.push_back(set);
+    std::vector<InstructionSet> const sets = supported_instruction_sets();
     int trial = 0;
     for (SheetSize const& size : kSheets) {
         for (int variant = 0; variant < 2; ++variant, ++trial) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "fluid/fluid_engine_simdmp.h"
@@ -53,4 +54,36 @@ inline std::vector<std::uint32_t> simd_state(FluidEngineSimdMP& e)
     for (int i = 1; i <= FluidEngineSimdMP::kWorkPlanes; ++i)
         add(e.Work(i));
     return out;
+}
+
+// The instruction sets this processor offers, narrowest first.
+inline std::vector<InstructionSet> supported_instruction_sets()
+{
+    std::vector<InstructionSet> sets;
+    for (InstructionSet set : {InstructionSet::BASELINE, InstructionSet::AVX2, InstructionSet::AVX512})
+        if (cpu_supports(set))
+            sets.push_back(set);
+    return sets;
+}
+
+// A way of walking the cells: the reference loop, or the blocked loop of
+// one instruction set.
+struct CellLoopChoice
+{
+    FluidEngineSimdMP::CellLoop loop;
+    InstructionSet set;
+    std::string Name() const
+    {
+        return loop == FluidEngineSimdMP::CellLoop::Scalar ? std::string("scalar")
+                                                            : std::string("blocked ") + instruction_set_name(set);
+    }
+};
+
+// The reference loop, then the blocked loop of every instruction set here.
+inline std::vector<CellLoopChoice> every_cell_loop()
+{
+    std::vector<CellLoopChoice> loops{{FluidEngineSimdMP::CellLoop::Scalar, InstructionSet::BASELINE}};
+    for (InstructionSet set : supported_instruction_sets())
+        loops.push_back({FluidEngineSimdMP::CellLoop::Blocked, set});
+    return loops;
 }
