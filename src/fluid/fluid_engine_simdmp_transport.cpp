@@ -369,9 +369,20 @@ void FluidEngineSimdMP::AddVectDensity_Impl<1>()
             });
             scatter(p, box);
         } else {
-            fluid_simdmp::PrepareRow const row = fluid_simdmp::transport_rows(mInstructionSet).prepare;
-            float const largest = parallel_rows_max(box.y0, box.y1, [&](int y) { return row(p, y, box.x0, box.x1); });
-            scatter_parallel(p, box, largest);
+            fluid_simdmp::TransportRows const& rows = fluid_simdmp::transport_rows(mInstructionSet);
+            float const largest =
+                parallel_rows_max(box.y0, box.y1, [&](int y) { return rows.prepare(p, y, box.x0, box.x1); });
+            if (largest < 0.5f) {
+                // Every corner lies next to its point's cell: each corner
+                // cell gathers its sums, one row per thread at a time.
+                int const cx0 = std::max(box.x0 - 1, 16);
+                int const cx1 = std::min(box.x1 + 1, mWidth + 16);
+                fluid_parallel_rows(std::max(box.y0 - 1, 1), std::min(box.y1 + 1, mHeight + 1), [&](int y) {
+                    rows.gather(p, box.x0, box.y0, box.x1, box.y1, y, cx0, cx1);
+                });
+            } else {
+                scatter_parallel(p, box, largest);
+            }
         }
     }
     AddStageTiming(1, nanoseconds_since(start));

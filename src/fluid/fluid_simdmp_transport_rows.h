@@ -65,10 +65,15 @@ enum PlasterMode
 
 // The ratios and source copies, and the distribution, each over row y.
 using TransportRow = void (*)(TransportPlanes const& p, int y, int x0, int x1);
-// The first pass of the ratio sums over row y; returns the largest vertical
-// displacement |work[1]| of the row's changed cells (0 when none; not a
-// number never counts, an infinite one does).
+// The first pass of the ratio sums over row y; returns the largest
+// displacement |work[0]| or |work[1]| of the row's changed cells (0 when
+// none; not a number never counts, an infinite one does).
 using PrepareRow = float (*)(TransportPlanes const& p, int y, int x0, int x1);
+// The ratio sums of corner row y, columns cx0 .. cx1, gathered from the
+// changed cells of the departure box (bx0, by0) .. (bx1, by1) around them:
+// for displacements below half a cell, where every corner of a departure
+// point lies next to its cell.
+using GatherRow = void (*)(TransportPlanes const& p, int bx0, int by0, int bx1, int by1, int y, int cx0, int cx1);
 // The raw relief, the smoothed relief and the drawing of row y.
 using RenderRow = void (*)(RenderPlanes const& p, int y, int x0, int x1);
 // The paper grey of count pixels from their paper cells, opaque.
@@ -77,6 +82,7 @@ using PaperRow = void (*)(float const* paper, std::uint8_t* out, int count);
 struct TransportRows
 {
     PrepareRow prepare;
+    GatherRow gather;
     TransportRow ratios;
     TransportRow distribute;
     RenderRow relief;

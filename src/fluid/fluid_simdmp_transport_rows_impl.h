@@ -62,19 +62,95 @@ float prepare_row(TransportPlanes const& p, int y, int x0, int x1)
         I const m = V::in_span(xb, x0, x1) & (V::load(p.changeMap + c) != 0);
         if (!V::any(m))
             continue;
+        F const dx = V::load(p.u + c) * force;
         F const dy = V::load(p.v + c) * force;
         V::store(p.temp1 + c, V::sel(m, F{}, V::load(p.temp1 + c)));
         V::store(p.temp2 + c, V::sel(m, F{}, V::load(p.temp2 + c)));
-        V::store(p.work[0] + c, V::sel(m, V::load(p.u + c) * force, V::load(p.work[0] + c)));
+        V::store(p.work[0] + c, V::sel(m, dx, V::load(p.work[0] + c)));
         V::store(p.work[1] + c, V::sel(m, dy, V::load(p.work[1] + c)));
         // A comparison with not a number fails, so it never enters.
-        F const size = reinterpret_cast<F>(reinterpret_cast<I>(dy) & magnitude);
-        reach = V::sel(m & (size > reach), size, reach);
+        F const across = reinterpret_cast<F>(reinterpret_cast<I>(dx) & magnitude);
+        F const down = reinterpret_cast<F>(reinterpret_cast<I>(dy) & magnitude);
+        reach = V::sel(m & (across > reach), across, reach);
+        reach = V::sel(m & (down > reach), down, reach);
     }
     float most = 0.0f;
     for (int i = 0; i < N; ++i)
         most = reach[i] > most ? reach[i] : most;
     return most;
+}
+
+// The scatter's additions, gathered per corner cell. A departure point of a
+// cell moved by less than half a cell has its corners among that cell and
+// its eight neighbours, so the cells that add into a corner cell are among
+// its own eight neighbours and itself; taken row by row, left to right,
+// they add in the scatter's order, with the scatter's weights.
+template <int N>
+void gather_row(TransportPlanes const& p, int bx0, int by0, int bx1, int by1, int y, int cx0, int cx1)
+{
+    using V = TransportVectors<N>;
+    using L = typename V::L;
+    using F = typename V::F;
+    using I = typename V::I;
+    std::int64_t const s = p.stride;
+    std::int64_t const row = std::int64_t(y) * s;
+    F const one = V::splat(1.0f);
+    F const left = V::splat(16.0f);
+    F const right = V::splat(float(p.width + 16));
+    F const top = V::splat(1.0f);
+    F const bottom = V::splat(float(p.height + 1));
+    I const zero = I{};
+    I const unit = V::splat(1);
+    I const ys = V::splat(y);
+    for (int xb = cx0 & ~(N - 1); xb <= cx1; xb += N) {
+        std::int64_t const c = row + xb;
+        I const xs = V::iota() + V::splat(xb);
+        I const span = V::in_span(xb, cx0, cx1);
+        F const amount = V::load(p.dens[3] + c);
+        F const water = V::load(p.mass + c);
+        F t1 = V::load(p.temp1 + c);
+        F t2 = V::load(p.temp2 + c);
+        bool added = false;
+        for (int ey = -1; ey <= 1; ++ey) {
+            int const yd = y + ey;
+            if (yd < by0 || yd > by1)
+                continue;
+            F const yf = V::splat(float(yd));
+            for (int ex = -1; ex <= 1; ++ex) {
+                std::int64_t const d = std::int64_t(yd) * s + xb + ex;
+                I const xd = xs + V::splat(ex);
+                I const changed =
+                    span & (xd >= V::splat(bx0)) & (xd <= V::splat(bx1)) & (V::load(p.changeMap + d) != zero);
+                if (!V::any(changed))
+                    continue;
+                F const X = L::to_float(xd) - V::load(p.work[0] + d);
+                F const Y = yf - V::load(p.work[1] + d);
+                I const on = changed & (X >= left) & (X < right) & (Y >= top) & (Y < bottom);
+                if (!V::any(on))
+                    continue;
+                F const Xs = V::sel(on, X, left);
+                F const Ys = V::sel(on, Y, top);
+                I const ix = L::trunc_to_int(Xs);
+                I const iy = L::trunc_to_int(Ys);
+                // This cell as a corner of the point: column and row 0 or 1.
+                I const cx = xs - ix;
+                I const cy = ys - iy;
+                I const hit = on & (cx >= zero) & (cx <= unit) & (cy >= zero) & (cy <= unit);
+                if (!V::any(hit))
+                    continue;
+                F const fx = Xs - L::to_float(ix);
+                F const fy = Ys - L::to_float(iy);
+                F const w = V::sel(cx == zero, one - fx, fx) * V::sel(cy == zero, one - fy, fy);
+                t1 = V::sel(hit, t1 + w * amount, t1);
+                t2 = V::sel(hit, t2 + w * water, t2);
+                added = true;
+            }
+        }
+        if (added) {
+            V::store(p.temp1 + c, t1);
+            V::store(p.temp2 + c, t2);
+        }
+    }
 }
 
 template <int N>
@@ -380,6 +456,7 @@ template <int N>
 TransportRows make_transport_rows()
 {
     return TransportRows{&prepare_row<N>,
+                         &gather_row<N>,
                          &ratios_row<N>,
                          &distribute_row<N>,
                          &relief_row<N>,

@@ -393,6 +393,7 @@ TEST(FluidSimdMPTransport, RatioSumsOnAnyTeamAreTheSerialSums)
     // Vertical displacements up to `reach` rows (velocity times force),
     // exactly +-reach in some cells, in both directions across every block
     // boundary; then the special values given, each in a few cells.
+    // Displacements below half a cell both ways take the gathering form.
     struct Case
     {
         char const* name;
@@ -400,6 +401,7 @@ TEST(FluidSimdMPTransport, RatioSumsOnAnyTeamAreTheSerialSums)
         float force;
         std::vector<float> specialU;
         std::vector<float> specialV;
+        float across = 2.0f; // horizontal velocity up to this
     };
     Case const cases[] = {
         {"no vertical motion", 0.0f, 1.0f, {}, {}},
@@ -410,6 +412,10 @@ TEST(FluidSimdMPTransport, RatioSumsOnAnyTeamAreTheSerialSums)
         {"not a number and huge sideways", 2.0f, 1.0f, {nan, 1e30f, -1e30f, inf, -inf}, {nan}},
         {"huge vertical", 1.0f, 1.0f, {}, {1e30f, -1e30f, 300.0f}},
         {"infinite vertical", 1.0f, 1.0f, {}, {inf, -inf}},
+        {"no motion", 0.0f, 1.0f, {}, {}, 0.0f},
+        {"below half a cell", 0.49f, 1.0f, {}, {}, 0.49f},
+        {"below half a cell at force 0.5", 0.49f, 0.5f, {}, {}, 0.98f},
+        {"below half a cell, not a number", 0.3f, 1.0f, {nan}, {nan}, 0.3f},
     };
     int const w = 37;
     int const h = 200;
@@ -428,7 +434,7 @@ TEST(FluidSimdMPTransport, RatioSumsOnAnyTeamAreTheSerialSums)
                 for (int x = 0; x < w; ++x) {
                     unsigned const pick = rng() % 10;
                     s.F(L::LayerV, x, y) = pick == 0 ? edge : pick == 1 ? -edge : edge * unit(rng);
-                    s.F(L::LayerU, x, y) = 2.0f * unit(rng);
+                    s.F(L::LayerU, x, y) = k.across * unit(rng);
                     // A corner drawn on with weight 0 still turns its sum into
                     // not a number here, so every point must reach it.
                     if (rng() % 50 == 0)
