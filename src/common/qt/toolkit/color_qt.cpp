@@ -23,10 +23,13 @@ QColor color_premultiplied_to_qcolor(ColorA8P const& color)
 
 bool colors_match(QColor const& a, QColor const& b)
 {
-    auto held_as = [&](QColor::Spec spec) { return a.spec() == spec || b.spec() == spec; };
-    if (held_as(QColor::Hsl))
+    // A colour kept in a model converts to that model unchanged.
+    auto held_as = [&](QColor (QColor::*to)() const) {
+        return (a.isValid() && (a.*to)() == a) || (b.isValid() && (b.*to)() == b);
+    };
+    if (held_as(&QColor::toHsl))
         return a.hslHue() == b.hslHue() && a.hslSaturation() == b.hslSaturation() && a.lightness() == b.lightness();
-    if (held_as(QColor::Hsv))
+    if (held_as(&QColor::toHsv))
         return a.hsvHue() == b.hsvHue() && a.hsvSaturation() == b.hsvSaturation() && a.value() == b.value();
     return a.red() == b.red() && a.green() == b.green() && a.blue() == b.blue();
 }

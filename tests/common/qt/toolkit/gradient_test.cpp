@@ -84,7 +84,8 @@ TEST(Gradient, OpaqueBaseGivesNineShadesEndingInWhiteWithoutNotifying)
     float const lightness[9] = {0.1f, 0.2125f, 0.325f, 0.4375f, 0.55f, 0.6625f, 0.775f, 0.8875f, 1.0f};
     for (Gradient const* x : std::vector<Gradient const*>{&g, &built}) {
         for (int i = 0; i < 9; ++i) {
-            EXPECT_EQ(x->mColors[i].spec(), QColor::Hsl);
+            // Kept as HSL: converting to HSL changes nothing.
+            EXPECT_EQ(x->mColors[i].toHsl(), x->mColors[i]);
             EXPECT_NEAR(x->mColors[i].lightnessF(), lightness[i], 1e-4) << i;
             if (i < 8)
                 EXPECT_NEAR(x->mColors[i].hslHueF(), blue.hslHueF(), 1e-4) << i;
