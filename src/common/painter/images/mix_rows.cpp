@@ -6,11 +6,6 @@ namespace mix_rows {
 
 namespace {
 
-bool cpu_has(InstructionSet set)
-{
-    return cpu_supports(set);
-}
-
 Table const& table_of(InstructionSet set)
 {
     return table_for<Table>(set, &make_table_baseline, &make_table_avx2, &make_table_avx512);
@@ -27,7 +22,7 @@ char const* to_string(InstructionSet set)
 
 bool is_supported(InstructionSet set)
 {
-    return cpu_has(set);
+    return cpu_supports(set);
 }
 
 InstructionSet best_instruction_set()
@@ -48,7 +43,7 @@ InstructionSet current_instruction_set()
 
 bool set_instruction_set(InstructionSet set)
 {
-    if (!cpu_has(set))
+    if (!cpu_supports(set))
         return false;
     gCurrent.store(static_cast<int>(set), std::memory_order_release);
     return true;

@@ -5,33 +5,10 @@
 
 #include "common/painter/images/image.h"
 
-namespace {
-
-using Ids = BrushEraserParameterIds::Enum;
-
-struct FloatRow
-{
-    Ids id;
-    float min;
-    float max;
-    float value;
-    float BrushEraser::*target;
-};
-
-FloatRow const kFloatParameters[] = {
-    {BrushEraserParameterIds::SIZE, 2.0f, 100.0f, 30.5f, &BrushEraser::mSize},
-    {BrushEraserParameterIds::OPACITY, 0.0f, 1.0f, 0.5f, &BrushEraser::mOpacity},
-    {BrushEraserParameterIds::HARDNESS, 0.0f, 5.0f, 0.0f, &BrushEraser::mHardness},
-    {BrushEraserParameterIds::STEP, 1.0f, 100.0f, 20.0f, &BrushEraser::mStep},
-};
-
-} // namespace
-
 BrushEraser::BrushEraser(Mouse const* mouse, int width, int height)
     : RasterBrush(ToolId::ERASER, mouse, width, height)
 {
-    for (FloatRow const& row : kFloatParameters)
-        AddFloatParameter(row.id, row.min, row.max, row.value, &(this->*row.target));
+    AddDabParameters(2.0f, 30.5f);
     GenerateDab();
 }
 

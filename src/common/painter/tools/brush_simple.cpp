@@ -6,34 +6,11 @@
 #include "common/painter/images/image.h"
 #include "common/painter/images/palette.h"
 
-namespace {
-
-using Ids = BrushSimpleParameterIds::Enum;
-
-struct FloatRow
-{
-    Ids id;
-    float min;
-    float max;
-    float value;
-    float BrushSimple::*target;
-};
-
-FloatRow const kFloatParameters[] = {
-    {BrushSimpleParameterIds::SIZE, 1.0f, 100.0f, 25.0f, &BrushSimple::mSize},
-    {BrushSimpleParameterIds::OPACITY, 0.0f, 1.0f, 0.5f, &BrushSimple::mOpacity},
-    {BrushSimpleParameterIds::HARDNESS, 0.0f, 5.0f, 0.0f, &BrushSimple::mHardness},
-    {BrushSimpleParameterIds::STEP, 1.0f, 100.0f, 20.0f, &BrushSimple::mStep},
-};
-
-} // namespace
-
 BrushSimple::BrushSimple(Mouse const* mouse, int width, int height, Palette* palette)
     : RasterBrush(ToolId::SIMPLE, mouse, width, height)
     , mpPalette(palette)
 {
-    for (FloatRow const& row : kFloatParameters)
-        AddFloatParameter(row.id, row.min, row.max, row.value, &(this->*row.target));
+    AddDabParameters(1.0f, 25.0f);
     mParameters.AddParameter(BrushSimpleParameterIds::BLENDING_MODE,
                              new ParameterEnumTarget<ColorMixMode::Enum>(&mBlendingMode,
                                                                          BrushSimpleParameterIds::BLENDING_MODE,

@@ -35,6 +35,15 @@ void RasterBrush<Ids>::AddFloatParameter(Ids id, float min, float max, float val
 }
 
 template <class Ids>
+void RasterBrush<Ids>::AddDabParameters(float sizeMin, float size)
+{
+    AddFloatParameter(Ids::SIZE, sizeMin, 100.0f, size, &mSize);
+    AddFloatParameter(Ids::OPACITY, 0.0f, 1.0f, 0.5f, &mOpacity);
+    AddFloatParameter(Ids::HARDNESS, 0.0f, 5.0f, 0.0f, &mHardness);
+    AddFloatParameter(Ids::STEP, 1.0f, 100.0f, 20.0f, &mStep);
+}
+
+template <class Ids>
 void RasterBrush<Ids>::StopDrawing()
 {
     Brush::StopDrawing();

@@ -68,6 +68,10 @@ public:
 protected:
     // Registers a float parameter named after its id, bound to target.
     void AddFloatParameter(Ids id, float min, float max, float value, float* target);
+    // The four dab parameters of every raster brush: SIZE from sizeMin to
+    // 100 starting at size, OPACITY 0..1 at 0.5, HARDNESS 0..5 at 0, STEP
+    // 1..100 at 20.
+    void AddDabParameters(float sizeMin, float size);
     // Fills the dab table from the working variables.
     virtual void GenerateDab() = 0;
 
