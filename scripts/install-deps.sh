@@ -10,6 +10,7 @@ packages=(
   libcrypto++-dev libagg-dev libboost-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
   xvfb xauth ffmpeg
+  xdotool imagemagick unzip libxml2-utils pngcheck
 )
 
 missing=()

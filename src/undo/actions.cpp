@@ -7,7 +7,7 @@
 #include <exception>
 
 #include "common/painter/images/system_memory.h"
-#include "common/qt/toolkit/message_box.h"
+#include "common/qt/toolkit/core/messages.h"
 #include "undo/action.h"
 #include "undo/memory_manager.h"
 

@@ -2,6 +2,7 @@
 #include <QLocale>
 
 #include "common/qt/application_window.h"
+#include "common/qt/toolkit/message_box.h"
 #include "parameters/float_mode.h"
 #include "settings/application_info.h"
 #include "settings/first_start.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
     enable_flush_to_zero_in_openmp_workers();
 
     QApplication app(argc, argv);
+    install_message_boxes();
     FirstStart();
     ApplicationWindow window;
     window.show();

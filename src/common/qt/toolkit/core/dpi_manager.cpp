@@ -1,4 +1,4 @@
-#include "common/qt/toolkit/dpi_manager.h"
+#include "common/qt/toolkit/core/dpi_manager.h"
 
 #include <QMutexLocker>
 

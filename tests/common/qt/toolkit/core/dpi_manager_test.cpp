@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "common/qt/toolkit/dpi_manager.h"
+#include "common/qt/toolkit/core/dpi_manager.h"
 
 TEST(DpiManager, ScaledPixelsFollowTheMultiplier)
 {
