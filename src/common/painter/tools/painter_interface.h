@@ -6,6 +6,8 @@
 #include "parameters/painter_hooks.h"
 
 class BrushAquarelleHooks;
+class BrushEraser;
+class BrushSimple;
 class Canvas;
 class FluidInterface;
 class Gradient;
@@ -22,6 +24,9 @@ class PainterInterface : public PainterHooks
 public:
     ~PainterInterface() override = default;
 
+    // The simple eraser and the simple brush, null unless set.
+    virtual BrushEraser* GetBrushEraser() { return nullptr; }
+    virtual BrushSimple* GetBrushSimple() { return nullptr; }
     // The watercolour and acrylic brushes, null before the brushes are set up.
     virtual BrushAquarelleHooks* GetBrushAquarellePaintWatercolor() { return nullptr; }
     virtual BrushAquarelleHooks* GetBrushAquarellePaintAcrylic() { return nullptr; }
@@ -55,4 +60,8 @@ public:
     // Runs the function on the painter thread: at once when called there (or
     // when the painter has no thread), else posted.
     virtual void Exec(std::function<void()> const& function, char const* label);
+    // Queues the function for the start of the painter's next main-loop
+    // pass; with runNow, on the painter thread while queued work runs, it
+    // runs at once. Here: at once.
+    virtual void ExecBeforeMainLoop(std::function<void()> const& function, bool runNow);
 };
