@@ -68,8 +68,8 @@ void WacomController::ApplyPressure(float pressure)
 {
     if (!mpPainter || !mpPainter->IsArtworkInitialized())
         return;
-    mpPainter->EnableStrokeRepaint(false);
-    ScopedGuard repaint([this] { mpPainter->EnableStrokeRepaint(true); });
+    mpPainter->SetStrokeRepaintEnabled(false);
+    ScopedGuard repaint([this] { mpPainter->SetStrokeRepaintEnabled(true); });
     ToolManager* const tools = mpPainter->GetBrushManager();
     if (!tools)
         return;

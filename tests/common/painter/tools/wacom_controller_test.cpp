@@ -35,7 +35,7 @@ public:
     BrushEraser* GetBrushEraser() override { return &eraser; }
     ToolManager* GetBrushManager() override { return &manager; }
     bool IsArtworkInitialized() const override { return artwork; }
-    void EnableStrokeRepaint(bool enable) override
+    void SetStrokeRepaintEnabled(bool enable) override
     {
         repaintSteps += enable ? 1 : -1;
         if (!enable)
