@@ -287,6 +287,8 @@ public:
     std::atomic<bool> mRotatingViewport{false};
     // A local copy of the wet planes was taken for the press coming next.
     bool mTouchCopyTaken = false;
+    // A release at the front of a drained event buffer was held back once.
+    bool mReleaseHeldBack = false;
 
 public slots:
     void StartPeriodicUpdate();
