@@ -544,3 +544,43 @@ TEST(BrushPreset, BrokenPresetFilesAreRefusedAndChangeNothing)
     EXPECT_EQ(preset.GetError(), "The file is too large.");
     EXPECT_TRUE(preset.mRecord.isEmpty());
 }
+
+TEST(BrushPreset, GradientRecordLongerThanOneLengthByteSurvivesTheFile)
+{
+    // Bright stops and large normalised values make the gradient form longer
+    // than the 247 bytes a one-byte chunk length could carry.
+    BrushTindra brush;
+    Settings s;
+    s.mass1 = 249.9f;
+    s.mass2 = 3.9f;
+    s.distZ = 1.0f;
+    s.slow1 = 0.96f;
+    s.normLen = 2.4f;
+    s.randd = 99.0f;
+    s.velInf = 0.01f;
+    apply(brush, s);
+    Gradient gradient;
+    for (int i = 0; i < Gradient::STOP_COUNT; ++i)
+        gradient.SetColor(i, QColor(255 - i, 254 - i, 253 - i));
+    gradient.mTimeValue = 123.25f;
+    BrushPreset preset;
+    preset.SetFromBrush(&brush, nullptr, &gradient, false);
+    preset.mIcon = test_icon();
+    ASSERT_GT(preset.mRecord.toUtf8().size(), 247);
+
+    QTemporaryDir dir;
+    QString const path = dir.filePath("bright.png");
+    ASSERT_TRUE(preset.SaveToFile(path)) << preset.GetError().toStdString();
+    expect_pngcheck_accepts(path);
+    EXPECT_EQ(QImage(path).text("Comment"), preset.mRecord);
+    BrushPreset loaded;
+    ASSERT_TRUE(loaded.LoadFromFile(path)) << loaded.GetError().toStdString();
+    EXPECT_EQ(loaded.mRecord, preset.mRecord);
+
+    BrushTindra fresh;
+    Gradient back;
+    ASSERT_TRUE(loaded.ApplyToBrush(&fresh, true, nullptr, &back, nullptr));
+    EXPECT_EQ(back.mColors, gradient.mColors);
+    EXPECT_EQ(back.mTimeValue, 123.25f);
+    expect_settings(fresh, s);
+}
