@@ -34,22 +34,21 @@ bool Application::Route(MainWindowHooks* hooks, QObject* receiver, QEvent* event
     return false;
 }
 
-MainWindowHooks* Application::GetHooks() const
-{
-    // Keys reach only the GUI thread; elsewhere the window is not asked.
-    if (QThread::currentThread() != thread() || !mpWindow)
-        return nullptr;
-    return mpHooks;
-}
-
 bool Application::notify(QObject* receiver, QEvent* event)
 {
-    bool const isKey = event && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease);
-    return Route(isKey ? GetHooks() : nullptr, receiver, event,
+    // Keys reach only the GUI thread; elsewhere the window is not asked.
+    bool const isKey = event && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+                       && QThread::currentThread() == thread();
+    return Route(isKey ? mLink.GetHooks() : nullptr, receiver, event,
                  [&] { return QApplication::notify(receiver, event); }, &mCriticalError);
 }
 
-void Application::SetMainWindow(QWidget* window, MainWindowHooks* hooks)
+MainWindowHooks* MainWindowLink::GetHooks() const
+{
+    return mpWindow ? mpHooks : nullptr;
+}
+
+void MainWindowLink::SetMainWindow(QWidget* window, MainWindowHooks* hooks)
 {
     mpWindow = window;
     mpHooks = window ? hooks : nullptr;
@@ -60,7 +59,7 @@ void Application::SetMainWindow(QWidget* window, MainWindowHooks* hooks)
     }
 }
 
-void Application::OpenFile(QString const& fileName)
+void MainWindowLink::OpenFile(QString const& fileName)
 {
     MainWindowHooks* hooks = mpWindow ? mpHooks : nullptr;
     if (!hooks) {

@@ -23,6 +23,26 @@ public:
     virtual void OpenArtwork(QString const& fileName, bool addToRecent) = 0;
 };
 
+// The application's tie to the main window: the hooks while the window
+// exists, and a file the system asked to open before it did. GUI thread.
+class MainWindowLink
+{
+public:
+    // The hooks receive the keys and the files to open from now on, including
+    // one asked for earlier; a null window unlinks.
+    void SetMainWindow(QWidget* window, MainWindowHooks* hooks);
+    // The hooks while the window lives, else null.
+    MainWindowHooks* GetHooks() const;
+    // Opens the file in the main window once the painter core is set up; kept
+    // until the window exists.
+    void OpenFile(QString const& fileName);
+
+private:
+    QPointer<QWidget> mpWindow;
+    MainWindowHooks* mpHooks = nullptr;
+    QString mPendingFile;
+};
+
 // The application object. Every event delivery on every thread passes its
 // notify: key events go to the main window first, and exceptions escaping an
 // event handler are shown to the user instead of ending the program; a
@@ -35,13 +55,10 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override;
 
-    // The main window, once it exists; its hooks then receive the keys and
-    // the files the system asks to open, including one asked for earlier.
-    void SetMainWindow(QWidget* window, MainWindowHooks* hooks);
-
-    // Opens the file in the main window once the painter core is set up; kept
-    // until the window exists.
-    void OpenFile(QString const& fileName);
+    // The main window, once it exists (see MainWindowLink).
+    void SetMainWindow(QWidget* window, MainWindowHooks* hooks) { mLink.SetMainWindow(window, hooks); }
+    // A file-open request of the system.
+    void OpenFile(QString const& fileName) { mLink.OpenFile(fileName); }
 
     // Whether a critical_error reached notify; start-up checks it, since
     // ending the event loop means nothing before the loop runs.
@@ -59,10 +76,6 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    MainWindowHooks* GetHooks() const;
-
-    QPointer<QWidget> mpWindow;
-    MainWindowHooks* mpHooks = nullptr;
-    QString mPendingFile;
+    MainWindowLink mLink;
     bool mCriticalError = false;
 };

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <vector>
@@ -116,4 +117,29 @@ TEST(CriticalError, IsARuntimeErrorMadeFromUtf8)
     } catch (std::runtime_error const& e) {
         EXPECT_EQ(QString::fromUtf8(e.what()), QString::fromUtf8(u8"Pinsel ß"));
     }
+}
+
+TEST(MainWindowLink, AFileAskedForBeforeTheWindowOpensOnceItExistsAndThePainterIsReady)
+{
+    MainWindowLink link;
+    Hooks hooks;
+    link.OpenFile("/art/early.vel");
+    EXPECT_EQ(link.GetHooks(), nullptr);
+
+    auto window = std::make_unique<QWidget>();
+    link.SetMainWindow(window.get(), &hooks);
+    EXPECT_EQ(link.GetHooks(), &hooks);
+    ASSERT_EQ(hooks.waiting.size(), 1u); // waits for the painter core
+    EXPECT_TRUE(hooks.opened.empty());
+    hooks.waiting[0]();
+    EXPECT_EQ(hooks.opened, std::vector<QString>{"/art/early.vel"});
+
+    link.OpenFile("/art/later.vel");
+    ASSERT_EQ(hooks.waiting.size(), 2u);
+    // The window went away before the painter was ready: nothing opens, and
+    // keys are no longer offered to it.
+    window.reset();
+    hooks.waiting[1]();
+    EXPECT_EQ(hooks.opened.size(), 1u);
+    EXPECT_EQ(link.GetHooks(), nullptr);
 }
