@@ -9,6 +9,7 @@
 
 #include "common/qt/toolkit/core/critical_error.h"
 #include "common/qt/toolkit/core/messages.h"
+#include "parameters/exec_in_thread.h"
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
 
@@ -27,7 +28,8 @@ bool Application::Route(MainWindowHooks* hooks, QObject* receiver, QEvent* event
         show_error(QString::fromUtf8(e.what()));
         if (criticalError)
             *criticalError = true;
-        QCoreApplication::exit(1);
+        // The event loop is the GUI thread's; other threads ask it to end.
+        exec_in_gui_thread([] { QCoreApplication::exit(1); }, "");
     } catch (std::exception const& e) {
         show_error(exception_to_string(e));
     }
@@ -39,8 +41,12 @@ bool Application::notify(QObject* receiver, QEvent* event)
     // Keys reach only the GUI thread; elsewhere the window is not asked.
     bool const isKey = event && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
                        && QThread::currentThread() == thread();
-    return Route(isKey ? mLink.GetHooks() : nullptr, receiver, event,
-                 [&] { return QApplication::notify(receiver, event); }, &mCriticalError);
+    bool critical = false;
+    bool const handled = Route(isKey ? mLink.GetHooks() : nullptr, receiver, event,
+                               [&] { return QApplication::notify(receiver, event); }, &critical);
+    if (critical)
+        mCriticalError = true;
+    return handled;
 }
 
 MainWindowHooks* MainWindowLink::GetHooks() const

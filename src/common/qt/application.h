@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 
 class QKeyEvent;
@@ -62,7 +63,7 @@ public:
 
     // Whether a critical_error reached notify; start-up checks it, since
     // ending the event loop means nothing before the loop runs.
-    bool HadCriticalError() const { return mCriticalError; }
+    bool HadCriticalError() const { return mCriticalError.load(); }
 
     // The routing of one delivery, for any application object: hooks (may be
     // null) see the keys first, deliver does the delivery; an escaping
@@ -77,5 +78,5 @@ protected:
 
 private:
     MainWindowLink mLink;
-    bool mCriticalError = false;
+    std::atomic<bool> mCriticalError{false};
 };

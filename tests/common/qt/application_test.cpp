@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QThread>
 #include <QTimer>
 
 #include <memory>
@@ -96,13 +97,15 @@ TEST(Application, ACriticalErrorShowsItsTextAndEndsTheEventLoopWithCodeOne)
     MessageCapture capture;
     QObject receiver;
     bool critical = false;
-    QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, &receiver, [&] {
         QEvent event(QEvent::User);
         Application::Route(
             nullptr, &receiver, &event, []() -> bool { throw critical_error(u8"Die Farbe läuft aus"); }, &critical);
     });
-    QTimer::singleShot(5000, [] { QCoreApplication::exit(99); }); // a guard, not the expected end
     QEventLoop loop;
+    QTimer guard; // ends a loop nothing else ends, and goes with the test
+    QObject::connect(&guard, &QTimer::timeout, [&] { loop.exit(99); });
+    guard.start(5000);
     EXPECT_EQ(loop.exec(), 1);
     EXPECT_TRUE(critical);
     ASSERT_EQ(capture.Messages().size(), 1u);
@@ -142,4 +145,23 @@ TEST(MainWindowLink, AFileAskedForBeforeTheWindowOpensOnceItExistsAndThePainterI
     hooks.waiting[1]();
     EXPECT_EQ(hooks.opened.size(), 1u);
     EXPECT_EQ(link.GetHooks(), nullptr);
+}
+
+TEST(Application, ACriticalErrorOnAnotherThreadEndsTheGuiEventLoop)
+{
+    MessageCapture capture;
+    std::unique_ptr<QThread> worker(QThread::create([] {
+        QObject receiver;
+        QEvent event(QEvent::User);
+        Application::Route(nullptr, &receiver, &event, []() -> bool { throw critical_error("worker failed"); });
+    }));
+    QEventLoop loop;
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [&] { loop.exit(99); });
+    guard.start(5000);
+    worker->start();
+    EXPECT_EQ(loop.exec(), 1);
+    worker->wait();
+    EXPECT_TRUE(capture.WaitFor(1));
+    EXPECT_EQ(capture.Messages()[0].text, "worker failed");
 }

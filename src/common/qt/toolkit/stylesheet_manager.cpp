@@ -19,6 +19,8 @@ StylesheetManager::~StylesheetManager()
 
 void StylesheetManager::Start()
 {
+    if (!QCoreApplication::instance())
+        return;
     if (!mStarted) {
         mStarted = true;
         mDpiListener = DpiManager::GetInstance().AddOnDpiChangedCallback(
