@@ -111,6 +111,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     static char name[] = "fuzz_artwork_loader";
     static char* qtArgv[] = {name, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // An 8 x 8 artwork gains nothing from a thread team, which only spins.
+    qputenv("OMP_NUM_THREADS", "1");
     state = new State;
     state->app = std::make_unique<QGuiApplication>(qtArgc, qtArgv);
     state->dir = std::make_unique<QTemporaryDir>();
