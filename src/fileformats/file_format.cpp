@@ -2,8 +2,8 @@
 
 #include <QBuffer>
 #include <QDomDocument>
+#include <QFileInfo>
 #include <QImageReader>
-#include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <quazip/quazipfileinfo.h>
 
@@ -21,7 +21,85 @@ bool size_within_limits(qint64 width, qint64 height)
            && width * height <= ArtworkLimits::kMaxPixels;
 }
 
+quint32 le32(char const* p)
+{
+    auto const* b = reinterpret_cast<unsigned char const*>(p);
+    return quint32(b[0]) | quint32(b[1]) << 8 | quint32(b[2]) << 16 | quint32(b[3]) << 24;
+}
+
+quint16 le16(char const* p)
+{
+    auto const* b = reinterpret_cast<unsigned char const*>(p);
+    return quint16(b[0] | b[1] << 8);
+}
+
+// Walks the container's central directory before the zip library does: the
+// end record must lie in the file's last 64 kB, the directory inside the
+// file before it, and every header must fit with short names, extra fields
+// and comments (the library parses long extra fields a byte at a time).
+// Archives that need the 64-bit extensions are refused: none of ours does.
+bool central_directory_sane(QFile& file)
+{
+    constexpr qint64 kEndRecord = 22;
+    constexpr int kMaxField = 4096;
+    qint64 const size = file.size();
+    if (size < kEndRecord)
+        return false;
+    qint64 const tailStart = std::max<qint64>(0, size - kEndRecord - 65535);
+    if (!file.seek(tailStart))
+        return false;
+    QByteArray const tail = file.read(size - tailStart);
+    if (tail.size() != size - tailStart)
+        return false;
+    int end = -1;
+    for (int i = tail.size() - int(kEndRecord); i >= 0; --i) {
+        if (le32(tail.constData() + i) == 0x06054b50u) {
+            end = i;
+            break;
+        }
+    }
+    if (end < 0)
+        return false;
+    char const* const record = tail.constData() + end;
+    quint16 const entries = le16(record + 10);
+    quint32 const directorySize = le32(record + 12);
+    quint32 const directoryOffset = le32(record + 16);
+    qint64 const endPosition = tailStart + end;
+    if (entries == 0xffff || directorySize == 0xffffffffu || directoryOffset == 0xffffffffu
+        || qint64(directoryOffset) + directorySize > endPosition)
+        return false;
+    if (!file.seek(directoryOffset))
+        return false;
+    QByteArray const directory = file.read(directorySize);
+    if (directory.size() != int(directorySize))
+        return false;
+    int at = 0;
+    for (int i = 0; i < entries; ++i) {
+        if (at + 46 > directory.size() || le32(directory.constData() + at) != 0x02014b50u)
+            return false;
+        int const name = le16(directory.constData() + at + 28);
+        int const extra = le16(directory.constData() + at + 30);
+        int const comment = le16(directory.constData() + at + 32);
+        if (name > kMaxField || extra > kMaxField || comment > kMaxField)
+            return false;
+        at += 46 + name + extra + comment;
+        if (at > directory.size())
+            return false;
+    }
+    return file.seek(0);
+}
+
 } // namespace
+
+ContainerReader::ContainerReader(QString const& path) : mFile(path), mZip(&mFile) {}
+
+bool ContainerReader::Open()
+{
+    if (!mFile.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !central_directory_sane(mFile))
+        return false;
+    mZip.setFileNameCodec("UTF-8");
+    return mZip.open(QuaZip::mdUnzip);
+}
 
 bool FileFormat::ReadOpenEntry(QuaZipFile& file, qint64 maxSize, QByteArray& data)
 {
@@ -41,6 +119,12 @@ bool FileFormat::ReadOpenEntry(QuaZipFile& file, qint64 maxSize, QByteArray& dat
     return true;
 }
 
+bool FileFormat::EntryCountPlausible(QuaZip& zip, QString const& path)
+{
+    int const entries = zip.getEntriesCount();
+    return entries > 0 && entries <= ArtworkLimits::kMaxEntries && qint64(entries) * 46 <= QFileInfo(path).size();
+}
+
 QString FileFormat::XmlText(QByteArray const& xml)
 {
     int const zero = xml.indexOf('\0');
@@ -49,12 +133,11 @@ QString FileFormat::XmlText(QByteArray const& xml)
 
 bool FileFormat::ReadEntry(QString const& path, QString const& name, QByteArray& data, qint64 maxSize)
 {
-    QuaZip zip(path);
-    zip.setFileNameCodec("UTF-8");
-    if (!zip.open(QuaZip::mdUnzip))
+    ContainerReader container(path);
+    if (!container.Open())
         return false;
-    int const entries = zip.getEntriesCount();
-    if (entries <= 0 || entries > ArtworkLimits::kMaxEntries) {
+    QuaZip& zip = container.Zip();
+    if (!EntryCountPlausible(zip, path)) {
         zip.close();
         return false;
     }

@@ -2,9 +2,12 @@
 
 #include <QByteArray>
 #include <QDomElement>
+#include <QFile>
 #include <QPixmap>
 #include <QString>
 #include <QtGlobal>
+
+#include <quazip/quazip.h>
 
 class QuaZipFile;
 
@@ -18,12 +21,28 @@ struct ArtworkLimits
     static constexpr qint64 kMaxPixels = qint64(1) << 27;
     // Stored layers of one document.
     static constexpr int kMaxLayers = 1000;
-    // Entries of one container.
-    static constexpr int kMaxEntries = 100000;
+    // Entries of one container: a document has three per layer and three more.
+    static constexpr int kMaxEntries = 3 * kMaxLayers + 1024;
     // The text of "artwork.xml".
     static constexpr qint64 kMaxXmlBytes = qint64(16) << 20;
     // A paper picture.
     static constexpr qint64 kMaxPaperBytes = qint64(64) << 20;
+};
+
+// A container opened for reading with UTF-8 entry names, over an unbuffered
+// file: the directory parser reads a few bytes at a time and seeks between
+// them, and a buffered file would refill a whole buffer for each read (a
+// crafted directory of long extra fields took seconds per entry).
+class ContainerReader
+{
+public:
+    explicit ContainerReader(QString const& path);
+    bool Open();
+    QuaZip& Zip() { return mZip; }
+
+private:
+    QFile mFile;
+    QuaZip mZip;
 };
 
 // The base of the artwork document formats, with the container operations
@@ -67,6 +86,11 @@ public:
     // Reads the open entry to its end, at most maxSize bytes, into data;
     // false on a read error or when there is more.
     static bool ReadOpenEntry(QuaZipFile& file, qint64 maxSize, QByteArray& data);
+    // Whether the open container's entry count is one to trust: at least one
+    // entry, at most ArtworkLimits::kMaxEntries, and no more than the file at
+    // path has room for (every entry takes 46 bytes of directory at least).
+    // Walking a directory that claims more costs time for nothing.
+    static bool EntryCountPlausible(QuaZip& zip, QString const& path);
     // The text of the XML bytes as the readers parse it: UTF-8 up to the first
     // zero byte.
     static QString XmlText(QByteArray const& xml);

@@ -365,11 +365,11 @@ bool FileFormatAquarelle::CheckDocument(QString const& path, QByteArray& xml)
 bool FileFormatAquarelle::CheckEntries(QString const& path, int layerCount, int newLayers)
 {
     Artwork const artwork = artwork_of(mpPainter);
-    QuaZip zip(path);
-    zip.setFileNameCodec("UTF-8");
-    if (!zip.open(QuaZip::mdUnzip))
+    ContainerReader container(path);
+    if (!container.Open())
         return false;
-    if (zip.getEntriesCount() > ArtworkLimits::kMaxEntries)
+    QuaZip& zip = container.Zip();
+    if (zip.getEntriesCount() != 0 && !EntryCountPlausible(zip, path))
         return false;
     qint64 const canvasPixels = qint64(artwork.canvas->GetWidth()) * artwork.canvas->GetHeight();
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
@@ -513,15 +513,15 @@ bool FileFormatAquarelle::LoadArtworkXml(QString const& path)
 bool FileFormatAquarelle::LoadLayerFiles(QString const& path)
 {
     Artwork const artwork = artwork_of(mpPainter);
-    QuaZip zip(path);
-    zip.setFileNameCodec("UTF-8");
-    if (!zip.open(QuaZip::mdUnzip))
+    ContainerReader container(path);
+    if (!container.Open())
         return false;
+    QuaZip& zip = container.Zip();
     if (zip.getEntriesCount() <= 0) {
         zip.close();
         return zip.getZipError() == UNZ_OK;
     }
-    if (zip.getEntriesCount() > ArtworkLimits::kMaxEntries)
+    if (!EntryCountPlausible(zip, path))
         return false;
 
     int const first = std::min(mFirstLoadedPosition, artwork.manager->GetLayersCount());

@@ -220,7 +220,7 @@ TEST(ArtworkLoading, DefaultsOfMissingAttributes)
 {
     Document document;
     document.Entry("artwork.xml") = "<?xml version='1.0' encoding='UTF-8'?>\n<a>"
-                                    "<canvas width='6' height='4' bg_color='#80102030'/><paper/>"
+                                    "<canvas width='6' height='4'/><paper/>"
                                     "<layers><layer type='FLUID' opacity='x' visibility='maybe'/></layers></a>";
     ArtworkFilePainter painter(6, 4);
     ASSERT_EQ(load_outcome(painter, document.Write()), "true");
@@ -230,11 +230,27 @@ TEST(ArtworkLoading, DefaultsOfMissingAttributes)
     EXPECT_FALSE(layer->IsLocked());
     EXPECT_EQ(layer->GetBlendingMode(), ColorMixMode::NORMAL);
     EXPECT_EQ(layer->GetName(), "");
-    EXPECT_EQ(painter.Manager().GetBackgroundColor(), ColorA8(0x30, 0x20, 0x10, 0x80));
+    // Without colours the background and the paper are transparent black.
+    EXPECT_EQ(painter.Manager().GetBackgroundColor(), ColorA8(0, 0, 0, 0));
     auto* params = painter.Params().mParameters.get();
     EXPECT_TRUE(params->GetBool(FluidParameterIds::mPaperVisible)->mValue);
     EXPECT_FLOAT_EQ(params->GetFloat(FluidParameterIds::mPaperScale)->mValue, 1.0f);
     EXPECT_EQ(params->GetColor(FluidParameterIds::mPaperColor)->mValue, ColorA8(0, 0, 0, 0));
+}
+
+TEST(ArtworkLoading, CanvasAndPaperColoursAreApplied)
+{
+    // The fluid controller shows the paper colour as the background, so both
+    // carry the same colour here.
+    Document document;
+    document.ReplaceInXml("<canvas", "<canvas bg_color='#80102030'");
+    document.ReplaceInXml("bg_color='#", "bg_color='#80102030' x='#");
+    ArtworkFilePainter painter(6, 4);
+    ASSERT_EQ(load_outcome(painter, document.Write()), "true");
+    process_events_until([] { return false; }, 50);
+    EXPECT_EQ(painter.Manager().GetBackgroundColor(), ColorA8(0x30, 0x20, 0x10, 0x80));
+    EXPECT_EQ(painter.Params().mParameters->GetColor(FluidParameterIds::mPaperColor)->mValue,
+              ColorA8(0x30, 0x20, 0x10, 0x80));
 }
 
 TEST(ArtworkLoading, ActivePositionOutsideTheLayersKeepsTheLastOneCurrent)

@@ -191,9 +191,13 @@ TEST(ArtworkDocument, SaveReplacesAnExistingFileAndLeavesNoTemporary)
     ReferenceArtwork reference;
     QString const path = reference.folder.Path("again.vel");
     write_file(path, "an older artwork");
+    QFile::Permissions const own = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+    ASSERT_TRUE(QFile::setPermissions(path, own));
     QImage scratch = reference.Scratch();
     FileFormatAquarelle(&reference.painter).Save(path, &scratch);
     EXPECT_EQ(zip_entry_names(path).size(), 9);
+    // The replacement keeps the old file's permissions.
+    EXPECT_EQ(QFile::permissions(path), own);
     EXPECT_EQ(QDir(reference.folder.dir.path()).entryList(QDir::Files | QDir::Hidden).filter("again").size(), 1);
 }
 
