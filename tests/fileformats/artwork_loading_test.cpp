@@ -129,6 +129,31 @@ TEST(ArtworkLoading, BrokenFilesAreRefusedWithoutChangingTheArtwork)
          },
          "false"},
         {"no artwork.xml", [](Document& d) { d.Remove("artwork.xml"); return d.Write(); }, "false"},
+        {"directory that claims more entries than it holds",
+         [](Document& d) {
+             QByteArray bytes = read_file(d.Write());
+             int const end = bytes.lastIndexOf(QByteArray("PK\x05\x06", 4));
+             bytes[end + 8] = bytes[end + 10] = char(0x60);
+             bytes[end + 9] = bytes[end + 11] = char(0xea);
+             write_file(d.folder.Path("count.vel"), bytes);
+             return d.folder.Path("count.vel");
+         },
+         "false"},
+        {"directory entry with a long extra field",
+         [](Document& d) {
+             QString const path = d.Write();
+             QuaZip zip(path);
+             zip.open(QuaZip::mdAdd);
+             QuaZipNewInfo info("notes.txt");
+             info.extraGlobal = QByteArray(8000, '\x01');
+             QuaZipFile file(&zip);
+             file.open(QIODevice::WriteOnly, info);
+             file.write("x");
+             file.close();
+             zip.close();
+             return path;
+         },
+         "false"},
         {"text that does not parse", [](Document& d) { d.Entry("artwork.xml") = "<aquarelle_artwork><canvas"; return d.Write(); }, "false"},
         {"no canvas", [](Document& d) { d.ReplaceInXml("<canvas", "<kanvas"); return d.Write(); }, "false"},
         {"no layers", [](Document& d) { d.ReplaceInXml("layers", "strata"); return d.Write(); }, "false"},
