@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cmath>
 #include <exception>
 
@@ -145,7 +146,9 @@ void Viewport::RenderDirtyBox()
 
     // The rows to touch, split into one band per thread. Every band paints
     // with the same transform and differs only in its clip, so a pixel comes
-    // out the same whatever the number of bands.
+    // out the same whatever the number of bands. Not so for a rotated view:
+    // the edge rasteriser steps from the top of its clip, so a rotated view
+    // is painted as one band.
     int rowStart = 0;
     int rowEnd = vh;
     if (!clearFirst) {
@@ -162,24 +165,39 @@ void Viewport::RenderDirtyBox()
 
     int threads = 1;
 #ifdef _OPENMP
-    threads = std::max(1, std::min(omp_get_max_threads(), rows / kMinRowsPerThread));
+    if (!rotated)
+        threads = std::max(1, std::min(omp_get_max_threads(), rows / kMinRowsPerThread));
 #endif
+    // The painter copies the canvas's alpha bytes as they are; the view shows
+    // the canvas opaque, so the drawn columns get full alpha afterwards.
+    int const opaqueX0 = std::clamp(int(std::floor(target.left())), 0, vw);
+    int const opaqueX1 = target.isEmpty() ? opaqueX0 : std::clamp(int(std::ceil(target.right())), 0, vw);
     auto paintBand = [&](RowBlock band) {
         if (band.count <= 0)
             return;
-        QImage view(bits, vw, vh, stride, Image::GetQImageFormat());
-        QPainter painter(&view);
-        painter.setClipRect(QRect(0, rowStart + band.start, vw, band.count));
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        if (clearFirst)
-            painter.fillRect(QRect(0, rowStart + band.start, vw, band.count), background);
-        if (drawCanvas) {
-            painter.setTransform(T);
-            painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
-            painter.setRenderHint(QPainter::Antialiasing, rotated);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(Qt::NoBrush);
-            painter.drawImage(D, source, D);
+        int const y0 = rowStart + band.start;
+        {
+            QImage view(bits, vw, vh, stride, Image::GetQImageFormat());
+            QPainter painter(&view);
+            painter.setClipRect(QRect(0, y0, vw, band.count));
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            if (clearFirst)
+                painter.fillRect(QRect(0, y0, vw, band.count), background);
+            if (drawCanvas) {
+                painter.setTransform(T);
+                painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+                painter.setRenderHint(QPainter::Antialiasing, rotated);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(Qt::NoBrush);
+                painter.drawImage(D, source, D);
+            }
+        }
+        if (!drawCanvas)
+            return;
+        for (int y = y0; y < y0 + band.count; ++y) {
+            auto* const row = reinterpret_cast<std::uint32_t*>(bits + std::ptrdiff_t(y) * stride);
+            for (int x = opaqueX0; x < opaqueX1; ++x)
+                row[x] |= 0xff000000u;
         }
     };
     if (threads <= 1) {
