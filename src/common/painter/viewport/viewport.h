@@ -100,6 +100,16 @@ public:
     // Paints the safe-boundary bands and their inner edge onto target.
     void DrawSafeBoundary(Image* target);
 
+#ifndef NDEBUG
+    // Debugging aids, left out of release builds: on every 200th call, or
+    // when forced, the render image ("mpRenderImage_<n>.png") or its view
+    // part ("viewport_<n>.png") is saved in the working folder; a view box
+    // is outlined in red on the render image.
+    void DebugSaveRenderImage(bool force);
+    void DebugSaveViewportImage(bool force);
+    void DebugDrawBox(BoundingBox<int> const& box);
+#endif
+
     // Both transforms, copied under mMutex.
     struct Transforms
     {

@@ -310,3 +310,46 @@ void Viewport::DrawSafeBoundary(Image* target)
     painter.drawLine(QPointF(W - b, H - b), QPointF(b, H - b));
     painter.drawLine(QPointF(b, H - b), QPointF(b, b));
 }
+
+#ifndef NDEBUG
+void Viewport::DebugSaveRenderImage(bool force)
+{
+    static int calls = 0;
+    int const n = calls++;
+    if (n % 200 != 0 && !force)
+        return;
+    QMutexLocker lock(&mMutex);
+    if (!mpRenderImage)
+        return;
+    QImage const image(reinterpret_cast<uchar const*>(mpRenderImage->mpPixels), mpRenderImage->mWidth,
+                       mpRenderImage->mHeight, mpRenderImage->mWidth * 4, Image::GetQImageFormat());
+    image.save(QString("mpRenderImage_%1.png").arg(n));
+}
+
+void Viewport::DebugSaveViewportImage(bool force)
+{
+    static int calls = 0;
+    int const n = calls++;
+    if (n % 200 != 0 && !force)
+        return;
+    QMutexLocker lock(&mMutex);
+    if (!mpRenderImage)
+        return;
+    QImage const image(reinterpret_cast<uchar const*>(mpRenderImage->mpPixels), mpRenderImage->mWidth,
+                       mpRenderImage->mHeight, mpRenderImage->mWidth * 4, Image::GetQImageFormat());
+    image.copy(0, 0, RenderWidth(), RenderHeight()).save(QString("viewport_%1.png").arg(n));
+}
+
+void Viewport::DebugDrawBox(BoundingBox<int> const& box)
+{
+    QMutexLocker lock(&mMutex);
+    if (!mpRenderImage || box.IsEmpty() || RenderWidth() <= 0 || RenderHeight() <= 0)
+        return;
+    QImage view(reinterpret_cast<uchar*>(mpRenderImage->mpPixels), RenderWidth(), RenderHeight(),
+                mpRenderImage->mWidth * 4, QImage::Format_RGB32);
+    QPainter painter(&view);
+    painter.setPen(QPen(Qt::red, 4));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRect(QPoint(box.x0, box.y0), QPoint(box.x1, box.y1)));
+}
+#endif

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QThread>
 
 #include <cmath>
 #include <functional>
 #include <string>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -276,6 +279,46 @@ TEST(ViewportCallbacks, TransformListenersHearEveryChangeAndCallNow)
     f.mViewport->SetRotation(5);
     f.Settle();
     EXPECT_EQ(calls, 3);
+}
+
+} // namespace
+
+namespace {
+
+// A zero-delay timer needs an event loop on the asking thread; without one
+// the pending flag would hold back every later request for good.
+TEST(ViewportSchedule, AnUpdateAskedFromAThreadWithoutEventLoopStillRuns)
+{
+    ViewFixture f(400, 300, 800, 600);
+    double const dx = f.mViewport->mTransform.dx;
+    std::thread asker([&] { f.mViewport->Move(7, 0, 0, 0); });
+    asker.join();
+    EXPECT_TRUE(process_events_until([&] { return f.mViewport->mTransform.dx == dx + 7; }));
+    f.Settle();
+    EXPECT_FALSE(f.mViewport->mUpdateScheduled);
+    f.mViewport->Move(1, 0, 0, 0);
+    f.Settle();
+    EXPECT_EQ(f.mViewport->mTransform.dx, dx + 8) << "later requests still schedule";
+}
+
+TEST(ViewportSchedule, CanvasChangesRenderOnTheViewportThread)
+{
+    ViewFixture f(100, 100, 200, 200);
+    QThread viewportThread;
+    viewportThread.start();
+    f.mViewport->moveToThread(&viewportThread);
+    std::atomic<QThread*> renderedOn{nullptr};
+    QObject::connect(
+        f.mViewport.get(), &Viewport::Updated, f.mViewport.get(),
+        [&](QRectF) { renderedOn = QThread::currentThread(); }, Qt::DirectConnection);
+    f.mCanvas->GetImage()->Update(BoundingBox<int>(1, 1, 5, 5));
+    EXPECT_TRUE(process_events_until([&] { return renderedOn.load() != nullptr; }));
+    EXPECT_EQ(renderedOn.load(), &viewportThread);
+    QMetaObject::invokeMethod(
+        f.mViewport.get(), [&] { f.mViewport->moveToThread(QCoreApplication::instance()->thread()); },
+        Qt::BlockingQueuedConnection);
+    viewportThread.quit();
+    viewportThread.wait();
 }
 
 } // namespace
