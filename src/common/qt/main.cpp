@@ -1,8 +1,18 @@
-#include <QApplication>
 #include <QLocale>
+#include <QTimer>
 
+#include <exception>
+#include <memory>
+
+#include "common/qt/application.h"
 #include "common/qt/application_window.h"
+#include "common/qt/startup.h"
+#include "common/qt/toolkit/core/critical_error.h"
+#include "common/qt/toolkit/dpi_settings.h"
+#include "common/qt/toolkit/general_style.h"
 #include "common/qt/toolkit/message_box.h"
+#include "common/qt/toolkit/stylesheet_manager.h"
+#include "parameters/diagnostics.h"
 #include "parameters/float_mode.h"
 #include "settings/application_info.h"
 #include "settings/first_start.h"
@@ -11,23 +21,83 @@
 #include <omp.h>
 #endif
 
+namespace {
+
+int run(Application& app)
+{
+    // The canvas paints with a raster painter, so a system without OpenGL
+    // (a remote display, a virtual frame buffer) still runs the program.
+    report_startup_step("opengl check");
+    if (!opengl_available())
+        print_warning(opengl_missing_message().toStdString() + " Going on without OpenGL.");
+
+    report_startup_step("style");
+    app.setStyle(new GeneralStyle);
+
+    report_startup_step("style sheet");
+    load_dpi_multiplier_setting();
+    StylesheetManager::GetInstance().Start();
+
+    report_startup_step("user data");
+    FirstStart();
+
+    report_startup_step("surface format");
+    set_default_surface_format();
+
+    report_startup_step("main window");
+    std::unique_ptr<ApplicationWindow> window;
+    try {
+        window = std::make_unique<ApplicationWindow>();
+    } catch (critical_error const&) {
+        throw;
+    } catch (std::runtime_error const& e) {
+        show_error(QString::fromUtf8(e.what()));
+        return 1;
+    }
+    dialog_parent(window.get());
+    window->show();
+    window->activateWindow();
+    app.SetMainWindow(window.get(), dynamic_cast<MainWindowHooks*>(window.get()));
+
+    if (startup_check_requested())
+        QTimer::singleShot(0, &app, [] { QCoreApplication::quit(); });
+
+    report_startup_step("event loop");
+    int const code = app.exec();
+    app.SetMainWindow(nullptr, nullptr);
+    window.reset();
+    report_startup_step("finished");
+    return app.HadCriticalError() ? 1 : code;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     // Before any Settings is made, so that every one opens the same store.
+    report_startup_step("identity");
     apply_application_identity();
+    report_startup_step("locale");
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
     // Threads made from here on inherit the mode; workers set it again at their start.
+    report_startup_step("threads");
     enable_flush_to_zero();
 #ifdef _OPENMP
     omp_set_dynamic(0);
 #endif
     enable_flush_to_zero_in_openmp_workers();
 
-    QApplication app(argc, argv);
+    report_startup_step("application");
+    Application app(argc, argv);
     install_message_boxes();
-    FirstStart();
-    ApplicationWindow window;
-    window.show();
-    return app.exec();
+    try {
+        return run(app);
+    } catch (critical_error const& e) {
+        show_error(QString::fromUtf8(e.what()));
+        return 1;
+    } catch (std::exception const& e) {
+        show_error(exception_to_string(e));
+        return 1;
+    }
 }

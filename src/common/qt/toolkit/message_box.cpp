@@ -31,6 +31,13 @@ QWidget* dialog_parent(QWidget* widget)
     return s.parent.data();
 }
 
+void set_dialog_parent(QWidget* widget)
+{
+    ParentState& s = parent_state();
+    QMutexLocker lock(&s.mutex);
+    s.parent = widget;
+}
+
 void install_message_boxes()
 {
     set_message_presenter([](MessageKind kind, QString const& title, QString const& text) {

@@ -98,6 +98,12 @@ TEST(MessageBox, DialogParentIsTheRegisteredWidgetUntilItIsDeleted)
     EXPECT_EQ(dialog_parent(), widget.get());
     widget.reset();
     EXPECT_EQ(dialog_parent(), nullptr);
+
+    QWidget other;
+    set_dialog_parent(&other);
+    EXPECT_EQ(dialog_parent(), &other);
+    set_dialog_parent(nullptr);
+    EXPECT_EQ(dialog_parent(), nullptr);
 }
 
 } // namespace

@@ -1,13 +1,36 @@
 #include "common/qt/toolkit/core/dpi_manager.h"
 
+#include <QGuiApplication>
 #include <QMutexLocker>
+#include <QScreen>
 
 #include <cmath>
+
+namespace {
+
+#ifdef Q_OS_MACOS
+constexpr float PLATFORM_LOGICAL_DPI = 72.0f;
+#else
+constexpr float PLATFORM_LOGICAL_DPI = 96.0f;
+#endif
+
+bool usable(float value)
+{
+    return value > 0.0f && !std::isinf(value);
+}
+
+} // namespace
 
 DpiManager& DpiManager::GetInstance()
 {
     static DpiManager instance;
     return instance;
+}
+
+float DpiManager::GetDpi() const
+{
+    QMutexLocker lock(&mMutex);
+    return mDpi;
 }
 
 float DpiManager::GetDpiMultiplier() const
@@ -18,22 +41,53 @@ float DpiManager::GetDpiMultiplier() const
 
 int DpiManager::GetCurrentDpi() const
 {
-    return int(BASE_DPI * GetDpiMultiplier());
+    QMutexLocker lock(&mMutex);
+    return int(mDpi * mMultiplier);
 }
 
 void DpiManager::SetDpiMultiplier(float multiplier)
 {
-    if (!(multiplier > 0.0f) || std::isinf(multiplier))
+    SetFactor(&DpiManager::mMultiplier, multiplier);
+}
+
+void DpiManager::SetDpi(float dpi)
+{
+    SetFactor(&DpiManager::mDpi, dpi);
+}
+
+void DpiManager::SetFactor(float DpiManager::*factor, float value)
+{
+    if (!usable(value))
         return;
     int before, after;
     {
         QMutexLocker lock(&mMutex);
-        before = int(BASE_DPI * mMultiplier);
-        mMultiplier = multiplier;
-        after = int(BASE_DPI * mMultiplier);
+        before = int(mDpi * mMultiplier);
+        this->*factor = value;
+        after = int(mDpi * mMultiplier);
     }
     if (after != before)
-        mCallbacks.Process("DpiManager", int(BASE_DPI), after);
+        mCallbacks.Process("DpiManager", before, after);
+}
+
+float DpiManager::ScreenBaseDpi(QScreen const* screen)
+{
+    if (!screen)
+        return BASE_DPI;
+    float const logical = float(screen->logicalDotsPerInch());
+    return usable(logical) ? logical * BASE_DPI / PLATFORM_LOGICAL_DPI : BASE_DPI;
+}
+
+void DpiManager::UpdateScreenDpi(QPoint const& point)
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    for (QScreen const* screen : QGuiApplication::screens()) {
+        if (screen->virtualGeometry().contains(point)) {
+            SetDpi(ScreenBaseDpi(screen));
+            return;
+        }
+    }
 }
 
 int DpiManager::GetScaledPixels(int pixels, int dpi) const
@@ -45,6 +99,11 @@ int DpiManager::GetScaledPixels(int pixels, int dpi) const
     if (pixels > 0)
         return std::max(v, 1);
     return std::min(v, -1);
+}
+
+QSize DpiManager::GetScaledSize(QSize const& size, int dpi) const
+{
+    return QSize(GetScaledPixels(size.width(), dpi), GetScaledPixels(size.height(), dpi));
 }
 
 DpiManager::Listener DpiManager::AddOnDpiChangedCallback(QThread* thread, std::function<void(int, int)> const& function,

@@ -1,7 +1,11 @@
 #include "common/qt/toolkit/core/fader.h"
 
-Fader::Fader(QObject* target, QObject* parent)
-    : QObject(parent)
-    , mpTarget(target)
+Fader::Fader(QObject* target) : QObject(nullptr), mpTarget(target) {}
+
+void Fader::SetState(bool state)
 {
+    if (state == mState)
+        return;
+    mState = state;
+    emit Toggled();
 }

@@ -1,22 +1,27 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
-// Fades the painter's layers in and out. Toggled is emitted when the fade
-// switches; the state is false (no fade) until the fade animation exists.
+// An on/off state that the canvas fades between (the painter keeps one; the
+// canvas widget's paint reads it). Off after construction.
 class Fader : public QObject
 {
     Q_OBJECT
-
 public:
-    explicit Fader(QObject* target, QObject* parent = nullptr);
+    // No Qt parent; the target is the object the fade belongs to.
+    explicit Fader(QObject* target);
+
+    bool GetState() const { return mState; }
+    // Emits Toggled when the state changes.
+    void SetState(bool state);
 
     QObject* GetTarget() const { return mpTarget; }
-    bool GetState() const { return false; }
 
 signals:
     void Toggled();
 
 private:
-    QObject* mpTarget;
+    QPointer<QObject> mpTarget;
+    bool mState = false;
 };

@@ -50,3 +50,13 @@ QString find_resources_beside(QString const& programDir)
     }
     return buildTree;
 }
+
+QString get_temp_location()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+}
+
+QString get_home_location()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+}

@@ -22,3 +22,9 @@ QString get_pictures_location();
 // the program in the build tree, else "../share/vellora/resources" of an install
 // prefix; the first when neither exists.
 QString find_resources_beside(QString const& programDir);
+
+// The system's writable temporary folder.
+QString get_temp_location();
+
+// The user's home folder.
+QString get_home_location();

@@ -1,0 +1,160 @@
+// Feeds the artwork loader with hostile documents. The first byte chooses the
+// form of the rest: even, the bytes of the container itself; odd, a list of
+// entries (name length, name, data length, data) packed into a well-formed
+// zip, which lets the fuzzer reach the text, the arrays and the pictures.
+// Every input is loaded into a fresh 8 x 8 artwork; exceptions with a message
+// are the loader's way of refusing, anything else is a finding.
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipnewinfo.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+
+#include "common/painter/images/palette.h"
+#include "common/painter/layers/canvas.h"
+#include "common/painter/layers/layer_manager.h"
+#include "common/painter/layers/layer_manager_host.h"
+#include "common/painter/tools/painter_interface.h"
+#include "common/qt/toolkit/core/messages.h"
+#include "fileformats/file_format_aquarelle.h"
+#include "fluid/fluid.h"
+#include "fluid/layer_fluid.h"
+
+namespace {
+
+constexpr int kSide = 8;
+
+class Host : public LayerManagerHost
+{
+public:
+    Canvas mCanvas{"", float(kSide), float(kSide)};
+
+    Canvas* GetCanvas() override { return &mCanvas; }
+    LayerBitmap* CreateLayerOfType(LayerType::Enum type, int width, int height, int id) override
+    {
+        return type == LayerType::FLUID ? new LayerFluid(width, height, id) : nullptr;
+    }
+};
+
+class Painter : public PainterInterface
+{
+public:
+    Palette* GetPalette() override { return &mPalette; }
+    FluidInterface* GetFluid() override { return mFluid.get(); }
+    void PushToEventsBuffer(EventsBuffer::Event const&) override {}
+    Canvas* GetCanvas() override { return &mHost.mCanvas; }
+    LayerManager* GetLayerManager() override { return mManager.get(); }
+
+    Host mHost;
+    Palette mPalette;
+    std::unique_ptr<Fluid> mFluid = std::make_unique<Fluid>();
+    std::unique_ptr<LayerManager> mManager = std::make_unique<LayerManager>(&mHost);
+};
+
+struct State
+{
+    std::unique_ptr<QGuiApplication> app;
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<Painter> painter;
+    QString document;
+};
+
+State* state = nullptr;
+
+// Reads n bytes from the input, fewer at its end.
+QByteArray take(uint8_t const*& data, size_t& size, size_t n)
+{
+    n = n < size ? n : size;
+    QByteArray bytes(reinterpret_cast<char const*>(data), int(n));
+    data += n;
+    size -= n;
+    return bytes;
+}
+
+void write_entries(QString const& path, uint8_t const* data, size_t size)
+{
+    QuaZip zip(path);
+    zip.setFileNameCodec("UTF-8");
+    if (!zip.open(QuaZip::mdCreate))
+        return;
+    for (int entries = 0; size > 0 && entries < 64; ++entries) {
+        QByteArray const name = take(data, size, take(data, size, 1).isEmpty() ? 0 : data[-1]);
+        QByteArray const lengthBytes = take(data, size, 2);
+        size_t const length = lengthBytes.size() == 2
+                                  ? size_t(uint8_t(lengthBytes[0])) | size_t(uint8_t(lengthBytes[1])) << 8
+                                  : 0;
+        QByteArray const bytes = take(data, size, length);
+        QuaZipFile file(&zip);
+        if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(QString::fromUtf8(name))))
+            break;
+        file.write(bytes);
+        file.close();
+    }
+    zip.close();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    static int qtArgc = 1;
+    static char name[] = "fuzz_artwork_loader";
+    static char* qtArgv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // An 8 x 8 artwork gains nothing from a thread team, which only spins.
+    qputenv("OMP_NUM_THREADS", "1");
+    state = new State;
+    state->app = std::make_unique<QGuiApplication>(qtArgc, qtArgv);
+    state->dir = std::make_unique<QTemporaryDir>();
+    qputenv("VELLORA_DATA_DIR", (state->dir->path() + "/data").toUtf8());
+    qputenv("XDG_CONFIG_HOME", (state->dir->path() + "/config").toUtf8());
+    // Warnings about papers that cannot be stored are expected; nobody reads them.
+    set_message_sink([](MessageKind, QString const&, QString const&) {});
+    state->painter = std::make_unique<Painter>();
+    state->document = state->dir->path() + "/input.vel";
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    bool const entries = data[0] & 1;
+    ++data;
+    --size;
+    QFile::remove(state->document);
+    if (entries) {
+        write_entries(state->document, data, size);
+    } else {
+        QFile file(state->document);
+        if (!file.open(QIODevice::WriteOnly))
+            return 0;
+        file.write(reinterpret_cast<char const*>(data), qint64(size));
+    }
+
+    Painter& painter = *state->painter;
+    painter.mManager->RemoveAllLayers();
+    float canvasSize[2] = {0, 0};
+    int layerCount = 0, safeBoundary = 0, units = 0;
+    float sampling = 0;
+    FileFormat::ReadArtworkInfo(state->document, canvasSize, &layerCount, &safeBoundary, &units, &sampling);
+    try {
+        FileFormatAquarelle(&painter).Load(state->document);
+    } catch (std::exception const&) {
+        // Refused with a message.
+    }
+    FileFormat::LoadPreview(state->document);
+    // Adopted papers would pile up and slow every later input.
+    QDir(state->dir->path() + "/data/Papers").removeRecursively();
+    return 0;
+}

@@ -1,0 +1,304 @@
+#include "common/qt/toolkit/keyboard_action_manager.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSaveFile>
+#include <QTabletEvent>
+#include <QTouchEvent>
+#include <QXmlStreamWriter>
+
+#include <stdexcept>
+
+#include "common/qt/toolkit/core/paths.h"
+#include "common/qt/toolkit/toolkit_resources.h"
+#include "settings/settings.h"
+
+namespace {
+
+// A shortcut set is a few kilobytes; anything far larger is not one.
+constexpr qint64 MAX_SET_FILE_SIZE = 1 << 20;
+
+struct Binding
+{
+    QString id;
+    QString shortcut;
+    PointerType::Enum pointer;
+};
+
+// The bindings of a set file in file order; empty when it cannot be read.
+std::vector<Binding> read_set(QString const& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > MAX_SET_FILE_SIZE)
+        return {};
+    QDomDocument document;
+    if (!document.setContent(&file))
+        return {};
+    QDomElement const root = document.documentElement();
+    if (root.tagName() != "actions")
+        return {};
+    std::vector<Binding> bindings;
+    for (QDomElement e = root.firstChildElement("action"); !e.isNull(); e = e.nextSiblingElement("action")) {
+        Binding binding;
+        binding.id = e.attribute("id");
+        binding_from_text(e.attribute("shortcut"), &binding.shortcut, &binding.pointer);
+        bindings.push_back(binding);
+    }
+    return bindings;
+}
+
+PointerType::Enum pointer_of(QTouchEvent* touch, QTabletEvent* tablet)
+{
+    if (tablet)
+        return tablet->pointerType() == QTabletEvent::Eraser ? PointerType::ERASER : PointerType::NONE;
+    return touch ? PointerType::TOUCH : PointerType::NONE;
+}
+
+QString without_ampersands(QString text)
+{
+    return text.remove('&');
+}
+
+} // namespace
+
+QString const KeyboardActionManager::DEFAULT_SET_FILE = ":/configs/keyboard_default.xml";
+
+KeyboardActionManager& KeyboardActionManager::GetInstance()
+{
+    static KeyboardActionManager instance;
+    return instance;
+}
+
+KeyboardActionManager::KeyboardActionManager()
+{
+    init_toolkit_resources();
+}
+
+void KeyboardActionManager::Init(QMenuBar* menuBar, PainterQtInterface* painter)
+{
+    mpPainter = painter;
+    mActions.clear();
+    mCategories.clear();
+    mCategoryList.clear();
+    mCurrentAction.reset();
+    if (menuBar)
+        AddMenuActions(menuBar);
+    LoadSet(GetSetFileName(GetActiveSetName()));
+}
+
+void KeyboardActionManager::AddMenuActions(QMenuBar* menuBar)
+{
+    std::function<void(QMenu*)> add_menu = [&](QMenu* menu) {
+        QString const category = without_ampersands(menu->title());
+        for (QAction* action : menu->actions()) {
+            if (action->menu()) {
+                add_menu(action->menu());
+                continue;
+            }
+            if (action->property("id").toString().isEmpty())
+                continue;
+            auto wrapped = std::make_shared<KeyboardActionMenu>(action);
+            AddAction(wrapped, wrapped->IsShownInPreferences() ? category : QString());
+        }
+    };
+    for (QAction* action : menuBar->actions()) {
+        if (action->menu())
+            add_menu(action->menu());
+    }
+}
+
+void KeyboardActionManager::AddAction(ActionPtr const& action, QString const& category)
+{
+    mActions.push_back(action);
+    if (category.isEmpty())
+        return;
+    if (!mCategories.contains(category))
+        mCategoryList.append(category);
+    mCategories[category].push_back(action);
+}
+
+QString KeyboardActionManager::GetSetFileName(QString const& setName)
+{
+    if (setName == "default")
+        return DEFAULT_SET_FILE;
+    return get_data_location() + "/Keyboard/keyboard_" + setName + ".xml";
+}
+
+QString KeyboardActionManager::GetActiveSetName()
+{
+    Settings settings;
+    settings.BeginGroup("shortcut");
+    QString const name = settings.GetValue("filename", "active").toString();
+    settings.endGroup();
+    return name;
+}
+
+bool KeyboardActionManager::LoadSet(QString const& fileName)
+{
+    std::vector<Binding> const bindings = read_set(fileName);
+    for (Binding const& binding : bindings) {
+        for (ActionPtr const& action : mActions) {
+            if (action->GetId() != binding.id)
+                continue;
+            action->SetShortcut(binding.shortcut, binding.pointer);
+            action->SetDefaultShortcut(binding.shortcut, binding.pointer);
+            action->SetEditedShortcut(binding.shortcut, true);
+            action->SetEditedPointerType(binding.pointer);
+        }
+    }
+    return !bindings.empty();
+}
+
+bool KeyboardActionManager::Dispatch(ActionPtr const& action)
+{
+    if (!action->Press())
+        return false;
+    mCurrentAction = action;
+    return true;
+}
+
+bool KeyboardActionManager::HandleKeyPress(QKeyEvent* event)
+{
+    if (!event || event->key() == Qt::Key_unknown)
+        return false;
+    QKeySequence const pressed(int(event->modifiers() & ~Qt::KeypadModifier) | event->key());
+    for (ActionPtr const& action : mActions) {
+        if (action->GetKind() == "menu" || action->GetPointerType() != PointerType::NONE
+            || action->GetShortcut().isEmpty())
+            continue;
+        QKeySequence const bound = QKeySequence::fromString(action->GetShortcut(), QKeySequence::PortableText);
+        if (bound.matches(pressed) == QKeySequence::ExactMatch) {
+            if (event->isAutoRepeat() && action == mCurrentAction)
+                return true;
+            return Dispatch(action);
+        }
+    }
+    return false;
+}
+
+bool KeyboardActionManager::HandleKeyRelease(QKeyEvent* event)
+{
+    if (!mCurrentAction || !event || event->isAutoRepeat())
+        return false;
+    bool const taken = mCurrentAction->Release();
+    if (mCurrentAction->IsFinished())
+        mCurrentAction.reset();
+    return taken;
+}
+
+void KeyboardActionManager::FinishCurrentAction()
+{
+    if (mCurrentAction)
+        mCurrentAction->Release();
+    mCurrentAction.reset();
+}
+
+bool KeyboardActionManager::HandlePointerPress(QTouchEvent* touch, QTabletEvent* tablet)
+{
+    PointerType::Enum const pointer = pointer_of(touch, tablet);
+    if (pointer == PointerType::NONE)
+        return false;
+    for (ActionPtr const& action : mActions) {
+        if (action->GetKind() != "menu" && action->GetPointerType() == pointer)
+            return Dispatch(action);
+    }
+    return false;
+}
+
+bool KeyboardActionManager::HandlePointerRelease(QTouchEvent* touch, QTabletEvent* tablet)
+{
+    if (pointer_of(touch, tablet) == PointerType::NONE || !mCurrentAction)
+        return false;
+    bool const taken = mCurrentAction->Release();
+    if (mCurrentAction->IsFinished())
+        mCurrentAction.reset();
+    return taken;
+}
+
+KeyboardActionManager::ActionPtr KeyboardActionManager::GetAction(QString const& id) const
+{
+    for (ActionPtr const& action : mActions) {
+        if (action->GetId() == id)
+            return action;
+    }
+    return nullptr;
+}
+
+void KeyboardActionManager::ResetActionShortcut(QString const& id)
+{
+    ActionPtr const action = GetAction(id);
+    if (!action)
+        return;
+    for (Binding const& binding : read_set(DEFAULT_SET_FILE)) {
+        if (binding.id == id) {
+            action->SetEditedPointerType(binding.pointer);
+            action->SetEditedShortcut(binding.shortcut, true);
+            return;
+        }
+    }
+}
+
+void KeyboardActionManager::ResetAllShortcuts()
+{
+    std::vector<Binding> const bindings = read_set(DEFAULT_SET_FILE);
+    for (auto const& category : mCategories) {
+        for (ActionPtr const& action : category) {
+            for (Binding const& binding : bindings) {
+                if (binding.id == action->GetId()) {
+                    action->SetEditedPointerType(binding.pointer);
+                    action->SetEditedShortcut(binding.shortcut, true);
+                    break;
+                }
+            }
+        }
+    }
+}
+
+void KeyboardActionManager::RevertEditedShortcuts()
+{
+    for (auto const& category : mCategories) {
+        for (ActionPtr const& action : category) {
+            action->SetEditedShortcut(shortcut_to_display(action->GetShortcut()), false);
+            action->SetEditedPointerType(action->GetPointerType());
+        }
+    }
+}
+
+void KeyboardActionManager::Save()
+{
+    for (auto const& category : mCategories) {
+        for (ActionPtr const& action : category)
+            action->SetShortcut(action->GetEditedShortcut(), action->GetEditedPointerType());
+    }
+
+    QString const fileName = GetSetFileName(GetActiveSetName());
+    QString const cannotOpen = QCoreApplication::translate("KeyboardActionManager", "Can not open file '%1'");
+    if (fileName == DEFAULT_SET_FILE)
+        throw std::runtime_error(cannotOpen.arg(fileName).toStdString());
+    QDir().mkpath(get_data_location() + "/Keyboard");
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error(cannotOpen.arg(fileName).toStdString());
+    QXmlStreamWriter xml(&file);
+    xml.setAutoFormatting(true);
+    xml.writeStartDocument();
+    xml.writeStartElement("actions");
+    for (QString const& name : mCategoryList) {
+        for (ActionPtr const& action : mCategories[name]) {
+            xml.writeStartElement("action");
+            xml.writeAttribute("id", action->GetId());
+            xml.writeAttribute("shortcut", binding_to_text(action->GetShortcut(), action->GetPointerType()));
+            xml.writeEndElement();
+        }
+    }
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    if (xml.hasError() || !file.commit())
+        throw std::runtime_error(cannotOpen.arg(fileName).toStdString());
+}

@@ -1,0 +1,242 @@
+#include "fileformats/file_format.h"
+
+#include <QBuffer>
+#include <QDomDocument>
+#include <QFileInfo>
+#include <QImageReader>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipfileinfo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "common/qt/toolkit/core/text_utils.h"
+
+namespace {
+
+bool size_within_limits(qint64 width, qint64 height)
+{
+    return width > 0 && height > 0 && width <= ArtworkLimits::kMaxSide && height <= ArtworkLimits::kMaxSide
+           && width * height <= ArtworkLimits::kMaxPixels;
+}
+
+quint32 le32(char const* p)
+{
+    auto const* b = reinterpret_cast<unsigned char const*>(p);
+    return quint32(b[0]) | quint32(b[1]) << 8 | quint32(b[2]) << 16 | quint32(b[3]) << 24;
+}
+
+quint16 le16(char const* p)
+{
+    auto const* b = reinterpret_cast<unsigned char const*>(p);
+    return quint16(b[0] | b[1] << 8);
+}
+
+// Walks the container's central directory before the zip library does: the
+// end record must lie in the file's last 64 kB, the directory inside the
+// file before it, and every header must fit with short names, extra fields
+// and comments (the library parses long extra fields a byte at a time).
+// Archives that need the 64-bit extensions are refused: none of ours does.
+bool central_directory_sane(QFile& file)
+{
+    constexpr qint64 kEndRecord = 22;
+    constexpr int kMaxField = 4096;
+    qint64 const size = file.size();
+    if (size < kEndRecord)
+        return false;
+    qint64 const tailStart = std::max<qint64>(0, size - kEndRecord - 65535);
+    if (!file.seek(tailStart))
+        return false;
+    QByteArray const tail = file.read(size - tailStart);
+    if (tail.size() != size - tailStart)
+        return false;
+    int end = -1;
+    for (int i = tail.size() - int(kEndRecord); i >= 0; --i) {
+        if (le32(tail.constData() + i) == 0x06054b50u) {
+            end = i;
+            break;
+        }
+    }
+    if (end < 0)
+        return false;
+    char const* const record = tail.constData() + end;
+    quint16 const entries = le16(record + 10);
+    quint32 const directorySize = le32(record + 12);
+    quint32 const directoryOffset = le32(record + 16);
+    qint64 const endPosition = tailStart + end;
+    if (entries == 0xffff || directorySize == 0xffffffffu || directoryOffset == 0xffffffffu
+        || qint64(directoryOffset) + directorySize > endPosition)
+        return false;
+    if (!file.seek(directoryOffset))
+        return false;
+    QByteArray const directory = file.read(directorySize);
+    if (directory.size() != int(directorySize))
+        return false;
+    int at = 0;
+    for (int i = 0; i < entries; ++i) {
+        if (at + 46 > directory.size() || le32(directory.constData() + at) != 0x02014b50u)
+            return false;
+        int const name = le16(directory.constData() + at + 28);
+        int const extra = le16(directory.constData() + at + 30);
+        int const comment = le16(directory.constData() + at + 32);
+        if (name > kMaxField || extra > kMaxField || comment > kMaxField)
+            return false;
+        at += 46 + name + extra + comment;
+        if (at > directory.size())
+            return false;
+    }
+    return file.seek(0);
+}
+
+} // namespace
+
+ContainerReader::ContainerReader(QString const& path) : mFile(path), mZip(&mFile) {}
+
+bool ContainerReader::Open()
+{
+    if (!mFile.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !central_directory_sane(mFile))
+        return false;
+    mZip.setFileNameCodec("UTF-8");
+    return mZip.open(QuaZip::mdUnzip);
+}
+
+bool FileFormat::ReadOpenEntry(QuaZipFile& file, qint64 maxSize, QByteArray& data)
+{
+    QByteArray bytes;
+    char chunk[65536];
+    for (;;) {
+        qint64 const got = file.read(chunk, sizeof(chunk));
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        if (bytes.size() + got > maxSize)
+            return false;
+        bytes.append(chunk, int(got));
+    }
+    data = bytes;
+    return true;
+}
+
+bool FileFormat::EntryCountPlausible(QuaZip& zip, QString const& path)
+{
+    int const entries = zip.getEntriesCount();
+    return entries > 0 && entries <= ArtworkLimits::kMaxEntries && qint64(entries) * 46 <= QFileInfo(path).size();
+}
+
+QString FileFormat::XmlText(QByteArray const& xml)
+{
+    int const zero = xml.indexOf('\0');
+    return QString::fromUtf8(zero < 0 ? xml : xml.left(zero));
+}
+
+bool FileFormat::ReadEntry(QString const& path, QString const& name, QByteArray& data, qint64 maxSize)
+{
+    ContainerReader container(path);
+    if (!container.Open())
+        return false;
+    QuaZip& zip = container.Zip();
+    if (!EntryCountPlausible(zip, path)) {
+        zip.close();
+        return false;
+    }
+    QByteArray found;
+    bool read = false;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        QuaZipFileInfo64 info;
+        if (!zip.getCurrentFileInfo(&info))
+            return false;
+        if (info.name != name)
+            continue;
+        if (info.uncompressedSize > quint64(maxSize))
+            return false;
+        QuaZipFile file(&zip);
+        if (!file.open(QIODevice::ReadOnly) || file.getZipError() != UNZ_OK)
+            return false;
+        QByteArray bytes;
+        if (!ReadOpenEntry(file, maxSize, bytes) || file.getZipError() != UNZ_OK || !file.atEnd())
+            return false;
+        file.close();
+        if (file.getZipError() != UNZ_OK)
+            return false;
+        found = bytes;
+        read = true;
+    }
+    bool const ok = zip.getZipError() == UNZ_OK;
+    zip.close();
+    if (!read || !ok || zip.getZipError() != UNZ_OK)
+        return false;
+    data = found;
+    return true;
+}
+
+QDomElement FileFormat::GetRequiredChild(QDomElement const& parent, QString const& tag)
+{
+    QDomElement const child = parent.firstChildElement(tag);
+    if (child.isNull())
+        throw std::runtime_error("error: missing <" + tag.toStdString() + "> tag");
+    return child;
+}
+
+bool FileFormat::ReadArtworkInfo(QString const& path, float size[2], int* layerCount, int* safeBoundary, int* units,
+                                 float* sampling)
+{
+    QByteArray xml;
+    if (!ReadEntry(path, "artwork.xml", xml))
+        return false;
+    return ParseArtworkInfo(xml, size, layerCount, safeBoundary, units, sampling);
+}
+
+bool FileFormat::ParseArtworkInfo(QByteArray const& xml, float size[2], int* layerCount, int* safeBoundary,
+                                  int* units, float* sampling)
+{
+    QDomDocument document;
+    if (!document.setContent(XmlText(xml), false))
+        return false;
+    QDomElement const root = document.documentElement();
+    QDomElement const canvas = root.firstChildElement("canvas");
+    if (canvas.isNull() || !canvas.hasAttribute("width") || !canvas.hasAttribute("height"))
+        return false;
+
+    float const width = string_to_float(canvas.attribute("width"), 0.0f);
+    float const height = string_to_float(canvas.attribute("height"), 0.0f);
+    float sample = string_to_float(canvas.attribute("sampling"), 1.0f);
+    if (!std::isfinite(sample) || sample < 1.0f)
+        sample = 1.0f;
+    int unit = string_to_int(canvas.attribute("units"), 0);
+    if (unit < 0 || unit > 2)
+        unit = 0;
+    int const boundary = string_to_int(canvas.attribute("safe_boundary"), 0);
+    *sampling = sample;
+    *units = unit;
+    *safeBoundary = boundary;
+
+    if (!(width > 0.0f) || !(height > 0.0f) || !std::isfinite(width) || !std::isfinite(height))
+        return false;
+    // The set-up rounds the size to whole pixels.
+    qint64 const w = qint64(std::lround(width)), h = qint64(std::lround(height));
+    if (!size_within_limits(w, h) || boundary < 0 || qint64(boundary) * 2 >= std::min(w, h))
+        return false;
+    size[0] = width;
+    size[1] = height;
+    QDomElement const layers = root.firstChildElement("layers");
+    if (layers.isNull())
+        return false;
+    *layerCount = layers.childNodes().count();
+    return true;
+}
+
+QPixmap FileFormat::LoadPreview(QString const& path)
+{
+    QByteArray png;
+    if (!ReadEntry(path, "canvas.png", png, ArtworkLimits::kMaxPixels * 4))
+        return QPixmap();
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    QSize const size = reader.size();
+    if (!size.isValid() || !size_within_limits(size.width(), size.height()))
+        return QPixmap();
+    return QPixmap::fromImage(reader.read());
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDomElement>
+#include <QFile>
+#include <QPixmap>
+#include <QString>
+#include <QtGlobal>
+
+#include <quazip/quazip.h>
+
+class QuaZipFile;
+
+// The bounds a reader checks before it trusts a number from a file: an
+// artwork beyond them is refused rather than allocated.
+struct ArtworkLimits
+{
+    // Canvas width and height, each.
+    static constexpr int kMaxSide = 32768;
+    // Canvas or picture pixels (a 512 MB image).
+    static constexpr qint64 kMaxPixels = qint64(1) << 27;
+    // Stored layers of one document.
+    static constexpr int kMaxLayers = 1000;
+    // Entries of one container: a document has three per layer and three more.
+    static constexpr int kMaxEntries = 3 * kMaxLayers + 1024;
+    // The text of "artwork.xml".
+    static constexpr qint64 kMaxXmlBytes = qint64(16) << 20;
+    // A paper picture.
+    static constexpr qint64 kMaxPaperBytes = qint64(64) << 20;
+};
+
+// A container opened for reading with UTF-8 entry names, over an unbuffered
+// file: the directory parser reads a few bytes at a time and seeks between
+// them, and a buffered file would refill a whole buffer for each read (a
+// crafted directory of long extra fields took seconds per entry).
+class ContainerReader
+{
+public:
+    explicit ContainerReader(QString const& path);
+    bool Open();
+    QuaZip& Zip() { return mZip; }
+
+private:
+    QFile mFile;
+    QuaZip mZip;
+};
+
+// The base of the artwork document formats, with the container operations
+// they share. Its operations need no object.
+class FileFormat
+{
+public:
+    FileFormat() = default;
+    ~FileFormat() = default;
+
+    // Takes the entry called name (exact, case-sensitive) out of the zip file
+    // at path into data; a later entry of the same name wins. False, with
+    // data untouched, when the file is no zip, holds no such entry, the entry
+    // is longer than maxSize bytes or anything reports an error.
+    static bool ReadEntry(QString const& path, QString const& name, QByteArray& data,
+                          qint64 maxSize = ArtworkLimits::kMaxXmlBytes);
+
+    // parent's first child element tag; throws std::runtime_error
+    // "error: missing <" + tag + "> tag" when there is none.
+    static QDomElement GetRequiredChild(QDomElement const& parent, QString const& tag);
+
+    // The canvas information of the document at path, read before anything is
+    // set up: size, number of child nodes of "layers", safe boundary, units
+    // and sampling. False when the container, its "artwork.xml" or the canvas
+    // is unusable.
+    static bool ReadArtworkInfo(QString const& path, float size[2], int* layerCount, int* safeBoundary, int* units,
+                                float* sampling);
+    // The parsing part. Sampling, units and safe boundary are stored as soon
+    // as the canvas element is found, whatever follows: units outside 0 to 2
+    // read as 0 and a sampling that is not a number of at least 1 as 1. The
+    // size must be finite, above 0 and within ArtworkLimits, and the safe
+    // boundary from 0 to less than half the smaller side, or the result is
+    // false with the size not stored.
+    static bool ParseArtworkInfo(QByteArray const& xml, float size[2], int* layerCount, int* safeBoundary, int* units,
+                                 float* sampling);
+
+    // The decoded "canvas.png" of the container, a null pixmap when there is
+    // none or it is beyond ArtworkLimits.
+    static QPixmap LoadPreview(QString const& path);
+
+    // Reads the open entry to its end, at most maxSize bytes, into data;
+    // false on a read error or when there is more.
+    static bool ReadOpenEntry(QuaZipFile& file, qint64 maxSize, QByteArray& data);
+    // Whether the open container's entry count is one to trust: at least one
+    // entry, at most ArtworkLimits::kMaxEntries, and no more than the file at
+    // path has room for (every entry takes 46 bytes of directory at least).
+    // Walking a directory that claims more costs time for nothing.
+    static bool EntryCountPlausible(QuaZip& zip, QString const& path);
+    // The text of the XML bytes as the readers parse it: UTF-8 up to the first
+    // zero byte.
+    static QString XmlText(QByteArray const& xml);
+};

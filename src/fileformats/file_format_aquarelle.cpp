@@ -1,0 +1,693 @@
+#include "fileformats/file_format_aquarelle.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QDataStream>
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipfileinfo.h>
+#include <quazip/quazipnewinfo.h>
+
+#include <cmath>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <vector>
+
+#include "common/painter/images/image.h"
+#include "common/painter/layers/canvas.h"
+#include "common/painter/layers/layer_manager.h"
+#include "common/painter/layers/qimage_conversions.h"
+#include "common/painter/tools/painter_interface.h"
+#include "common/qt/toolkit/core/color_qt.h"
+#include "common/qt/toolkit/core/messages.h"
+#include "common/qt/toolkit/core/paths.h"
+#include "common/qt/toolkit/core/text_utils.h"
+#include "fileformats/artwork_layer_creator.h"
+#include "fileformats/binary_array.h"
+#include "fileformats/replacing_file.h"
+#include "fluid/fluid_engine.h"
+#include "fluid/fluid_interface.h"
+#include "fluid/layer_fluid.h"
+#include "settings/application_info.h"
+
+namespace {
+
+// Layer entries: the digits give the stored layer's number, the rest is the suffix.
+QRegularExpression const& layer_entry_pattern()
+{
+    static QRegularExpression const pattern("layer(\\d+)(.*)");
+    return pattern;
+}
+
+// A header is enough to tell a picture's size.
+constexpr qint64 kPictureHeaderBytes = 65536;
+
+QString number_text(float value) { return QString::number(double(value), 'g', 6); }
+
+QString color_text(ColorA8 color)
+{
+    return QString::asprintf("#%02x%02x%02x%02x", unsigned(color.a), unsigned(color.r), unsigned(color.g),
+                             unsigned(color.b));
+}
+
+// Missing or empty: transparent black; otherwise Qt's colour-name parser.
+ColorA8 color_from_text(QString const& text)
+{
+    if (text.isEmpty())
+        return ColorA8(0, 0, 0, 0);
+    return qcolor_to_color(QColor(text));
+}
+
+QString attribute(char const* name, QString const& value) { return QString(" %1='%2'").arg(name, value); }
+
+float finite_or(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
+
+struct Artwork
+{
+    Canvas* canvas = nullptr;
+    LayerManager* manager = nullptr;
+    FluidInterface* fluid = nullptr;
+    Parameters<FluidParameterIds::Enum>* params = nullptr;
+};
+
+Artwork artwork_of(PainterInterface* painter)
+{
+    Artwork artwork;
+    if (painter) {
+        artwork.canvas = painter->GetCanvas();
+        artwork.manager = painter->GetLayerManager();
+        artwork.fluid = painter->GetFluid();
+        artwork.params = artwork.fluid ? artwork.fluid->GetFluidParameters() : nullptr;
+    }
+    if (!artwork.canvas || !artwork.manager || !artwork.params)
+        throw std::runtime_error("There is no artwork.");
+    return artwork;
+}
+
+// The wet layers in stack order: the layers the document stores.
+std::vector<LayerFluid*> stored_layers(LayerManager* manager)
+{
+    std::vector<LayerFluid*> layers;
+    int const count = manager->GetLayersCount();
+    for (int position = 0; position < count; ++position) {
+        Layer* const layer = manager->GetLayerAt(position);
+        if (layer && layer->GetType() == LayerType::FLUID) {
+            if (auto* const fluid = dynamic_cast<LayerFluid*>(layer))
+                layers.push_back(fluid);
+        }
+    }
+    return layers;
+}
+
+bool is_fluid_element(QDomElement const& element)
+{
+    return element.attribute("type").compare("fluid", Qt::CaseInsensitive) == 0;
+}
+
+// A layer element's size, the canvas picture's where it is missing.
+QSize element_size(QDomElement const& element, Canvas* canvas)
+{
+    return QSize(string_to_int(element.attribute("width"), canvas->GetWidth()),
+                 string_to_int(element.attribute("height"), canvas->GetHeight()));
+}
+
+// Opens the entry for writing with the container's defaults (deflate, default
+// level, stamped now); throws failure when it cannot.
+std::unique_ptr<QuaZipFile> open_entry(QuaZip& zip, QString const& name, char const* failure)
+{
+    auto entry = std::make_unique<QuaZipFile>(&zip);
+    if (!entry->open(QIODevice::WriteOnly, QuaZipNewInfo(name)))
+        throw std::runtime_error(failure);
+    return entry;
+}
+
+void close_entry(QuaZipFile& entry, char const* failure)
+{
+    entry.close();
+    if (entry.getZipError() != ZIP_OK)
+        throw std::runtime_error(failure);
+}
+
+// Reads every entry of the written archive to its end (which checks its
+// checksum) and compares the names with those written.
+bool archive_reads_back(QString const& path, QStringList const& names)
+{
+    QuaZip zip(path);
+    zip.setFileNameCodec("UTF-8");
+    if (!zip.open(QuaZip::mdUnzip))
+        return false;
+    QStringList found;
+    std::vector<char> chunk(1 << 16);
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        QuaZipFile file(&zip);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        found << file.getActualFileName();
+        for (;;) {
+            qint64 const got = file.read(chunk.data(), qint64(chunk.size()));
+            if (got < 0)
+                return false;
+            if (got == 0)
+                break;
+        }
+        file.close();
+        if (file.getZipError() != UNZ_OK)
+            return false;
+    }
+    bool const ok = zip.getZipError() == UNZ_OK;
+    zip.close();
+    return ok && found == names;
+}
+
+} // namespace
+
+FileFormatAquarelle::FileFormatAquarelle(PainterInterface* painter, ArtworkLayerCreator* layers)
+    : mpPainter(painter), mpLayers(layers)
+{
+}
+
+QString FileFormatAquarelle::GetExtension() { return "vel"; }
+
+QByteArray FileFormatAquarelle::ArtworkXml() const
+{
+    Artwork const artwork = artwork_of(mpPainter);
+    Parameters<FluidParameterIds::Enum>* const params = artwork.params;
+    int const version = ApplicationInfoBase::GetVersionNumber();
+    std::vector<LayerFluid*> const layers = stored_layers(artwork.manager);
+    Layer* const current = artwork.manager->GetCurrentLayer();
+
+    int activePosition = -1;
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        if (layers[i] == current)
+            activePosition = int(i);
+    }
+
+    QString const paperFile = QString::fromStdString(params->GetString(FluidParameterIds::mPaperFilename)->mValue);
+    QString text;
+    text += "<?xml version='1.0' encoding='UTF-8'?>\n";
+    text += "<aquarelle_artwork" + attribute("version", QString::number(version)) + ">\n";
+    text += "\t<canvas" + attribute("width", number_text(artwork.canvas->mWidth))
+            + attribute("height", number_text(artwork.canvas->mHeight))
+            + attribute("units", QString::number(int(artwork.canvas->mUnits)))
+            + attribute("safe_boundary", QString::number(artwork.canvas->mBorder)) + "/>\n";
+    text += "\t<paper" + attribute("name", xml_escape(QFileInfo(paperFile).baseName()))
+            + attribute("bg_color", color_text(params->GetColor(FluidParameterIds::mPaperColor)->mValue))
+            + attribute("visibility", QString::number(params->GetBool(FluidParameterIds::mPaperVisible)->mValue ? 1 : 0))
+            + attribute("texture_strength",
+                        number_text(params->GetFloat(FluidParameterIds::renderPaperMultiplier)->mValue))
+            + attribute("scale", number_text(params->GetFloat(FluidParameterIds::mPaperScale)->mValue)) + "/>\n";
+    text += "\t<layers" + attribute("active_pos", QString::number(activePosition)) + ">\n";
+    for (std::size_t n = 0; n < layers.size(); ++n) {
+        LayerFluid* const layer = layers[n];
+        text += "\t\t<layer" + attribute("aquarelle_version", QString::number(version)) + " type='FLUID'"
+                + attribute("width", QString::number(layer->mpImage->mWidth))
+                + attribute("height", QString::number(layer->mpImage->mHeight))
+                + attribute("opacity", number_text(layer->GetOpacity()))
+                + attribute("visibility", QString::number(layer->IsVisible() ? 1 : 0))
+                + attribute("blending_mode", QString::fromStdString(ColorMixMode::ToString(layer->GetBlendingMode())))
+                + attribute("filename", QString("layer%1.png").arg(n))
+                + attribute("name", xml_escape(QString::fromStdString(layer->GetName())))
+                + attribute("locked", QString::number(layer->IsLocked() ? 1 : 0)) + "/>\n";
+    }
+    text += "\t</layers>\n";
+    text += "</aquarelle_artwork>\n";
+    return text.toUtf8();
+}
+
+void FileFormatAquarelle::Save(QString const& path, QImage* scratch)
+{
+    ReplacingFile file(path);
+    if (!file.Create())
+        throw std::runtime_error("Can not create the file.");
+    WriteArchive(file.TemporaryPath(), scratch);
+    if (!file.Commit())
+        throw std::runtime_error("Can not replace the file.");
+}
+
+void FileFormatAquarelle::WriteArchive(QString const& path, QImage* scratch)
+{
+    Artwork const artwork = artwork_of(mpPainter);
+    std::vector<LayerFluid*> const layers = stored_layers(artwork.manager);
+    QStringList names;
+    {
+        QuaZip zip(path);
+        zip.setFileNameCodec("UTF-8");
+        if (!zip.open(QuaZip::mdCreate))
+            throw std::runtime_error("Can not create the file.");
+
+        {
+            QByteArray const xml = ArtworkXml();
+            auto entry = open_entry(zip, "artwork.xml", "Can not write xml to the file.");
+            if (entry->write(xml) != xml.size() || entry->getZipError() != ZIP_OK)
+                throw std::runtime_error("Can not write xml to the file.");
+            close_entry(*entry, "Can not write xml to the file.");
+            names << "artwork.xml";
+        }
+
+        // The resolution goes into every picture and nowhere else.
+        int const dotsPerMeter = int(float(double(artwork.canvas->mDpi) * 39.37007874015748));
+        auto writePicture = [&](QString const& name, Image const* image, char const* failure) {
+            auto entry = open_entry(zip, name, "Can not add new image to the file.");
+            image_to_qimage(image, scratch, BoundingBox<int>());
+            scratch->setDotsPerMeterX(dotsPerMeter);
+            scratch->setDotsPerMeterY(dotsPerMeter);
+            QImageWriter writer(entry.get(), "png");
+            if (!writer.write(*scratch))
+                throw std::runtime_error(failure);
+            close_entry(*entry, failure);
+            names << name;
+        };
+
+        for (std::size_t n = 0; n < layers.size(); ++n) {
+            LayerFluid* const layer = layers[n];
+            writePicture(QString("layer%1.png").arg(n), layer->mpImage, "Can not save layer image.");
+            int const count = layer->GetWidth() * layer->GetHeight();
+            for (char const* plane : {"mida", "flow"}) {
+                QString const name = QString("layer%1_%2.dat").arg(n).arg(plane);
+                auto entry = open_entry(zip, name, "Can not add new image to the file.");
+                try {
+                    if (plane[0] == 'm')
+                        write_binary_array(entry.get(), layer->mpMidA, count);
+                    else
+                        write_binary_array(entry.get(), layer->mpFlow, count);
+                } catch (std::exception const& error) {
+                    throw std::runtime_error(std::string("Can not save layer data.\n\n") + error.what());
+                }
+                close_entry(*entry, "Can not save layer data.\n\nThe container refused the data.");
+                names << name;
+            }
+        }
+
+        writePicture("canvas.png", artwork.canvas->GetImage(), "Can not save canvas image.");
+
+        {
+            auto entry = open_entry(zip, "paper.png", "Can not add new image to the file.");
+            QFile paper(QString::fromStdString(artwork.params->GetString(FluidParameterIds::mPaperFilename)->mValue));
+            if (!paper.open(QIODevice::ReadOnly))
+                throw std::runtime_error("Can not open the paper file.");
+            char piece[1024];
+            for (;;) {
+                qint64 const got = paper.read(piece, sizeof(piece));
+                if (got < 0)
+                    throw std::runtime_error("Can not read the paper file.");
+                if (got == 0)
+                    break;
+                if (entry->write(piece, got) != got)
+                    throw std::runtime_error("Can not write layer images to the file.");
+            }
+            close_entry(*entry, "Can not write layer images to the file.");
+            names << "paper.png";
+        }
+
+        zip.setComment("Created in " + ApplicationInfoBase::GetProductName());
+        zip.close();
+        if (zip.getZipError() != ZIP_OK)
+            throw std::runtime_error("Can not close the file.");
+    }
+    if (!archive_reads_back(path, names))
+        throw std::runtime_error("The written file does not read back whole.");
+}
+
+bool FileFormatAquarelle::Load(QString const& path)
+{
+    QByteArray xml;
+    if (!CheckDocument(path, xml))
+        return false;
+    if (!LoadArtworkXml(path))
+        return false;
+    if (!LoadLayerFiles(path))
+        return false;
+    Artwork const artwork = artwork_of(mpPainter);
+    if (auto* const current = dynamic_cast<LayerFluid*>(artwork.manager->GetCurrentLayer())) {
+        if (FluidEngine* const engine = artwork.fluid->GetEngine())
+            engine->LoadFromLayerFluid(current, artwork.manager);
+    }
+    artwork.manager->UpdateCurrentLayer();
+    return true;
+}
+
+bool FileFormatAquarelle::CheckDocument(QString const& path, QByteArray& xml)
+{
+    Artwork const artwork = artwork_of(mpPainter);
+    if (!ReadEntry(path, "artwork.xml", xml))
+        return false;
+    QDomDocument document;
+    if (!document.setContent(XmlText(xml), false))
+        return false;
+    QDomElement const root = document.documentElement();
+    QDomElement const layers = root.firstChildElement("layers");
+    if (root.firstChildElement("canvas").isNull() || layers.isNull() || root.firstChildElement("paper").isNull())
+        return false;
+    int newLayers = 0;
+    for (QDomElement element = layers.firstChildElement(); !element.isNull(); element = element.nextSiblingElement()) {
+        if (!is_fluid_element(element))
+            continue;
+        QSize const size = element_size(element, artwork.canvas);
+        if (size.width() < 1 || size.height() < 1 || size.width() != artwork.canvas->GetWidth()
+            || size.height() != artwork.canvas->GetHeight())
+            throw std::runtime_error("Invalid layer dimensions");
+        if (++newLayers > ArtworkLimits::kMaxLayers)
+            return false;
+    }
+    return CheckEntries(path, artwork.manager->GetLayersCount(), newLayers);
+}
+
+bool FileFormatAquarelle::CheckEntries(QString const& path, int layerCount, int newLayers)
+{
+    Artwork const artwork = artwork_of(mpPainter);
+    ContainerReader container(path);
+    if (!container.Open())
+        return false;
+    QuaZip& zip = container.Zip();
+    if (zip.getEntriesCount() != 0 && !EntryCountPlausible(zip, path))
+        return false;
+    qint64 const canvasPixels = qint64(artwork.canvas->GetWidth()) * artwork.canvas->GetHeight();
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        QuaZipFileInfo64 info;
+        if (!zip.getCurrentFileInfo(&info))
+            return false;
+        if (info.name == "artwork.xml" || info.name == "paper.png")
+            continue;
+        QRegularExpressionMatch const match = layer_entry_pattern().match(info.name);
+        if (!match.hasMatch())
+            continue;
+        bool fits = false;
+        int const n = match.captured(1).toInt(&fits, 10);
+        if (!fits || n >= newLayers)
+            continue;
+        QString const suffix = match.captured(2);
+        qint64 const size = qint64(std::min<quint64>(info.uncompressedSize, quint64(1) << 62));
+        if (suffix == ".png") {
+            if (size > canvasPixels * 8 + (1 << 20))
+                return false;
+            QuaZipFile file(&zip);
+            if (!file.open(QIODevice::ReadOnly))
+                return false;
+            QByteArray header = file.read(kPictureHeaderBytes);
+            QBuffer buffer(&header);
+            buffer.open(QIODevice::ReadOnly);
+            QSize const picture = QImageReader(&buffer).size();
+            if (!picture.isValid() || picture.width() > ArtworkLimits::kMaxSide
+                || picture.height() > ArtworkLimits::kMaxSide
+                || qint64(picture.width()) * picture.height() > ArtworkLimits::kMaxPixels)
+                return false;
+        } else if (suffix == "_flow.dat" || suffix == "_mida.dat") {
+            bool const mida = suffix == "_mida.dat";
+            // Shorter than a tag: the plane is cleared on loading, as for any array that does not read.
+            if (size < 4)
+                continue;
+            if (size < 8)
+                return false;
+            QuaZipFile file(&zip);
+            if (!file.open(QIODevice::ReadOnly))
+                return false;
+            QByteArray const head = file.read(8);
+            if (head.size() != 8)
+                return false;
+            if (head.left(4) != QByteArray::fromStdString(binary_array_tag(mida ? BinaryArrayType::FLOAT
+                                                                                  : BinaryArrayType::INT)))
+                return false;
+            QDataStream stream(head.mid(4));
+            qint32 count = 0;
+            stream >> count;
+            qint64 const expected = 8 + qint64(std::max(count, 0)) * (mida ? 8 : 4);
+            // A count beyond the plane would leave data unread; a size that
+            // disagrees with the count is a cut or padded entry.
+            if (count > canvasPixels || size != expected)
+                return false;
+        } else if (size != 0) {
+            return false;
+        }
+    }
+    bool const ok = zip.getZipError() == UNZ_OK;
+    zip.close();
+    return ok && layerCount >= 0;
+}
+
+bool FileFormatAquarelle::LoadArtworkXml(QString const& path)
+{
+    Artwork const artwork = artwork_of(mpPainter);
+    QByteArray xml;
+    if (!ReadEntry(path, "artwork.xml", xml))
+        return false;
+    QDomDocument document;
+    if (!document.setContent(XmlText(xml), false))
+        return false;
+    QDomElement const root = document.documentElement();
+    QDomElement const canvas = root.firstChildElement("canvas");
+    if (canvas.isNull())
+        return false;
+    artwork.manager->SetBackgroundColor(color_from_text(canvas.attribute("bg_color")));
+
+    QDomElement const layers = root.firstChildElement("layers");
+    if (layers.isNull())
+        return false;
+    mFirstLoadedPosition = artwork.manager->GetLayersCount();
+    int created = 0;
+    for (QDomElement element = layers.firstChildElement(); !element.isNull(); element = element.nextSiblingElement()) {
+        QSize const size = element_size(element, artwork.canvas);
+        if (!is_fluid_element(element))
+            continue;
+        if (size.width() < 1 || size.height() < 1 || size.width() != artwork.canvas->GetWidth()
+            || size.height() != artwork.canvas->GetHeight())
+            throw std::runtime_error("Invalid layer dimensions");
+        int const position = artwork.manager->GetLayersCount();
+        Layer* layer = nullptr;
+        if (mpLayers) {
+            layer = mpLayers->CreateNewLayer(LayerType::FLUID, position, true);
+        } else {
+            layer = artwork.manager->AddNewLayerFluid();
+            if (layer)
+                artwork.manager->SelectLayerAt(artwork.manager->GetLayerPosition(layer->GetId()), true);
+        }
+        if (!layer)
+            throw std::runtime_error("Can not create a new layer.");
+        ++created;
+        layer->SetLocked(string_to_bool(element.attribute("locked"), false));
+        if (dynamic_cast<LayerFluid*>(layer)) {
+            layer->SetOpacity(finite_or(string_to_float(element.attribute("opacity"), 1.0f), 1.0f));
+            layer->SetVisible(string_to_bool(element.attribute("visibility"), true));
+            layer->SetBlendingMode(ColorMixMode::FromString(element.attribute("blending_mode").toStdString()));
+            layer->SetName(xml_unescape(element.attribute("name")).toStdString());
+            artwork.manager->UpdateLayer(layer);
+        }
+    }
+
+    // Counted among the stored layers, which this load appended.
+    int const active = string_to_int(layers.attribute("active_pos"), 0);
+    if (active >= 0 && active < created)
+        artwork.manager->SelectLayerAt(mFirstLoadedPosition + active, true);
+
+    QDomElement const paper = root.firstChildElement("paper");
+    if (paper.isNull())
+        return false;
+    Parameters<FluidParameterIds::Enum>* const params = artwork.params;
+    ParameterColor* const color = params->GetColor(FluidParameterIds::mPaperColor);
+    color->mValue = color_from_text(paper.attribute("bg_color"));
+    color->OnChange();
+    ParameterBool* const visible = params->GetBool(FluidParameterIds::mPaperVisible);
+    visible->mValue = string_to_bool(paper.attribute("visibility"), true);
+    visible->OnChange();
+    params->GetFloat(FluidParameterIds::renderPaperMultiplier)
+        ->SetOutputValue(finite_or(string_to_float(paper.attribute("texture_strength"), 1.0f), 1.0f));
+    params->GetFloat(FluidParameterIds::mPaperScale)
+        ->SetOutputValue(finite_or(string_to_float(paper.attribute("scale"), 1.0f), 1.0f));
+    QString const name = xml_unescape(paper.attribute("name"));
+
+    QByteArray picture;
+    if (ReadEntry(path, "paper.png", picture, ArtworkLimits::kMaxPaperBytes))
+        ImportPaper(picture, name);
+    return true;
+}
+
+bool FileFormatAquarelle::LoadLayerFiles(QString const& path)
+{
+    Artwork const artwork = artwork_of(mpPainter);
+    ContainerReader container(path);
+    if (!container.Open())
+        return false;
+    QuaZip& zip = container.Zip();
+    if (zip.getEntriesCount() <= 0) {
+        zip.close();
+        return zip.getZipError() == UNZ_OK;
+    }
+    if (!EntryCountPlausible(zip, path))
+        return false;
+
+    int const first = std::min(mFirstLoadedPosition, artwork.manager->GetLayersCount());
+    std::set<LayerFluid*> midaRead;
+    bool anyLayerEntry = false;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        QuaZipFileInfo64 info;
+        if (!zip.getCurrentFileInfo(&info))
+            return false;
+        if (info.name == "artwork.xml" || info.name == "paper.png")
+            continue;
+        QRegularExpressionMatch const match = layer_entry_pattern().match(info.name);
+        if (!match.hasMatch())
+            continue;
+        anyLayerEntry = true;
+        bool fits = false;
+        int const n = match.captured(1).toInt(&fits, 10);
+        QString const suffix = match.captured(2);
+        int const count = artwork.manager->GetLayersCount();
+        // Digits that do not fit an int name no layer.
+        if (fits && n < count - first) {
+            int const position = first + n;
+            QuaZipFile file(&zip);
+            if (!file.open(QIODevice::ReadOnly))
+                return false;
+            auto* const layer = dynamic_cast<LayerFluid*>(artwork.manager->GetLayerAt(position));
+            if (!layer) {
+                throw std::runtime_error(
+                    QString("File '%1' should be loaded to layer at position %2, but it is not a fluid layer!")
+                        .arg(info.name)
+                        .arg(position)
+                        .toStdString());
+            }
+            qint64 const pixels = qint64(layer->GetWidth()) * layer->GetHeight();
+            if (suffix == ".png") {
+                QByteArray data;
+                if (!ReadOpenEntry(file, pixels * 8 + (1 << 20), data) || file.getZipError() != UNZ_OK)
+                    return false;
+                int dotsPerMeter = 0;
+                if (!LoadLayerImage(layer, data, &dotsPerMeter))
+                    return false;
+                // A picture without a resolution leaves the canvas's.
+                if (dotsPerMeter > 0)
+                    artwork.canvas->mDpi = float(double(float(dotsPerMeter)) * 0.0254);
+            } else if (suffix == "_flow.dat" || suffix == "_mida.dat") {
+                bool const mida = suffix == "_mida.dat";
+                bool read = false;
+                try {
+                    int const stored = mida ? read_binary_array(&file, layer->mpMidA, int(pixels))
+                                            : read_binary_array(&file, layer->mpFlow, int(pixels));
+                    if (mida)
+                        midaRead.insert(layer);
+                    // Data that ends early reads as zeros: the position tells.
+                    read = stored == pixels && file.pos() == 8 + pixels * (mida ? 8 : 4);
+                } catch (std::exception const&) {
+                    read = false;
+                }
+                if (!read || file.getZipError() != UNZ_OK) {
+                    if (mida)
+                        layer->ClearMidA();
+                    else
+                        layer->ClearFlow();
+                }
+            }
+            if (!file.atEnd())
+                return false;
+            file.close();
+            if (file.getZipError() != UNZ_OK)
+                return false;
+        }
+        if (zip.getZipError() != UNZ_OK)
+            return false;
+    }
+
+    // Layers whose MidA the document did not give take it from their picture's alpha.
+    if (anyLayerEntry) {
+        int const count = artwork.manager->GetLayersCount();
+        for (int position = first; position < count; ++position) {
+            auto* const layer = dynamic_cast<LayerFluid*>(artwork.manager->GetLayerAt(position));
+            if (layer && midaRead.count(layer) == 0)
+                layer->SetMidAFromImageAlpha();
+        }
+    }
+    bool const ok = zip.getZipError() == UNZ_OK;
+    zip.close();
+    return ok && zip.getZipError() == UNZ_OK;
+}
+
+bool FileFormatAquarelle::LoadLayerImage(LayerFluid* layer, QByteArray const& data, int* dotsPerMeterX)
+{
+    QByteArray bytes = data;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    QSize const size = reader.size();
+    if (!size.isValid() || size.width() > ArtworkLimits::kMaxSide || size.height() > ArtworkLimits::kMaxSide
+        || qint64(size.width()) * size.height() > ArtworkLimits::kMaxPixels)
+        return false;
+    QImage picture = reader.read();
+    if (picture.isNull())
+        return false;
+    if (picture.format() != QImage::Format_ARGB32)
+        picture = picture.convertToFormat(QImage::Format_ARGB32);
+    if (picture.isNull())
+        return false;
+    if (dotsPerMeterX)
+        *dotsPerMeterX = picture.dotsPerMeterX();
+    qimage_to_image(&picture, layer->mpImage, BoundingBox<int>(), Coord2d<int>(0, 0));
+    return true;
+}
+
+QString FileFormatAquarelle::PaperStem(QString const& name)
+{
+    QString stem = name.mid(std::max(name.lastIndexOf('/'), name.lastIndexOf('\\')) + 1);
+    QString clean;
+    for (QChar const c : stem) {
+        if (c.category() != QChar::Other_Control && c.category() != QChar::Other_Format)
+            clean += c;
+    }
+    clean = clean.trimmed();
+    while (clean.startsWith('.'))
+        clean.remove(0, 1);
+    clean = clean.left(100).trimmed();
+    return clean.isEmpty() ? QString("paper") : clean;
+}
+
+bool FileFormatAquarelle::ImportPaper(QByteArray const& picture, QString const& name)
+{
+    Artwork const artwork = artwork_of(mpPainter);
+    // Only a picture is adopted into the user's folder.
+    QByteArray bytes = picture;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    if (!QImageReader(&buffer).canRead())
+        return false;
+
+    QString const folder = QDir::cleanPath(get_data_location() + "/Papers");
+    QDir().mkpath(folder);
+    QFileInfoList const files = QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort);
+    QString adopted;
+    for (QFileInfo const& file : files) {
+        if (file.size() != picture.size())
+            continue;
+        QFile existing(file.absoluteFilePath());
+        if (existing.open(QIODevice::ReadOnly) && existing.readAll() == picture) {
+            adopted = file.absoluteFilePath();
+            break;
+        }
+    }
+    if (adopted.isEmpty()) {
+        QString const fileName = unique_numbered_file_name(PaperStem(name), " %1.png", files, 2);
+        QString const target = QDir(folder).filePath(fileName);
+        // The stem has no separator left, but the file must land in the folder whatever it held.
+        if (QFileInfo(target).absolutePath() != QFileInfo(folder).absoluteFilePath()) {
+            show_warning(QString("Unable to save the artwork's paper to %1").arg(folder));
+            return false;
+        }
+        QSaveFile out(target);
+        if (!out.open(QIODevice::WriteOnly) || out.write(picture) != picture.size() || !out.commit()) {
+            show_warning(QString("Unable to save the artwork's paper to %1").arg(folder));
+            return false;
+        }
+        adopted = target;
+    }
+    ParameterString* const file = artwork.params->GetString(FluidParameterIds::mPaperFilename);
+    file->mValue = adopted.toUtf8().toStdString();
+    file->OnChange();
+    return true;
+}
