@@ -115,7 +115,7 @@ float BrushAquarelle::GetCursorRadius(float scale) const
 {
     if (scale < 0.01f)
         return 0.5f;
-    return float(std::max(0.5, 0.9 * double(mSize) / double(scale)));
+    return float(std::max(0.5, 0.9 * double(mCursorSize.load()) / double(scale)));
 }
 
 void BrushAquarelle::IncreaseBrushSize()

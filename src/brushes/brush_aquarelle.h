@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <array>
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -70,7 +71,8 @@ public:
     void SetFinishing(bool on);
     // The footprint for the brush's SIZE, HARDNESS and PRESSURE.
     void RebuildFootprint();
-    // 0.9 x SIZE / scale, at least 0.5; 0.5 for a scale below 0.01.
+    // 0.9 x SIZE / scale, at least 0.5; 0.5 for a scale below 0.01. SIZE as
+    // the last step saw it.
     float GetCursorRadius(float scale) const;
 
     // Builds the batched footprint of the paint media (mode 2) and the blend
@@ -98,6 +100,8 @@ public:
     Coord2d<int> mDab{0, 0};
     Coord2d<float> mBatchOrigin{0, 0};
     float mSize = 0;
+    // mSize as the cursor reads it on the GUI thread; published by every step.
+    std::atomic<float> mCursorSize{0};
     float mOpacity = 0;
     float mHardness = 0;
     float mPressure = 0;

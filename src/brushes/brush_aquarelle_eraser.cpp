@@ -34,6 +34,7 @@ BrushAquarelleEraser::BrushAquarelleEraser(Mouse const* mouse, int width, int he
     mParameters.AddParameter(I::BLENDING_MODE, new ParameterEnumTarget<ColorMixMode::Enum>(
                                                    &mBlendingMode, I::BLENDING_MODE, name_of(I::BLENDING_MODE),
                                                    ColorMixMode::NORMAL));
+    mCursorSize = mSize;
     mKeepLayerWet = false;
     mParameters.AddParameter(I::KEEP_LAYER_WET,
                              new ParameterBool(&mKeepLayerWet, I::KEEP_LAYER_WET, name_of(I::KEEP_LAYER_WET), false));

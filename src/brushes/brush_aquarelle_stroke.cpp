@@ -82,6 +82,7 @@ int batch_limit(ToolId::Enum tool, int n, int paintStepMax)
 void BrushAquarelle::UpdateInternal(AffineTransformMapper const&)
 {
     UpdateParams();
+    mCursorSize.store(mSize);
     if (mpFinishTimer->isActive())
         mpFinishTimer->start(40);
     if (mpMouse && !mpMouse->mMoved && !mClick && mFinishing)

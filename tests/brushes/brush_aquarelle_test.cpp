@@ -22,6 +22,7 @@ public:
         : BrushAquarelle(id, &mMouse, 64, 48, nullptr), mSizeParam(&mSize, 0, "SIZE", lo, hi, size)
     {
         mSize = size;
+        mCursorSize = size;
     }
 
     void UpdateParams() override { mSizeParam.UpdateTargetVar(); }
