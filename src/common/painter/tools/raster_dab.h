@@ -149,4 +149,46 @@ void stamp_dab(ColorA8* pixels, int width, int height, DabMask const& mask, Coor
     }
 }
 
+// The dab of stamp_dab a row at a time, with the same pixels, the same
+// noise draws in the same order and the same weights: row(pixels, cover,
+// count) gets each row's run of pixels from the first touched to the last
+// and their weights, -1 where the mask does not touch. Only where the
+// centre takes the dab's columns to adjacent pixels (trunc(j + cx) rising
+// by one with j, as it does unless the sum rounds across a whole number);
+// otherwise false, having stamped and drawn nothing.
+template <class Touches, class Row>
+bool stamp_dab_rows(ColorA8* pixels, int width, int height, DabMask const& mask, Coord2d<float> centre, float r,
+                    DitherNoise& noise, Touches touches, Row row)
+{
+    OffsetRange const rows = offsets_inside(centre.y, r, height);
+    OffsetRange const cols = offsets_inside(centre.x, r, width);
+    if (rows.first > rows.last || cols.first > cols.last)
+        return true;
+    int const x0 = int(float(cols.first) + centre.x);
+    for (int j = cols.first; j <= cols.last; ++j)
+        if (int(float(j) + centre.x) != x0 + (j - cols.first))
+            return false;
+    float cover[SIDE];
+    for (int k = rows.first; k <= rows.last; ++k) {
+        int const py = int(float(k) + centre.y);
+        float const* const m = mask.Row(k) + cols.first;
+        int const count = cols.last - cols.first + 1;
+        int lo = count;
+        int hi = -1;
+        for (int i = 0; i < count; ++i) {
+            float const a = m[i];
+            if (touches(a)) {
+                cover[i] = noise.Dither(a);
+                lo = lo < i ? lo : i;
+                hi = i;
+            } else {
+                cover[i] = -1.0f;
+            }
+        }
+        if (lo <= hi)
+            row(pixels + std::size_t(py) * std::size_t(width) + std::size_t(x0 + lo), cover + lo, hi - lo + 1);
+    }
+    return true;
+}
+
 } // namespace raster_dab
