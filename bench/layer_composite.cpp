@@ -151,6 +151,9 @@ void compare_interleaved(std::map<std::string, std::unique_ptr<Artwork>>& artwor
                 std::string const name = config_name(layers, mixed);
                 Artwork& artwork = *artworks[name];
                 record("composite_" + name, timed_ms([&] { artwork.manager->RedrawCanvas(); }));
+                LayerManager::SetLayerByLayerCompositing(true);
+                record("layer_by_layer_" + name, timed_ms([&] { artwork.manager->RedrawCanvas(); }));
+                LayerManager::SetLayerByLayerCompositing(false);
                 record("top_change_" + name, timed_ms([&] { redraw_after_top_change(artwork); }));
                 record("read_bound_" + std::to_string(layers), timed_ms([&] { bounds[layers]->Read(); }));
             }
@@ -202,16 +205,19 @@ int main(int argc, char** argv)
                 "x bound: the composite over one plain read of every layer picture (targets: 1.5 NORMAL, 2 mixed);\n"
                 "top change: the redraw after a change covering the top layer, over the full composite (target 0.25)\n",
                 kWidth, kHeight, threads);
-    std::printf("%-8s %-12s %10s %10s %10s %12s %12s\n", "layers", "modes", "composite", "read bound", "x bound",
-                "top change", "x composite");
+    std::printf("before: every layer over the whole canvas before the next, as compositing did before bands\n");
+    std::printf("%-8s %-12s %10s %10s %10s %10s %10s %12s %12s\n", "layers", "modes", "composite", "read bound",
+                "x bound", "before", "x bound", "top change", "x composite");
     for (int layers : {5, 20}) {
         for (bool mixed : {false, true}) {
             std::string const name = config_name(layers, mixed);
             double const full = gBestMs["composite_" + name];
             double const bound = gBestMs["read_bound_" + std::to_string(layers)];
             double const top = gBestMs["top_change_" + name];
-            std::printf("%-8d %-12s %10.1f %10.1f %10.2f %12.1f %12.2f\n", layers, mixed ? "mixed" : "NORMAL", full,
-                        bound, full / bound, top, top / full);
+            double const before = gBestMs["layer_by_layer_" + name];
+            std::printf("%-8d %-12s %10.1f %10.1f %10.2f %10.1f %10.2f %12.1f %12.2f\n", layers,
+                        mixed ? "mixed" : "NORMAL", full, bound, full / bound, before, before / bound, top,
+                        top / full);
         }
     }
     return 0;

@@ -11,6 +11,7 @@
 
 #include "common/painter/editors/affine_transform.h"
 #include "common/painter/images/color_blending.h"
+#include "common/painter/tools/raster_dab.h"
 #include "common/painter/images/image.h"
 #include "common/painter/images/mix_rows.h"
 #include "common/painter/images/palette.h"
@@ -238,6 +239,7 @@ namespace {
 struct Rates
 {
     double dab = 0;
+    double perPixel = 0;
     double rows = 0;
     int pixels = 0;
 };
@@ -267,10 +269,22 @@ Rates compare_simple(int size, int rounds, int dabs)
     RowLoopBlend<M> blend(size);
     Rates r;
     r.pixels = covered(brush, false);
+    ColorA8P const c = premultiply(palette.mColor);
     for (int round = 0; round < rounds; ++round) {
         r.dab = std::max(r.dab, per_second(dabs, [&](int i) {
             brush.mSamplePos = centre(i);
             BrushSimple::Render_Impl<M>::f(&brush);
+        }));
+        // The dab loop before it went a row at a time: the blend pixel by pixel.
+        r.perPixel = std::max(r.perPixel, per_second(dabs, [&](int i) {
+            raster_dab::stamp_dab(
+                image.mpPixels, kSide, kSide, brush.mDab, centre(i), raster_dab::dab_radius(brush.mSize), brush.mNoise,
+                [](float a) { return a > 0.0f; },
+                [c](ColorA8& pixel, float v) {
+                    ColorA8P p = word_to_color<premultiplied>(color_to_word(pixel));
+                    ColorBlending::Mix_Functor<M>::f(&p, c, v);
+                    pixel = word_to_color<straight>(color_to_word(p));
+                });
         }));
         r.rows = std::max(r.rows, per_second(dabs, [&](int) { blend.Run(); }));
     }
@@ -295,6 +309,18 @@ Rates compare_eraser(int size, int rounds, int dabs)
             brush.mSamplePos = centre(i);
             brush.EraseDab();
         }));
+        fill_background(image);
+        r.perPixel = std::max(r.perPixel, per_second(dabs, [&](int i) {
+            raster_dab::stamp_dab(image.mpPixels, kSide, kSide, brush.mDab, centre(i),
+                                  raster_dab::dab_radius(brush.mSize), brush.mNoise, [](float g) { return g < 1.0f; },
+                                  [](ColorA8& pixel, float v) {
+                                      int const alpha = std::min(int(float(pixel.a) * v), 255);
+                                      auto keep = [&](unsigned char ch) {
+                                          return (unsigned char)std::min(int(float(ch) * v), alpha);
+                                      };
+                                      pixel = ColorA8(keep(pixel.b), keep(pixel.g), keep(pixel.r), (unsigned char)alpha);
+                                  });
+        }));
         r.rows = std::max(r.rows, per_second(dabs, [&](int) { blend.Run(); }));
     }
     benchmark::DoNotOptimize(image.mpPixels[kSide * kSide / 2]);
@@ -303,8 +329,8 @@ Rates compare_eraser(int size, int rounds, int dabs)
 
 void print_row(char const* name, double target, Rates const& r)
 {
-    std::printf("%-10s %8d %10.0f %10s %12.0f %10.0f %10.0f %8.3f\n", name, r.pixels, r.dab,
-                target > 0 ? std::to_string(int(target)).c_str() : "-", r.rows, r.dab * r.pixels * 1e-6,
+    std::printf("%-10s %8d %10.0f %10s %10.0f %12.0f %10.0f %10.0f %8.3f\n", name, r.pixels, r.dab,
+                target > 0 ? std::to_string(int(target)).c_str() : "-", r.perPixel, r.rows, r.dab * r.pixels * 1e-6,
                 r.rows * r.pixels * 1e-6, r.dab / r.rows);
 }
 
@@ -322,8 +348,9 @@ int main(int argc, char** argv)
     std::printf("\nRadius 100 on one thread, best of %d interleaved rounds of %d dabs (row loops: %s)\n"
                 "row loop: the image mixers' vector row loop over the same count of pixels\n",
                 rounds, dabs, mix_rows::to_string(mix_rows::current_instruction_set()));
-    std::printf("%-10s %8s %10s %10s %12s %10s %10s %8s\n", "brush", "pix/dab", "dabs/s", "target", "row loop/s",
-                "dab Mpix/s", "row Mpix/s", "ratio");
+    std::printf("before: the same dabs blended pixel by pixel, as the dab loop did before it went a row at a time\n");
+    std::printf("%-10s %8s %10s %10s %10s %12s %10s %10s %8s\n", "brush", "pix/dab", "dabs/s", "target", "before/s",
+                "row loop/s", "dab Mpix/s", "row Mpix/s", "ratio");
     print_row("NORMAL", 5000, compare_simple<ColorMixMode::NORMAL>(100, rounds, dabs));
     print_row("MULTIPLY", 0, compare_simple<ColorMixMode::MULTIPLY>(100, rounds, dabs));
     print_row("HUE", 1000, compare_simple<ColorMixMode::HUE>(100, rounds, dabs / 4));
