@@ -161,6 +161,22 @@ TEST(RasterDabRows, EraserDabsGiveThePerPixelBitsOnEveryInstructionSet)
     }
 }
 
+// Draws made four chains at a time are the draws one at a time, and leave
+// the generator where those leave it.
+TEST(RasterDabRows, FilledDrawsAreTheDrawsOneByOne)
+{
+    for (int n : {0, 1, 3, 4, 5, 8, 37, 501}) {
+        raster_dab::DitherNoise filled;
+        filled.Seed(0x1234567ULL + std::uint64_t(n));
+        raster_dab::DitherNoise single = filled;
+        std::vector<std::uint32_t> draws(std::size_t(n) + 1);
+        filled.Fill(draws.data(), n);
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(draws[std::size_t(i)], single.Next()) << n << " draw " << i;
+        EXPECT_EQ(filled.Next(), single.Next()) << n;
+    }
+}
+
 // The row loop itself over weights at the edges of its range and past a
 // whole vector: 0, 1, just below 1, and left alone.
 TEST(RasterDabRows, CoverRowsMatchTheBlendAtEveryWeightAndLeaveNegativeWeightsAlone)
