@@ -286,16 +286,34 @@ SimdSheet& simd_sheet()
 }
 
 // Best copy bandwidth (bytes read plus bytes written per second) of
-// threads threads over buffers far larger than the caches.
-double copy_bandwidth(int threads)
+// threads threads over buffers far larger than the caches, and beside it a
+// STREAM-style triad a = b + s c over initialised arrays (two reads, one
+// write), timed in alternating rounds so that the load of a shared machine
+// falls on both alike.
+struct Bandwidth
 {
-    std::size_t const n = std::size_t(256) << 20; // floats: 1 GiB a buffer, far past any cache
+    double copy = 0;
+    double triad = 0;
+};
+
+Bandwidth memory_bandwidth(int threads)
+{
+    std::size_t const n = std::size_t(128) << 20; // floats: 512 MiB an array, far past any cache
     static AlignedArray<float> a(n);
     static AlignedArray<float> b(n);
+    static AlignedArray<float> c(n);
+    static bool const filled = [] {
+#pragma omp parallel for schedule(static)
+        for (std::ptrdiff_t i = 0; i < std::ptrdiff_t(n); ++i) {
+            a.get()[i] = float(i & 1023);
+            b.get()[i] = 0.5f * float(i & 511);
+            c.get()[i] = 1.0f + float(i & 255);
+        }
+        return true;
+    }();
+    (void)filled;
     set_threads(threads);
-    double best = 1e30;
-    for (int round = 0; round < 4; ++round) {
-        auto const t0 = Clock::now();
+    auto split = [](auto&& body) {
 #pragma omp parallel
         {
 #ifdef _OPENMP
@@ -305,15 +323,32 @@ double copy_bandwidth(int threads)
             int const t = 0;
             int const count = 1;
 #endif
-            std::size_t const begin = n * t / count;
-            std::size_t const end = n * (t + 1) / count;
-            std::memcpy(b.get() + begin, a.get() + begin, (end - begin) * sizeof(float));
+            body(n * t / count, n * (t + 1) / count);
         }
-        best = std::min(best, seconds_since(t0));
+    };
+    double bestCopy = 1e30;
+    double bestTriad = 1e30;
+    float const scale = 0.75f;
+    for (int round = 0; round < 4; ++round) {
+        auto t0 = Clock::now();
+        split([&](std::size_t begin, std::size_t end) {
+            std::memcpy(b.get() + begin, a.get() + begin, (end - begin) * sizeof(float));
+        });
+        bestCopy = std::min(bestCopy, seconds_since(t0));
         benchmark::DoNotOptimize(b.get());
+        t0 = Clock::now();
+        split([&](std::size_t begin, std::size_t end) {
+            float* const x = a.get();
+            float const* const y = b.get();
+            float const* const z = c.get();
+            for (std::size_t i = begin; i < end; ++i)
+                x[i] = y[i] + scale * z[i];
+        });
+        bestTriad = std::min(bestTriad, seconds_since(t0));
+        benchmark::DoNotOptimize(a.get());
     }
     set_threads(gAllThreads);
-    return 2.0 * double(n) * sizeof(float) / best;
+    return Bandwidth{2.0 * double(n) * sizeof(float) / bestCopy, 3.0 * double(n) * sizeof(float) / bestTriad};
 }
 
 struct Result
@@ -325,7 +360,7 @@ struct Result
     StatisticsSnapshot phases;
 };
 std::map<std::string, Result> gResults;
-std::map<int, double> gCopyBandwidth;
+std::map<int, Bandwidth> gBandwidth;
 
 std::string result_key(char const* engine, int threads)
 {
@@ -361,8 +396,17 @@ void step_cycle(benchmark::State& state, Sheet& s, char const* name, int threads
 }
 
 // A step on a sheet without water: what the engine pays when nothing is wet.
+void forget_water(FluidEngineSimdMP& e)
+{
+    e.GetChangeMap();
+}
+void forget_water(FluidEngineCPP&) {}
+
+// With wholeCanvas the sheet is handed out before every step, as a stroke
+// would, so that the region search looks at the whole canvas again, as it
+// did on every step before it knew where the water was.
 template <class Sheet>
-void dry_step(benchmark::State& state, Sheet& s, char const* name, int threads)
+void dry_step(benchmark::State& state, Sheet& s, char const* name, int threads, bool wholeCanvas = false)
 {
     set_threads(threads);
     Result& r = gResults[result_key(name, threads)];
@@ -371,6 +415,8 @@ void dry_step(benchmark::State& state, Sheet& s, char const* name, int threads)
     for (int i = 0; i < 4; ++i)
         s.engine.Update(&s.image, 2, L::LayerNone);
     for (auto _ : state) {
+        if (wholeCanvas)
+            forget_water(s.engine);
         auto const t0 = Clock::now();
         s.engine.Update(&s.image, 2, L::LayerNone);
         double const seconds = seconds_since(t0);
@@ -381,45 +427,53 @@ void dry_step(benchmark::State& state, Sheet& s, char const* name, int threads)
 }
 
 // One step of the second engine pass by pass (a drying and force step),
-// on a freshly filled sheet: where its time goes.
+// on a freshly filled sheet: where its time goes. The thread counts take
+// turns round by round, so that a busy moment of the machine falls on all.
 std::map<int, std::vector<std::pair<std::string, double>>> gSimdPasses;
 
-void simd_pass_breakdown(int threads)
+void simd_pass_breakdown(std::vector<int> const& threadCounts, int rounds)
 {
-    set_threads(threads);
     SimdSheet& s = simd_sheet();
     FluidEngineSimdMP& e = s.engine;
-    auto& out = gSimdPasses[threads];
-    std::map<std::string, double> best;
+    std::map<int, std::map<std::string, double>> best;
     std::vector<std::string> order;
-    for (int round = 0; round < 3; ++round) {
-        s.Fill(true);
-        auto timed = [&](char const* name, auto&& pass) {
-            auto const t0 = Clock::now();
-            pass();
-            double const ms = seconds_since(t0) * 1e3;
-            if (!best.count(name)) {
-                order.push_back(name);
-                best[name] = ms;
-            }
-            best[name] = std::min(best[name], ms);
-        };
-        timed("region search", [&] { e.ComputeBoundingBox(); });
-        timed("drying", [&] { e.DryDensity(); });
-        timed("forces", [&] { e.AddVectVelocity(); });
-        timed("velocity copy", [&] { e.CopyVelocity(); });
-        timed("velocity advection", [&] { e.AdvectVelocity(); });
-        timed("projection", [&] { e.ProjectVelocity(); });
-        timed("transport 1", [&] { e.AddVectDensity_Impl<1>(); });
-        timed("transport 2", [&] { e.AddVectDensity_Impl<2>(); });
-        timed("transport 3", [&] { e.AddVectDensity_Impl<3>(); });
-        timed("transport 4", [&] { e.AddVectDensity_Impl<4>(); });
-        timed("rendering", [&] { e.RenderBlend(&s.image); });
-        e.mProcessBBox = BoundingBox<int>(kSize, kSize, 1, 1);
+    for (int round = 0; round < rounds; ++round) {
+        for (int threads : threadCounts) {
+            // Column 0: the whole team on every pass, as before the pace.
+            bool const alwaysTeam = threads == 0;
+            FluidPace::SetAlwaysTeam(alwaysTeam);
+            set_threads(alwaysTeam ? gAllThreads : threads);
+            s.Fill(true);
+            auto timed = [&](char const* name, auto&& pass) {
+                auto const t0 = Clock::now();
+                pass();
+                double const ms = seconds_since(t0) * 1e3;
+                if (std::find(order.begin(), order.end(), name) == order.end())
+                    order.push_back(name);
+                auto const it = best[threads].find(name);
+                best[threads][name] = it == best[threads].end() ? ms : std::min(it->second, ms);
+            };
+            timed("region search", [&] { e.ComputeBoundingBox(); });
+            timed("drying", [&] { e.DryDensity(); });
+            timed("forces", [&] { e.AddVectVelocity(); });
+            timed("velocity copy", [&] { e.CopyVelocity(); });
+            timed("velocity advection", [&] { e.AdvectVelocity(); });
+            timed("projection", [&] { e.ProjectVelocity(); });
+            timed("transport 1", [&] { e.AddVectDensity_Impl<1>(); });
+            timed("transport 2", [&] { e.AddVectDensity_Impl<2>(); });
+            timed("transport 3", [&] { e.AddVectDensity_Impl<3>(); });
+            timed("transport 4", [&] { e.AddVectDensity_Impl<4>(); });
+            timed("rendering", [&] { e.RenderBlend(&s.image); });
+            e.mProcessBBox = BoundingBox<int>(kSize, kSize, 1, 1);
+            FluidPace::SetAlwaysTeam(false);
+        }
     }
-    out.clear();
-    for (auto const& name : order)
-        out.emplace_back(name, best[name]);
+    for (int threads : threadCounts) {
+        auto& out = gSimdPasses[threads];
+        out.clear();
+        for (auto const& name : order)
+            out.emplace_back(name, best[threads][name]);
+    }
     set_threads(gAllThreads);
 }
 
@@ -427,11 +481,14 @@ void print_tables(std::vector<int> const& counts)
 {
     double const cells = double(kSize) * kSize * kCycle;
     std::printf("\nFull steps on a wet %d x %d sheet, %d counters per cycle, best cycle of each.\n"
-                "Bound: the step's bytes at the copy bandwidth measured with as many threads.\n",
+                "Bound: the step's bytes at the copy bandwidth measured with as many threads;\n"
+                "beside it the triad's bandwidth and the step's ratio to the bound at that rate.\n",
                 kSize, kSize, kCycle);
-    std::printf("%-16s %7s %9s %9s %10s %7s %11s %9s %8s %9s\n", "engine", "threads", "ms/step", "Mcells/s",
-                "bytes/cell", "GB/s", "copy GB/s", "bound ms", "x bound", "dry ms");
-    for (char const* engine : {"plain", "simdmp", "simdmp-scalar"}) {
+    std::printf("%-16s %7s %9s %9s %10s %7s %10s %11s %9s %8s %8s %9s\n", "engine", "threads", "ms/step", "Mcells/s",
+                "bytes/cell", "GB/s", "copy GB/s", "triad GB/s", "bound ms", "x bound", "x triad", "dry ms");
+    std::printf("simdmp: each pass on the team or one thread, whichever ran faster lately; simdmp-team: always\n"
+                "the team, as before. simdmp-whole-search: the dry step with a region search over the whole canvas.\n");
+    for (char const* engine : {"plain", "simdmp", "simdmp-team", "simdmp-whole-search", "simdmp-scalar"}) {
         for (int t : counts) {
             auto it = gResults.find(result_key(engine, t));
             if (it == gResults.end())
@@ -439,37 +496,43 @@ void print_tables(std::vector<int> const& counts)
             Result const& r = it->second;
             if (r.bestSeconds >= 1e30) {
                 if (r.drySeconds < 1e30)
-                    std::printf("%-16s %7d %84.2f\n", engine, t, r.drySeconds * 1e3);
+                    std::printf("%-16s %7d %103.3f\n", engine, t, r.drySeconds * 1e3);
                 continue;
             }
-            double const bandwidth = gCopyBandwidth[t];
-            double const boundSeconds = r.bytesPerCycle / bandwidth;
-            std::printf("%-16s %7d %9.1f %9.1f %10.0f %7.2f %11.2f %9.1f %8.2f", engine, t,
+            Bandwidth const bandwidth = gBandwidth[t];
+            double const boundSeconds = r.bytesPerCycle / bandwidth.copy;
+            double const triadSeconds = r.bytesPerCycle / bandwidth.triad;
+            std::printf("%-16s %7d %9.1f %9.1f %10.0f %7.2f %10.2f %11.2f %9.1f %8.2f %8.2f", engine, t,
                         r.bestSeconds / kCycle * 1e3, cells / r.bestSeconds / 1e6, r.bytesPerCycle / cells,
-                        r.bytesPerCycle / r.bestSeconds / 1e9, bandwidth / 1e9, boundSeconds / kCycle * 1e3,
-                        r.bestSeconds / boundSeconds);
+                        r.bytesPerCycle / r.bestSeconds / 1e9, bandwidth.copy / 1e9, bandwidth.triad / 1e9,
+                        boundSeconds / kCycle * 1e3, r.bestSeconds / boundSeconds, r.bestSeconds / triadSeconds);
             if (r.drySeconds < 1e30)
-                std::printf(" %9.2f", r.drySeconds * 1e3);
+                std::printf(" %9.3f", r.drySeconds * 1e3);
             std::printf("\n");
         }
     }
 
-    if (!gSimdPasses.empty()) {
-        std::printf("\nSecond engine, one drying and force step pass by pass on the wet sheet (best ms)\n%-22s",
-                    "pass");
-        for (auto const& t : gSimdPasses)
-            std::printf(" %9d", t.first);
-        std::printf(" %11s\n", "bytes/cell");
-        auto const& first = gSimdPasses.begin()->second;
-        for (std::size_t i = 0; i < first.size(); ++i) {
-            std::printf("%-22s", first[i].first.c_str());
-            for (auto const& t : gSimdPasses)
-                std::printf(" %9.2f", t.second[i].second);
+    if (gSimdPasses.count(1) && gSimdPasses.count(gAllThreads) && gSimdPasses.count(0)) {
+        std::printf("\nSecond engine, one drying and force step pass by pass on the wet sheet (best ms of interleaved\n"
+                    "rounds). team: every pass on all %d threads, as before; paced: the team or one thread, whichever\n"
+                    "ran faster lately (its first run on each side counts among the rounds)\n",
+                    gAllThreads);
+        std::printf("%-22s %9s %9s %9s %11s %8s %8s\n", "pass", "1 thread", "team", "paced", "bytes/cell", "team/1",
+                    "paced/1");
+        auto const& one = gSimdPasses[1];
+        auto const& team = gSimdPasses[0];
+        auto const& paced = gSimdPasses[gAllThreads];
+        for (std::size_t i = 0; i < one.size(); ++i) {
             double bytes = 0;
             for (PassBytes const& p : kSimdBytes)
-                if (first[i].first == p.label)
+                if (one[i].first == p.label)
                     bytes = p.bytes;
-            std::printf(" %11.0f\n", bytes);
+            double const teamRatio = one[i].second > 0 ? team[i].second / one[i].second : 0.0;
+            double const pacedRatio = one[i].second > 0 ? paced[i].second / one[i].second : 0.0;
+            // A pass slower on N threads than on one is the cliff to watch for.
+            std::printf("%-22s %9.2f %9.2f %9.2f %11.0f %8.2f %8.2f%s\n", one[i].first.c_str(), one[i].second,
+                        team[i].second, paced[i].second, bytes, teamRatio, pacedRatio,
+                        pacedRatio > 1.0 ? "  paced slower on N threads" : "");
         }
     }
 
@@ -519,9 +582,8 @@ int main(int argc, char** argv)
         if (t <= gAllThreads && std::find(counts.begin(), counts.end(), t) == counts.end())
             counts.push_back(t);
     for (int t : counts)
-        gCopyBandwidth[t] = copy_bandwidth(t);
-    for (int t : {1, gAllThreads})
-        simd_pass_breakdown(t);
+        gBandwidth[t] = memory_bandwidth(t);
+    simd_pass_breakdown(gAllThreads > 1 ? std::vector<int>{1, 0, gAllThreads} : std::vector<int>{1}, 7);
     plain_sheet();
     simd_sheet();
 
@@ -535,11 +597,20 @@ int main(int argc, char** argv)
             simd_sheet().engine.SetCellLoop(FluidEngineSimdMP::CellLoop::Blocked);
             step_cycle(s, simd_sheet(), "simdmp", t);
         });
+        if (t > 1) {
+            add("simdmp_step_cycle_always_team/threads:" + n, [t](benchmark::State& s) {
+                FluidPace::SetAlwaysTeam(true);
+                step_cycle(s, simd_sheet(), "simdmp-team", t);
+                FluidPace::SetAlwaysTeam(false);
+            });
+        }
     }
     for (int t : {1, gAllThreads}) {
         std::string const n = std::to_string(t);
         add("plain_dry_step/threads:" + n, [t](benchmark::State& s) { dry_step(s, plain_sheet(), "plain", t); });
         add("simdmp_dry_step/threads:" + n, [t](benchmark::State& s) { dry_step(s, simd_sheet(), "simdmp", t); });
+        add("simdmp_dry_step_whole_canvas/threads:" + n,
+            [t](benchmark::State& s) { dry_step(s, simd_sheet(), "simdmp-whole-search", t, true); });
     }
     add("simdmp_scalar_step_cycle/threads:" + std::to_string(gAllThreads), [](benchmark::State& s) {
         simd_sheet().engine.SetCellLoop(FluidEngineSimdMP::CellLoop::Scalar);

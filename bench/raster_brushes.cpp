@@ -2,13 +2,18 @@
 // MULTIPLY and HUE modes, and of the raster eraser, on a 512 x 512 image
 // with a random half-transparent background, on the painter thread alone.
 // Beside each brush figure: the same count of pixels put through the bare
-// per-pixel blend at a fixed coverage, the bound the dab loop (mask lookup,
+// per-pixel blend at a fixed coverage, and the vector row loop of the image
+// mixers over the same count of pixels, the bound the dab loop (mask lookup,
 // dither, clipping) works against. Last, one step of the spline alone: 1000
-// samples and no dab.
+// samples and no dab. The closing table times dabs and row loops at radius
+// 100 in rounds that take turns, so that the load of a shared machine falls
+// on both alike, and prints their ratio.
 
 #include "common/painter/editors/affine_transform.h"
 #include "common/painter/images/color_blending.h"
+#include "common/painter/tools/raster_dab.h"
 #include "common/painter/images/image.h"
+#include "common/painter/images/mix_rows.h"
 #include "common/painter/images/palette.h"
 #include "common/painter/tools/brush_eraser.h"
 #include "common/painter/tools/brush_simple.h"
@@ -17,7 +22,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -110,6 +121,51 @@ void BM_BlendOnly(benchmark::State& state)
     set_rates(state, n);
 }
 
+// The vector row loop of the image mixers over as many pixels as one dab
+// covers, in rows as wide as the dab, from a row of the brush colour.
+template <ColorMixMode::Enum M>
+struct RowLoopBlend
+{
+    Image image{kSide, kSide};
+    std::vector<ColorA8> colour;
+    int width = 0;
+    int pixels = 0;
+    int offset = 0;
+
+    explicit RowLoopBlend(int size)
+    {
+        fill_background(image);
+        Palette palette;
+        BrushSimple brush(nullptr, kSide, kSide, &palette);
+        brush.mParameters.GetFloat(BrushSimpleParameterIds::SIZE)->SetOutputValue(float(size));
+        brush.UpdateParams();
+        pixels = covered(brush, false);
+        width = 2 * size + 1;
+        colour.assign(std::size_t(width), word_to_color(color_to_word(premultiply(ColorA8(40, 90, 230, 220)))));
+    }
+
+    void Run()
+    {
+        mix_rows::DirectRow const row = mix_rows::table().direct[M][1];
+        for (int done = 0; done < pixels; done += width) {
+            int const y = (offset + done / width) % (kSide - 1);
+            row(image.mpPixels + std::ptrdiff_t(y) * kSide + 3, colour.data(), std::min(width, pixels - done), 0.6f);
+        }
+        offset = (offset + 7) % kSide;
+    }
+};
+
+template <ColorMixMode::Enum M>
+void BM_RowLoopBlend(benchmark::State& state)
+{
+    enable_flush_to_zero();
+    RowLoopBlend<M> blend(int(state.range(0)));
+    for (auto _ : state)
+        blend.Run();
+    benchmark::DoNotOptimize(blend.image.mpPixels[0]);
+    set_rates(state, blend.pixels);
+}
+
 void BM_EraserDab(benchmark::State& state)
 {
     enable_flush_to_zero();
@@ -166,11 +222,138 @@ void BM_SplineStep(benchmark::State& state)
 
 BENCHMARK_TEMPLATE(BM_SimpleDab, ColorMixMode::NORMAL)->Arg(25)->Arg(100);
 BENCHMARK_TEMPLATE(BM_BlendOnly, ColorMixMode::NORMAL)->Arg(25)->Arg(100);
+BENCHMARK_TEMPLATE(BM_RowLoopBlend, ColorMixMode::NORMAL)->Arg(25)->Arg(100);
 BENCHMARK_TEMPLATE(BM_SimpleDab, ColorMixMode::MULTIPLY)->Arg(25)->Arg(100);
 BENCHMARK_TEMPLATE(BM_BlendOnly, ColorMixMode::MULTIPLY)->Arg(25)->Arg(100);
+BENCHMARK_TEMPLATE(BM_RowLoopBlend, ColorMixMode::MULTIPLY)->Arg(25)->Arg(100);
 BENCHMARK_TEMPLATE(BM_SimpleDab, ColorMixMode::HUE)->Arg(25)->Arg(100);
 BENCHMARK_TEMPLATE(BM_BlendOnly, ColorMixMode::HUE)->Arg(25)->Arg(100);
+BENCHMARK_TEMPLATE(BM_RowLoopBlend, ColorMixMode::HUE)->Arg(25)->Arg(100);
 BENCHMARK(BM_EraserDab)->Arg(25)->Arg(100);
 BENCHMARK(BM_SplineStep);
 
-BENCHMARK_MAIN();
+namespace {
+
+// Dabs per second of a brush and of the row loop over its pixels, best of
+// rounds that take turns, each round a fixed count of dabs.
+struct Rates
+{
+    double dab = 0;
+    double perPixel = 0;
+    double rows = 0;
+    int pixels = 0;
+};
+
+template <class F>
+double per_second(int count, F&& f)
+{
+    auto const t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < count; ++i)
+        f(i);
+    return count / std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+template <ColorMixMode::Enum M>
+Rates compare_simple(int size, int rounds, int dabs)
+{
+    Palette palette;
+    palette.mColor = ColorA8(40, 90, 230, 220);
+    Image image(kSide, kSide);
+    fill_background(image);
+    BrushSimple brush(nullptr, kSide, kSide, &palette);
+    brush.SetImage(&image);
+    brush.mParameters.GetFloat(BrushSimpleParameterIds::SIZE)->SetOutputValue(float(size));
+    brush.mParameters.GetFloat(BrushSimpleParameterIds::OPACITY)->SetOutputValue(0.8f);
+    brush.mParameters.GetEnum(BrushSimpleParameterIds::BLENDING_MODE)->mValue = M;
+    brush.UpdateParams();
+    RowLoopBlend<M> blend(size);
+    Rates r;
+    r.pixels = covered(brush, false);
+    ColorA8P const c = premultiply(palette.mColor);
+    for (int round = 0; round < rounds; ++round) {
+        r.dab = std::max(r.dab, per_second(dabs, [&](int i) {
+            brush.mSamplePos = centre(i);
+            BrushSimple::Render_Impl<M>::f(&brush);
+        }));
+        // The dab loop before it went a row at a time: the blend pixel by pixel.
+        r.perPixel = std::max(r.perPixel, per_second(dabs, [&](int i) {
+            raster_dab::stamp_dab(
+                image.mpPixels, kSide, kSide, brush.mDab, centre(i), raster_dab::dab_radius(brush.mSize), brush.mNoise,
+                [](float a) { return a > 0.0f; },
+                [c](ColorA8& pixel, float v) {
+                    ColorA8P p = word_to_color<premultiplied>(color_to_word(pixel));
+                    ColorBlending::Mix_Functor<M>::f(&p, c, v);
+                    pixel = word_to_color<straight>(color_to_word(p));
+                });
+        }));
+        r.rows = std::max(r.rows, per_second(dabs, [&](int) { blend.Run(); }));
+    }
+    benchmark::DoNotOptimize(image.mpPixels[kSide * kSide / 2]);
+    return r;
+}
+
+Rates compare_eraser(int size, int rounds, int dabs)
+{
+    Image image(kSide, kSide);
+    BrushEraser brush(nullptr, kSide, kSide);
+    brush.SetImage(&image);
+    brush.mParameters.GetFloat(BrushEraserParameterIds::SIZE)->SetOutputValue(float(size));
+    brush.mParameters.GetFloat(BrushEraserParameterIds::OPACITY)->SetOutputValue(0.8f);
+    brush.UpdateParams();
+    RowLoopBlend<ColorMixMode::NORMAL> blend(size);
+    Rates r;
+    r.pixels = covered(brush, true);
+    for (int round = 0; round < rounds; ++round) {
+        fill_background(image);
+        r.dab = std::max(r.dab, per_second(dabs, [&](int i) {
+            brush.mSamplePos = centre(i);
+            brush.EraseDab();
+        }));
+        fill_background(image);
+        r.perPixel = std::max(r.perPixel, per_second(dabs, [&](int i) {
+            raster_dab::stamp_dab(image.mpPixels, kSide, kSide, brush.mDab, centre(i),
+                                  raster_dab::dab_radius(brush.mSize), brush.mNoise, [](float g) { return g < 1.0f; },
+                                  [](ColorA8& pixel, float v) {
+                                      int const alpha = std::min(int(float(pixel.a) * v), 255);
+                                      auto keep = [&](unsigned char ch) {
+                                          return (unsigned char)std::min(int(float(ch) * v), alpha);
+                                      };
+                                      pixel = ColorA8(keep(pixel.b), keep(pixel.g), keep(pixel.r), (unsigned char)alpha);
+                                  });
+        }));
+        r.rows = std::max(r.rows, per_second(dabs, [&](int) { blend.Run(); }));
+    }
+    benchmark::DoNotOptimize(image.mpPixels[kSide * kSide / 2]);
+    return r;
+}
+
+void print_row(char const* name, double target, Rates const& r)
+{
+    std::printf("%-10s %8d %10.0f %10s %10.0f %12.0f %10.0f %10.0f %8.3f\n", name, r.pixels, r.dab,
+                target > 0 ? std::to_string(int(target)).c_str() : "-", r.perPixel, r.rows, r.dab * r.pixels * 1e-6,
+                r.rows * r.pixels * 1e-6, r.dab / r.rows);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    enable_flush_to_zero();
+    int const rounds = 7;
+    int const dabs = 200;
+    std::printf("\nRadius 100 on one thread, best of %d interleaved rounds of %d dabs (row loops: %s)\n"
+                "row loop: the image mixers' vector row loop over the same count of pixels\n",
+                rounds, dabs, mix_rows::to_string(mix_rows::current_instruction_set()));
+    std::printf("before: the same dabs blended pixel by pixel, as the dab loop did before it went a row at a time\n");
+    std::printf("%-10s %8s %10s %10s %10s %12s %10s %10s %8s\n", "brush", "pix/dab", "dabs/s", "target", "before/s",
+                "row loop/s", "dab Mpix/s", "row Mpix/s", "ratio");
+    print_row("NORMAL", 5000, compare_simple<ColorMixMode::NORMAL>(100, rounds, dabs));
+    print_row("MULTIPLY", 0, compare_simple<ColorMixMode::MULTIPLY>(100, rounds, dabs));
+    print_row("HUE", 1000, compare_simple<ColorMixMode::HUE>(100, rounds, dabs / 4));
+    print_row("eraser", 0, compare_eraser(100, rounds, dabs));
+    return 0;
+}

@@ -104,11 +104,13 @@ bool FluidEngineSimdMP::Init()
     mDabBBox = InvertedBoundsBBox();
     mProcessBBox = BoundingBox<int>(16, 1, mWidth + 16, mHeight + 1);
     mArraysGeometry = SaveGeometry();
+    ForgetStirredBox();
     return true;
 }
 
 void* FluidEngineSimdMP::Layer_GetData(FluidEngine_LayerType::Enum type, int)
 {
+    ForgetStirredBox();
     if (type == L::LayerChangeMap)
         return mArrays.changeMap.get();
     return Plane(type);
@@ -129,6 +131,7 @@ float* FluidEngineSimdMP::Plane(FluidEngine_LayerType::Enum type) const
 {
     if (type < 0 || type > L::LayerPaper || type == L::LayerMidAWholeCanvas || type == L::LayerChangeMap)
         return nullptr;
+    ForgetStirredBox();
     return mArrays.planes[type].get();
 }
 
@@ -136,6 +139,7 @@ float* FluidEngineSimdMP::Work(int index) const
 {
     if (index < 1 || index > kWorkPlanes)
         return nullptr;
+    ForgetStirredBox();
     return mArrays.work[index - 1].get();
 }
 
@@ -184,17 +188,61 @@ void FluidEngineSimdMP::DryFastAllCanvas()
     mpParams->dryAllRequest = true;
 }
 
+namespace {
+
+// What the region search gathers: the box of the cells it works on, and
+// the box of the cells with less than no water, which it leaves alone but
+// which still count as water beside their neighbours.
+struct BoxSearch
+{
+    BoundingBox<int> box;
+    BoundingBox<int> negative;
+};
+
+void add_negative_water(float const* mass, int y, int x0, int x1, BoundingBox<int>& negative)
+{
+    bool any = false;
+    for (int x = x0; x <= x1; ++x)
+        any |= mass[x] < 0.0f;
+    if (!any)
+        return;
+    for (int x = x0; x <= x1; ++x)
+        if (mass[x] < 0.0f)
+            negative.Add(x, y);
+}
+
+} // namespace
+
+BoundingBox<int> FluidEngineSimdMP::SearchRegion() const
+{
+    BoundingBox<int> const& canvas = mCanvasBBox;
+    if (!mStirredKnown)
+        return canvas;
+    BoundingBox<int> const& s = mStirredBox;
+    if (s.IsEmpty())
+        return BoundingBox<int>(canvas.x1, canvas.y1, canvas.x0, canvas.y0);
+    // One cell around, on whole 16-cell blocks as the row loops want them.
+    int const x0 = std::max(((s.x0 - 1) / 16) * 16, canvas.x0);
+    int const x1 = std::min(((s.x1 + 1) / 16) * 16 + 15, canvas.x1);
+    return BoundingBox<int>(x0, std::max(s.y0 - 1, canvas.y0), x1, std::min(s.y1 + 1, canvas.y1));
+}
+
 void FluidEngineSimdMP::ComputeBoundingBox()
 {
+    // Decided before the planes are taken: outside a step, taking them
+    // forgets what is known.
+    BoundingBox<int> const region = SearchRegion();
     fluid_simdmp::BoxPlanes const planes{Plane(L::LayerMass), Plane(L::LayerFlow), GetChangeMap(), mStride, mWidth,
                                          mHeight};
-    BoundingBox<int> box = mProcessBBox;
-    BoundingBox<int> const& canvas = mCanvasBBox;
-    if (planes.mass) {
+    BoxSearch found{mProcessBBox, BoundingBox<int>()};
+    if (planes.mass && !region.IsEmpty()) {
+        FluidPacedPass const paced(mPaces[kSearchPass], Cells(region));
         if (mCellLoop == CellLoop::Scalar) {
-            for (int y = canvas.y0; y <= canvas.y1; ++y)
-                for (int x = canvas.x0; x <= canvas.x1; ++x)
-                    fluid_simdmp::box_cell<1>(planes, x, y, box);
+            for (int y = region.y0; y <= region.y1; ++y) {
+                for (int x = region.x0; x <= region.x1; ++x)
+                    fluid_simdmp::box_cell<1>(planes, x, y, found.box);
+                add_negative_water(planes.mass + std::int64_t(y) * mStride, y, region.x0, region.x1, found.negative);
+            }
         } else {
             // The rows run as a wavefront: a cell reads the new Flow to its
             // left and above, and the marks at the water's edge reach 3 rows
@@ -202,11 +250,18 @@ void FluidEngineSimdMP::ComputeBoundingBox()
             // of every thread joins the union at the end.
             fluid_simdmp::BoxRow const row = fluid_simdmp::box_rows(mInstructionSet).row;
             fluid_wavefront::run(
-                canvas, kBoxTileWidth, box,
-                [&](BoundingBox<int>& own, int y, int x0, int x1) { row(planes, y, x0, x1, own); },
-                [](BoundingBox<int>& all, BoundingBox<int> const& own) { all.Add(own); });
+                region, kBoxTileWidth, found,
+                [&](BoxSearch& own, int y, int x0, int x1) {
+                    row(planes, y, x0, x1, own.box);
+                    add_negative_water(planes.mass + std::int64_t(y) * mStride, y, x0, x1, own.negative);
+                },
+                [](BoxSearch& all, BoxSearch const& own) {
+                    all.box.Add(own.box);
+                    all.negative.Add(own.negative);
+                });
         }
     }
+    BoundingBox<int> const& box = found.box;
     // The box never leaves the canvas, so every neighbour a pass reads lies
     // inside the plane.
     mProcessBBox = BoundingBox<int>(std::max(box.x0 - 5, 16), std::max(box.y0 - 5, 1), std::min(box.x1 + 5, mWidth + 15),
@@ -214,6 +269,11 @@ void FluidEngineSimdMP::ComputeBoundingBox()
     // What the step may change, for the undo snapshot: water keeps moving
     // after a stroke is committed.
     mChangedBBox.Add(mProcessBBox);
+    // Water and marks now lie in the box found, inside the processing box,
+    // or where the amount is below 0; the passes keep to the processing box.
+    mStirredBox = found.negative;
+    mStirredBox.Add(mProcessBBox);
+    mStirredKnown = true;
 }
 
 bool FluidEngineSimdMP::Step(int stepCounter, Image* image, int)
@@ -222,6 +282,12 @@ bool FluidEngineSimdMP::Step(int stepCounter, Image* image, int)
     // A period below 1 would divide by zero; it counts as every step.
     int const dryPeriod = std::max(int(p.dryPeriod), 1);
     int const forcePeriod = std::max(int(p.forcePeriod), 1);
+    struct Stepping
+    {
+        bool& flag;
+        explicit Stepping(bool& f) : flag(f) { flag = true; }
+        ~Stepping() { flag = false; }
+    } const stepping(mStepping);
 
     if (stepCounter == 0) {
         DrawPaper(image);

@@ -6,6 +6,7 @@
 #include "common/painter/images/instruction_set.h"
 #include "fluid/aligned_array.h"
 #include "fluid/fluid_engine.h"
+#include "fluid/fluid_pace.h"
 
 class FluidRandom;
 
@@ -14,7 +15,8 @@ class FluidRandom;
 // below, so that a row's canvas cells start on a 16-cell boundary. Flow is a
 // float wetness in [0, 1] and the change map one 32-bit mark per cell. Its
 // step is its own: a box of the cells that hold or may receive water, found
-// anew in every step over the whole canvas, then drying, forces, velocity
+// anew in every step over the part of the canvas that may hold water or
+// marks (the whole canvas after anyone else took a plane), then drying, forces, velocity
 // advection and projection, a four-stage density transport and a rendering
 // over the paper's grey. The passes run on the painter thread's OpenMP team:
 // rows split in fixed blocks where rows do not depend on each other, a row
@@ -71,11 +73,22 @@ public:
     // The bare paper over the whole image, opaque.
     void DrawPaper(Image* image);
 
+    // The cells the next region search looks at: the whole canvas, or those
+    // within a cell of the water and marks it knows of, on whole 16-cell
+    // blocks.
+    BoundingBox<int> SearchRegion() const;
     // Columns 16 .. w + 15, rows 1 .. h: the canvas in cells.
     BoundingBox<int> GetCanvasBBox() const { return mCanvasBBox; }
     // A float plane (every plane but the change map, 15 and outside 0..16).
+    // Outside a step, handing out a plane (or the marks, or the planes'
+    // data) makes the next region search look at the whole canvas, since
+    // the caller may write anywhere.
     float* Plane(FluidEngine_LayerType::Enum type) const;
-    std::int32_t* GetChangeMap() const { return mArrays.changeMap.get(); }
+    std::int32_t* GetChangeMap() const
+    {
+        ForgetStirredBox();
+        return mArrays.changeMap.get();
+    }
     // Work plane 1 to 5.
     float* Work(int index) const;
     // The engine's own copy of the opacity table.
@@ -112,6 +125,39 @@ private:
 
     // One timed sample, in seconds, under "timer_fluid_AddVectDensity_" + stage.
     void AddStageTiming(int stage, long long nanoseconds);
+
+    // -- what the region search knows between steps
+    // Every cell that holds water (any amount but 0 and not a number), and
+    // every other marked cell, lies in the stirred box while it is known;
+    // the region search then looks only within one cell of it, since every
+    // other cell is left alone by it. The passes of a step write the water
+    // and the marks only inside their processing box.
+    void ForgetStirredBox() const
+    {
+        if (!mStepping)
+            mStirredKnown = false;
+    }
+    mutable bool mStirredKnown = false;
+    BoundingBox<int> mStirredBox;
+    // Within Step: the passes' own use of the planes keeps the stirred box.
+    bool mStepping = false;
+    // Each pass's choice between the team and one thread.
+    enum Pass
+    {
+        kSearchPass,
+        kDryingPass,
+        kForcesPass,
+        kVelocityCopyPass,
+        kAdvectionPass,
+        kProjectionPass,
+        kTransport1Pass,
+        kTransport2Pass,
+        kTransport3Pass,
+        kRenderingPass,
+        kPassCount
+    };
+    FluidPace mPaces[kPassCount];
+    double Cells(BoundingBox<int> const& box) const { return double(box.Width()) * double(box.Height()); }
 
     // -- drying and velocity (private helpers)
     // The processing box within the canvas box (the box Init leaves reaches

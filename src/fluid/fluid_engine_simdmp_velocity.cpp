@@ -62,6 +62,7 @@ void FluidEngineSimdMP::DryDensity()
         prm.dryAllRequest = false;
         return;
     }
+    FluidPacedPass const paced(mPaces[kDryingPass], Cells(box));
 
     float const* const table = GetOpacityTable();
     float* const mass = Plane(L::LayerMass);
@@ -184,6 +185,7 @@ void FluidEngineSimdMP::AddVectVelocity()
     BoundingBox<int> const box = VelocityBox();
     if (box.IsEmpty() || !Plane(L::LayerU))
         return;
+    FluidPacedPass const paced(mPaces[kForcesPass], Cells(box));
     FluidParams const& prm = *mpParams;
     VelocityPlanes const p = velocity_planes(*this);
     fluid_simdmp::ForceParams const f{prm.massLimit,    prm.diffuseUV,   prm.neighbourRadius,  prm.neighbourFactor,
@@ -246,6 +248,7 @@ void FluidEngineSimdMP::CopyVelocity()
     BoundingBox<int> const box = VelocityBox();
     if (box.IsEmpty() || !Plane(L::LayerU))
         return;
+    FluidPacedPass const paced(mPaces[kVelocityCopyPass], Cells(box));
     VelocityPlanes const p = velocity_planes(*this);
     if (mCellLoop == CellLoop::Scalar) {
         for_each_cell(box, mStride, [&](int, int, std::int64_t c) { fluid_simdmp::copy_cell<1>(p, c); });
@@ -260,6 +263,7 @@ void FluidEngineSimdMP::AdvectVelocity()
     BoundingBox<int> const box = VelocityBox();
     if (box.IsEmpty() || !Plane(L::LayerU))
         return;
+    FluidPacedPass const paced(mPaces[kAdvectionPass], Cells(box));
     VelocityPlanes const p = velocity_planes(*this);
     if (mCellLoop == CellLoop::Scalar) {
         for_each_cell(box, mStride, [&](int x, int y, std::int64_t c) { fluid_simdmp::advect_cell<1>(p, x, y, c); });
@@ -277,6 +281,7 @@ void FluidEngineSimdMP::ProjectVelocity()
     BoundingBox<int> const box = VelocityBox();
     if (box.IsEmpty() || !Plane(L::LayerU))
         return;
+    FluidPacedPass const paced(mPaces[kProjectionPass], Cells(box));
     VelocityPlanes const p = velocity_planes(*this);
     float const force = mpParams->projectForce;
     bool const sweeps = cycles > 1;

@@ -185,6 +185,13 @@ public:
 
     bool IsProcessing() const { return mProcessing; }
 
+    // True while no listener is registered.
+    bool IsEmpty() const
+    {
+        std::shared_ptr<Records const> const records = Snapshot();
+        return !records || records->empty();
+    }
+
     // Takes the record out of the list, keeping the order of the others.
     // False when the handle has expired or the record is not in this list.
     // A call already posted for it still runs.

@@ -150,6 +150,113 @@ TEST(FluidSimdMPStep, WholeStepsGiveTheSameBitsForAnyThreadsAndCellLoop)
     }
 }
 
+// Water in two patches of a larger dry sheet, a few cells with less than
+// no water and a few marked dry ones: the region search has both work to
+// do and a large dry part it may skip.
+void fill_patches(SimdSheet& s, std::uint32_t seed, int px, int py, int pw, int ph)
+{
+    std::mt19937 rng(seed);
+    auto u = [&rng](float lo, float hi) { return lo + (hi - lo) * float(rng() % 100000) * 1e-5f; };
+    for (int y = py; y < py + ph; ++y) {
+        for (int x = px; x < px + pw; ++x) {
+            s.F(L::LayerMass, x, y) = rng() % 6 ? u(0.0f, 2.0f) : 0.0f;
+            s.F(L::LayerFlow, x, y) = u(0.0f, 0.4f);
+            s.F(L::LayerDensA, x, y) = rng() % 3 ? u(0.0f, 3500.0f) : 0.0f;
+            s.F(L::LayerU, x, y) = u(-0.8f, 0.8f);
+            s.F(L::LayerV, x, y) = u(-0.8f, 0.8f);
+            for (int i = 0; i < 3; ++i)
+                s.F(L::Enum(L::LayerDensR + i), x, y) = u(0.0f, 255.0f);
+            s.Mark(x, y) = 1;
+        }
+    }
+    // Near the corner, where the marks bring the drying that ends them.
+    for (int i = 0; i < 6; ++i) {
+        s.F(L::LayerMass, 2 + int(rng() % 20), 2 + int(rng() % 10)) = -u(0.001f, 0.5f);
+        s.Mark(2 + int(rng() % 20), 2 + int(rng() % 10)) = 1;
+    }
+}
+
+// The region search after the first step looks only around the water and
+// marks it knows of; a sheet that takes a plane before every step makes it
+// look at the whole canvas each time, as it always did. Both give the same
+// bits, step by step, while strokes land between steps and the water dries.
+TEST(FluidSimdMPStep, TheSearchAroundTheKnownWaterGivesTheWholeCanvasBits)
+{
+    int const w = 150, h = 90;
+    for (CellLoopChoice const& loop : every_cell_loop()) {
+        for (int threads : {1, 4}) {
+            SCOPED_TRACE(loop.Name() + ", " + std::to_string(threads) + " threads");
+            SimdSheet known(w, h);
+            SimdSheet whole(w, h);
+            for (SimdSheet* s : {&known, &whole}) {
+                fill_patches(*s, 17, 40, 30, 30, 20);
+                (*s)->SetCellLoop(loop.loop, loop.set);
+                (*s)->mProcessBBox = BoundingBox<int>(w, h, 1, 1);
+            }
+            bool skipped = false;
+            with_threads(threads, [&] {
+                for (int n = 0; n < 60; ++n) {
+                    // Strokes between steps: a second patch, then a dry-all.
+                    for (SimdSheet* s : {&known, &whole}) {
+                        if (n == 12)
+                            fill_patches(*s, 23, 100, 60, 25, 15);
+                        if (n == 35)
+                            s->params.dryAllRequest = true;
+                    }
+                    whole->GetChangeMap();
+                    EXPECT_EQ(whole->SearchRegion(), whole->GetCanvasBBox());
+                    BoundingBox<int> const region = known->SearchRegion();
+                    skipped |= n > 0 && n != 12 && region != known->GetCanvasBBox();
+                    known->Update(known.image.get(), 2, L::LayerNone);
+                    whole->Update(whole.image.get(), 2, L::LayerNone);
+                    ASSERT_EQ(known->GetChangedBBox(), whole->GetChangedBBox()) << "step " << n;
+                    ASSERT_TRUE(image_copy(*known.image) == image_copy(*whole.image)) << "step " << n;
+                }
+            });
+            EXPECT_TRUE(skipped) << "the search never left out the dry part of the sheet";
+            EXPECT_TRUE(known->SearchRegion().IsEmpty()) << "a dried sheet is searched nowhere";
+            EXPECT_TRUE(simd_state(*known) == simd_state(*whole));
+        }
+    }
+}
+
+// Cells with less than no water are left alone by the search and no pass
+// touches them outside the water's box, but they count as water beside
+// their neighbours: two dry cells among them keep averaging their flows,
+// each reading the other's, step after step. They must stay in view.
+TEST(FluidSimdMPStep, WaterBelowZeroStaysInViewOfTheSearch)
+{
+    SimdSheet known(64, 40);
+    SimdSheet whole(64, 40);
+    struct Cell
+    {
+        int x, y;
+        float flow;
+    };
+    Cell const below[] = {{29, 20, 0.01f}, {31, 20, 0.03f}, {30, 19, 0.05f},
+                          {29, 21, 0.07f}, {31, 21, 0.02f}, {30, 22, 0.04f}};
+    for (SimdSheet* s : {&known, &whole}) {
+        for (Cell const& c : below) {
+            s->F(L::LayerMass, c.x, c.y) = -0.25f;
+            s->F(L::LayerFlow, c.x, c.y) = c.flow;
+        }
+        s->F(L::LayerFlow, 30, 20) = 0.19f;
+        s->F(L::LayerFlow, 30, 21) = 0.15f;
+        (*s)->mProcessBBox = BoundingBox<int>(64, 40, 1, 1);
+    }
+    std::vector<float> flows;
+    for (int n = 0; n < 4; ++n) {
+        whole->GetChangeMap();
+        known->Update(known.image.get(), 2, L::LayerNone);
+        whole->Update(whole.image.get(), 2, L::LayerNone);
+        EXPECT_NE(known->SearchRegion(), known->GetCanvasBBox());
+        EXPECT_TRUE(known->SearchRegion().Contains(30 + 16, 20 + 1)) << "the cells below zero stay in view";
+        flows.push_back(whole.F(L::LayerFlow, 30, 20));
+    }
+    EXPECT_NE(flows[1], flows[2]) << "the fixture keeps the flows moving";
+    EXPECT_TRUE(simd_state(*known) == simd_state(*whole));
+}
+
 TEST(FluidSimdMPStep, AfterAStepTheFrameRowsAreEmptyAndNothingStaysMarked)
 {
     SimdSheet s(37, 23);

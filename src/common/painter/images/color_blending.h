@@ -175,17 +175,18 @@ inline typename L::U component_word(typename L::I sb, typename L::I sg, typename
     return make_word<L>(channel(db, mB, Bd), channel(dg, mG, Gd), channel(dr, mR, Rd), da);
 }
 
-// A source byte weakened by the opacity (0 <= opacity < 1).
-template <class L>
-inline typename L::I scale_byte(typename L::I v, float opacity)
+// A source byte weakened by the opacity (0 <= opacity < 1): one for all
+// lanes (float), or one per lane (L::F).
+template <class L, class O = float>
+inline typename L::I scale_byte(typename L::I v, O opacity)
 {
     return pixel_math::nearest<L>(L::to_float(v) * opacity);
 }
 
 // Pixel words 0xAARRGGBB of a source blended into a destination. Scaled says
 // that the opacity is below 1 and applies; it then lies in [0, 1).
-template <ColorMixMode::Enum M, bool Scaled, class L>
-inline typename L::U mix_word(typename L::U dst, typename L::U src, float opacity)
+template <ColorMixMode::Enum M, bool Scaled, class L, class O = float>
+inline typename L::U mix_word(typename L::U dst, typename L::U src, O opacity)
 {
     using namespace pixel_math;
     using I = typename L::I;
@@ -193,10 +194,10 @@ inline typename L::U mix_word(typename L::U dst, typename L::U src, float opacit
     I const sa0 = alpha_of<L>(src);
     I sb = blue_of<L>(src), sg = green_of<L>(src), sr = red_of<L>(src), sa = sa0;
     if constexpr (Scaled) {
-        sb = scale_byte<L>(sb, opacity);
-        sg = scale_byte<L>(sg, opacity);
-        sr = scale_byte<L>(sr, opacity);
-        sa = scale_byte<L>(sa, opacity);
+        sb = scale_byte<L, O>(sb, opacity);
+        sg = scale_byte<L, O>(sg, opacity);
+        sr = scale_byte<L, O>(sr, opacity);
+        sa = scale_byte<L, O>(sa, opacity);
     }
     I const db = blue_of<L>(dst), dg = green_of<L>(dst), dr = red_of<L>(dst), da = alpha_of<L>(dst);
     U out;
@@ -220,25 +221,25 @@ inline typename L::U mix_word(typename L::U dst, typename L::U src, float opacit
 // over every combination of bytes.
 
 // The source bytes weakened by the opacity, as in mix_word.
-template <bool Scaled, class L>
-inline typename L::U scaled_source(typename L::U src, float opacity)
+template <bool Scaled, class L, class O = float>
+inline typename L::U scaled_source(typename L::U src, O opacity)
 {
     using namespace pixel_math;
     if constexpr (Scaled)
-        return make_word<L>(scale_byte<L>(blue_of<L>(src), opacity), scale_byte<L>(green_of<L>(src), opacity),
-                            scale_byte<L>(red_of<L>(src), opacity), scale_byte<L>(alpha_of<L>(src), opacity));
+        return make_word<L>(scale_byte<L, O>(blue_of<L>(src), opacity), scale_byte<L, O>(green_of<L>(src), opacity),
+                            scale_byte<L, O>(red_of<L>(src), opacity), scale_byte<L, O>(alpha_of<L>(src), opacity));
     else
         return src;
 }
 
 // NORMAL with two channels in each 32-bit word (16-bit halves, L::H).
-template <bool Scaled, class L>
-inline typename L::U normal_word_integer(typename L::U dst, typename L::U src, float opacity)
+template <bool Scaled, class L, class O = float>
+inline typename L::U normal_word_integer(typename L::U dst, typename L::U src, O opacity)
 {
     using namespace pixel_math;
     using U = typename L::U;
     using H = typename L::H;
-    U const s = scaled_source<Scaled, L>(src, opacity);
+    U const s = scaled_source<Scaled, L, O>(src, opacity);
     U const m = 255u - (s >> 24);
     H const mm = L::as_halves(m | (m << 16));
     // x * m / 255, rounded, for x * m <= 65025.
@@ -255,14 +256,14 @@ inline typename L::U normal_word_integer(typename L::U dst, typename L::U src, f
 
 // ADDITIVE in saturating bytes (L::B): min(d + s, A) on all four bytes
 // gives A in the alpha byte as well, since A <= sa + da.
-template <bool Scaled, class L>
-inline typename L::U additive_word_integer(typename L::U dst, typename L::U src, float opacity)
+template <bool Scaled, class L, class O = float>
+inline typename L::U additive_word_integer(typename L::U dst, typename L::U src, O opacity)
 {
     using namespace pixel_math;
     using U = typename L::U;
     using B = typename L::B;
     using H = typename L::H;
-    U const s = scaled_source<Scaled, L>(src, opacity);
+    U const s = scaled_source<Scaled, L, O>(src, opacity);
     U const sa = s >> 24;
     U const da = dst >> 24;
     // sa + da (255 - sa) / 255 rounded; the products fit the low 16 bits.

@@ -17,12 +17,24 @@ using DirectRow = void (*)(ColorA8* dst, ColorA8 const* src, int count, float op
 // A row of count pixels: dst[i] gets src[i * step].
 using SampledRow = void (*)(ColorA8* dst, ColorA8 const* src, int step, int count, float opacity);
 
+// A row of count pixels under a dab: dst[i] gets the premultiplied colour
+// with the weight cover[i] in [0, 1], the bits of Mix_Functor with that
+// opacity; a negative weight leaves the pixel alone. A transparent colour
+// changes nothing.
+using CoverRow = void (*)(ColorA8* dst, ColorA8 colour, float const* cover, int count);
+// A row of count pixels under an eraser dab: each byte of dst[i] becomes
+// trunc(byte * cover[i]), the colour bytes at most the new alpha; a negative
+// weight leaves the pixel alone.
+using EraseRow = void (*)(ColorA8* dst, float const* cover, int count);
+
 // Indexed by mode, then by whether the opacity applies (is below 1; it must
 // then lie in [0, 1)).
 struct Table
 {
     DirectRow direct[ColorMixMode::COUNT][2];
     SampledRow sampled[ColorMixMode::COUNT][2];
+    CoverRow cover[ColorMixMode::COUNT];
+    EraseRow erase;
 };
 
 using ::InstructionSet;

@@ -84,6 +84,101 @@ void sampled_row(ColorA8* dst, ColorA8 const* src, int step, int count, float op
     }
 }
 
+template <int N, ColorMixMode::Enum M>
+inline typename pixel_math::VectorLanes<N>::U cover_vector(typename pixel_math::VectorLanes<N>::U d,
+                                                           typename pixel_math::VectorLanes<N>::U s,
+                                                           typename pixel_math::VectorLanes<N>::F cover)
+{
+    using L = pixel_math::VectorLanes<N>;
+    using U = typename L::U;
+    using F = typename L::F;
+    // Lanes left alone get weight 0, which keeps their arithmetic tame.
+    F const w = pixel_math::max_of(cover, F{});
+    U out;
+    if constexpr (M == ColorMixMode::NORMAL)
+        out = ColorBlending::normal_word_integer<true, L, F>(d, s, w);
+    else if constexpr (M == ColorMixMode::ADDITIVE)
+        out = ColorBlending::additive_word_integer<true, L, F>(d, s, w);
+    else
+        out = ColorBlending::mix_word<M, true, L, F>(d, s, w);
+    // A weight of 1 scales the source by 1: the same bits as leaving it.
+    return cover < 0.0f ? d : out;
+}
+
+template <int N, ColorMixMode::Enum M>
+void cover_row(ColorA8* dst, ColorA8 colour, float const* cover, int count)
+{
+    using L = pixel_math::VectorLanes<N>;
+    using U = typename L::U;
+    using F = typename L::F;
+    std::uint32_t word;
+    std::memcpy(&word, static_cast<void const*>(&colour), 4);
+    if ((word >> 24) == 0)
+        return;
+    U const s = U{} + word;
+    int i = 0;
+    for (; i + N <= count; i += N) {
+        U d;
+        F v;
+        std::memcpy(&d, static_cast<void const*>(dst + i), sizeof d);
+        std::memcpy(&v, cover + i, sizeof v);
+        d = cover_vector<N, M>(d, s, v);
+        std::memcpy(static_cast<void*>(dst + i), &d, sizeof d);
+    }
+    if (i < count) {
+        U d = {};
+        F v = F{} - 1.0f;
+        int const n = count - i;
+        std::memcpy(&d, static_cast<void const*>(dst + i), std::size_t(n) * 4);
+        std::memcpy(&v, cover + i, std::size_t(n) * 4);
+        d = cover_vector<N, M>(d, s, v);
+        std::memcpy(static_cast<void*>(dst + i), &d, std::size_t(n) * 4);
+    }
+}
+
+template <int N>
+inline typename pixel_math::VectorLanes<N>::U erase_vector(typename pixel_math::VectorLanes<N>::U d,
+                                                           typename pixel_math::VectorLanes<N>::F cover)
+{
+    using namespace pixel_math;
+    using L = VectorLanes<N>;
+    using I = typename L::I;
+    using U = typename L::U;
+    using F = typename L::F;
+    F const w = max_of(cover, F{});
+    auto weakened = [&](I byte) { return L::trunc_to_int(L::to_float(byte) * w); };
+    I const a = min_c(weakened(alpha_of<L>(d)), 255);
+    U const out = make_word<L>(min_of(weakened(blue_of<L>(d)), a), min_of(weakened(green_of<L>(d)), a),
+                               min_of(weakened(red_of<L>(d)), a), a);
+    return cover < 0.0f ? d : out;
+}
+
+template <int N>
+void erase_row(ColorA8* dst, float const* cover, int count)
+{
+    using L = pixel_math::VectorLanes<N>;
+    using U = typename L::U;
+    using F = typename L::F;
+    int i = 0;
+    for (; i + N <= count; i += N) {
+        U d;
+        F v;
+        std::memcpy(&d, static_cast<void const*>(dst + i), sizeof d);
+        std::memcpy(&v, cover + i, sizeof v);
+        d = erase_vector<N>(d, v);
+        std::memcpy(static_cast<void*>(dst + i), &d, sizeof d);
+    }
+    if (i < count) {
+        U d = {};
+        F v = F{} - 1.0f;
+        int const n = count - i;
+        std::memcpy(&d, static_cast<void const*>(dst + i), std::size_t(n) * 4);
+        std::memcpy(&v, cover + i, std::size_t(n) * 4);
+        d = erase_vector<N>(d, v);
+        std::memcpy(static_cast<void*>(dst + i), &d, std::size_t(n) * 4);
+    }
+}
+
 template <int N, std::size_t... Modes>
 Table make_table(std::index_sequence<Modes...>)
 {
@@ -91,8 +186,10 @@ Table make_table(std::index_sequence<Modes...>)
     ((t.direct[Modes][0] = &direct_row<N, static_cast<ColorMixMode::Enum>(Modes), false>,
       t.direct[Modes][1] = &direct_row<N, static_cast<ColorMixMode::Enum>(Modes), true>,
       t.sampled[Modes][0] = &sampled_row<N, static_cast<ColorMixMode::Enum>(Modes), false>,
-      t.sampled[Modes][1] = &sampled_row<N, static_cast<ColorMixMode::Enum>(Modes), true>),
+      t.sampled[Modes][1] = &sampled_row<N, static_cast<ColorMixMode::Enum>(Modes), true>,
+      t.cover[Modes] = &cover_row<N, static_cast<ColorMixMode::Enum>(Modes)>),
      ...);
+    t.erase = &erase_row<N>;
     return t;
 }
 

@@ -7,9 +7,15 @@
 
 #include <QMutexLocker>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <string>
+
+#ifdef _OPENMP
+#include <omp.h>
+#endif
 
 namespace {
 
@@ -105,7 +111,20 @@ void LayerManager::DrawLayersOnCanvas(BoundingBox<int> const& requested, ImageOn
         Clock::time_point t = Clock::now();
         mDrawnOnCanvasCallbacks.Process("DrawLayersOnCanvas", temp, -1, box, pixels);
         mStatistics.Add(kTimerCallback, seconds_since(t));
-        for (std::size_t j = 0; j < mDrawList.size(); ++j) {
+        bool const banded = !pixels && mDrawnOnCanvasCallbacks.IsEmpty();
+        if (banded) {
+            // Nobody draws between the layers: each band of rows takes every
+            // layer while it stays in the cache, and each layer picture is
+            // read once. Every pixel sees the same blends in the same order.
+            t = Clock::now();
+            MixBands(tempImage, box);
+            for (DrawEntry const& entry : mDrawList)
+                if (entry.mDraw)
+                    entry.mpImage->ResetUpdate();
+            mStatistics.Add(kTimerInner, seconds_since(t));
+            mStatistics.Add(kTimerCallback, 0.0f);
+        }
+        for (std::size_t j = 0; !banded && j < mDrawList.size(); ++j) {
             DrawEntry const& entry = mDrawList[j];
             t = Clock::now();
             if (entry.mDraw) {
@@ -138,6 +157,50 @@ void LayerManager::DrawLayersOnCanvas(BoundingBox<int> const& requested, ImageOn
         tempImage->CopyBBoxFrom(*canvasImage, box);
     }
     mStatistics.Add(kTimerAll, seconds_since(start));
+}
+
+namespace {
+
+// Rows per band: a band of the canvas and one of a layer picture, about
+// 128 KB each, stay in the core's cache together.
+int band_rows(int width)
+{
+    constexpr int kBandPixels = 32 * 1024;
+    return std::max(1, kBandPixels / std::max(width, 1));
+}
+
+std::atomic<bool> gLayerByLayer{false};
+
+} // namespace
+
+void LayerManager::SetLayerByLayerCompositing(bool on)
+{
+    gLayerByLayer.store(on);
+}
+
+void LayerManager::MixBands(Image* target, BoundingBox<int> const& box) const
+{
+    int const rows = box.y1 - box.y0 + 1;
+    if (gLayerByLayer.load(std::memory_order_relaxed)) {
+        for (DrawEntry const& entry : mDrawList)
+            if (entry.mDraw)
+                target->Mix_BBox(entry.mpImage, entry.mMode, box);
+        return;
+    }
+    int const bandRows = band_rows(box.x1 - box.x0 + 1);
+    int const bands = (rows + bandRows - 1) / bandRows;
+#pragma omp parallel for schedule(static)
+    for (int b = 0; b < bands; ++b) {
+#ifdef _OPENMP
+        // The mixers' own row split would start a team inside this one.
+        omp_set_num_threads(1);
+#endif
+        int const y0 = box.y0 + b * bandRows;
+        BoundingBox<int> const band(box.x0, y0, box.x1, std::min(y0 + bandRows - 1, box.y1));
+        for (DrawEntry const& entry : mDrawList)
+            if (entry.mDraw)
+                target->Mix_BBox(entry.mpImage, entry.mMode, band);
+    }
 }
 
 void LayerManager::ApplyGrayscale(Image* image, BoundingBox<int> const& box)

@@ -126,6 +126,10 @@ public:
     void DrawCurrentLayer(BoundingBox<int> const& box, ImageOneFrame_PixelsIndicesIterator const* pixels);
     void DrawLayerAt(int position, BoundingBox<int> const& box, ImageOneFrame_PixelsIndicesIterator const* pixels);
     void RedrawCanvas();
+    // Mix every layer over the whole box before the next, as compositing
+    // did before it went band by band; for the benchmarks that compare the
+    // two. Either way the pixels are the same.
+    static void SetLayerByLayerCompositing(bool on);
     // Recomposites the whole picture and refreshes layer's thumbnail;
     // nothing without a current layer.
     void UpdateLayer(Layer* layer);
@@ -199,6 +203,8 @@ private:
     BoundingBox<int> TakeRedrawBox();
     ColorA8 MixedColorAt(int x, int y, int layerId, ColorA8 const* color, ColorA8 start) const;
     void ApplyGrayscale(Image* image, BoundingBox<int> const& box);
+    // Every layer of the draw list into target over box, band by band.
+    void MixBands(Image* target, BoundingBox<int> const& box) const;
 
     mutable QMutexLog mMutex;
     // Held for a whole compositing pass and by whatever swaps the temporary

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/painter/images/image.h"
+#include "common/painter/images/mix_rows.h"
 
 BrushEraser::BrushEraser(Mouse const* mouse, int width, int height)
     : RasterBrush(ToolId::ERASER, mouse, width, height)
@@ -53,9 +54,16 @@ void BrushEraser::EraseDab()
     if (!mpImage)
         return;
     Image& image = *mpImage;
+    auto const touches = [](float g) { return g < 1.0f; };
+    mix_rows::EraseRow const erase = mix_rows::table().erase;
+    if (raster_dab::stamp_dab_rows(image.mpPixels, image.mWidth, image.mHeight, mDab, mSamplePos, DabRadius(), mNoise,
+                                   touches,
+                                   [&](ColorA8* pixels, float const* weights, int count) {
+                                       erase(pixels, weights, count);
+                                   }))
+        return;
     raster_dab::stamp_dab(
-        image.mpPixels, image.mWidth, image.mHeight, mDab, mSamplePos, DabRadius(), mNoise,
-        [](float g) { return g < 1.0f; },
+        image.mpPixels, image.mWidth, image.mHeight, mDab, mSamplePos, DabRadius(), mNoise, touches,
         [](ColorA8& pixel, float v) {
             int const alpha = std::min(int(float(pixel.a) * v), 255);
             auto keep = [&](unsigned char c) { return (unsigned char)std::min(int(float(c) * v), alpha); };

@@ -4,6 +4,7 @@
 
 #include "common/painter/images/color_blending.h"
 #include "common/painter/images/image.h"
+#include "common/painter/images/mix_rows.h"
 #include "common/painter/images/palette.h"
 
 BrushSimple::BrushSimple(Mouse const* mouse, int width, int height, Palette* palette)
@@ -62,9 +63,18 @@ void BrushSimple::Render_Impl<M>::f(BrushSimple* b)
     if (c.a == 0)
         return;
     Image& image = *b->mpImage;
+    mix_rows::CoverRow const cover = mix_rows::table().cover[M];
+    ColorA8 const colour = word_to_color<straight>(color_to_word(c));
+    auto const touches = [](float a) { return a > 0.0f; };
+    if (raster_dab::stamp_dab_rows(image.mpPixels, image.mWidth, image.mHeight, b->mDab, b->mSamplePos, b->DabRadius(),
+                                   b->mNoise, touches,
+                                   [&](ColorA8* pixels, float const* weights, int count) {
+                                       cover(pixels, colour, weights, count);
+                                   }))
+        return;
     raster_dab::stamp_dab(
         image.mpPixels, image.mWidth, image.mHeight, b->mDab, b->mSamplePos, b->DabRadius(), b->mNoise,
-        [](float a) { return a > 0.0f; },
+        touches,
         [c](ColorA8& pixel, float v) {
             ColorA8P p = word_to_color<premultiplied>(color_to_word(pixel));
             ColorBlending::Mix_Functor<M>::f(&p, c, v);

@@ -68,18 +68,52 @@ public:
     std::uint32_t Next()
     {
         // 64-bit LCG; the top 31 bits are the draw.
-        mState = mState * 6364136223846793005ULL + 1442695040888963407ULL;
+        mState = mState * kMultiplier + kIncrement;
         return std::uint32_t(mState >> 33);
     }
 
     // a - 0.002 + a draw scaled to 0..0.004, limited to 0..1.
-    float Dither(float a)
+    float Dither(float a) { return Dither(a, Next()); }
+    static float Dither(float a, std::uint32_t draw)
     {
-        float const v = a - 0.002f + float(Next()) * 1.8626452e-12f;
+        // A draw is below 2^31: as a signed number it converts alike, and
+        // in vectors without an unsigned conversion.
+        float const v = a - 0.002f + float(std::int32_t(draw)) * 1.8626452e-12f;
         return v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v;
     }
 
+    // The next n draws, as n calls of Next give them and leaving the same
+    // state, four chains at a time: each step then waits for the one four
+    // draws back rather than for the last.
+    void Fill(std::uint32_t* out, int n)
+    {
+        constexpr std::uint64_t A = kMultiplier;
+        constexpr std::uint64_t A4 = A * A * A * A;
+        constexpr std::uint64_t C4 = kIncrement * (A * A * A + A * A + A + 1);
+        std::uint64_t s0 = mState * A + kIncrement;
+        std::uint64_t s1 = s0 * A + kIncrement;
+        std::uint64_t s2 = s1 * A + kIncrement;
+        std::uint64_t s3 = s2 * A + kIncrement;
+        int i = 0;
+        for (; i + 4 <= n; i += 4) {
+            out[i] = std::uint32_t(s0 >> 33);
+            out[i + 1] = std::uint32_t(s1 >> 33);
+            out[i + 2] = std::uint32_t(s2 >> 33);
+            out[i + 3] = std::uint32_t(s3 >> 33);
+            mState = s3;
+            s0 = s0 * A4 + C4;
+            s1 = s1 * A4 + C4;
+            s2 = s2 * A4 + C4;
+            s3 = s3 * A4 + C4;
+        }
+        for (; i < n; ++i)
+            out[i] = Next();
+    }
+
 private:
+    static constexpr std::uint64_t kMultiplier = 6364136223846793005ULL;
+    static constexpr std::uint64_t kIncrement = 1442695040888963407ULL;
+
     std::uint64_t mState = DEFAULT_SEED;
 };
 
@@ -147,6 +181,60 @@ void stamp_dab(ColorA8* pixels, int width, int height, DabMask const& mask, Coor
             apply(row[int(float(j) + centre.x)], noise.Dither(a));
         }
     }
+}
+
+// The dab of stamp_dab a row at a time, with the same pixels, the same
+// noise draws in the same order and the same weights: row(pixels, cover,
+// count) gets each row's run of pixels from the first touched to the last
+// and their weights, -1 where the mask does not touch. Only where the
+// centre takes the dab's columns to adjacent pixels (trunc(j + cx) rising
+// by one with j, as it does unless the sum rounds across a whole number);
+// otherwise false, having stamped and drawn nothing.
+template <class Touches, class Row>
+bool stamp_dab_rows(ColorA8* pixels, int width, int height, DabMask const& mask, Coord2d<float> centre, float r,
+                    DitherNoise& noise, Touches touches, Row row)
+{
+    OffsetRange const rows = offsets_inside(centre.y, r, height);
+    OffsetRange const cols = offsets_inside(centre.x, r, width);
+    if (rows.first > rows.last || cols.first > cols.last)
+        return true;
+    int const x0 = int(float(cols.first) + centre.x);
+    for (int j = cols.first; j <= cols.last; ++j)
+        if (int(float(j) + centre.x) != x0 + (j - cols.first))
+            return false;
+    float cover[SIDE];
+    std::uint32_t draws[SIDE];
+    int const count = cols.last - cols.first + 1;
+    for (int k = rows.first; k <= rows.last; ++k) {
+        int const py = int(float(k) + centre.y);
+        float const* const m = mask.Row(k) + cols.first;
+        int lo = 0;
+        while (lo < count && !touches(m[lo]))
+            ++lo;
+        if (lo == count)
+            continue;
+        int hi = count - 1;
+        while (!touches(m[hi]))
+            --hi;
+        int touched = 0;
+        for (int i = lo; i <= hi; ++i)
+            touched += touches(m[i]) ? 1 : 0;
+        // The draws first, then handed out in pixel order: one each to a
+        // run without gaps, the usual round dab.
+        noise.Fill(draws, touched);
+        if (touched == hi - lo + 1) {
+            for (int i = lo; i <= hi; ++i)
+                cover[i] = DitherNoise::Dither(m[i], draws[i - lo]);
+        } else {
+            int d = 0;
+            for (int i = lo; i <= hi; ++i) {
+                float const a = m[i];
+                cover[i] = touches(a) ? DitherNoise::Dither(a, draws[d++]) : -1.0f;
+            }
+        }
+        row(pixels + std::size_t(py) * std::size_t(width) + std::size_t(x0 + lo), cover + lo, hi - lo + 1);
+    }
+    return true;
 }
 
 } // namespace raster_dab

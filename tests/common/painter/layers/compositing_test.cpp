@@ -348,3 +348,36 @@ TEST(Compositing, StatisticsNameEveryPhase)
 }
 
 } // namespace
+
+namespace {
+
+// Band by band on the team, and layer by layer over the whole box (as a
+// listener between the layers forces), on a canvas of several bands: the
+// same pixels, which are the oracle's.
+TEST(Compositing, BandsGiveTheLayerByLayerPixels)
+{
+    std::mt19937 rng(11);
+    for (int round = 0; round < 6; ++round) {
+        int const w = round % 2 ? 700 : 301;
+        int const h = 97 + round;
+        ManagerFixture f(w, h);
+        BuildRandomStack(*f.mManager, rng);
+        f.mManager->Update(true);
+        // The same stack again, drawn with a listener between its layers.
+        LayerManager& m = *f.mManager;
+        Image before(w, h);
+        before.CopyFrom(*m.GetCanvas()->GetImageConst());
+        int calls = 0;
+        m.AddDrawnOnCanvasCallback(
+            [&](Canvas*, int, BoundingBox<int> const&, ImageOneFrame_PixelsIndicesIterator const*) { ++calls; });
+        m.RedrawCanvas();
+        ASSERT_GT(calls, 0);
+        Image const* const after = m.GetCanvas()->GetImageConst();
+        ASSERT_TRUE(std::equal(before.mpPixels, before.mpPixels + before.mCount, after->mpPixels))
+            << "round " << round;
+        if (round < 2)
+            ASSERT_TRUE(CanvasEqualsOracle(m)) << "round " << round;
+    }
+}
+
+} // namespace
