@@ -408,13 +408,13 @@ void FluidEngine::AddTiming(char const* label, float milliseconds)
 }
 
 FluidPhaseTimer::FluidPhaseTimer()
-    : mStartNs(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count())
+    : mStartNs(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count())
 {
 }
 
 float FluidPhaseTimer::ElapsedMilliseconds() const
 {
     long long const now =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
     return float((now - mStartNs) / 1000000);
 }
