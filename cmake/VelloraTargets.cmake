@@ -34,6 +34,11 @@ function(vellora_test_folder name)
   add_executable(test_${name} ${srcs} ${headers})
   vellora_link(test_${name} PRIVATE ${ARGN})
   target_link_libraries(test_${name} PRIVATE vellora_test_main)
+  if(VELLORA_TSAN)
+    # Our code's QMutex calls, made visible to the sanitizer.
+    target_sources(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/tsan_qt_mutex.cpp)
+    target_link_libraries(test_${name} PRIVATE ${CMAKE_DL_LIBS})
+  endif()
   gtest_discover_tests(test_${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120

@@ -5,7 +5,7 @@
 
 std::atomic<bool> Dbg::sDestroyed{false};
 
-Dbg::Dbg() : mStart(std::chrono::system_clock::now()) {}
+Dbg::Dbg() : mStart(std::chrono::steady_clock::now()) {}
 
 Dbg::~Dbg()
 {
@@ -21,7 +21,7 @@ Dbg& Dbg::GetInstance()
 
 float Dbg::GetElapsedSeconds() const
 {
-    auto const ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now() - mStart).count();
+    auto const ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - mStart).count();
     return float(ns * 1e-9);
 }
 

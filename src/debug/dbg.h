@@ -34,7 +34,7 @@ private:
     Dbg& operator=(Dbg const&) = delete;
 
     std::atomic<bool> mThreadNumbers{true};
-    std::chrono::system_clock::time_point mStart;
+    std::chrono::steady_clock::time_point mStart;
     std::unordered_map<void*, int> mThreadIds;
     QMutex mMutex{QMutex::Recursive};
 

@@ -31,7 +31,7 @@ public:
         Event(int type, std::function<void()> const& function)
             : mType(type)
             , mFunction(function)
-            , mStamp(std::chrono::system_clock::now())
+            , mStamp(std::chrono::steady_clock::now())
         {
         }
 
@@ -40,7 +40,7 @@ public:
         int mType = 0;
         std::function<void()> mFunction;
         // Creation time: the wait of an event counts from here.
-        std::chrono::system_clock::time_point mStamp;
+        std::chrono::steady_clock::time_point mStamp;
     };
 
     // A kind that no event has: what FrontType answers for an empty queue.

@@ -21,7 +21,7 @@ int const kFluidActionTypeId = register_fluid_action_type();
 
 } // namespace
 
-Fluid::Fluid() : mSelf(std::make_shared<Fluid*>(this))
+Fluid::Fluid() : mAlive(this)
 {
     (void)kFluidActionTypeId;
     mParams.ResetToDefaults(true);
@@ -29,7 +29,7 @@ Fluid::Fluid() : mSelf(std::make_shared<Fluid*>(this))
 
 Fluid::~Fluid()
 {
-    *mSelf = nullptr;
+    mAlive.Release();
 }
 
 void Fluid::SetEngine(FluidEngine* engine)
@@ -44,14 +44,13 @@ void Fluid::SetLayerManager(LayerManager* manager)
     mpLayerManager = manager;
     if (!manager)
         return;
-    std::weak_ptr<Fluid*> const self = mSelf;
+    OwnerAlive<Fluid>::Handle const self = mAlive.GetHandle();
 
     // Another layer's pigment weight changed: the sum of the other wet layers is stale.
     manager->AddLayerParameterChangedCallback(
         CALLBACKS_ANY_THREAD,
         [self, manager](int layerId, Parameter* parameter) {
-            auto const alive = self.lock();
-            Fluid* const fluid = alive ? *alive : nullptr;
+            Fluid* const fluid = self.Get();
             if (!fluid || !fluid->mpEngine || !parameter)
                 return;
             if (layerId != manager->GetCurrentLayerId() && parameter->mId < 2)
@@ -61,8 +60,7 @@ void Fluid::SetLayerManager(LayerManager* manager)
     manager->AddLayersChangedCallback(
         CALLBACKS_ANY_THREAD,
         [self] {
-            auto const alive = self.lock();
-            Fluid* const fluid = alive ? *alive : nullptr;
+            Fluid* const fluid = self.Get();
             if (fluid && fluid->mpEngine)
                 fluid->mpEngine->SetOtherLayersChanged();
         },
@@ -77,11 +75,10 @@ void Fluid::SetLayerManager(LayerManager* manager)
     color->mOnChangeCallbacksTyped.Add(
         "Fluid", thread(),
         [self](ParameterColor* p) {
-            auto const alive = self.lock();
-            if (!alive || !*alive)
+            Fluid* const fluid = self.Get();
+            if (!fluid)
                 return;
             // While the paper is hidden the background stays transparent.
-            Fluid* const fluid = *alive;
             bool const shown = fluid->mParams.mParameters->GetBool(FluidParameterIds::mPaperVisible)->mValue;
             fluid->OnPaperChanged(shown ? p->mValue : ColorA8(0, 0, 0, 0));
         },
@@ -89,10 +86,9 @@ void Fluid::SetLayerManager(LayerManager* manager)
     visible->mOnChangeCallbacksTyped.Add(
         "Fluid", thread(),
         [self](ParameterBool* p) {
-            auto const alive = self.lock();
-            if (!alive || !*alive)
+            Fluid* const fluid = self.Get();
+            if (!fluid)
                 return;
-            Fluid* const fluid = *alive;
             ColorA8 const paper = fluid->mParams.mParameters->GetColor(FluidParameterIds::mPaperColor)->mValue;
             fluid->OnPaperChanged(p->mValue ? paper : ColorA8(0, 0, 0, 0));
         },

@@ -8,6 +8,7 @@
 #include "fluid/fluid_layer_type.h"
 #include "fluid/fluid_params.h"
 #include "parameters/bounding_box.h"
+#include "parameters/owner_alive.h"
 
 class Canvas;
 class FluidEngine;
@@ -72,5 +73,5 @@ private:
     LayerManager* mpLayerManager = nullptr;
     // Listeners left in the layer manager hold this weakly and go quiet once
     // the controller is gone; the painter replaces controllers on a new set-up.
-    std::shared_ptr<Fluid*> mSelf;
+    OwnerAlive<Fluid> mAlive;
 };

@@ -22,6 +22,15 @@ namespace {
 // Larger paper pictures are refused before they are decoded.
 constexpr qint64 kMaxPaperPixels = qint64(1) << 26;
 
+// Whether the tile a paper picture of this size scales to passes the same
+// bound; a tile that vanishes is not too large (it is refused as such).
+bool paper_tile_too_large(QSize size, float scale)
+{
+    long const w = std::lround(float(size.width()) * scale);
+    long const h = std::lround(float(size.height()) * scale);
+    return w > 0 && h > 0 && double(w) * double(h) > double(kMaxPaperPixels);
+}
+
 std::uint8_t grey_of(float v)
 {
     float const g = v * 255.0f;
@@ -241,7 +250,12 @@ void FluidEngine::LoadPaper()
 
     QImageReader reader(path);
     QSize const declared = reader.size();
-    if (declared.isValid() && qint64(declared.width()) * declared.height() > kMaxPaperPixels) {
+    bool const tile = mpParams->GetPaperTileNow();
+    float const s = mpParams->GetPaperScaleNow();
+    // The tile is the picture scaled: its size is bounded too, before the
+    // picture is even decoded.
+    if (declared.isValid() && (qint64(declared.width()) * declared.height() > kMaxPaperPixels ||
+                               (tile && paper_tile_too_large(declared, s)))) {
         print_warning("Paper texture too large, not loaded: " + path.toStdString());
         return;
     }
@@ -256,17 +270,21 @@ void FluidEngine::LoadPaper()
     if (!paper.IsValid())
         return;
 
-    bool const tile = mpParams->GetPaperTileNow();
     int sw = mStride;
     int sh = mRows;
     if (tile) {
-        float const s = mpParams->GetPaperScaleNow();
-        sw = int(std::lround(float(picture.width()) * s));
-        sh = int(std::lround(float(picture.height()) * s));
-        if (sw <= 0 || sh <= 0) {
+        long const tw = std::lround(float(picture.width()) * s);
+        long const th = std::lround(float(picture.height()) * s);
+        if (tw <= 0 || th <= 0) {
             print_warning("Paper texture scaled to nothing, not loaded: " + path.toStdString());
             return;
         }
+        if (paper_tile_too_large(picture.size(), s)) {
+            print_warning("Paper texture too large, not loaded: " + path.toStdString());
+            return;
+        }
+        sw = int(tw);
+        sh = int(th);
     }
     QImage scaled = picture.scaled(sw, sh, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (scaled.isNull())
@@ -390,13 +408,13 @@ void FluidEngine::AddTiming(char const* label, float milliseconds)
 }
 
 FluidPhaseTimer::FluidPhaseTimer()
-    : mStartNs(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count())
+    : mStartNs(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count())
 {
 }
 
 float FluidPhaseTimer::ElapsedMilliseconds() const
 {
     long long const now =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
     return float((now - mStartNs) / 1000000);
 }

@@ -23,7 +23,7 @@ namespace {
 using L = FluidEngine_LayerType;
 using fluid_simdmp::RenderPlanes;
 using fluid_simdmp::TransportPlanes;
-using Clock = std::chrono::system_clock;
+using Clock = std::chrono::steady_clock;
 
 long long nanoseconds_since(Clock::time_point start)
 {

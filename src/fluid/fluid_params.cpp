@@ -10,6 +10,7 @@
 #include "parameters/parameter_color.h"
 #include "parameters/parameter_number.h"
 #include "parameters/parameter_string.h"
+#include "parameters/range_map.h"
 #include "settings/settings.h"
 
 namespace {
@@ -210,8 +211,10 @@ void FluidParams::ResetToDefaults(bool withTilt)
         apply(s);
     RegisterOrResetColor(FluidParameterIds::mPaperColor, &mPaperColor,
                          qcolor_to_color(QColor(settings.GetValue("bg_paper_color").toString())));
+    // An edited settings file may hold any number; the paper loader scales the
+    // picture by it.
     RegisterOrResetFloat(FluidParameterIds::mPaperScale, &mPaperScale, kPaperScaleMin, kPaperScaleMax,
-                         settings_float(settings, "paper_scale"));
+                         clamp_to_range(settings_float(settings, "paper_scale"), kPaperScaleMin, kPaperScaleMax));
     for (NumberEntry const& s : kViewSwitches)
         apply(s);
     if (withTilt)

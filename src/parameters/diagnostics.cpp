@@ -36,7 +36,7 @@ void print_error(std::string const& message)
     write_diagnostic(std::cerr, "ERROR: " + message);
 }
 
-float elapsed_seconds(std::chrono::system_clock::time_point start, std::chrono::system_clock::time_point end)
+float elapsed_seconds(std::chrono::steady_clock::time_point start, std::chrono::steady_clock::time_point end)
 {
     auto const ns = std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count();
     return float(double(ns) * 1e-9);

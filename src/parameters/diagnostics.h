@@ -26,8 +26,8 @@ void print_error(std::string const& message);
 
 // Seconds from start to end, taken in nanoseconds and scaled by 1e-9 into a
 // float, the precision the timing lines print.
-float elapsed_seconds(std::chrono::system_clock::time_point start,
-                      std::chrono::system_clock::time_point end = std::chrono::system_clock::now());
+float elapsed_seconds(std::chrono::steady_clock::time_point start,
+                      std::chrono::steady_clock::time_point end = std::chrono::steady_clock::now());
 
 // file ":" function tag " duration: " seconds " FPS: " 1/seconds, numbers in
 // the stream's default notation; tag is the literal "(): Timer t<n>".

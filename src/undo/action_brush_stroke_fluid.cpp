@@ -9,6 +9,7 @@
 
 #include "common/painter/layers/layer_bitmap.h"
 #include "common/painter/layers/layer_manager.h"
+#include "common/qt/toolkit/core/memory_retry.h"
 #include "debug/dbg.h"
 #include "debug/debug_channel_image.h"
 #include "fluid/fluid.h"
@@ -315,16 +316,14 @@ void ActionBrushStrokeFluid::Finish(FluidEngine& engine)
     // A snapshot of another engine's grid knows no "before" here: it starts
     // over from the engine, and this step then takes nothing back.
     refit(snapshot, engine);
-    for (;;) {
-        try {
-            mpLayers->Resize(mBBox.Width(), mBBox.Height());
-            mpLayers->CopyBoxFrom(snapshot.GetLayers(), mBBox);
-            break;
-        } catch (std::exception const&) {
-            if (!MemoryManager::GetInstance()->FreeMemory())
-                throw;
-        }
-    }
+    // Only a memory shortage is worth dropping old undo steps for.
+    if (!retry_on_bad_alloc(
+            [&] {
+                mpLayers->Resize(mBBox.Width(), mBBox.Height());
+                mpLayers->CopyBoxFrom(snapshot.GetLayers(), mBBox);
+            },
+            [] { return MemoryManager::GetInstance()->FreeMemory(); }))
+        throw std::bad_alloc();
     mGrid = Grid::Of(engine);
 }
 
@@ -368,16 +367,14 @@ void ActionBrushStrokeFluid::SwapWithEngine()
 
     // What the snapshot holds over the box becomes the kept state.
     auto kept = std::make_unique<ActionBrushStrokeFluid_Layers>();
-    for (;;) {
-        try {
-            kept->Resize(mBBox.Width(), mBBox.Height());
-            kept->CopyBoxFrom(snapshot.GetLayers(), mBBox);
-            break;
-        } catch (std::exception const&) {
-            if (!MemoryManager::GetInstance()->FreeMemory())
-                throw;
-        }
-    }
+    // Only a memory shortage is worth dropping old undo steps for.
+    if (!retry_on_bad_alloc(
+            [&] {
+                kept->Resize(mBBox.Width(), mBBox.Height());
+                kept->CopyBoxFrom(snapshot.GetLayers(), mBBox);
+            },
+            [] { return MemoryManager::GetInstance()->FreeMemory(); }))
+        throw std::bad_alloc();
     mpLayers->CopyToEngine(*engine, mBBox, mBBox.x0, mBBox.y0);
     mpLayers = std::move(kept);
 

@@ -1,10 +1,12 @@
 #include "undo/action_brush_stroke_fluid_temp.h"
 
 #include <algorithm>
+#include <new>
 #include <stdexcept>
 
 #include "common/painter/layers/layer_bitmap.h"
 #include "common/painter/layers/layer_manager.h"
+#include "common/qt/toolkit/core/memory_retry.h"
 #include "fluid/fluid.h"
 #include "fluid/fluid_engine.h"
 #include "undo/memory_manager.h"
@@ -35,16 +37,11 @@ void ActionBrushStrokeFluidTemp::CopyLayer(FluidEngine* engine, int layerId)
     if (!engine || mBBox.IsEmpty())
         return;
     mValid = false;
-    for (;;) {
-        try {
-            mLayerId = layerId;
-            mLayers.CopyFromEngine(*engine, mBBox, mBBox.x0, mBBox.y0);
-            break;
-        } catch (std::exception const&) {
-            if (!MemoryManager::GetInstance()->FreeMemory())
-                throw;
-        }
-    }
+    mLayerId = layerId;
+    // Only a memory shortage is worth dropping old undo steps for.
+    if (!retry_on_bad_alloc([&] { mLayers.CopyFromEngine(*engine, mBBox, mBBox.x0, mBBox.y0); },
+                            [] { return MemoryManager::GetInstance()->FreeMemory(); }))
+        throw std::bad_alloc();
     mGrid = ActionBrushStrokeFluid_Layers::Grid::Of(*engine);
     mValid = true;
 }

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <chrono>
 #include <cmath>
 #include <new>
 #include <stdexcept>
@@ -382,6 +383,46 @@ TEST(FluidEnginePaper, MissingFileOrFolderOrNothingToTileLeavesThePlane)
         testing::internal::GetCapturedStderr();
         EXPECT_EQ(e.F(L::LayerPaper, 1, 1), 0.25f) << r.path.toStdString();
         EXPECT_TRUE(e->GetUpdateBBox().IsEmpty());
+    }
+}
+
+// A 4096 x 4096 paper tiled at scale 4 asked QImage::scaled for 268 million
+// pixels (2.4 GB, seconds of work); the tile is bounded like the picture,
+// from the declared size, before the picture is decoded.
+TEST(FluidEnginePaper, PaperTileScaledPastThePixelBoundIsRefusedBeforeDecoding)
+{
+    PaperFiles files;
+    QImage big(4096, 4096, QImage::Format_Grayscale8);
+    big.fill(128);
+    QString const path = files.Write("big.png", big);
+    struct Row
+    {
+        float scale;
+        bool tile;
+        bool refused;
+    };
+    // Stretched, the scale is unused.
+    Row const rows[] = {{4.0f, true, true}, {2.5f, true, true}, {4.0f, false, false}, {0.5f, true, false}};
+    for (Row const& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.scale << (row.tile ? " tiled" : " stretched"));
+        PlainEngine e(5, 3);
+        e.F(L::LayerPaper, 1, 1) = 0.25f;
+        set_paper(e.params, path.toStdString(), row.tile, row.scale);
+        e->SetChangedBBox(BoundingBox<int>());
+        testing::internal::CaptureStderr();
+        auto const start = std::chrono::steady_clock::now();
+        EXPECT_NO_THROW(e->LoadPaper());
+        auto const took = std::chrono::steady_clock::now() - start;
+        std::string const err = testing::internal::GetCapturedStderr();
+        if (row.refused) {
+            EXPECT_NE(err.find("WARNING: Paper texture too large"), std::string::npos) << err;
+            EXPECT_EQ(e.F(L::LayerPaper, 1, 1), 0.25f);
+            EXPECT_TRUE(e->GetUpdateBBox().IsEmpty());
+            EXPECT_LT(took, std::chrono::seconds(1));
+        } else {
+            EXPECT_EQ(err.find("too large"), std::string::npos) << err;
+            EXPECT_EQ(e.F(L::LayerPaper, 1, 1), 384 * 0.0013071897f);
+        }
     }
 }
 

@@ -204,10 +204,14 @@ TEST_F(FluidParamsTest, SettingsRoundTrip)
     EXPECT_EQ(stored("paper_scale"), "2.500000");
 }
 
-TEST_F(FluidParamsTest, OutOfRangeOrUnreadableSettingsAreClampedByTheNextReset)
+// The paper loader scales the picture by the stored scale: a stored "8" from
+// an edited settings file, once taken as is, asked it for sixteen times the
+// pixels. It is clamped when the parameters are created, as by a reset.
+TEST_F(FluidParamsTest, OutOfRangeOrUnreadableStoredPaperScaleIsClampedWhenCreated)
 {
     struct Row { char const* text; float created; float reset; };
-    Row const rows[] = {{"8", 8.0f, 4.0f}, {"abc", 0.0f, 0.5f}, {"0.75", 0.75f, 0.75f}};
+    Row const rows[] = {{"8", 4.0f, 4.0f},   {"abc", 0.5f, 0.5f},  {"0.75", 0.75f, 0.75f},
+                        {"-3", 0.5f, 0.5f},  {"nan", 0.5f, 0.5f}, {"4.5", 4.0f, 4.0f}};
     for (Row const& r : rows) {
         store("paper_scale", r.text);
         FluidParams params;

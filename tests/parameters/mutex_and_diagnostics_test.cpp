@@ -173,8 +173,8 @@ TEST(Diagnostics, TimingLineTable)
         {seconds(3), "(): Timer t6e", "src/x.cpp:Update(): Timer t6e duration: 3 FPS: 0.333333"},
     };
     for (Row const& r : rows) {
-        system_clock::time_point const start = system_clock::now();
-        float const s = elapsed_seconds(start, start + duration_cast<system_clock::duration>(r.elapsed));
+        steady_clock::time_point const start = steady_clock::now();
+        float const s = elapsed_seconds(start, start + duration_cast<steady_clock::duration>(r.elapsed));
         EXPECT_EQ(timing_line("src/x.cpp", "Update", r.tag, s), r.expected);
     }
 }
@@ -183,7 +183,7 @@ TEST(Diagnostics, TimingLineNamesTheCallingFunction)
 {
     std::ostringstream captured;
     std::streambuf* const old = std::cout.rdbuf(captured.rdbuf());
-    auto const start = std::chrono::system_clock::now();
+    auto const start = std::chrono::steady_clock::now();
     PRINT_TIMING_LINE("t2a", start);
     [&] { PRINT_TIMING_LINE("t3", start); }();
     std::cout.rdbuf(old);

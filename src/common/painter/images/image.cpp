@@ -220,6 +220,20 @@ void Image::Swap(Image& other)
     std::swap(mUpdated, other.mUpdated);
 }
 
+void Image::SwapContents(Image& other)
+{
+    if (mCount != other.mCount || mWidth != other.mWidth || mHeight != other.mHeight ||
+        mFullWidth != other.mFullWidth || mFullHeight != other.mFullHeight || mScale != other.mScale) {
+        Swap(other);
+        return;
+    }
+    std::swap(mpPixels, other.mpPixels);
+    std::swap(mOpacity, other.mOpacity);
+    std::swap(mFillColor, other.mFillColor);
+    std::swap(mUpdatedBBox, other.mUpdatedBBox);
+    std::swap(mUpdated, other.mUpdated);
+}
+
 BoundingBox<int> Image::GetNonTransparentBBox() const
 {
     // A 0 x 0 image would give (0, 0, 0, 0), a box of one pixel.

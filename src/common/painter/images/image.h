@@ -79,6 +79,10 @@ public:
     // Exchanges pixels, sizes, scale, opacity, fill colour and dirty state;
     // listener lists stay with their images and nobody is called.
     void Swap(Image& other);
+    // The same between images of one geometry, leaving the sizes and scale
+    // untouched: readers of a canvas's size take no lock while another
+    // thread hands a composite over.
+    void SwapContents(Image& other);
 
     // The smallest box of the working size holding every pixel with alpha
     // above 0; a transparent image gives (full width, full height, 0, 0),

@@ -405,12 +405,38 @@ void encode_runs_indexed(ByteVector const& values, unsigned char const* referenc
     writer.Finish();
 }
 
-void decode_runs(unsigned char const* begin, unsigned char const* end, ByteVector& values, unsigned char* reference)
+namespace {
+
+// The number of values the run stream [begin, end) decodes to, from its
+// counts alone; the walk stops once the total passes limit.
+std::size_t count_run_values(unsigned char const* begin, unsigned char const* end, std::size_t limit)
+{
+    std::size_t total = 0;
+    unsigned char const* p = begin + 4;
+    while (end - p >= 5 && total <= limit) {
+        bool const literal = p[0] != 0;
+        std::size_t count = load_count(p + 1);
+        p += 5;
+        if (literal) {
+            count = std::min(count, std::size_t(end - p) / 4);
+            p += 4 * count;
+        }
+        total += count;
+    }
+    return total;
+}
+
+} // namespace
+
+bool decode_runs(unsigned char const* begin, unsigned char const* end, ByteVector& values, unsigned char* reference,
+                 std::size_t max_values)
 {
     values.clear();
     std::size_t const size = end > begin ? std::size_t(end - begin) : 0;
     if (size < 4)
-        return;
+        return true;
+    if (count_run_values(begin, end, max_values) > max_values)
+        return false;
     std::memcpy(reference, begin, 4);
     unsigned char const* p = begin + 4;
     while (end - p >= 5) {
@@ -428,13 +454,17 @@ void decode_runs(unsigned char const* begin, unsigned char const* end, ByteVecto
                 std::memcpy(values.data() + old_size + 4 * i, begin, 4);
         }
     }
+    return true;
 }
 
-void decode_runs_indexed(ByteVector const& stream, ByteVector& values, unsigned char* reference)
+bool decode_runs_indexed(ByteVector const& stream, ByteVector& values, unsigned char* reference,
+                         std::size_t max_values)
 {
     values.clear();
     if (stream.size() < 4)
-        return;
+        return true;
+    if (count_run_values(stream.data(), stream.data() + stream.size(), max_values) > max_values)
+        return false;
     for (std::size_t c = 0; c < 4; ++c)
         reference[c] = stream[c];
     std::size_t i = 4;
@@ -445,7 +475,7 @@ void decode_runs_indexed(ByteVector const& stream, ByteVector& values, unsigned 
         for (std::uint32_t n = 0; n < count; ++n) {
             if (literal) {
                 if (i + 4 > stream.size())
-                    return;
+                    return true;
                 values.insert(values.end(), &stream[i], &stream[i] + 4);
                 i += 4;
             } else {
@@ -453,4 +483,5 @@ void decode_runs_indexed(ByteVector const& stream, ByteVector& values, unsigned 
             }
         }
     }
+    return true;
 }

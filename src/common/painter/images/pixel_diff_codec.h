@@ -120,9 +120,13 @@ void encode_runs_indexed(ByteVector const& values, unsigned char const* referenc
 
 // Turns the run stream [begin, end) back into its flat sequence of values and
 // gives its reference value. It reads nothing outside the range: a stream cut
-// short yields the whole values it still holds.
-void decode_runs(unsigned char const* begin, unsigned char const* end, ByteVector& values,
-                 unsigned char* reference);
+// short yields the whole values it still holds. max_values is the count of
+// four-byte values the caller expects (the pixels of its box): a stream whose
+// counts add up to more is refused before anything is allocated for it,
+// leaving values empty and returning false.
+[[nodiscard]] bool decode_runs(unsigned char const* begin, unsigned char const* end, ByteVector& values,
+                               unsigned char* reference, std::size_t max_values);
 
 // The same over a byte vector, walked by index.
-void decode_runs_indexed(ByteVector const& stream, ByteVector& values, unsigned char* reference);
+[[nodiscard]] bool decode_runs_indexed(ByteVector const& stream, ByteVector& values, unsigned char* reference,
+                                       std::size_t max_values);

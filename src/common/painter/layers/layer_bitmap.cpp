@@ -1,6 +1,7 @@
 #include "common/painter/layers/layer_bitmap.h"
 
 #include "common/painter/images/image.h"
+#include "common/painter/layers/color_sampling_weights.h"
 #include "common/painter/layers/qimage_conversions.h"
 #include "settings/settings.h"
 
@@ -139,12 +140,6 @@ ColorA8 LayerBitmap::GetTracingColor(int x, int y) const
         GetPixel(x, y, c);
         return c;
     }
-    static int const weights1[3][3] = {{75, 100, 75}, {100, 100, 100}, {75, 100, 75}};
-    static int const weights2[5][5] = {{25, 50, 50, 50, 25},
-                                       {50, 75, 100, 75, 50},
-                                       {50, 100, 100, 100, 50},
-                                       {50, 75, 100, 75, 50},
-                                       {25, 50, 50, 50, 25}};
     if (size != 1 && size != 2)
         return ColorA8(0, 0, 0, 0);
 
@@ -155,7 +150,7 @@ ColorA8 LayerBitmap::GetTracingColor(int x, int y) const
             ColorA8 c;
             if (!GetPixel(x + i, y + j, c) || c.a <= 5)
                 continue;
-            int const q = size == 1 ? weights1[j + 1][i + 1] : weights2[j + 2][i + 2];
+            int const q = color_sampling_weight(size, i, j);
             float const fq = float(q);
             float const straight = float(255.0 / double(c.a));
             W += q;

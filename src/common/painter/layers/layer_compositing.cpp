@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <string>
 
@@ -148,7 +149,7 @@ void LayerManager::DrawLayersOnCanvas(BoundingBox<int> const& requested, ImageOn
     {
         Clock::time_point const t = Clock::now();
         QMutexLogPairLocker both(temp->mMutex, mpCanvas->mMutex);
-        canvasImage->Swap(*tempImage);
+        canvasImage->SwapContents(*tempImage);
         canvasImage->Update(box);
         mStatistics.Add(kTimerCopy, seconds_since(t));
     }
@@ -282,7 +283,9 @@ void LayerManager::DrawLayerAt(int position, BoundingBox<int> const& box, ImageO
 
 void LayerManager::RedrawCanvas()
 {
-    DrawLayersOnCanvas(mpCanvas->GetBBox(), nullptr);
+    // The pass cuts the request to the canvas box under its lock: read here,
+    // the box raced with another thread's pass swapping the canvas picture.
+    DrawLayersOnCanvas(BoundingBox<int>(INT_MIN, INT_MIN, INT_MAX, INT_MAX), nullptr);
 }
 
 void LayerManager::UpdateLayer(Layer* layer)

@@ -9,6 +9,7 @@
 
 #include "common/painter/images/palette.h"
 #include "common/painter/layers/canvas.h"
+#include "common/painter/layers/color_sampling_weights.h"
 #include "common/painter/layers/layer_manager.h"
 #include "common/painter/tools/aquarelle_engines_hooks.h"
 #include "common/painter/tools/mouse.h"
@@ -20,14 +21,6 @@
 #include "fluid/fluid_interface.h"
 
 namespace {
-
-// Weights of the 3 x 3 and 5 x 5 samples, rows top to bottom.
-float const kKernel3[3][3] = {{75, 100, 75}, {100, 100, 100}, {75, 100, 75}};
-float const kKernel5[5][5] = {{25, 50, 50, 50, 25},
-                              {50, 75, 100, 75, 50},
-                              {50, 100, 100, 100, 50},
-                              {50, 75, 100, 75, 50},
-                              {25, 50, 50, 50, 25}};
 
 // Pointer positions far beyond any canvas are no pixel at all.
 bool to_pixel(Coord2d<float> p, int& x, int& y)
@@ -146,7 +139,7 @@ ColorA8P BrushPickColor::SampleColor(int x, int y) const
             ColorA8P c;
             if (!GetColorAt(x + i, y + j, c) || c.a <= 5)
                 continue;
-            float const w = r == 1 ? kKernel3[j + 1][i + 1] : kKernel5[j + 2][i + 2];
+            float const w = float(color_sampling_weight(r, i, j));
             float const unpremultiply = 255.0f / float(c.a);
             weights += w;
             alpha += float(c.a) * w;
@@ -330,11 +323,11 @@ BoundingBox<int> BrushPickColor::DrawCursor(QPainter* painter, Coord2d<float> po
 BrushPickColorTriple::BrushPickColorTriple(Mouse const* mouse, int width, int height, PainterInterface* painter)
     : BrushPickColor(mouse, width, height, painter)
 {
-    std::weak_ptr<int> const alive = mAlive;
+    OwnerAlive<BrushPickColor>::Handle const alive = mAlive.GetHandle();
     mDpiListener = DpiManager::GetInstance().AddOnDpiChangedCallback(
         thread(),
         [this, alive](int, int) {
-            if (alive.lock())
+            if (alive.Get())
                 RebuildLoupe();
         },
         true);

@@ -11,6 +11,7 @@
 #include "common/painter/tools/brush.h"
 #include "common/qt/toolkit/core/dpi_manager.h"
 #include "parameters/color_a.h"
+#include "parameters/owner_alive.h"
 #include "parameters/parameter_bool.h"
 
 class PainterInterface;
@@ -163,6 +164,6 @@ private:
     Loupe mLoupe;
     std::unique_ptr<QImage> mpCursorImage;
     // Alive while the brush is: the DPI listener does nothing once it is gone.
-    std::shared_ptr<int> mAlive = std::make_shared<int>(0);
+    OwnerAlive<BrushPickColor> mAlive{this};
     DpiManager::Listener mDpiListener;
 };

@@ -18,7 +18,7 @@ class QTransform;
 class Mouse
 {
 public:
-    using Clock = std::chrono::system_clock;
+    using Clock = std::chrono::steady_clock;
     using TimePoint = Clock::time_point;
 
     static constexpr int DEFAULT_HISTORY_CAPACITY = 4;

@@ -29,13 +29,13 @@ bool auto_show_water_setting()
 ToolManager::ToolManager(PainterInterface* painter)
     : mpPainter(painter)
     , mMutex("ToolManager_mutex", QMutex::Recursive)
-    , mAlive(std::make_shared<ToolManager*>(this))
+    , mAlive(this)
 {
 }
 
 ToolManager::~ToolManager()
 {
-    mAlive.reset();
+    mAlive.Release();
 }
 
 Tool* ToolManager::FindTool(ToolId::Enum id) const
@@ -55,14 +55,14 @@ void ToolManager::AddTool(ToolId::Enum id, Tool* tool)
     if (!brush)
         return;
 
-    std::weak_ptr<ToolManager*> const alive = mAlive;
+    OwnerAlive<ToolManager>::Handle const alive = mAlive.GetHandle();
     ToolId::Enum const own = brush->mToolId;
     // An idle brush reports at once, through the call-now flag.
     brush->AddIdleStepCallback(
         CALLBACKS_ANY_THREAD,
         [alive, own] {
-            if (auto const manager = alive.lock())
-                (*manager)->mBrushIdleCallbacks.Process("", own);
+            if (ToolManager* const manager = alive.Get())
+                manager->mBrushIdleCallbacks.Process("", own);
         },
         true);
     mToolSelectedAfterCallbacks.Process("", own);
@@ -74,8 +74,8 @@ void ToolManager::AddTool(ToolId::Enum id, Tool* tool)
     size->mOnChangeCallbacksTyped.Add(
         "", CALLBACKS_ANY_THREAD,
         [alive, own](ParameterFloat*) {
-            if (auto const manager = alive.lock())
-                (*manager)->mToolSelectedAfterCallbacks.Process("", own);
+            if (ToolManager* const manager = alive.Get())
+                manager->mToolSelectedAfterCallbacks.Process("", own);
         },
         true, size);
 }
@@ -148,11 +148,11 @@ void ToolManager::SelectBrush(ToolId::Enum id)
         }
 
         if (mpPainter) {
-            std::weak_ptr<ToolManager*> const alive = mAlive;
+            OwnerAlive<ToolManager>::Handle const alive = mAlive.GetHandle();
             std::uint64_t const serial = ++mSelectionSerial;
             mpPainter->PushToEventsBuffer(EventsBuffer::Event(TOOL_SELECTION_EVENT, [alive, serial, id] {
-                if (auto const manager = alive.lock())
-                    (*manager)->Activate(serial, id);
+                if (ToolManager* const manager = alive.Get())
+                    manager->Activate(serial, id);
             }));
         }
     }

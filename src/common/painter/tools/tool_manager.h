@@ -12,6 +12,7 @@
 #include "parameters/callbacks.h"
 #include "parameters/color_a.h"
 #include "parameters/coord2d.h"
+#include "parameters/owner_alive.h"
 #include "parameters/qmutex_log.h"
 
 class Brush;
@@ -157,7 +158,7 @@ private:
     // activated.
     std::uint64_t mSelectionSerial = 0;
     std::uint64_t mActivatedSerial = 0;
-    // Listeners and queued work hold it weakly: once the manager is gone
-    // they find it expired and do nothing.
-    std::shared_ptr<ToolManager*> mAlive;
+    // Listeners and queued work hold a handle: once the manager is gone
+    // they find it null and do nothing.
+    OwnerAlive<ToolManager> mAlive;
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <random>
@@ -254,11 +255,11 @@ TEST(PixelDiffCodec, FamilyMembersAgreeOnTheFormats)
 
     unsigned char reference[4] = {9, 9, 9, 9};
     ByteVector decoded;
-    decode_runs(stream.data(), stream.data() + stream.size(), decoded, reference);
+    EXPECT_TRUE(decode_runs(stream.data(), stream.data() + stream.size(), decoded, reference, n));
     EXPECT_EQ(decoded, magnitudes);
     EXPECT_EQ(ByteVector(reference, reference + 4), ByteVector(4, 0));
     ByteVector decoded_indexed = bytes({1, 2, 3});
-    decode_runs_indexed(stream, decoded_indexed, reference);
+    EXPECT_TRUE(decode_runs_indexed(stream, decoded_indexed, reference, n));
     EXPECT_EQ(decoded_indexed, magnitudes);
 
     PixelRunReader reader;
@@ -300,7 +301,7 @@ TEST(PixelDiffCodec, FlatRunsAgainstAnotherReference)
         EXPECT_EQ(indexed, row.stream);
         unsigned char got[4] = {};
         ByteVector decoded;
-        decode_runs(stream.data(), stream.data() + stream.size(), decoded, got);
+        EXPECT_TRUE(decode_runs(stream.data(), stream.data() + stream.size(), decoded, got, row.decoded.size() / 4));
         EXPECT_EQ(decoded, row.decoded);
         EXPECT_EQ(ByteVector(got, got + 4), ByteVector(reference, reference + 4));
     }
@@ -319,13 +320,57 @@ TEST(PixelDiffCodec, CutOffStreamIsNeverReadPastItsEnd)
         std::copy(full.begin(), full.begin() + size, cut.get());
         ByteVector values;
         unsigned char reference[4];
-        decode_runs(cut.get(), cut.get() + size, values, reference);
+        EXPECT_TRUE(decode_runs(cut.get(), cut.get() + size, values, reference, 5));
         std::size_t const whole_literals = size < 14 ? 0 : (size - 14) / 4;
         std::size_t const expected = size < 9 ? 0 : 8 + 4 * whole_literals;
         EXPECT_EQ(values.size(), expected);
         ByteVector indexed;
-        decode_runs_indexed(ByteVector(full.begin(), full.begin() + size), indexed, reference);
+        EXPECT_TRUE(decode_runs_indexed(ByteVector(full.begin(), full.begin() + size), indexed, reference, 5));
         EXPECT_EQ(indexed, values);
+    }
+}
+
+// A stream holds 32-bit counts: twelve bytes could ask for 16 GiB. The
+// decoders take the count of values the caller expects and refuse a stream
+// that claims more, before allocating for it.
+TEST(PixelDiffCodec, RunCountBeyondTheExpectedPixelsIsRefusedBeforeAllocating)
+{
+    struct Row
+    {
+        char const* name;
+        ByteVector stream;
+        std::size_t max_values;
+        bool accepted;
+    };
+    Row const rows[] = {
+        {"twelve bytes asking for 16 GiB", bytes({0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0}), 64 * 64, false},
+        {"run of exactly the expected count", bytes({0, 0, 0, 0, 0, 0, 0, 0x10, 0}), 4096, true},
+        {"run of one more", bytes({0, 0, 0, 0, 0, 0, 0, 0x10, 1}), 4096, false},
+        {"segments adding up past it", bytes({0, 0, 0, 0, 0, 0, 0, 0, 3, 1, 0, 0, 0, 1, 9, 9, 9, 9, 0, 0, 0, 0, 1}), 4,
+         false},
+        {"segments adding up to it", bytes({0, 0, 0, 0, 0, 0, 0, 0, 3, 1, 0, 0, 0, 1, 9, 9, 9, 9}), 4, true},
+        // A literal counts only the values the stream still holds.
+        {"cut literal within the bound", bytes({0, 0, 0, 0, 1, 0xFF, 0xFF, 0xFF, 0xFF, 9, 9, 9, 9}), 1, true},
+        {"empty stream", {}, 0, true},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.name);
+        ByteVector values = bytes({1, 2, 3, 4});
+        unsigned char reference[4] = {};
+        auto const start = std::chrono::steady_clock::now();
+        EXPECT_EQ(decode_runs(row.stream.data(), row.stream.data() + row.stream.size(), values, reference,
+                              row.max_values),
+                  row.accepted);
+        ByteVector indexed = bytes({1, 2, 3, 4});
+        EXPECT_EQ(decode_runs_indexed(row.stream, indexed, reference, row.max_values), row.accepted);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        if (row.accepted) {
+            EXPECT_LE(values.size(), 4 * row.max_values);
+            EXPECT_EQ(indexed, values);
+        } else {
+            EXPECT_TRUE(values.empty());
+            EXPECT_TRUE(indexed.empty());
+        }
     }
 }
 
@@ -355,7 +400,7 @@ TEST(PixelDiffCodec, RunLongerThanSixteenMillionPixelsIsOneSegment)
 
     ByteVector values;
     unsigned char reference[4];
-    decode_runs(stream.data(), stream.data() + stream.size(), values, reference);
+    ASSERT_TRUE(decode_runs(stream.data(), stream.data() + stream.size(), values, reference, std::size_t(side) * side));
     ASSERT_EQ(values.size(), std::size_t(side) * side * 4);
     EXPECT_EQ(std::count(values.begin(), values.end(), 0), std::ptrdiff_t(values.size()));
 

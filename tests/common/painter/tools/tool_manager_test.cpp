@@ -94,7 +94,7 @@ protected:
     FakeAquarelleBrush* watercolor = nullptr;
     FakeAquarelleBrush* acrylic = nullptr;
     FakeAquarelleBrush* ink = nullptr;
-    AffineTransformMapper const view;
+    AffineTransformMapper const view{};
 };
 
 TEST_F(ToolManagerTest, StartsWithNothingSelectedOrActive)

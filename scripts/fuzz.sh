@@ -1,0 +1,31 @@
+#!/bin/sh
+# Builds the fuzz targets with clang's libFuzzer and runs each for a bounded
+# time (FUZZ_SECONDS, default 60), keeping a corpus per target in
+# build/fuzz/corpus/<target>. Fails when a target finds a crash; the input is
+# left in build/fuzz/crashes.
+#   scripts/fuzz.sh [target...]      (default: every fuzz_* target)
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$root/build/fuzz
+seconds=${FUZZ_SECONDS:-60}
+cmake -S "$root" -B "$build" -DCMAKE_C_COMPILER="${CC:-clang-14}" -DCMAKE_CXX_COMPILER="${CXX:-clang++-14}" \
+  -DCMAKE_BUILD_TYPE=Release -DVELLORA_FUZZ=ON -DVELLORA_TESTS=OFF >/dev/null
+if [ $# -eq 0 ]; then
+  set -- $(sed -n 's/^vellora_fuzz_target(\([a-z_0-9]*\) .*/fuzz_\1/p' "$root/fuzz/CMakeLists.txt")
+fi
+cmake --build "$build" -j "${JOBS:-6}" --target "$@"
+mkdir -p "$build/crashes"
+export QT_QPA_PLATFORM=offscreen
+status=0
+for target in "$@"; do
+  corpus=$build/corpus/$target
+  mkdir -p "$corpus"
+  echo "== $target for ${seconds}s"
+  if ! "$build/fuzz/$target" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=4096 -timeout=10 \
+    -artifact_prefix="$build/crashes/$target-" "$corpus" >"$build/$target.log" 2>&1; then
+    echo "$target failed; see $build/$target.log and $build/crashes"
+    status=1
+  fi
+  tail -n 1 "$build/$target.log"
+done
+exit $status
