@@ -1,13 +1,25 @@
 #pragma once
 
+#include <QMutex>
+
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <iosfwd>
+#include <memory>
+
+#include "debug/statistics_bunch.h"
 
 // The queue of pointer, tablet and tool events that the painter thread works
 // through in its loop. An event carries the work to run on that thread; the
 // producer picks its kind: 1 a pointer move, 2 a press, 3 the end of a
 // pointer gesture, 4 a tablet event, 7 a tool selection.
+//
+// Any thread may push, pop, ask or clear; each call holds the buffer's
+// recursive "EventsBuffer_mutex" for its whole work. The time every event
+// waited between its creation and its removal is kept per kind and written
+// to standard error when the buffer goes.
 class EventsBuffer
 {
 public:
@@ -30,4 +42,38 @@ public:
         // Creation time: the wait of an event counts from here.
         std::chrono::system_clock::time_point mStamp;
     };
+
+    // A kind that no event has: what FrontType answers for an empty queue.
+    static constexpr int NO_EVENT = -1;
+
+    EventsBuffer();
+    // Writes the waiting statistics, when there are any, then drops the
+    // queued events unrun.
+    ~EventsBuffer();
+
+    EventsBuffer(EventsBuffer const&) = delete;
+    EventsBuffer& operator=(EventsBuffer const&) = delete;
+
+    // Queues a copy at the back, numbered with the next id; its stamp stays.
+    void Push(Event const& event);
+    // Moves the front event into out and records how long it waited; false,
+    // with out untouched, when the queue is empty.
+    bool Pop(Event& out);
+    bool IsEmpty() const;
+    // The kind of the front event, read under the lock; NO_EVENT when empty.
+    int FrontType() const;
+    // Drops every queued event unrun; ids keep counting and statistics stay.
+    void Clear();
+
+    // "waiting_seconds" and "waiting_seconds_event_<kind>".
+    StatisticsBunch const& GetStatistics() const { return *mpStatistics; }
+
+private:
+    mutable QMutex mMutex{QMutex::Recursive};
+    std::deque<Event> mEvents;
+    std::uint32_t mNextId = 0;
+    std::unique_ptr<StatisticsBunch> mpStatistics;
 };
+
+// "id:<id> type:<kind> timestamp:<local date and time>+<milliseconds>".
+std::ostream& operator<<(std::ostream& os, EventsBuffer::Event const& event);

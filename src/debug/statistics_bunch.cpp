@@ -18,6 +18,32 @@ void StatisticsBunch::Add(std::string const& name, float value)
     ++s.mCount;
 }
 
+void StatisticsBunch::Add(StatisticsBunch const& other)
+{
+    if (&other == this)
+        return;
+    std::map<std::string, Series> theirs;
+    {
+        QMutexLocker lock(&other.mMutex);
+        theirs = other.mSeries;
+    }
+    QMutexLocker lock(&mMutex);
+    for (auto const& [name, o] : theirs) {
+        auto const [it, added] = mSeries.try_emplace(name);
+        Series& r = it->second;
+        if (added || !(o.mMin >= r.mMin))
+            r.mMin = o.mMin;
+        if (added || o.mMax > r.mMax)
+            r.mMax = o.mMax;
+        int const a = o.mCount;
+        int const b = r.mCount;
+        r.mSum += o.mSum;
+        r.mCount = a + b;
+        if (a + b > 0)
+            r.mAverage = (float(b) * r.mAverage + float(a) * o.mAverage) / float(a + b);
+    }
+}
+
 StatisticsBunch::Series StatisticsBunch::Get(std::string const& name) const
 {
     QMutexLocker lock(&mMutex);

@@ -22,6 +22,8 @@ public:
 
     // Finds or creates the named series and adds the value to it.
     void Add(std::string const& name, float value);
+    // Merges every series of other into the series of the same name here.
+    void Add(StatisticsBunch const& other);
     // A copy of the named series; an empty one when there is none.
     Series Get(std::string const& name) const;
     bool IsEmpty() const;

@@ -16,4 +16,4 @@ void PainterHooks::CreateNewActions(bool) {}
 
 bool PainterHooks::IsStrokeRepaintEnabled() const { return true; }
 
-void PainterHooks::EnableStrokeRepaint(bool) {}
+void PainterHooks::SetStrokeRepaintEnabled(bool) {}

@@ -41,5 +41,5 @@ public:
     // True while the stroke-repaint count is 0.
     virtual bool IsStrokeRepaintEnabled() const;
     // false adds one disabling step, true takes one away.
-    virtual void EnableStrokeRepaint(bool enable);
+    virtual void SetStrokeRepaintEnabled(bool enable);
 };

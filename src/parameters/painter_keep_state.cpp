@@ -22,7 +22,7 @@ void PainterKeepState::Enter()
     if (!mRecordsNewActions)
         mpPainter->CreateNewActions(false);
     if (!mStrokeRepaintEnabled)
-        mpPainter->EnableStrokeRepaint(false);
+        mpPainter->SetStrokeRepaintEnabled(false);
 }
 
 void PainterKeepState::Leave()
@@ -32,7 +32,7 @@ void PainterKeepState::Leave()
     if (!mRecordsNewActions)
         mpPainter->CreateNewActions(true);
     if (!mStrokeRepaintEnabled)
-        mpPainter->EnableStrokeRepaint(true);
+        mpPainter->SetStrokeRepaintEnabled(true);
 }
 
 PainterKeepStateCall::PainterKeepStateCall(PainterHooks* painter, std::function<void ()> function)

@@ -63,15 +63,24 @@ void PainterPauseControl::SetTimer(QTimer* timer)
 
 void PainterPauseControl::StartTimer() { mState->Start(); }
 
-void PainterPauseControl::Pause(QThread* painter_thread)
+void PainterPauseControl::Pause(QThread* painter_thread, std::function<void()> const& whileWaiting)
 {
     std::shared_ptr<State> const state = mState;
     QMutexLocker lock(&state->mMutex);
     ++state->mCount;
     if (QThread::currentThread() == painter_thread)
         return;
-    while (state->mTimerActive)
-        state->mCondition.wait(&state->mMutex);
+    while (state->mTimerActive) {
+        if (!whileWaiting) {
+            state->mCondition.wait(&state->mMutex);
+            continue;
+        }
+        if (state->mCondition.wait(&state->mMutex, 2) || !state->mTimerActive)
+            continue;
+        lock.unlock();
+        whileWaiting();
+        lock.relock();
+    }
 }
 
 void PainterPauseControl::Resume(QThread* painter_thread)

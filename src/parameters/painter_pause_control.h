@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 class QThread;
@@ -32,7 +33,10 @@ public:
 
     // Any thread: counts a pause. Off the painter thread, while the timer
     // runs, waits until a tick has stopped it.
-    void Pause(QThread* painter_thread);
+    // While it waits, whileWaiting (when given) runs every few milliseconds
+    // without the lock held: a thread the painter may be waiting for answers
+    // it there.
+    void Pause(QThread* painter_thread, std::function<void()> const& whileWaiting = {});
     // Any thread: takes a pause away (the count never drops below 0), then
     // has the painter thread start the timer again, even while other pauses
     // are counted (the next tick then stops it again without a pass).

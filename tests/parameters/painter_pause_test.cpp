@@ -88,7 +88,7 @@ public:
 
     bool IsStrokeRepaintEnabled() const override { return mStrokeRepaintDisabled == 0; }
 
-    void EnableStrokeRepaint(bool enable) override { mStrokeRepaintDisabled += enable ? -1 : 1; }
+    void SetStrokeRepaintEnabled(bool enable) override { mStrokeRepaintDisabled += enable ? -1 : 1; }
 
     // The painter's Exec.
     void Exec(std::function<void ()> const& function) { exec_in_thread_keepstate(this, &mThread, function, ""); }
@@ -315,7 +315,7 @@ TEST(PainterKeepState, PostedWorkRunsInTheStateOfItsPosting)
         if (r.actionsOff)
             painter.CreateNewActions(false);
         if (r.repaintOff)
-            painter.EnableStrokeRepaint(false);
+            painter.SetStrokeRepaintEnabled(false);
         std::atomic<bool> recorded{true}, repainted{true}, ran{false};
         painter.Exec([&] {
             recorded = painter.RecordsNewActions();
@@ -325,7 +325,7 @@ TEST(PainterKeepState, PostedWorkRunsInTheStateOfItsPosting)
         if (r.actionsOff)
             painter.CreateNewActions(true);
         if (r.repaintOff)
-            painter.EnableStrokeRepaint(true);
+            painter.SetStrokeRepaintEnabled(true);
         hold.release();
         ASSERT_TRUE(process_events_until([&] { return ran.load(); }));
         EXPECT_EQ(recorded, !r.actionsOff);
@@ -340,7 +340,7 @@ TEST(PainterKeepState, ThrowingWorkStillRestoresTheCounts)
 {
     FakePainter painter(false);
     painter.CreateNewActions(false);
-    painter.EnableStrokeRepaint(false);
+    painter.SetStrokeRepaintEnabled(false);
     PainterKeepStateCall const call(&painter, [&] {
         EXPECT_EQ(painter.mNewActionsDisabled, 2);
         EXPECT_EQ(painter.mStrokeRepaintDisabled, 2);

@@ -1,33 +1,66 @@
 #pragma once
 
-#include "parameters/color_a.h"
-#include "parameters/parameters.h"
+#include <QObject>
 
+#include <functional>
 #include <vector>
 
-// The stroke-colour palette as the brushes and the accumulation frames see
-// it: the basic colour, the list of straight colours that the gradient fills
-// and the switch between them. The palette of the stroke colours, with its
-// gradient and settings, grows from this class.
-class Palette
+#include "common/qt/toolkit/core/gradient.h"
+#include "parameters/color_a.h"
+#include "parameters/delayed_events.h"
+#include "parameters/parameters.h"
+
+
+// The painter's stroke colours: one basic colour, or a table of COLOR_COUNT
+// colours sampled from the user's gradient that a brush walks over time or
+// indexes per particle, with the switches and the Corona curve settings.
+//
+// The palette belongs to the painter thread. Parameter values set from other
+// threads reach the members only at Update, which the painter calls at the
+// start of every brush step; ParameterChanged is emitted on the palette's
+// thread. mColor alone is written from the GUI thread directly.
+class Palette : public QObject
 {
+    Q_OBJECT
+
 public:
     static constexpr int COLOR_COUNT = 3200;
 
-    Palette()
-    {
-        mParameters.AddParameter(PaletteParameterIds::USE_GRADIENT,
-                                 new ParameterBool(&mUseGradient, PaletteParameterIds::USE_GRADIENT,
-                                                   "PaletteParameterIds::USE_GRADIENT", false));
-    }
+    Palette();
+    ~Palette() override;
 
-    // Exactly COLOR_COUNT colours, transparent black until the palette fills them.
-    std::vector<ColorA8> mColors = std::vector<ColorA8>(COLOR_COUNT);
+    // Takes the parameter values set since the last call into the members,
+    // then runs the queued delayed work in order.
+    void Update();
+
+    // The whole table with the gradient on, else the basic colour alone.
+    std::vector<ColorA8> GetGradientOrBasicColorAsVector() const;
+
+    // Queues work for the next Update.
+    void AddDelayedEvent(std::function<void()> const& function, bool runNow);
+
+    // Exactly COLOR_COUNT straight colours, opaque white until filled.
+    std::vector<ColorA8> mColors = std::vector<ColorA8>(COLOR_COUNT, ColorA8(255, 255, 255, 255));
     // The basic colour, the stroke colour while the gradient is off;
     // transparent black until the painter sets it.
     ColorA8 mColor = ColorA8(0, 0, 0, 0);
-    // Mirrors USE_GRADIENT: painting takes its colours from the gradient.
+    int mSize = COLOR_COUNT;
+    // Mirrors of the parameters, current as of the last Update.
     bool mUseGradient = false;
-    // USE_GRADIENT, set from any thread under the registry's lock.
+    bool mUseGradientTiming = true;
+    float mGradientSpeed = 17;
+    // The timed walk's time scale and elapsed time, driven by the brush.
+    float mGradientStep = 2;
+    float mGradientTime = 0;
+    float mExpCoeff1 = 0.75f;
+    float mExpCoeff2 = 4.1f;
+    float mNormMax = 0.34f;
+    PaletteGradientTargetColor::Enum mTargetColor = PaletteGradientTargetColor::NONE;
+
+    DelayedEvents mDelayedEvents;
+    // Set from any thread under the registry's lock.
     Parameters<PaletteParameterIds::Enum> mParameters;
+
+signals:
+    void ParameterChanged(Parameter* parameter);
 };

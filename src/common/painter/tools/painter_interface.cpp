@@ -27,3 +27,8 @@ void PainterInterface::Exec(std::function<void()> const& function, char const* l
     }
     exec_in_thread(painterThread, std::function<void()>(function), false, label);
 }
+
+void PainterInterface::ExecBeforeMainLoop(std::function<void()> const& function, bool)
+{
+    function();
+}

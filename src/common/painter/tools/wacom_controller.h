@@ -3,19 +3,45 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <atomic>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "parameters/parameters.h"
 
-// How pen pressure drives the raster brushes' parameters: per parameter
-// name a factor (0 or missing: pressure leaves the parameter alone). The
-// tablet subsystem owns the factors and their settings; this is the part
-// the brushes rely on.
+class PainterInterface;
+class QTabletEvent;
+
+// How pen pressure drives the parameters of the brush of the active tool:
+// per parameter name an amount (0 or missing: pressure leaves the parameter
+// alone), read from the "wacom" settings group. A driven parameter becomes
+// its value at the stroke's start (the brush's pressure snapshot) plus
+// amount x pressure, so calls never compound and pressure 0 puts the
+// snapshot values back.
+//
+// The amounts are read by the painter thread and by a stroke-repaint worker
+// while preferences may reload them, so the table has a lock.
 class WacomController
 {
 public:
+    // Has the painter load the settings before its next pass (at once on
+    // the painter thread). Without a painter nothing is loaded.
+    explicit WacomController(PainterInterface* painter = nullptr);
+
+    // Re-reads "wacom/use_pressure" and the "checked_"/"val_" pair of every
+    // mappable parameter of the brushes the painter has; a brush it lacks
+    // is skipped and keeps its earlier amounts. Painter thread.
+    void LoadSettings();
+
+    // A tablet event: a release applies pressure 0; a press or move applies
+    // its pressure unless pressure mapping is off while the brush draws.
+    void ProcessTabletEvent(QTabletEvent const& event);
+    // Applies the pressure (0..1) to the brush of the active tool; nothing
+    // before the artwork exists. Stroke repaint reads as disabled for the
+    // duration of the call.
+    void ApplyPressure(float pressure);
+
     void SetPressureFactor(std::string const& parameterName, float factor)
     {
         QMutexLocker lock(&mMutex);
@@ -51,7 +77,15 @@ public:
         }
     }
 
+    // Mirrors "wacom/use_pressure".
+    std::atomic<bool> mUsePressure{true};
+
 private:
+    template <class B, class Ids>
+    void LoadBrush(B* brush, std::vector<Ids> const& ids);
+    void LoadAmount(std::string const& name);
+
+    PainterInterface* mpPainter;
     mutable QMutex mMutex;
     std::map<std::string, float> mFactors;
 };

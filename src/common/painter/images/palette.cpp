@@ -1,0 +1,53 @@
+#include "common/painter/images/palette.h"
+
+#include <QMutexLocker>
+#include <QThread>
+
+Palette::Palette()
+    : mDelayedEvents("")
+{
+    namespace Ids = PaletteParameterIds;
+    mParameters.AddParameter(Ids::USE_GRADIENT, new ParameterBool(&mUseGradient, Ids::USE_GRADIENT,
+                                                                  "PaletteParameterIds::USE_GRADIENT", false));
+    mParameters.AddParameter(Ids::USE_GRADIENT_TIMING,
+                             new ParameterBool(&mUseGradientTiming, Ids::USE_GRADIENT_TIMING,
+                                               "PaletteParameterIds::USE_GRADIENT_TIMING", true));
+    mParameters.AddParameter(Ids::GRADIENT_SPEED, new ParameterFloat(&mGradientSpeed, Ids::GRADIENT_SPEED,
+                                                                     "PaletteParameterIds::GRADIENT_SPEED", 2, 50, 17));
+    mParameters.AddParameter(Ids::GRADIENT_EXP_COEFF1,
+                             new ParameterFloat(&mExpCoeff1, Ids::GRADIENT_EXP_COEFF1,
+                                                "PaletteParameterIds::GRADIENT_EXP_COEFF1", -8, 8, 0.75f));
+    mParameters.AddParameter(Ids::GRADIENT_EXP_COEFF2,
+                             new ParameterFloat(&mExpCoeff2, Ids::GRADIENT_EXP_COEFF2,
+                                                "PaletteParameterIds::GRADIENT_EXP_COEFF2", -7, 9, 4.1f));
+    // Declared high to low; the linear map takes a reversed range.
+    mParameters.AddParameter(Ids::GRADIENT_NORM_MAX,
+                             new ParameterFloat(&mNormMax, Ids::GRADIENT_NORM_MAX,
+                                                "PaletteParameterIds::GRADIENT_NORM_MAX", 1, 0, 0.34f));
+    mParameters.AddParameter(Ids::GRADIENT_TARGET_COLOR,
+                             new ParameterEnumTarget<PaletteGradientTargetColor::Enum>(
+                                 &mTargetColor, Ids::GRADIENT_TARGET_COLOR,
+                                 "PaletteParameterIds::GRADIENT_TARGET_COLOR", PaletteGradientTargetColor::NONE));
+    mParameters.AddOnChangeCallback(
+        thread(), [this](Parameter* parameter) { emit ParameterChanged(parameter); }, true);
+}
+
+Palette::~Palette() = default;
+
+void Palette::Update()
+{
+    mParameters.UpdateTargetVars();
+    mDelayedEvents.Process();
+}
+
+std::vector<ColorA8> Palette::GetGradientOrBasicColorAsVector() const
+{
+    if (mUseGradient)
+        return mColors;
+    return std::vector<ColorA8>(1, mColor);
+}
+
+void Palette::AddDelayedEvent(std::function<void()> const& function, bool runNow)
+{
+    mDelayedEvents.Add(function, runNow);
+}

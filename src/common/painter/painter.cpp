@@ -1,0 +1,165 @@
+#include "common/painter/painter.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <sstream>
+
+#include "common/painter/images/image.h"
+#include "common/painter/images/image_one_frame.h"
+#include "common/painter/images/palette.h"
+#include "common/painter/layers/canvas.h"
+#include "common/painter/layers/layer_manager.h"
+#include "common/painter/tools/brush_eraser.h"
+#include "common/painter/tools/brush_fill.h"
+#include "common/painter/tools/brush_pick_color.h"
+#include "common/painter/tools/brush_simple.h"
+#include "common/painter/tools/mouse_pos_buffer.h"
+#include "common/painter/tools/tool_manager.h"
+#include "common/painter/tools/tool_transform.h"
+#include "common/painter/tools/wacom_controller.h"
+#include "common/qt/toolkit/core/fader.h"
+#include "common/qt/toolkit/core/gradient.h"
+#include "debug/debug_log.h"
+#include "debug/statistics_bunch.h"
+#include "fluid/layer_fluid.h"
+#include "parameters/exec_in_thread.h"
+#include "undo/action_brush_stroke_bitmap.h"
+#include "undo/fluid_undo_recorder.h"
+#include "undo/memory_manager.h"
+
+Painter::Painter(QObject* parent)
+    : PainterQtInterface(parent)
+    , mLastFrameTime(Clock::now())
+{
+    setObjectName("Painter");
+    mpPalette = std::make_unique<Palette>();
+    mpPalette->mColor = ColorA8(255, 0, 0, 255);
+    mpStatistics = std::make_unique<StatisticsBunch>();
+    mEditorCtrlHeld = false;
+    mpLayersModel = nullptr;
+    mMouseRecordFileName = "mouse_recorder.dat";
+    mRepaintWholeCanvas = false;
+    mpWacomController = std::make_unique<WacomController>(this);
+    mpFader = std::make_unique<Fader>(this);
+    connect(mpFader.get(), &Fader::Toggled, mpFader.get(), [this] {
+        // Before the core set-up there is nothing to re-target or redraw.
+        if (mpLayerManager)
+            mpLayerManager->RequestFullRedraw();
+    });
+    connect(this, qOverload<int, int, int, bool>(&PainterQtInterface::Progress), this,
+            &Painter::StrokeRepaintThreadProgress, Qt::QueuedConnection);
+    connect(this, &PainterQtInterface::RepaintStarted, this, &Painter::StrokeRepaintThreadStarted);
+    connect(this, &PainterQtInterface::RepaintFinished, this, &Painter::StrokeRepaintThreadFinished);
+    if (QCoreApplication* const app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &Painter::OnAboutToQuit);
+}
+
+Painter::~Painter()
+{
+    {
+        std::ostringstream text;
+        text << *mpStatistics;
+        debug_log_line(__FILE__, __LINE__, QString("Painter Statistics:\n") + QString::fromStdString(text.str()));
+    }
+    // A GUI thread still parked must not wait on a lock that goes now.
+    {
+        QMutexLocker lock(&mGuiPauseMutex);
+        mGuiPauseCount = 0;
+        mGuiReleasedSession = mGuiSession;
+        mGuiParkedSession = mGuiSession;
+        mGuiPauseCondition.wakeAll();
+    }
+    // The listeners of the layer manager and the recorder reach the fluid
+    // and the undo stack: they go first, in reverse order of building.
+    mpActionBrushStrokeBitmap.reset();
+    mpFluidUndoRecorder.reset();
+    mpActions.reset();
+    mpLayerManager.reset();
+    mpFluid.reset();
+    mpBrushManager.reset();
+}
+
+void Painter::SetGradient(Gradient const& gradient) { mSetGradientFunc(gradient); }
+
+Gradient Painter::GetGradient() const { return mGetGradientFunc(); }
+
+void Painter::SetBasicColor(QColor const& colour) { mSetBasicColorFunc(colour); }
+
+void Painter::EmitColorClick(QColor const& colour) { emit ColorClicked(colour); }
+
+void Painter::SelectCurrentLayer() { mSelectCurrentLayerFunc(); }
+
+std::atomic<bool>* Painter::DrawingEnabledFlag()
+{
+    return mpBrushManager ? &mpBrushManager->mCanDraw : nullptr;
+}
+
+bool Painter::RecordsNewActions() const { return !mpActions || mpActions->CanCreateNewActions(); }
+
+void Painter::CreateNewActions(bool enable)
+{
+    if (mpActions)
+        mpActions->CreateNewActions(enable);
+}
+
+void Painter::SetStrokeRepaintEnabled(bool enable) { mStrokeRepaintDisableCount += enable ? 1 : -1; }
+
+bool Painter::IsStrokeRepaintEnabled() const { return mStrokeRepaintDisableCount == 0; }
+
+bool Painter::IsBusy() { return IsBrushDrawing() || !mEventsBuffer.IsEmpty(); }
+
+bool Painter::IsBrushDrawing() const
+{
+    Brush* const brush = mpBrushManager ? mpBrushManager->mpActiveBrush.load() : nullptr;
+    return brush && brush->IsDrawing();
+}
+
+ToolId::Enum Painter::CurrentToolId() const { return mpBrushManager ? mpBrushManager->mActiveId.load() : ToolId::NONE; }
+
+AffineTransformMapper Painter::GetViewTransform() const
+{
+    // The viewport hands over its mapper once it exists; until then strokes
+    // are made in canvas coordinates.
+    return AffineTransformMapper();
+}
+
+void Painter::SetCanDraw(bool enabled)
+{
+    if (mpBrushManager)
+        mpBrushManager->mCanDraw = enabled;
+}
+
+bool Painter::FreeMemory() { return MemoryManager::GetInstance()->FreeMemory(); }
+
+LayerBitmap* Painter::CreateLayerOfType(LayerType::Enum type, int width, int height, int id)
+{
+    if (type == LayerType::FLUID)
+        return new LayerFluid(width, height, id);
+    return nullptr;
+}
+
+void Painter::CreateUpdateTimer()
+{
+    if (mpTimer)
+        return;
+    mpTimer = new QTimer(this);
+    mpTimer->setTimerType(Qt::PreciseTimer);
+    mpTimer->setInterval(33);
+    connect(mpTimer, &QTimer::timeout, this, &Painter::Update);
+    mPauseControl.SetTimer(mpTimer);
+}
+
+void Painter::StartPeriodicUpdate()
+{
+    exec_in_thread(thread(), [this] { mPauseControl.StartTimer(); }, true, "");
+}
+
+void Painter::StopPeriodicUpdate()
+{
+    exec_in_thread(thread(), [this] {
+        if (mpTimer)
+            mpTimer->stop();
+        mPauseControl.SetTimer(mpTimer);
+    }, true, "");
+}

@@ -1,0 +1,275 @@
+#pragma once
+
+#include <QMutex>
+#include <QWaitCondition>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include "common/painter/editors/affine_transform.h"
+#include "common/painter/editors/editor_path_paint_params.h"
+#include "common/painter/layers/layer_manager_host.h"
+#include "common/painter/painter_qt_interface.h"
+#include "common/painter/tools/mouse.h"
+#include "common/painter/tools/tool.h"
+#include "debug/events_buffer.h"
+#include "fluid/fluid.h"
+#include "parameters/delayed_events.h"
+#include "parameters/painter_pause_control.h"
+#include "parameters/qmutex_log.h"
+#include "undo/actions.h"
+
+class ActionBrushStrokeBitmap;
+class Brush;
+class BrushEraser;
+class BrushFill;
+class BrushPickColor;
+class BrushSimple;
+class Canvas;
+class Fader;
+class Fluid;
+class FluidUndoRecorder;
+class GLWidget;
+class GuiNewBrushIcon;
+class Image;
+class ImageOneFrame;
+class LayerManager;
+class MousePosBuffer;
+class Palette;
+class QTimer;
+class Renderer;
+class StatisticsBunch;
+class ToolManager;
+class ToolTransform;
+class WacomController;
+
+// The painting state of the open artwork, owned and driven by the painter
+// thread: its update timer runs the main loop, whose passes run the work
+// queued by other threads, drain the pointer events, let the current brush
+// paint, step the fluid, composite the layers and close finished strokes
+// into undo actions. Other threads reach it through Exec, ExecBeforeMainLoop,
+// PushToEventsBuffer, the pauses and the accessors.
+//
+// The constructor builds only the light members; the core set-up fills the
+// heavy ones (undo stack, canvas, layers, brushes, fluid, timer) and raises
+// mCoreInitialized. Members are public for that set-up and its owners.
+//
+// Locks: "MainLoopMutex" is taken only by the tick, and held for its whole
+// pass; the pause hand-over ("Painter_pause_mutex", in mPauseControl) and the
+// GUI hand-over ("Painter_guipause_mutex") are never held together, and
+// neither while a pass runs its work.
+class Painter : public PainterQtInterface, public LayerManagerHost
+{
+    Q_OBJECT
+
+public:
+    using Clock = std::chrono::steady_clock;
+
+    explicit Painter(QObject* parent = nullptr);
+    // Prints the statistics; drops queued work unrun.
+    ~Painter() override;
+
+    // Accessors.
+    ToolManager* GetBrushManager() override { return mpBrushManager.get(); }
+    BrushEraser* GetBrushEraser() override { return mpBrushEraser.get(); }
+    BrushSimple* GetBrushSimple() override { return mpBrushSimple.get(); }
+    BrushFill* GetBrushFill() override { return mpBrushFill.get(); }
+    BrushPickColor* GetBrushPickColor() override { return mpBrushPickColor.get(); }
+    ToolTransform* GetToolTransform() override { return mpToolTransform.get(); }
+    Palette* GetPalette() override { return mpPalette.get(); }
+    Canvas* GetCanvas() override { return mpCanvas.get(); }
+    LayerManager* GetLayerManager() override { return mpLayerManager.get(); }
+    Viewport* GetViewport() override { return mpViewport; }
+    Mouse* GetMouse() override { return &mMouse; }
+    Mouse const* GetMouseGui() const override { return mpMouseGui; }
+    Image* GetTintLayer() override { return mpTintLayer.get(); }
+    StatisticsBunch* GetStatistics() override { return mpStatistics.get(); }
+    ImageOneFrame* GetImageOneFrame() override { return mpImageOneFrame.get(); }
+    Fluid* GetFluid() override { return mpFluid.get(); }
+    WacomController* GetWacomController() override { return mpWacomController.get(); }
+    TransformOverlay* GetTransformOverlay() override { return mpTransformOverlay; }
+    bool IsArtworkInitialized() const override { return mArtworkInitialized; }
+    bool IsTransformOverlayVisible() const override { return mTransformOverlayVisible; }
+    Actions* GetActions() override { return mpActions.get(); }
+    Editor* GetEditor() override { return mpEditor; }
+    LayersModel* GetLayersModel() override { return mpLayersModel; }
+    void SetLayersModel(LayersModel* model) override { mpLayersModel = model; }
+    CoronaFieldEditor* GetCoronaFieldEditor() override { return mpCoronaFieldEditor; }
+    bool IsRotatingViewport() const { return mRotatingViewport; }
+    float GetRenderTime(bool) { return 0; }
+
+    // The user interface's colour hooks; std::bad_function_call until installed.
+    void SetGradient(Gradient const& gradient) override;
+    Gradient GetGradient() const override;
+    void SetBasicColor(QColor const& colour) override;
+    void EmitColorClick(QColor const& colour) override;
+    void SelectCurrentLayer() override;
+
+    // Hooks of the pause guard and the keep-state execution.
+    std::atomic<bool>* DrawingEnabledFlag() override;
+    bool RecordsNewActions() const override;
+    void CreateNewActions(bool enable) override;
+    void SetStrokeRepaintEnabled(bool enable) override;
+    bool IsStrokeRepaintEnabled() const override;
+    void CreateActionAfterRepaint(bool create) override { mCreateActionAfterRepaint = create; }
+    void SetPaintParamsOldSnap(EditorPathPaintParams const& params) override { mPaintParamsOldSnap = params; }
+    void OnParametersChanged() override {}
+    bool IsRenderModeEnabled() const override { return mRenderMode; }
+    void SetRenderMode(bool enabled) override { mRenderMode = enabled; }
+    bool IsBusy() override;
+
+    // Execution on the painter thread, pauses and the GUI hand-over.
+    // Exec: at once on the painter thread, else posted with the caller's
+    // undo-recording and stroke-repaint state.
+    void Exec(std::function<void()> const& function, char const* label) override;
+    void ExecBeforeMainLoop(std::function<void()> const& function, bool runNow) override;
+    // Any thread. Off the painter thread, returns once no pass runs and none
+    // will start; a GUI thread waiting here still parks when asked to.
+    void Pause() override;
+    void Resume() override;
+    // Painter thread: returns once the GUI thread sits parked; nested calls
+    // only count. Nothing when the painter runs on the GUI thread.
+    void GuiPause() override;
+    // Releases the GUI thread after the last matching GuiPause.
+    void GuiResume() override;
+    // GUI thread, the reaction to GuiPauseSignal: parks until the GUI pause
+    // that asked is resumed. Nothing when no GUI pause waits for it.
+    void ParkGuiThread();
+
+    // Painter thread: appends the event to the buffer. Any thread.
+    void PushToEventsBuffer(EventsBuffer::Event const& event) override;
+    // Consumes pointer and tool events; true when it popped any event
+    // beyond the quick ones (see the .cpp).
+    bool ProcessEventsBuffer(bool drainAll);
+
+    // The update timer the core set-up makes: 33 ms, precise, a Qt child of
+    // the painter, its ticks handed to Update; the pauses control it.
+    void CreateUpdateTimer();
+    // The frame-rate figure after a pass that came ms after the previous one:
+    // 1000 over the average of the last up to 10 such intervals.
+    float AddFrameTime(float ms);
+
+    // Closing of the open stroke actions, painter thread.
+    void FinishActionBitmap();
+    void UpdateActionFluid();
+
+    // Whether the tool manager's active brush is drawing.
+    bool IsBrushDrawing() const;
+    ToolId::Enum CurrentToolId() const;
+    // The view transform strokes are made with.
+    AffineTransformMapper GetViewTransform() const;
+
+    // LayerManagerHost: canvas, flushing, memory, new layer kinds.
+    void FlushDataToLayer() override {}
+    bool FreeMemory() override;
+    LayerBitmap* CreateLayerOfType(LayerType::Enum type, int width, int height, int id) override;
+
+    // The brush, fluid and compositing step of one pass.
+    virtual void UpdateBrushStep() = 0;
+
+    // Members, in the order they are built.
+    QTimer* mpTimer = nullptr;
+    float mFrameTimes[10] = {};
+    int mFrameTimesCount = 0;
+    int mFrameTimesPos = 0;
+    Clock::time_point mLastFrameTime;
+    QMutexLog mMainLoopMutex{"MainLoopMutex", QMutex::Recursive};
+    Renderer* mpRenderer = nullptr;
+    std::unique_ptr<ImageOneFrame> mpImageOneFrame;
+    std::unique_ptr<BrushEraser> mpBrushEraser;
+    std::unique_ptr<BrushSimple> mpBrushSimple;
+    std::unique_ptr<BrushFill> mpBrushFill;
+    std::unique_ptr<BrushPickColor> mpBrushPickColor;
+    std::unique_ptr<ToolTransform> mpToolTransform;
+    std::unique_ptr<Palette> mpPalette;
+    std::unique_ptr<Canvas> mpCanvas;
+    std::unique_ptr<ToolManager> mpBrushManager;
+    std::unique_ptr<LayerManager> mpLayerManager;
+    // The view, given by the core set-up.
+    Viewport* mpViewport = nullptr;
+    std::unique_ptr<Image> mpTintLayer;
+    std::unique_ptr<Fluid> mpFluid;
+    LayersModel* mpLayersModel = nullptr;
+    std::unique_ptr<Actions> mpActions;
+    // The open stroke actions; dropping one deletes it.
+    std::unique_ptr<ActionBrushStrokeBitmap> mpActionBrushStrokeBitmap;
+    // The fluid stroke actions, the whole-sheet steps and the press copy.
+    std::unique_ptr<FluidUndoRecorder> mpFluidUndoRecorder;
+    std::unique_ptr<MousePosBuffer> mpMousePosBuffer;
+    EditorPathPaintParams mPaintParamsOldSnap;
+    std::unique_ptr<WacomController> mpWacomController;
+    std::unique_ptr<Fader> mpFader;
+    QString mMouseRecordFileName;
+    std::function<Gradient()> mGetGradientFunc;
+    std::function<void(Gradient const&)> mSetGradientFunc;
+    std::function<void(QColor const&)> mSetBasicColorFunc;
+    std::function<void()> mSelectCurrentLayerFunc;
+    std::atomic<bool> mCoreInitialized{false};
+    std::atomic<int> mStrokeRepaintDisableCount{0};
+    Mouse mMouse;
+    Mouse const* mpMouseGui = nullptr;
+    bool mRepaintWholeCanvas = false;
+    bool mCreateActionAfterRepaint = true;
+    GuiNewBrushIcon* mpGuiNewBrushIcon = nullptr;
+    DelayedEvents mBeforeMainLoopEvents{"mBeforeMainLoopEvents"};
+    DelayedEvents mStrokeRepaintThreadFinishedEvents{"mStrokeRepaintThreadFinishedEvents"};
+    EventsBuffer mEventsBuffer;
+    bool mIsSaved = true;
+    bool mIsSavedInArtworkFormat = true;
+    std::atomic<bool> mArtworkInitialized{false};
+    int mEditorModeBeforeCtrl = 0;
+    bool mEditorCtrlHeld = false;
+    std::unique_ptr<StatisticsBunch> mpStatistics;
+    GLWidget* mpGLWidget = nullptr;
+    Editor* mpEditor = nullptr;
+    CoronaFieldEditor* mpCoronaFieldEditor = nullptr;
+    TransformOverlay* mpTransformOverlay = nullptr;
+    // Written by the canvas widget as its transform overlay shows and hides.
+    std::atomic<bool> mTransformOverlayVisible{false};
+    // Set by the canvas widget while a pointer sequence is in progress.
+    std::atomic<bool> mPointerPressed{false};
+    std::atomic<bool> mColorTracingEnabled{false};
+    // The update timer's pause hand-over ("Painter_pause_mutex").
+    PainterPauseControl mPauseControl;
+    // The GUI hand-over: a session runs from the first GuiPause to the
+    // GuiResume that brings the count back to 0. The GUI thread parks for
+    // a session and is released when that session ends; every wait loops
+    // on these numbers, never on a bare wake-up.
+    QMutexLog mGuiPauseMutex{"Painter_guipause_mutex", QMutex::NonRecursive};
+    QWaitCondition mGuiPauseCondition;
+    int mGuiPauseCount = 0;
+    int mGuiSession = 0;
+    int mGuiParkedSession = 0;
+    int mGuiReleasedSession = 0;
+    bool mRenderMode = true;
+    std::atomic<int> mFluidSwitchCount{0};
+    std::atomic<bool> mRotatingViewport{false};
+
+public slots:
+    void StartPeriodicUpdate();
+    void StopPeriodicUpdate();
+    void MainLoop();
+    void OnPaletteChanged() {}
+    void SetCanDraw(bool enabled);
+    void CopyPaintParametersToEditorPath() {}
+    // The pre-stroke snapshot of the current layer taken again, whole or
+    // over a box (engine cells for a wet layer, pixels for a bitmap one).
+    void UpdateOldSnapPix();
+    void UpdateOldSnapPix(BoundingBox<int> box);
+    bool IsEnabledColorTracing() const { return mColorTracingEnabled; }
+    void SetEnabledColorTracing(bool enabled) { mColorTracingEnabled = enabled; }
+
+protected slots:
+    // One tick of the update timer.
+    void Update();
+    void OnAboutToQuit() {}
+    void StrokeRepaintThreadStarted() {}
+    void StrokeRepaintThreadProgress(int, int, int, bool) {}
+    void StrokeRepaintThreadFinished(bool, bool, bool) {}
+
+protected:
+    // Records seconds under the name, with "_d" while the brush draws.
+    void Record(char const* name, Clock::time_point since);
+};

@@ -1,0 +1,59 @@
+#include "common/painter/painter_aquarelle.h"
+
+#include <QTimer>
+
+#include "common/painter/images/palette.h"
+#include "common/painter/layers/layer_manager.h"
+#include "common/painter/tools/tool_manager.h"
+#include "debug/statistics_bunch.h"
+#include "fluid/fluid.h"
+#include "parameters/singleton.h"
+
+namespace {
+
+StatisticsBunch& global_statistics() { return Singleton<StatisticsBunch>::GetInstance(); }
+
+} // namespace
+
+PainterAquarelle::PainterAquarelle(QObject* parent)
+    : Painter(parent)
+{
+}
+
+void PainterAquarelle::UpdateBrushStep()
+{
+    ToolId::Enum const tool = CurrentToolId();
+    bool const drawing = IsBrushDrawing();
+    bool const slowTool = tool == ToolId::AQUARELLE_BLOW || tool == ToolId::PICK_COLOR;
+    int const interval = drawing && !slowTool ? 0 : 33;
+    if (mpTimer && mpTimer->interval() != interval)
+        mpTimer->setInterval(interval);
+
+    mpPalette->Update();
+
+    Clock::time_point const stepStart = Clock::now();
+    if (mpLayerManager)
+        mpLayerManager->ClearUpdateBox();
+    int const announce = drawing && mpLayerManager ? mpLayerManager->GetCurrentLayerId() : -1;
+
+    Clock::time_point t = Clock::now();
+    if (mpBrushManager)
+        mpBrushManager->Update(GetViewTransform());
+    global_statistics().Add("timer_brush_manager_update",
+                            std::chrono::duration<float>(Clock::now() - t).count());
+
+    t = Clock::now();
+    if (mpFluid && !IsTransformOverlayVisible() && mFluidSwitchCount == 0) {
+        int mode = 0;
+        if (mEventsBuffer.IsEmpty() && (slowTool || !IsBrushDrawing()))
+            mode = 2;
+        mpFluid->Update(mode);
+    }
+    global_statistics().Add("timer_fluid_update", std::chrono::duration<float>(Clock::now() - t).count());
+
+    if (mpLayerManager)
+        mpLayerManager->Update(true);
+    if (announce >= 0)
+        emit LayerChanged(announce);
+    Record("timer_main_loop_part22", stepStart);
+}

@@ -1,0 +1,226 @@
+#include "common/painter/painter.h"
+
+#include <QTimer>
+
+#include <stdexcept>
+
+#include "common/painter/layers/layer_bitmap.h"
+#include "common/painter/layers/layer_manager.h"
+#include "common/painter/tools/brush.h"
+#include "common/painter/tools/mouse_pos_buffer.h"
+#include "common/painter/tools/tool_manager.h"
+#include "debug/statistics_bunch.h"
+#include "fluid/fluid.h"
+#include "parameters/singleton.h"
+#include "undo/action_brush_stroke_bitmap.h"
+#include "undo/fluid_undo_recorder.h"
+
+namespace {
+
+StatisticsBunch& global_statistics() { return Singleton<StatisticsBunch>::GetInstance(); }
+
+float seconds_since(Painter::Clock::time_point since)
+{
+    return std::chrono::duration<float>(Painter::Clock::now() - since).count();
+}
+
+// Events that run without waiting for a brush step: tablet data, tool
+// selections, and moves while no brush draws.
+bool is_quick(int kind, bool drawing) { return kind == 4 || kind == 7 || (kind == 1 && !drawing); }
+
+// A release at the front of a drained buffer waits for one call: the
+// brush gets one more step with the samples before it.
+std::atomic<bool> sReleaseHeldBack{false};
+
+} // namespace
+
+void Painter::Record(char const* name, Clock::time_point since)
+{
+    std::string key(name);
+    if (IsBrushDrawing())
+        key += "_d";
+    mpStatistics->Add(key, seconds_since(since));
+}
+
+void Painter::Update()
+{
+    if (mPauseControl.TickPaused())
+        return;
+    if (!mMainLoopMutex.tryLock()) {
+        global_statistics().Add("count_main_loop_locked", 1.0f);
+        return;
+    }
+    if (mCoreInitialized) {
+        Clock::time_point const start = Clock::now();
+        MainLoop();
+        Record("timer_main_loop", start);
+    }
+    mMainLoopMutex.unlock();
+}
+
+float Painter::AddFrameTime(float ms)
+{
+    mFrameTimes[mFrameTimesPos] = ms;
+    mFrameTimesPos = (mFrameTimesPos + 1) % 10;
+    if (mFrameTimesCount <= 9)
+        ++mFrameTimesCount;
+    float sum = 0;
+    for (int i = 0; i < mFrameTimesCount; ++i)
+        sum += mFrameTimes[i];
+    float const average = float(double(sum) / double(mFrameTimesCount));
+    return 1000.0f / average;
+}
+
+bool Painter::ProcessEventsBuffer(bool drainAll)
+{
+    bool taken = false;
+    EventsBuffer::Event event;
+    for (;;) {
+        for (;;) {
+            int const kind = mEventsBuffer.FrontType();
+            if (kind == EventsBuffer::NO_EVENT || !is_quick(kind, IsBrushDrawing()) || !mEventsBuffer.Pop(event))
+                break;
+            event.mFunction();
+        }
+        if (drainAll && mEventsBuffer.FrontType() == 3) {
+            if (!sReleaseHeldBack.exchange(true))
+                return taken;
+            sReleaseHeldBack = false;
+        }
+        if (!mEventsBuffer.Pop(event))
+            return taken;
+        taken = true;
+        event.mFunction();
+        for (;;) {
+            int const kind = mEventsBuffer.FrontType();
+            if (kind == EventsBuffer::NO_EVENT || !is_quick(kind, IsBrushDrawing()) || !mEventsBuffer.Pop(event))
+                break;
+            event.mFunction();
+        }
+        if (!drainAll)
+            return true;
+    }
+}
+
+void Painter::MainLoop()
+{
+    if (!mCoreInitialized)
+        return;
+    Clock::time_point const passStart = Clock::now();
+
+    mBeforeMainLoopEvents.Process();
+
+    Clock::time_point const now = Clock::now();
+    float const ms = float(std::chrono::duration_cast<std::chrono::nanoseconds>(now - mLastFrameTime).count()
+                           / 1000000);
+    float const fps = AddFrameTime(ms);
+    mLastFrameTime = Clock::now();
+    emit FpsChanged(fps);
+
+    ToolId::Enum const tool = CurrentToolId();
+    if (tool == ToolId::PICK_COLOR || tool == ToolId::AQUARELLE_BLOW) {
+        ProcessEventsBuffer(true);
+    } else {
+        bool const overlay = IsTransformOverlayVisible();
+        bool const taken = ProcessEventsBuffer(overlay);
+        if (!overlay && !taken && IsBrushDrawing())
+            return;
+    }
+
+    emit MainLoopBegin();
+    Record("timer_main_loop_part1", passStart);
+    Clock::time_point const part2 = Clock::now();
+
+    if (mpMousePosBuffer)
+        mpMousePosBuffer->Append(mMouse.mPos);
+    if (mRepaintWholeCanvas && mpLayerManager)
+        mpLayerManager->RequestFullRedraw();
+
+    UpdateBrushStep();
+
+    Clock::time_point const part23 = Clock::now();
+    if (mpActionBrushStrokeBitmap && mpLayerManager) {
+        mpActionBrushStrokeBitmap->AddBBox(mpLayerManager->GetUpdateBox());
+        Layer* const layer = mpLayerManager->GetCurrentLayer();
+        if (!IsBrushDrawing() && layer && layer->GetType() == LayerType::BITMAP) {
+            FinishActionBitmap();
+            mpStatistics->Add(global_statistics());
+        }
+    }
+    Record("timer_main_loop_part23", part23);
+
+    Clock::time_point const part231 = Clock::now();
+    UpdateActionFluid();
+    Record("timer_main_loop_part231", part231);
+
+    Clock::time_point const part25 = Clock::now();
+    Record("timer_main_loop_part25", part25);
+    Record("timer_main_loop_part2", part2);
+
+    Clock::time_point const part3 = Clock::now();
+    Record("timer_main_loop_part3", part3);
+    emit MainLoopEnd();
+    Record("timer_main_loop_part3", part3);
+}
+
+void Painter::FinishActionBitmap()
+{
+    std::unique_ptr<ActionBrushStrokeBitmap> action = std::move(mpActionBrushStrokeBitmap);
+    if (!action)
+        return;
+    try {
+        action->Finish();
+    } catch (std::exception const&) {
+        // Without its "before" state no step behind it could be undone
+        // either; the action goes with the history.
+        action.reset();
+        if (mpActions)
+            mpActions->Clear();
+    }
+    if (action && mpActions)
+        mpActions->Add(action.release());
+    UpdateOldSnapPix();
+}
+
+void Painter::UpdateOldSnapPix()
+{
+    Layer* const layer = mpLayerManager ? mpLayerManager->GetCurrentLayer() : nullptr;
+    if (!layer)
+        return;
+    if (layer->GetType() == LayerType::FLUID) {
+        if (mpFluidUndoRecorder)
+            mpFluidUndoRecorder->UpdateOldSnapPix();
+    } else if (layer->GetType() == LayerType::BITMAP) {
+        if (auto* const bitmap = dynamic_cast<LayerBitmap*>(layer))
+            Singleton<ActionBrushStrokeBitmap_Snapshot>::GetInstance().CopyFrom(bitmap->mpImage);
+    }
+}
+
+void Painter::UpdateOldSnapPix(BoundingBox<int> box)
+{
+    Layer* const layer = mpLayerManager ? mpLayerManager->GetCurrentLayer() : nullptr;
+    if (!layer)
+        return;
+    if (layer->GetType() == LayerType::FLUID) {
+        if (mpFluidUndoRecorder)
+            mpFluidUndoRecorder->UpdateOldSnapPix(box);
+    } else if (layer->GetType() == LayerType::BITMAP) {
+        if (auto* const bitmap = dynamic_cast<LayerBitmap*>(layer))
+            Singleton<ActionBrushStrokeBitmap_Snapshot>::GetInstance().CopyBBoxFrom(bitmap->mpImage, box);
+    }
+}
+
+void Painter::UpdateActionFluid()
+{
+    if (!mpFluidUndoRecorder || !mpFluidUndoRecorder->GetPendingAction())
+        return;
+    bool const waiting = IsBrushDrawing() || mPointerPressed;
+    Layer* const layer = mpLayerManager ? mpLayerManager->GetCurrentLayer() : nullptr;
+    bool const wet = layer && layer->GetType() == LayerType::FLUID;
+    if (!waiting && wet && CurrentToolId() == ToolId::AQUARELLE_PAINT_ACRYLIC && mpFluid
+        && mpFluid->GetFluidParameters()->GetBool(FluidParameterIds::mPaused)->mValue)
+        mpFluid->Update(1);
+    mpFluidUndoRecorder->AfterBrushStep(waiting);
+    if (!waiting && wet && !mpFluidUndoRecorder->GetPendingAction())
+        mpStatistics->Add(global_statistics());
+}

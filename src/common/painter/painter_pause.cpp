@@ -1,0 +1,91 @@
+#include "common/painter/painter.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include "parameters/painter_keep_state.h"
+
+namespace {
+
+QThread* gui_thread()
+{
+    QCoreApplication* const app = QCoreApplication::instance();
+    return app ? app->thread() : nullptr;
+}
+
+} // namespace
+
+void Painter::Exec(std::function<void()> const& function, char const* label)
+{
+    if (!function)
+        throw std::bad_function_call();
+    exec_in_thread_keepstate(this, thread(), function, label ? label : "");
+}
+
+void Painter::ExecBeforeMainLoop(std::function<void()> const& function, bool runNow)
+{
+    mBeforeMainLoopEvents.Add(function, runNow && QThread::currentThread() == thread());
+}
+
+void Painter::PushToEventsBuffer(EventsBuffer::Event const& event)
+{
+    Exec([this, event] { mEventsBuffer.Push(event); }, "");
+}
+
+void Painter::Pause()
+{
+    QThread* const painterThread = thread();
+    if (QThread::currentThread() == gui_thread() && gui_thread() != painterThread) {
+        // The painter thread may ask this thread to park before its next
+        // tick; waiting without answering would hold both forever.
+        mPauseControl.Pause(painterThread, [this] { ParkGuiThread(); });
+        return;
+    }
+    mPauseControl.Pause(painterThread, {});
+}
+
+void Painter::Resume() { mPauseControl.Resume(thread()); }
+
+void Painter::GuiPause()
+{
+    QThread* const gui = gui_thread();
+    if (!gui || gui == thread() || QThread::currentThread() == gui)
+        return;
+    QMutexLocker lock(&mGuiPauseMutex);
+    if (mGuiPauseCount >= 1) {
+        ++mGuiPauseCount;
+        return;
+    }
+    mGuiPauseCount = 1;
+    int const session = ++mGuiSession;
+    emit GuiPauseSignal();
+    while (mGuiParkedSession < session)
+        mGuiPauseCondition.wait(&mGuiPauseMutex);
+}
+
+void Painter::GuiResume()
+{
+    QThread* const gui = gui_thread();
+    if (!gui || gui == thread())
+        return;
+    QMutexLocker lock(&mGuiPauseMutex);
+    if (mGuiPauseCount <= 0)
+        return;
+    if (--mGuiPauseCount == 0) {
+        mGuiReleasedSession = mGuiSession;
+        mGuiPauseCondition.wakeAll();
+    }
+}
+
+void Painter::ParkGuiThread()
+{
+    QMutexLocker lock(&mGuiPauseMutex);
+    // Stale or already answered: the session asked for is over or parked.
+    if (mGuiPauseCount == 0 || mGuiParkedSession >= mGuiSession)
+        return;
+    int const session = mGuiSession;
+    mGuiParkedSession = session;
+    mGuiPauseCondition.wakeAll();
+    while (mGuiReleasedSession < session)
+        mGuiPauseCondition.wait(&mGuiPauseMutex);
+}

@@ -1,0 +1,78 @@
+#include "debug/events_buffer.h"
+
+#include <QMutexLocker>
+
+#include <ctime>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+
+EventsBuffer::EventsBuffer()
+    : mpStatistics(std::make_unique<StatisticsBunch>())
+{
+}
+
+EventsBuffer::~EventsBuffer()
+{
+    if (mpStatistics->IsEmpty())
+        return;
+    // One write of the whole table, so lines of other threads cannot land
+    // inside it.
+    std::ostringstream table;
+    table << *mpStatistics << "\n";
+    std::cerr << table.str() << std::flush;
+}
+
+void EventsBuffer::Push(Event const& event)
+{
+    QMutexLocker lock(&mMutex);
+    mEvents.push_back(event);
+    mEvents.back().mId = mNextId++;
+}
+
+bool EventsBuffer::Pop(Event& out)
+{
+    QMutexLocker lock(&mMutex);
+    if (mEvents.empty())
+        return false;
+    out = std::move(mEvents.front());
+    mEvents.pop_front();
+    auto const waited = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now()
+                                                                              - out.mStamp);
+    float const seconds = float(waited.count()) * 1e-9f;
+    mpStatistics->Add("waiting_seconds", seconds);
+    mpStatistics->Add("waiting_seconds_event_" + std::to_string(out.mType), seconds);
+    return true;
+}
+
+bool EventsBuffer::IsEmpty() const
+{
+    QMutexLocker lock(&mMutex);
+    return mEvents.empty();
+}
+
+int EventsBuffer::FrontType() const
+{
+    QMutexLocker lock(&mMutex);
+    return mEvents.empty() ? NO_EVENT : mEvents.front().mType;
+}
+
+void EventsBuffer::Clear()
+{
+    QMutexLocker lock(&mMutex);
+    mEvents.clear();
+}
+
+std::ostream& operator<<(std::ostream& os, EventsBuffer::Event const& event)
+{
+    std::time_t const t = std::chrono::system_clock::to_time_t(event.mStamp);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char text[128];
+    std::strftime(text, sizeof text, "%c", &local);
+    auto const ms = std::chrono::duration_cast<std::chrono::milliseconds>(event.mStamp.time_since_epoch()).count()
+        % 1000;
+    os << "id:" << event.mId << " type:" << event.mType << " timestamp:" << text << "+" << ms;
+    return os;
+}

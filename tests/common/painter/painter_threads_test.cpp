@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <atomic>
+#include <random>
+
+#include "common/painter/gui_pause_resume_scoped_guard.h"
+#include "painter_rig.h"
+#include "parameters/painter_pause_guard.h"
+#include "parameters/singleton.h"
+#include "test_support.h"
+#include "undo/action_brush_stroke_bitmap.h"
+
+namespace {
+
+// The GUI thread's answer to GuiPauseSignal, as the canvas widget gives it.
+void answer_gui_pauses(TestPainter* painter, std::atomic<int>* asked = nullptr)
+{
+    QObject::connect(painter, &PainterQtInterface::GuiPauseSignal, qApp, [painter, asked] {
+        if (asked)
+            ++*asked;
+        painter->ParkGuiThread();
+    }, Qt::QueuedConnection);
+}
+
+TEST(PainterExec, RunsAtOnceOnThePainterThreadAndPostsFromElsewhere)
+{
+    PainterThread thread;
+    TestPainter* const painter = thread.painter();
+    std::atomic<QThread*> ranOn{nullptr};
+    painter->Exec([&ranOn] { ranOn = QThread::currentThread(); }, "");
+    ASSERT_TRUE(process_events_until([&] { return ranOn != nullptr; }));
+    EXPECT_EQ(ranOn, &thread.mThread);
+    bool nested = false;
+    thread.Run([&] {
+        painter->Exec([&nested] { nested = true; }, "");
+        EXPECT_TRUE(nested);
+    });
+    EXPECT_THROW(painter->Exec(std::function<void()>(), ""), std::bad_function_call);
+}
+
+TEST(PainterExec, PostedUnderTheNoNewActionsGuardRecordsNothing)
+{
+    PainterThread thread;
+    TestPainter* const painter = thread.painter();
+    thread.Run([painter] { install_core(*painter); });
+    std::atomic<bool> done{false};
+    std::atomic<bool> recordedInside{true};
+    std::atomic<bool> added{true};
+    {
+        // The painter thread is held, so the work runs after the guard is gone.
+        QSemaphore hold;
+        painter->Exec([&hold] { hold.acquire(); }, "");
+        Actions_CreateNewActions_ScopedGuard guard(painter->GetActions());
+        painter->Exec([&, painter] {
+            recordedInside = painter->RecordsNewActions();
+            LayerBitmap* const layer = dynamic_cast<LayerBitmap*>(painter->GetLayerManager()->GetCurrentLayer());
+            Singleton<ActionBrushStrokeBitmap_Snapshot>::GetInstance().CopyFrom(layer->mpImage);
+            layer->mpImage->mpPixels[0] = ColorA8(9, 9, 9, 9);
+            auto* action = new ActionBrushStrokeBitmap(layer->GetId(), painter->GetLayerManager(), 0, {});
+            action->AddBBox(BoundingBox<int>(0, 0, 3, 3));
+            action->Finish();
+            added = painter->GetActions()->Add(action);
+            done = true;
+        }, "");
+        hold.release();
+    }
+    ASSERT_TRUE(process_events_until([&] { return done.load(); }));
+    EXPECT_FALSE(recordedInside);
+    EXPECT_FALSE(added);
+    thread.Run([painter] {
+        EXPECT_EQ(painter->GetActions()->GetCount(), 0);
+        EXPECT_TRUE(painter->RecordsNewActions());
+    });
+}
+
+TEST(PainterGuiPause, TwoGuiPausesEmitOneSignalAndTheLastResumeReleases)
+{
+    PainterThread thread;
+    TestPainter* const painter = thread.painter();
+    std::atomic<int> asked{0};
+    answer_gui_pauses(painter, &asked);
+    std::atomic<int> guiSteps{0};
+    std::atomic<bool> done{false};
+    std::atomic<bool> guiRanWhileParked{false};
+    painter->Exec([&] {
+        GUI_PauseResume_ScopedGuard outer(painter);
+        int const seen = guiSteps;
+        {
+            GUI_PauseResume_ScopedGuard inner(painter);
+            QThread::msleep(5);
+        }
+        // Still parked after the inner resume.
+        QThread::msleep(5);
+        guiRanWhileParked = guiSteps != seen;
+        done = true;
+    }, "");
+    ASSERT_TRUE(process_events_until([&] {
+        ++guiSteps;
+        return done.load();
+    }));
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(guiRanWhileParked);
+}
+
+TEST(PainterGuiPause, OnTheGuiThreadItReturnsAtOnce)
+{
+    TestPainter painter;
+    int asked = 0;
+    QObject::connect(&painter, &PainterQtInterface::GuiPauseSignal, [&asked] { ++asked; });
+    painter.GuiPause();
+    painter.GuiResume();
+    EXPECT_EQ(asked, 0);
+}
+
+// Between a pause and its resume no pass runs; the GUI never runs while
+// the painter holds it parked; and none of it deadlocks.
+TEST(PainterPause, ThousandRandomPauseResumeAndGuiPauseCyclesFinish)
+{
+    PainterThread thread;
+    TestPainter* const painter = thread.painter();
+    std::atomic<int> passes{0};
+    thread.Run([&] {
+        install_core(*painter);
+        painter->CreateUpdateTimer();
+        painter->mpTimer->setInterval(1);
+        QObject::connect(painter, &Painter::MainLoopBegin, [&passes] { ++passes; });
+        painter->StartPeriodicUpdate();
+    });
+    answer_gui_pauses(painter);
+
+    std::atomic<int> guiSteps{0};
+    std::atomic<int> guiRanWhileParked{0};
+    std::atomic<int> parkedWork{0};
+    int passesWhilePaused = 0;
+    std::mt19937 rng(2026);
+    for (int cycle = 0; cycle < 1000; ++cycle) {
+        ++guiSteps;
+        switch (rng() % 4) {
+        case 0: {
+            PainterPauseGuard guard(painter);
+            int const seen = passes;
+            QThread::usleep(rng() % 300);
+            passesWhilePaused += passes - seen;
+            break;
+        }
+        case 1: {
+            // Nested pauses from the GUI side.
+            painter->Pause();
+            painter->Pause();
+            int const seen = passes;
+            painter->Resume();
+            QThread::usleep(rng() % 200);
+            passesWhilePaused += passes - seen;
+            painter->Resume();
+            break;
+        }
+        case 2:
+            painter->Exec([&] {
+                GUI_PauseResume_ScopedGuard guard(painter);
+                int const seen = guiSteps;
+                QThread::usleep(50);
+                guiRanWhileParked += guiSteps != seen;
+                ++parkedWork;
+            }, "");
+            break;
+        default:
+            QCoreApplication::processEvents();
+            break;
+        }
+    }
+    // Every posted GUI pause has been answered and ran its work.
+    std::atomic<bool> drained{false};
+    painter->Exec([&drained] { drained = true; }, "");
+    ASSERT_TRUE(process_events_until([&] { return drained.load(); }, 60000));
+    EXPECT_EQ(passesWhilePaused, 0);
+    EXPECT_EQ(guiRanWhileParked, 0);
+    EXPECT_GT(parkedWork, 100);
+    EXPECT_EQ(painter->mPauseControl.Count(), 0);
+    // The painter runs again after the last resume.
+    int const before = passes;
+    ASSERT_TRUE(process_events_until([&] { return passes > before + 2; }, 10000));
+}
+
+TEST(PainterStrokeActions, DroppedBitmapStrokeActionIsFreedAndClearsTheHistory)
+{
+    TestPainter painter;
+    install_core(painter);
+    auto* const layer = dynamic_cast<LayerBitmap*>(painter.GetLayerManager()->GetCurrentLayer());
+    ASSERT_NE(layer, nullptr);
+    auto& snapshot = Singleton<ActionBrushStrokeBitmap_Snapshot>::GetInstance();
+    snapshot.CopyFrom(layer->mpImage);
+    // One good step in the history.
+    layer->mpImage->mpPixels[0] = ColorA8(1, 2, 3, 4);
+    painter.mpActionBrushStrokeBitmap = std::make_unique<ActionBrushStrokeBitmap>(
+        layer->GetId(), painter.GetLayerManager(), 0, std::vector<ColorA8>());
+    painter.mpActionBrushStrokeBitmap->AddBBox(BoundingBox<int>(0, 0, 0, 0));
+    painter.FinishActionBitmap();
+    EXPECT_EQ(painter.GetActions()->GetCount(), 1);
+    EXPECT_EQ(painter.mpActionBrushStrokeBitmap, nullptr);
+    // The snapshot was taken again from the layer.
+    EXPECT_EQ(snapshot.mImage.mpPixels[0], ColorA8(1, 2, 3, 4));
+
+    // A "before" state that no longer fits the layer: finishing fails.
+    snapshot.Resize(1, 1);
+    painter.mpActionBrushStrokeBitmap = std::make_unique<ActionBrushStrokeBitmap>(
+        layer->GetId(), painter.GetLayerManager(), 0, std::vector<ColorA8>());
+    painter.mpActionBrushStrokeBitmap->AddBBox(BoundingBox<int>(0, 0, 5, 5));
+    painter.FinishActionBitmap();
+    // Dropped (and freed: the sanitizer reports a leak otherwise) with the history.
+    EXPECT_EQ(painter.mpActionBrushStrokeBitmap, nullptr);
+    EXPECT_EQ(painter.GetActions()->GetCount(), 0);
+    // The snapshot follows the layer again, so the next stroke records.
+    EXPECT_EQ(snapshot.mImage.mWidth, layer->mpImage->mWidth);
+}
+
+// A brush that blackens one pixel per step and reports it changed.
+class DotBrush : public FakeBrush
+{
+public:
+    DotBrush(Painter* painter)
+        : FakeBrush(ToolId::SIMPLE, painter->GetMouse())
+        , mpPainter(painter)
+    {
+    }
+
+    void UpdateInternal(AffineTransformMapper const& view) override
+    {
+        FakeBrush::UpdateInternal(view);
+        if (!IsDrawing())
+            return;
+        auto* const layer = dynamic_cast<LayerBitmap*>(mpPainter->GetLayerManager()->GetCurrentLayer());
+        layer->mpImage->mpPixels[mX] = ColorA8(0, 0, 0, 255);
+        mpPainter->GetLayerManager()->AddUpdateBox(BoundingBox<int>(mX, 0, mX, 0));
+        ++mX;
+    }
+
+    Painter* mpPainter;
+    int mX = 10;
+};
+
+TEST(PainterStrokeActions, BitmapStrokeClosesOnlyOnABitmapLayerOnceTheBrushStopped)
+{
+    TestPainter painter;
+    install_core(painter);
+    DotBrush brush(&painter);
+    painter.mpBrushManager->AddTool(ToolId::SIMPLE, &brush);
+    painter.mpBrushManager->SelectBrush(ToolId::SIMPLE);
+    painter.ProcessEventsBuffer(false);
+    auto* const layer = dynamic_cast<LayerBitmap*>(painter.GetLayerManager()->GetCurrentLayer());
+    Singleton<ActionBrushStrokeBitmap_Snapshot>::GetInstance().CopyFrom(layer->mpImage);
+    brush.StartDrawing();
+    painter.mpActionBrushStrokeBitmap = std::make_unique<ActionBrushStrokeBitmap>(
+        layer->GetId(), painter.GetLayerManager(), 0, std::vector<ColorA8>());
+    for (int i = 0; i < 3; ++i) {
+        painter.PushToEventsBuffer(EventsBuffer::Event(1, [] {}));
+        painter.MainLoop();
+    }
+    // Still drawing: open.
+    ASSERT_NE(painter.mpActionBrushStrokeBitmap, nullptr);
+    EXPECT_EQ(painter.GetActions()->GetCount(), 0);
+    brush.StopDrawing();
+    painter.MainLoop();
+    EXPECT_EQ(painter.mpActionBrushStrokeBitmap, nullptr);
+    ASSERT_EQ(painter.GetActions()->GetCount(), 1);
+    EXPECT_EQ(layer->mpImage->mpPixels[12], ColorA8(0, 0, 0, 255));
+    painter.GetActions()->Undo();
+    for (int x = 10; x <= 12; ++x)
+        EXPECT_EQ(layer->mpImage->mpPixels[x], ColorA8(255, 255, 255, 255)) << x;
+    painter.mpBrushManager.reset();
+}
+
+} // namespace

@@ -1,0 +1,214 @@
+#include "common/painter/tools/wacom_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <QTabletEvent>
+
+#include "common/painter/tools/brush_eraser.h"
+#include "common/painter/tools/brush_simple.h"
+#include "common/painter/tools/mouse.h"
+#include "common/painter/tools/tool_manager.h"
+#include "fake_painter.h"
+#include "settings/settings.h"
+
+namespace {
+
+namespace Ids = BrushSimpleParameterIds;
+
+// A painter with the two raster brushes, a tool manager, an artwork switch
+// and a count of the stroke-repaint disabling steps.
+class TabletPainter : public FakePainter
+{
+public:
+    TabletPainter()
+        : simple(&mouse, 64, 64, &mPalette)
+        , eraser(&mouse, 64, 64)
+        , manager(this)
+    {
+        manager.AddTool(ToolId::SIMPLE, &simple);
+        manager.AddTool(ToolId::ERASER, &eraser);
+        manager.AddTool(ToolId::AQUARELLE_PAINT_WATERCOLOR, &watercolour);
+        manager.AddTool(ToolId::FILL, &fill);
+    }
+
+    BrushSimple* GetBrushSimple() override { return &simple; }
+    BrushEraser* GetBrushEraser() override { return &eraser; }
+    ToolManager* GetBrushManager() override { return &manager; }
+    bool IsArtworkInitialized() const override { return artwork; }
+    void SetStrokeRepaintEnabled(bool enable) override
+    {
+        repaintSteps += enable ? 1 : -1;
+        if (!enable)
+            ++repaintDisabled;
+        if (!enable)
+            sawDisabled = repaintSteps < 0;
+    }
+    void ExecBeforeMainLoop(std::function<void()> const& function, bool runNow) override
+    {
+        ++queuedBeforeLoop;
+        function();
+    }
+
+    void Select(ToolId::Enum id)
+    {
+        manager.SelectBrush(id);
+        Drain();
+    }
+
+    Mouse mouse;
+    BrushSimple simple;
+    BrushEraser eraser;
+    FakeBrush watercolour{ToolId::AQUARELLE_PAINT_WATERCOLOR};
+    FakeBrush fill{ToolId::FILL};
+    ToolManager manager;
+    bool artwork = true;
+    int repaintSteps = 0;
+    int repaintDisabled = 0;
+    bool sawDisabled = false;
+    int queuedBeforeLoop = 0;
+};
+
+void store(QString const& key, QVariant const& value)
+{
+    Settings settings;
+    settings.BeginGroup("wacom");
+    settings.setValue(key, value);
+    settings.endGroup();
+}
+
+void clear_store()
+{
+    Settings settings;
+    settings.BeginGroup("wacom");
+    settings.remove("");
+    settings.endGroup();
+}
+
+class WacomControllerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { clear_store(); }
+    void TearDown() override { clear_store(); }
+};
+
+float value(BrushSimple& brush, Ids::Enum id) { return brush.mParameters.GetFloat(id)->mValue; }
+
+TEST_F(WacomControllerTest, TabletPressureFollowsTheFactorTable)
+{
+    // Defaults: every parameter checked; SIZE 100, OPACITY/HARDNESS/STEP 0.
+    TabletPainter painter;
+    WacomController wacom(&painter);
+    EXPECT_EQ(painter.queuedBeforeLoop, 1);
+    EXPECT_FLOAT_EQ(wacom.GetPressureFactor("BrushSimpleParameterIds::SIZE"), 100.0f);
+    EXPECT_FLOAT_EQ(wacom.GetPressureFactor("BrushSimpleParameterIds::OPACITY"), 0.0f);
+    EXPECT_FLOAT_EQ(wacom.GetPressureFactor("BrushEraserParameterIds::SIZE"), 100.0f);
+    EXPECT_TRUE(wacom.mUsePressure);
+
+    painter.Select(ToolId::SIMPLE);
+    painter.simple.mParameters.GetFloat(Ids::SIZE)->SetInputValue(20);
+    float const opacity = value(painter.simple, Ids::OPACITY);
+    float const hardness = value(painter.simple, Ids::HARDNESS);
+    float const step = value(painter.simple, Ids::STEP);
+
+    struct Row
+    {
+        float pressure;
+        float size;
+    };
+    // Always from the snapshot (20), never compounding; clamped at 100.
+    for (Row const row : {Row{0.5f, 70.0f}, Row{0.25f, 45.0f}, Row{1.0f, 100.0f}, Row{0.0f, 20.0f}}) {
+        wacom.ApplyPressure(row.pressure);
+        EXPECT_FLOAT_EQ(value(painter.simple, Ids::SIZE), row.size) << row.pressure;
+        EXPECT_FLOAT_EQ(painter.simple.GetPressure(), row.pressure);
+        EXPECT_FLOAT_EQ(value(painter.simple, Ids::OPACITY), opacity);
+        EXPECT_FLOAT_EQ(value(painter.simple, Ids::HARDNESS), hardness);
+        EXPECT_FLOAT_EQ(value(painter.simple, Ids::STEP), step);
+    }
+    EXPECT_EQ(painter.repaintSteps, 0);
+    EXPECT_TRUE(painter.sawDisabled);
+}
+
+TEST_F(WacomControllerTest, StoredAmountsAndSwitchesChangeTheMapping)
+{
+    store("checked_BrushSimpleParameterIds::SIZE", false);
+    store("val_BrushSimpleParameterIds::SIZE", 80);
+    store("val_BrushSimpleParameterIds::STEP", -40);
+    store("val_BrushSimpleParameterIds::HARDNESS", "lots");
+    TabletPainter painter;
+    WacomController wacom(&painter);
+    // Not checked: never driven, whatever its amount says.
+    EXPECT_FLOAT_EQ(wacom.GetPressureFactor("BrushSimpleParameterIds::SIZE"), 0.0f);
+    // A negative amount lowers the parameter as pressure rises.
+    EXPECT_FLOAT_EQ(wacom.GetPressureFactor("BrushSimpleParameterIds::STEP"), -40.0f);
+    // Not a number: not driven.
+    EXPECT_FLOAT_EQ(wacom.GetPressureFactor("BrushSimpleParameterIds::HARDNESS"), 0.0f);
+
+    painter.Select(ToolId::SIMPLE);
+    painter.simple.mParameters.GetFloat(Ids::STEP)->SetInputValue(60);
+    float const size = value(painter.simple, Ids::SIZE);
+    wacom.ApplyPressure(0.5f);
+    EXPECT_FLOAT_EQ(value(painter.simple, Ids::STEP), 40.0f);
+    EXPECT_FLOAT_EQ(value(painter.simple, Ids::SIZE), size);
+}
+
+TEST_F(WacomControllerTest, NothingChangesBeforeTheArtworkExists)
+{
+    TabletPainter painter;
+    painter.artwork = false;
+    WacomController wacom(&painter);
+    painter.Select(ToolId::SIMPLE);
+    float const size = value(painter.simple, Ids::SIZE);
+    wacom.ApplyPressure(0.8f);
+    QTabletEvent press(QEvent::TabletPress, QPointF(1, 1), QPointF(1, 1), QTabletEvent::Stylus, QTabletEvent::Pen,
+                       0.9, 0, 0, 0, 0, 0, Qt::NoModifier, 1, Qt::LeftButton, Qt::LeftButton);
+    wacom.ProcessTabletEvent(press);
+    EXPECT_FLOAT_EQ(value(painter.simple, Ids::SIZE), size);
+    EXPECT_FLOAT_EQ(painter.simple.GetPressure(), 0.0f);
+    EXPECT_EQ(painter.repaintDisabled, 0);
+}
+
+TEST_F(WacomControllerTest, TabletEventsFollowTheUsePressureSwitch)
+{
+    store("use_pressure", false);
+    TabletPainter painter;
+    WacomController wacom(&painter);
+    EXPECT_FALSE(wacom.mUsePressure);
+    painter.Select(ToolId::SIMPLE);
+    painter.simple.mParameters.GetFloat(Ids::SIZE)->SetInputValue(20);
+    auto event = [](QEvent::Type type, qreal pressure) {
+        return QTabletEvent(type, QPointF(1, 1), QPointF(1, 1), QTabletEvent::Stylus, QTabletEvent::Pen, pressure, 0,
+                            0, 0, 0, 0, Qt::NoModifier, 1, Qt::LeftButton, Qt::LeftButton);
+    };
+    // Not drawing: the pressure applies whatever the switch says.
+    wacom.ProcessTabletEvent(event(QEvent::TabletPress, 0.5));
+    EXPECT_FLOAT_EQ(value(painter.simple, Ids::SIZE), 70.0f);
+    // Drawing with the switch off: a move changes nothing.
+    painter.simple.StartDrawing();
+    wacom.ProcessTabletEvent(event(QEvent::TabletMove, 0.9));
+    EXPECT_FLOAT_EQ(value(painter.simple, Ids::SIZE), 70.0f);
+    // A release applies 0 even with the switch off.
+    wacom.ProcessTabletEvent(event(QEvent::TabletRelease, 0.7));
+    EXPECT_FLOAT_EQ(value(painter.simple, Ids::SIZE), 20.0f);
+    EXPECT_FLOAT_EQ(painter.simple.GetPressure(), 0.0f);
+}
+
+TEST_F(WacomControllerTest, ToolsWithoutMappingOnlyBracketStrokeRepaint)
+{
+    TabletPainter painter;
+    WacomController wacom(&painter);
+    painter.Select(ToolId::FILL);
+    float const size = value(painter.simple, Ids::SIZE);
+    wacom.ApplyPressure(0.6f);
+    EXPECT_EQ(painter.repaintDisabled, 1);
+    EXPECT_EQ(painter.repaintSteps, 0);
+    EXPECT_FLOAT_EQ(value(painter.simple, Ids::SIZE), size);
+    EXPECT_FLOAT_EQ(painter.fill.GetPressure(), 0.0f);
+
+    // A watercolour medium gets the raw pressure, nothing else.
+    painter.Select(ToolId::AQUARELLE_PAINT_WATERCOLOR);
+    wacom.ApplyPressure(0.6f);
+    EXPECT_FLOAT_EQ(painter.watercolour.GetPressure(), 0.6f);
+    EXPECT_FLOAT_EQ(value(painter.simple, Ids::SIZE), size);
+}
+
+} // namespace
