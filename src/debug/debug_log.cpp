@@ -2,19 +2,52 @@
 
 #include "debug/dbg.h"
 
+#include <QByteArray>
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <iomanip>
 #include <iostream>
+
+namespace {
+
+// The program's "iostream_mutex": whole lines, never pieces of them.
+QMutex& iostream_mutex()
+{
+    static QMutex mutex(QMutex::Recursive);
+    return mutex;
+}
+
+void write_line(std::ostream& os, bool alive, char const* file, int line, QString const& text)
+{
+    float const elapsed = alive ? Dbg::GetInstance().GetElapsedSeconds() : 0.0f;
+    std::ios_base::fmtflags const flags = os.flags();
+    std::streamsize const precision = os.precision();
+    os << "[" << std::fixed << std::setprecision(2) << std::right << std::setw(8) << elapsed << "] ";
+    os.flags(flags);
+    os.precision(precision);
+    if (alive && Dbg::GetInstance().ThreadNumbersEnabled())
+        os << "thr#" << Dbg::GetLocalThreadId() << " ";
+    os << std::left << std::setw(40) << file << ":" << std::right << std::setw(5) << line << "> ";
+    os.flags(flags);
+    os << text.toUtf8().constData() << "\n" << std::flush;
+}
+
+} // namespace
 
 void debug_log_line(char const* file, int line, QString const& text)
 {
-    static QMutex mutex;
-    QString out = "[" + Dbg::GetElapsedTimeString() + "]";
-    if (!Dbg::IsDestroyed() && Dbg::GetInstance().ThreadNumbersEnabled())
-        out += QString("thr#%1").arg(Dbg::GetLocalThreadId());
-    out += QString("%1:%2> ").arg(QString::fromUtf8(file)).arg(line, 5);
-    out += text;
-    QMutexLocker lock(&mutex);
-    std::cerr << out.toUtf8().constData() << std::endl;
+    debug_log_line_to(std::cerr, file, line, text);
+}
+
+void debug_log_line_to(std::ostream& os, char const* file, int line, QString const& text)
+{
+    // After the debug singleton has gone (program exit) the line is written
+    // without the lock, which may have gone with it.
+    if (Dbg::IsDestroyed()) {
+        write_line(os, false, file, line, text);
+        return;
+    }
+    QMutexLocker lock(&iostream_mutex());
+    write_line(os, true, file, line, text);
 }

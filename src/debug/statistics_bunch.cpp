@@ -7,11 +7,11 @@
 void StatisticsBunch::Add(std::string const& name, float value)
 {
     QMutexLocker lock(&mMutex);
-    auto const [it, added] = mSeries.try_emplace(name);
-    Series& s = it->second;
-    if (added || !(value >= s.mMin))
+    Series& s = mSeries[name];
+    // Written so that a NaN replaces the minimum.
+    if (!(value >= s.mMin))
         s.mMin = value;
-    if (added || value > s.mMax)
+    if (value > s.mMax)
         s.mMax = value;
     s.mSum += value;
     s.mAverage = (float(s.mCount) * s.mAverage + value) / float(s.mCount + 1);
@@ -60,8 +60,6 @@ bool StatisticsBunch::IsEmpty() const
 std::ostream& StatisticsBunch::Print(std::ostream& os) const
 {
     QMutexLocker lock(&mMutex);
-    if (mSeries.empty())
-        return os;
     float totalAvg = 0;
     float totalMin = 0;
     float totalMax = 0;

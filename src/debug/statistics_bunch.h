@@ -2,6 +2,7 @@
 
 #include <QMutex>
 
+#include <limits>
 #include <map>
 #include <ostream>
 #include <string>
@@ -13,8 +14,8 @@ class StatisticsBunch
 public:
     struct Series
     {
-        float mMin = 0.0f;
-        float mMax = 0.0f;
+        float mMin = std::numeric_limits<float>::max();
+        float mMax = -std::numeric_limits<float>::max();
         float mSum = 0.0f;
         float mAverage = 0.0f;
         int mCount = 0;
@@ -30,9 +31,10 @@ public:
 
     // A table sorted by name, one left-aligned line per series: the name 30
     // wide, ": avg: ", then the average, " min: ", " max: ", " sum: " and
-    // " count: " with their figures 12 wide; then a "SUM" line totalling the
-    // averages, minimums and maximums. Nothing at all for an empty bunch.
-    // Leaves the stream left-aligned with precision 6.
+    // " count: " with their figures 12 wide; then, always, a "SUM" line
+    // totalling the averages, minimums and maximums (for an empty bunch in
+    // the stream's own alignment, with three zeros). Leaves the stream
+    // left-aligned with precision 6 when it wrote a series.
     std::ostream& Print(std::ostream& os) const;
 
 private:

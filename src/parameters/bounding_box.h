@@ -58,3 +58,13 @@ std::ostream& operator<<(std::ostream& os, BoundingBox<T> const& b)
 {
     return os << "(" << b.x0 << ", " << b.y0 << ", " << b.x1 << ", " << b.y1 << ")";
 }
+
+// "(x0,y0 x1,y1 +w+h)" with the inclusive width and height, or
+// "(empty_box)"; the form of debug lines and statistics reports.
+inline std::ostream& operator<<(std::ostream& os, BoundingBox<int> const& b)
+{
+    if (b.x1 >= b.x0 && b.y1 >= b.y0)
+        return os << "(" << b.x0 << "," << b.y0 << " " << b.x1 << "," << b.y1 << " +"
+                  << (long long)(b.x1) - b.x0 + 1 << "+" << (long long)(b.y1) - b.y0 + 1 << ")";
+    return os << "(empty_box)";
+}

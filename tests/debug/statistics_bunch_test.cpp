@@ -1,6 +1,11 @@
+#include "debug/debug_log.h"
 #include "debug/statistics_bunch.h"
+#include "parameters/bounding_box.h"
 
 #include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <QString>
 
 #include <cmath>
 #include <limits>
@@ -60,11 +65,67 @@ TEST(StatisticsBunch, PrintsASortedAlignedTableWithATotalLine)
     EXPECT_EQ(os.str(), expected);
 }
 
-TEST(StatisticsBunch, EmptyBunchPrintsNothing)
+TEST(StatisticsBunch, EmptyBunchPrintsOnlyTheSumLine)
 {
     std::ostringstream os;
     os << StatisticsBunch();
-    EXPECT_EQ(os.str(), "");
+    EXPECT_EQ(os.str(), std::string(27, ' ') + "SUM: avg: " + std::string(11, ' ') + "0 min: " + std::string(11, ' ')
+                            + "0 max: " + std::string(11, ' ') + "0\n")
+        << "the stream's own (right) alignment";
+}
+
+TEST(StatisticsBunch, ReportExamples)
+{
+    StatisticsBunch bunch;
+    for (float v : {1.f, 2.f, 3.f})
+        bunch.Add("b", v);
+    bunch.Add("a", 4.f);
+    bunch.Add("B", 5.f);
+    StatisticsBunch::Series const s = bunch.Get("b");
+    EXPECT_EQ(s.mAverage, 2.f);
+    EXPECT_EQ(s.mMin, 1.f);
+    EXPECT_EQ(s.mMax, 3.f);
+    EXPECT_EQ(s.mSum, 6.f);
+    EXPECT_EQ(s.mCount, 3);
+    StatisticsBunch::Series const first = bunch.Get("a");
+    EXPECT_EQ(first.mMin, 4.f) << "the first value is min, max, sum and average";
+    EXPECT_EQ(first.mMax, 4.f);
+    EXPECT_EQ(first.mAverage, 4.f);
+
+    std::ostringstream os;
+    os << bunch;
+    std::string const text = os.str();
+    EXPECT_LT(text.find("B "), text.find("a "));
+    EXPECT_LT(text.find("a "), text.find("b "));
+    EXPECT_EQ(text.find("B "), 0u) << "byte order: capitals first";
+}
+
+TEST(StatisticsBunch, BoxText)
+{
+    struct Case
+    {
+        BoundingBox<int> box;
+        char const* text;
+    };
+    for (Case const& c : {Case{BoundingBox<int>(10, 20, 29, 59), "(10,20 29,59 +20+40)"},
+                          Case{BoundingBox<int>(0, 0, 0, 0), "(0,0 0,0 +1+1)"}, Case{BoundingBox<int>(), "(empty_box)"},
+                          Case{BoundingBox<int>(5, 0, 4, 9), "(empty_box)"}, Case{BoundingBox<int>(0, 5, 9, 4), "(empty_box)"},
+                          Case{BoundingBox<int>(-3, -2, -1, -1), "(-3,-2 -1,-1 +3+2)"}}) {
+        std::ostringstream os;
+        os << c.box;
+        EXPECT_EQ(os.str(), c.text);
+    }
+}
+
+TEST(DebugLog, LinePrefixHasTimeThreadFileAndLine)
+{
+    std::ostringstream os;
+    os.precision(3);
+    debug_log_line_to(os, "viewport", 42, "hello");
+    QString const line = QString::fromStdString(os.str());
+    QRegularExpression const form("^\\[ {3,4}\\d+\\.\\d{2}\\] thr#\\d+ viewport {32}: {3}42> hello\n$");
+    EXPECT_TRUE(form.match(line).hasMatch()) << os.str();
+    EXPECT_EQ(os.precision(), 3) << "the stream's precision is given back";
 }
 
 } // namespace

@@ -1,0 +1,355 @@
+#include "common/painter/images/image.h"
+#include "common/painter/images/row_partition.h"
+#include "common/painter/layers/canvas.h"
+#include "common/painter/viewport/viewport.h"
+#include "common/painter/viewport/viewport_grid.h"
+#include "common/qt/toolkit/core/color_qt.h"
+#include "common/qt/toolkit/core/memory_retry.h"
+#include "debug/debug_log.h"
+
+#include <QImage>
+#include <QMutexLocker>
+#include <QPainter>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cmath>
+#include <exception>
+
+#ifdef _OPENMP
+#include <omp.h>
+#endif
+
+namespace {
+
+// Below this many rows a band per thread costs more than it saves.
+constexpr int kMinRowsPerThread = 32;
+
+float seconds_since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<float>(std::chrono::steady_clock::now() - start).count();
+}
+
+// (ceil(view / 256) + 1) * 256 when the current size is too small, else the
+// current size; at least 1024 either way.
+int needed_render_size(int current, int view)
+{
+    int const n = current < view ? (int(std::ceil(double(view) / 256.0)) + 1) * 256 : current;
+    return std::max(n, 1024);
+}
+
+QTransform to_qtransform(AffineTransformMapper const& m)
+{
+    return QTransform(m.m11, m.m12, m.m21, m.m22, m.dx, m.dy);
+}
+
+int round_away(double v)
+{
+    return int(std::lround(v));
+}
+
+ColorA8 as_bytes(ColorA8P c)
+{
+    return ColorA8(c.b, c.g, c.r, c.a);
+}
+
+} // namespace
+
+void Viewport::Allocate()
+{
+    QMutexLocker lock(&mMutex);
+    int const cw = mpRenderImage ? mpRenderImage->mWidth : 0;
+    int const ch = mpRenderImage ? mpRenderImage->mHeight : 0;
+    int const nw = needed_render_size(cw, mWidth);
+    int const nh = needed_render_size(ch, mHeight);
+    if (!mpRenderImage || cw < nw || ch < nh) {
+        std::unique_ptr<Image> image;
+        if (retry_on_bad_alloc([&] { image = std::make_unique<Image>(nw, nh); }, mFreeMemory))
+            mpRenderImage = std::move(image);
+        if (mpRenderImage) {
+            mpRenderImage->Fill(as_bytes(mBackgroundColor));
+            mpRenderImage->Update(BoundingBox<int>(0, 0, mpRenderImage->mWidth - 1, mpRenderImage->mHeight - 1));
+        }
+    }
+    InvalidateAll();
+}
+
+int Viewport::RenderWidth() const
+{
+    return mpRenderImage ? std::min(mWidth, mpRenderImage->mWidth) : 0;
+}
+
+int Viewport::RenderHeight() const
+{
+    return mpRenderImage ? std::min(mHeight, mpRenderImage->mHeight) : 0;
+}
+
+bool Viewport::IsSmoothSampling() const
+{
+    return !mIsGestureActive && !mIsMoving && 2.0f / mpCanvas->mSampleFactor > float(mTransform.sx);
+}
+
+void Viewport::Update()
+{
+    mUpdateScheduled = false;
+    QMutexLogPairLocker locks(mMutex, mpCanvas->mMutex);
+    try {
+        mDelayedEvents.Process();
+    } catch (std::exception const& e) {
+        DBG_LINE(QString("a view change failed: ") + e.what());
+    }
+    if (!mDirtyBox.IsEmpty())
+        RenderDirtyBox();
+    if (mWholeViewChanged) {
+        mWholeViewChanged = false;
+        emit Updated(QRectF(0, 0, mWidth, mHeight));
+    }
+    mDirtyBox.Clear();
+    if (mShowGuides)
+        mpGrid->Update();
+}
+
+void Viewport::RenderDirtyBox()
+{
+    auto const start = std::chrono::steady_clock::now();
+    Image const* const canvasImage = mpCanvas->GetImage();
+    ColorA8 const fill = canvasImage->mFillColor;
+    mCanvasFillColor = ColorA8P(fill.b, fill.g, fill.r, fill.a);
+
+    BoundingBox<int> box = mDirtyBox;
+    if (!mSafeBoundaryVisible) {
+        BoundingBox<int> const border = mpCanvas->GetBorderBox();
+        box = BoundingBox<int>(std::max(box.x0, border.x0), std::max(box.y0, border.y0), std::min(box.x1, border.x1),
+                               std::min(box.y1, border.y1));
+    }
+
+    int const W = canvasImage->mWidth;
+    int const H = canvasImage->mHeight;
+    int const vw = RenderWidth();
+    int const vh = RenderHeight();
+    if (W <= 0 || H <= 0 || vw <= 0 || vh <= 0) {
+        emit Updated(QRectF());
+        return;
+    }
+
+    QImage const source(reinterpret_cast<uchar const*>(canvasImage->mpPixels), W, H, W * 4, QImage::Format_RGB32);
+    bool const smooth = IsSmoothSampling();
+    bool const rotated = mTransform.kind & AffineTransformPart::ROTATION;
+    bool const clearFirst = mFullRepaint && rotated;
+    QTransform const T = QTransform::fromScale(double(float(canvasImage->mFullWidth) / float(W)),
+                                               double(float(canvasImage->mFullHeight) / float(H)))
+                         * to_qtransform(mTransform);
+    QRectF const D = box.IsEmpty() ? QRectF() : QRectF(box.x0, box.y0, box.x1 - box.x0 + 1, box.y1 - box.y0 + 1);
+    QRectF const target = T.mapRect(D) & QRectF(0, 0, mWidth, mHeight);
+
+    // The rows to touch, split into one band per thread. Every band paints
+    // with the same transform and differs only in its clip, so a pixel comes
+    // out the same whatever the number of bands. Not so for a rotated view:
+    // the edge rasteriser steps from the top of its clip, so a rotated view
+    // is painted as one band.
+    int rowStart = 0;
+    int rowEnd = vh;
+    if (!clearFirst) {
+        rowStart = std::clamp(int(std::floor(target.top())), 0, vh);
+        rowEnd = std::clamp(int(std::ceil(target.bottom())), 0, vh);
+        if (target.isEmpty())
+            rowEnd = rowStart;
+    }
+    int const rows = rowEnd - rowStart;
+    uchar* const bits = reinterpret_cast<uchar*>(mpRenderImage->mpPixels);
+    int const stride = mpRenderImage->mWidth * 4;
+    QColor const background = color_premultiplied_to_qcolor(mBackgroundColor);
+    bool const drawCanvas = !D.isEmpty();
+
+    int threads = 1;
+#ifdef _OPENMP
+    if (!rotated)
+        threads = std::max(1, std::min(omp_get_max_threads(), rows / kMinRowsPerThread));
+#endif
+    // The painter copies the canvas's alpha bytes as they are; the view shows
+    // the canvas opaque, so the drawn columns get full alpha afterwards.
+    int const opaqueX0 = std::clamp(int(std::floor(target.left())), 0, vw);
+    int const opaqueX1 = target.isEmpty() ? opaqueX0 : std::clamp(int(std::ceil(target.right())), 0, vw);
+    auto paintBand = [&](RowBlock band) {
+        if (band.count <= 0)
+            return;
+        int const y0 = rowStart + band.start;
+        {
+            QImage view(bits, vw, vh, stride, Image::GetQImageFormat());
+            QPainter painter(&view);
+            painter.setClipRect(QRect(0, y0, vw, band.count));
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            if (clearFirst)
+                painter.fillRect(QRect(0, y0, vw, band.count), background);
+            if (drawCanvas) {
+                painter.setTransform(T);
+                painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+                painter.setRenderHint(QPainter::Antialiasing, rotated);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(Qt::NoBrush);
+                painter.drawImage(D, source, D);
+            }
+        }
+        if (!drawCanvas)
+            return;
+        for (int y = y0; y < y0 + band.count; ++y) {
+            auto* const row = reinterpret_cast<std::uint32_t*>(bits + std::ptrdiff_t(y) * stride);
+            for (int x = opaqueX0; x < opaqueX1; ++x)
+                row[x] |= 0xff000000u;
+        }
+    };
+    if (threads <= 1) {
+        paintBand(RowBlock{0, rows});
+    } else {
+#pragma omp parallel num_threads(threads)
+        {
+#ifdef _OPENMP
+            paintBand(row_block(rows, omp_get_num_threads(), omp_get_thread_num()));
+#endif
+        }
+    }
+    if (clearFirst)
+        mFullRepaint = false;
+
+    mStatistics->Add("viewport_transform", seconds_since(start));
+    emit Updated(target);
+}
+
+// ---- drawing onto the widget ---------------------------------------------
+
+void Viewport::DrawOnWidget(QPainter* painter, QRectF const& paintRect, bool drawChecker)
+{
+    QMutexLocker lock(&mMutex);
+    auto const start = std::chrono::steady_clock::now();
+    DrawRenderImagePart(painter, paintRect, drawChecker);
+    mStatistics->Add("timer_copy_vp_to_widget", seconds_since(start));
+}
+
+void Viewport::DrawBoxOnWidget(QPainter* painter, BoundingBox<int> const& box, bool drawChecker)
+{
+    QMutexLocker lock(&mMutex);
+    auto const start = std::chrono::steady_clock::now();
+    if (!box.IsEmpty()) {
+        QRectF const r(box.x0, box.y0, box.x1 - box.x0 + 1, box.y1 - box.y0 + 1);
+        DrawRenderImagePart(painter, to_qtransform(mTransform).mapRect(r), drawChecker);
+    }
+    mStatistics->Add("timer_cursor_clear", seconds_since(start));
+}
+
+void Viewport::DrawRenderImagePart(QPainter* painter, QRectF const& paintRect, bool drawChecker)
+{
+    QRectF const viewRect(0, 0, mWidth, mHeight);
+    QRectF const M = to_qtransform(mTransform).mapRect(QRectF(0, 0, CanvasFullWidth(), CanvasFullHeight()));
+    QRectF const R = (M & paintRect) & viewRect & M;
+    // Only what the render image holds is copied, also when a larger
+    // allocation failed and the view outgrew it.
+    int const x0 = std::max(0, round_away(R.x()));
+    int const y0 = std::max(0, round_away(R.y()));
+    int const x1 = std::min(RenderWidth(), round_away(R.x() + R.width()));
+    int const y1 = std::min(RenderHeight(), round_away(R.y() + R.height()));
+
+    painter->save();
+    painter->setTransform(QTransform());
+    painter->setCompositionMode(QPainter::CompositionMode_Source);
+    painter->fillRect(paintRect & viewRect, color_premultiplied_to_qcolor(mBackgroundColor));
+    if (x1 > x0 && y1 > y0) {
+        if (drawChecker && mCanvasFillColor.a != 255) {
+            QBrush checker(mCheckerPixmap);
+            QTransform brushTransform;
+            brushTransform.translate(mTransform.dx, mTransform.dy);
+            brushTransform.rotate(mTransform.angle);
+            checker.setTransform(brushTransform);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(checker);
+            painter->drawRect(QRect(QPoint(x0, y0), QPoint(x1 - 1, y1 - 1)));
+            painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        }
+        QImage const image(reinterpret_cast<uchar const*>(mpRenderImage->mpPixels), mpRenderImage->mWidth,
+                           mpRenderImage->mHeight, mpRenderImage->mWidth * 4, Image::GetQImageFormat());
+        painter->drawImage(QPoint(x0, y0), image, QRect(x0, y0, x1 - x0, y1 - y0));
+    }
+    if (mShowGuides)
+        mpGrid->Draw(painter);
+    painter->restore();
+}
+
+void Viewport::DrawSafeBoundary(Image* target)
+{
+    QMutexLocker lock(&mMutex);
+    if (!target || !target->mpPixels)
+        return;
+    double const b = mpCanvas->mBorder;
+    double const W = mpCanvas->GetWidth();
+    double const H = mpCanvas->GetHeight();
+    QImage image(reinterpret_cast<uchar*>(target->mpPixels), target->mWidth, target->mHeight, target->mWidth * 4,
+                 Image::GetQImageFormat());
+    QPainter painter(&image);
+    painter.setTransform(to_qtransform(mTransform));
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    if (mSafeBoundaryVisible && !mDirtyBox.IsEmpty()) {
+        QRectF const dirty(mDirtyBox.x0, mDirtyBox.y0, mDirtyBox.x1 - mDirtyBox.x0 + 1, mDirtyBox.y1 - mDirtyBox.y0 + 1);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(mSafeBoundaryColor);
+        for (QRectF const& band : {QRectF(0, 0, W, b), QRectF(0, b, b, H - 2 * b), QRectF(W - b, b, b, H - 2 * b),
+                                   QRectF(0, H - b, W, b)}) {
+            QRectF const part = band & dirty;
+            if (!part.isEmpty())
+                painter.drawConvexPolygon(QPolygonF(part));
+        }
+    }
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    QPen edge(QColor(180, 180, 180), 2.5);
+    edge.setCosmetic(true);
+    painter.setPen(edge);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawLine(QPointF(b, b), QPointF(W - b, b));
+    painter.drawLine(QPointF(W - b, b), QPointF(W - b, H - b));
+    painter.drawLine(QPointF(W - b, H - b), QPointF(b, H - b));
+    painter.drawLine(QPointF(b, H - b), QPointF(b, b));
+}
+
+#ifndef NDEBUG
+void Viewport::DebugSaveRenderImage(bool force)
+{
+    static int calls = 0;
+    int const n = calls++;
+    if (n % 200 != 0 && !force)
+        return;
+    QMutexLocker lock(&mMutex);
+    if (!mpRenderImage)
+        return;
+    QImage const image(reinterpret_cast<uchar const*>(mpRenderImage->mpPixels), mpRenderImage->mWidth,
+                       mpRenderImage->mHeight, mpRenderImage->mWidth * 4, Image::GetQImageFormat());
+    image.save(QString("mpRenderImage_%1.png").arg(n));
+}
+
+void Viewport::DebugSaveViewportImage(bool force)
+{
+    static int calls = 0;
+    int const n = calls++;
+    if (n % 200 != 0 && !force)
+        return;
+    QMutexLocker lock(&mMutex);
+    if (!mpRenderImage)
+        return;
+    QImage const image(reinterpret_cast<uchar const*>(mpRenderImage->mpPixels), mpRenderImage->mWidth,
+                       mpRenderImage->mHeight, mpRenderImage->mWidth * 4, Image::GetQImageFormat());
+    image.copy(0, 0, RenderWidth(), RenderHeight()).save(QString("viewport_%1.png").arg(n));
+}
+
+void Viewport::DebugDrawBox(BoundingBox<int> const& box)
+{
+    QMutexLocker lock(&mMutex);
+    if (!mpRenderImage || box.IsEmpty() || RenderWidth() <= 0 || RenderHeight() <= 0)
+        return;
+    QImage view(reinterpret_cast<uchar*>(mpRenderImage->mpPixels), RenderWidth(), RenderHeight(),
+                mpRenderImage->mWidth * 4, QImage::Format_RGB32);
+    QPainter painter(&view);
+    painter.setPen(QPen(Qt::red, 4));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRect(QPoint(box.x0, box.y0), QPoint(box.x1, box.y1)));
+}
+#endif
