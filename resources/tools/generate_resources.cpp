@@ -1,7 +1,7 @@
 // Makes the pictures of the shipped resources: tileable paper textures, brush
-// textures, the gradient files and the picker's cursor frame. Every picture
-// comes from integer hashing with fixed seeds or plain drawing, so a run
-// always writes the same bytes.
+// textures and the watercolour footprint mask, the gradient files and the
+// picker's cursor frame. Every picture comes from integer hashing with fixed
+// seeds or plain drawing, so a run always writes the same bytes.
 //
 //   vellora_generate_resources <resources folder>
 
@@ -161,6 +161,22 @@ QImage brush_texture(int kind)
     }
 }
 
+// The watercolour footprint mask the second engine family starts with: 512 x
+// 512, a disc around (256, 256) that is full out to 200 pixels and fades
+// smoothly to nothing at 250.
+QImage brush_mask()
+{
+    QImage image(512, 512, QImage::Format_Grayscale8);
+    for (int y = 0; y < 512; ++y) {
+        uchar* row = image.scanLine(y);
+        for (int x = 0; x < 512; ++x) {
+            double const r = std::hypot(x - 256.0, y - 256.0);
+            row[x] = uchar(std::lround(255.0 * smooth(clamp01((250.0 - r) / 50.0))));
+        }
+    }
+    return image;
+}
+
 struct GradientDef
 {
     std::array<QColor, 9> colors;
@@ -286,7 +302,7 @@ int main(int argc, char** argv)
         return 2;
     }
     QDir const root(QString::fromLocal8Bit(argv[1]));
-    for (char const* folder : {"Papers", "Brushes", "Gradients", "cursors"})
+    for (char const* folder : {"Papers", "Brushes", "Gradients", "cursors", "images"})
         root.mkpath(folder);
 
     bool ok = true;
@@ -321,5 +337,6 @@ int main(int argc, char** argv)
         ok = write_file(path, png_with_comment(gradient_preview(g), gradient_text(g, true, 3))) && ok;
     }
     ok = save_png(pick_color_cursor(), root.filePath("cursors/pick_color_circle.png")) && ok;
+    ok = save_png(brush_mask(), root.filePath("images/brush_mask_01.png")) && ok;
     return ok ? 0 : 1;
 }

@@ -9,7 +9,7 @@
 
 // The ids of the parameters of layers, the palette, the fluid engine, the
 // Corona fields and brush, the Tindra brush and its strings, and the simple
-// brush and the raster eraser. An id is the
+// brush, the raster eraser and the watercolour tools. An id is the
 // key of a parameter in its registry and the parameter's mId; the parameter
 // is named after the enumeration and the enumerator
 // ("LayerParameterIds::OPACITY"). Values are stored in files and settings
@@ -100,6 +100,16 @@
     X(BrushEraserParameterIds, OPACITY, 1, FLOAT) \
     X(BrushEraserParameterIds, HARDNESS, 2, FLOAT) \
     X(BrushEraserParameterIds, STEP, 3, FLOAT)
+
+#define VELLORA_BRUSH_AQUARELLE_ERASER_PARAMETER_IDS(X)         \
+    X(BrushAquarelleEraserParameterIds, SIZE, 0, FLOAT)           \
+    X(BrushAquarelleEraserParameterIds, OPACITY, 1, FLOAT)        \
+    X(BrushAquarelleEraserParameterIds, HARDNESS, 2, FLOAT)       \
+    X(BrushAquarelleEraserParameterIds, PRESSURE, 3, FLOAT)       \
+    X(BrushAquarelleEraserParameterIds, STEP, 4, FLOAT)           \
+    X(BrushAquarelleEraserParameterIds, ADD_WATER, 5, FLOAT)      \
+    X(BrushAquarelleEraserParameterIds, BLENDING_MODE, 6, ENUM)   \
+    X(BrushAquarelleEraserParameterIds, KEEP_LAYER_WET, 7, BOOL)
 
 // Mixed-case enumerators; 16, 17, 25, 26, 29, 30, 50, 52 and 53 are unused.
 #define VELLORA_FLUID_PARAMETER_IDS(X)                         \
@@ -195,6 +205,7 @@ VELLORA_DECLARE_PARAMETER_IDS(CoronaFieldsParameterIds, VELLORA_CORONA_FIELDS_PA
 VELLORA_DECLARE_PARAMETER_IDS(FluidParameterIds, VELLORA_FLUID_PARAMETER_IDS)
 VELLORA_DECLARE_PARAMETER_IDS(BrushSimpleParameterIds, VELLORA_BRUSH_SIMPLE_PARAMETER_IDS)
 VELLORA_DECLARE_PARAMETER_IDS(BrushEraserParameterIds, VELLORA_BRUSH_ERASER_PARAMETER_IDS)
+VELLORA_DECLARE_PARAMETER_IDS(BrushAquarelleEraserParameterIds, VELLORA_BRUSH_AQUARELLE_ERASER_PARAMETER_IDS)
 
 #undef VELLORA_DECLARE_PARAMETER_IDS
 

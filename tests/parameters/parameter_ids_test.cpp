@@ -144,6 +144,17 @@ ExpectedId const kFluidParameterIds[] = {
     {FluidParameterIds::waterSpeed, 56, "waterSpeed", "FluidParameterIds::waterSpeed", ParameterType::FLOAT},
 };
 
+ExpectedId const kBrushAquarelleEraserParameterIds[] = {
+    {BrushAquarelleEraserParameterIds::SIZE, 0, "SIZE", "BrushAquarelleEraserParameterIds::SIZE", ParameterType::FLOAT},
+    {BrushAquarelleEraserParameterIds::OPACITY, 1, "OPACITY", "BrushAquarelleEraserParameterIds::OPACITY", ParameterType::FLOAT},
+    {BrushAquarelleEraserParameterIds::HARDNESS, 2, "HARDNESS", "BrushAquarelleEraserParameterIds::HARDNESS", ParameterType::FLOAT},
+    {BrushAquarelleEraserParameterIds::PRESSURE, 3, "PRESSURE", "BrushAquarelleEraserParameterIds::PRESSURE", ParameterType::FLOAT},
+    {BrushAquarelleEraserParameterIds::STEP, 4, "STEP", "BrushAquarelleEraserParameterIds::STEP", ParameterType::FLOAT},
+    {BrushAquarelleEraserParameterIds::ADD_WATER, 5, "ADD_WATER", "BrushAquarelleEraserParameterIds::ADD_WATER", ParameterType::FLOAT},
+    {BrushAquarelleEraserParameterIds::BLENDING_MODE, 6, "BLENDING_MODE", "BrushAquarelleEraserParameterIds::BLENDING_MODE", ParameterType::ENUM},
+    {BrushAquarelleEraserParameterIds::KEEP_LAYER_WET, 7, "KEEP_LAYER_WET", "BrushAquarelleEraserParameterIds::KEEP_LAYER_WET", ParameterType::BOOL},
+};
+
 template <class Ids, std::size_t N>
 void expect_table(char const* scope, ExpectedId const (&expected)[N])
 {
@@ -170,6 +181,8 @@ TEST(ParameterIds, EveryEnumerationMatchesItsList)
     expect_table<CoronaBrushParameterIds::Enum>("CoronaBrushParameterIds", kCoronaBrushParameterIds);
     expect_table<CoronaFieldsParameterIds::Enum>("CoronaFieldsParameterIds", kCoronaFieldsParameterIds);
     expect_table<FluidParameterIds::Enum>("FluidParameterIds", kFluidParameterIds);
+    expect_table<BrushAquarelleEraserParameterIds::Enum>("BrushAquarelleEraserParameterIds",
+                                                         kBrushAquarelleEraserParameterIds);
 }
 
 TEST(ParameterIds, FluidIdsLeaveTheirGaps)

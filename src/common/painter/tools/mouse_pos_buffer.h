@@ -20,7 +20,7 @@ public:
             p = value;
     }
 
-    void Append(Coord2d<float> p)
+    void Push(Coord2d<float> p)
     {
         mRing[(mFront + mSize) % mRing.size()] = p;
         if (mSize < mRing.size())

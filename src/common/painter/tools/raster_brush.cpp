@@ -152,7 +152,7 @@ bool RasterBrush<Ids>::BeginStep(AffineTransformMapper const& m)
         return false;
     if (!mFirstDab && !mpMouse->mMoved)
         return false;
-    mpPositions->Append(raster_dab::map_position(m, mpMouse->mPos));
+    mpPositions->Push(raster_dab::map_position(m, mpMouse->mPos));
     mChangedBox = BoundingBox<int>(mWidth - 1, mHeight - 1, 0, 0);
     return true;
 }

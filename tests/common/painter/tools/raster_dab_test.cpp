@@ -138,7 +138,7 @@ TEST(CatmullRom, PassesThroughTheInnerPointsAndIsStraightOnALine)
     MousePosBuffer p(4, 4, Coord2d<float>(0, 0));
     for (Coord2d<float> q : {Coord2d<float>(0, 0), Coord2d<float>(10, 5), Coord2d<float>(20, 10),
                              Coord2d<float>(30, 15)})
-        p.Append(q);
+        p.Push(q);
     EXPECT_EQ(catmull_rom(p, 0.0f), Coord2d<float>(10, 5));
     Coord2d<float> const end = catmull_rom(p, 1.0f);
     EXPECT_FLOAT_EQ(end.x, 20.0f);
@@ -149,7 +149,7 @@ TEST(CatmullRom, PassesThroughTheInnerPointsAndIsStraightOnALine)
         EXPECT_NEAR(s.y, 5 + 5 * sample_t(i), 1e-4);
     }
     // A bend: the curve leaves p1 toward p2 - p0.
-    p.Append(Coord2d<float>(20, 30));
+    p.Push(Coord2d<float>(20, 30));
     Coord2d<float> const near = catmull_rom(p, 0.01f);
     EXPECT_GT(near.x, 20.0f);
     EXPECT_GT(near.y, 10.0f);
@@ -160,7 +160,7 @@ TEST(MousePosBuffer, KeepsTheLastPositionsOldestFirstWithoutGrowing)
     MousePosBuffer p(4, 4, Coord2d<float>(0, 0));
     EXPECT_EQ(p.Size(), 4u);
     for (int i = 1; i <= 10; ++i)
-        p.Append(Coord2d<float>(float(i), 0));
+        p.Push(Coord2d<float>(float(i), 0));
     EXPECT_EQ(p.Size(), 4u);
     for (std::size_t i = 0; i < 4; ++i)
         EXPECT_EQ(p[i].x, float(7 + i));
@@ -169,7 +169,7 @@ TEST(MousePosBuffer, KeepsTheLastPositionsOldestFirstWithoutGrowing)
         EXPECT_EQ(p[i], Coord2d<float>(3, 4));
 
     MousePosBuffer growing(3, 1, Coord2d<float>(1, 1));
-    growing.Append(Coord2d<float>(2, 2));
+    growing.Push(Coord2d<float>(2, 2));
     EXPECT_EQ(growing.Size(), 2u);
     EXPECT_EQ(growing[1], Coord2d<float>(2, 2));
 }
