@@ -51,6 +51,12 @@ StatisticsBunch::Series StatisticsBunch::Get(std::string const& name) const
     return it == mSeries.end() ? Series() : it->second;
 }
 
+void StatisticsBunch::Clear()
+{
+    QMutexLocker lock(&mMutex);
+    mSeries.clear();
+}
+
 bool StatisticsBunch::IsEmpty() const
 {
     QMutexLocker lock(&mMutex);

@@ -28,6 +28,8 @@ public:
     // A copy of the named series; an empty one when there is none.
     Series Get(std::string const& name) const;
     bool IsEmpty() const;
+    // Drops every series.
+    void Clear();
 
     // A table sorted by name, one left-aligned line per series: the name 30
     // wide, ": avg: ", then the average, " min: ", " max: ", " sum: " and

@@ -123,6 +123,10 @@ void ActionBrushStrokeBitmap::FinishOnce()
     auto const* b = reinterpret_cast<unsigned char const*>(before.mpPixels);
     auto const* a = reinterpret_cast<unsigned char const*>(after.mpPixels);
     encode_pixels_diff_signs(b, a, after.mWidth, mBBox, mSigns);
+    // N / 2 + 8 bytes: for an odd N the codec leaves one more zero byte.
+    std::size_t const signBytes = std::size_t(mBBox.Width()) * std::size_t(mBBox.Height()) / 2 + 8;
+    if (mSigns.size() > signBytes)
+        mSigns.resize(signBytes);
     // In 64 bits: a box of more than half a billion pixels would overflow an int.
     std::int64_t const raw = std::int64_t(4) * mBBox.Width() * mBBox.Height();
     if (raw > std::int64_t(INT32_MAX))
@@ -132,6 +136,8 @@ void ActionBrushStrokeBitmap::FinishOnce()
         release(mRuns);
         mIsPlain = true;
         encode_pixels_diff(b, a, after.mWidth, mBBox, mMagnitudes, mSigns);
+        if (mSigns.size() > signBytes)
+            mSigns.resize(signBytes);
     } else {
         release(mMagnitudes);
         mIsPlain = false;

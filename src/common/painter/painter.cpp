@@ -34,7 +34,7 @@ Painter::Painter(QObject* parent)
 {
     setObjectName("Painter");
     mpPalette = std::make_unique<Palette>();
-    mpPalette->mColor = ColorA8(255, 0, 0, 255);
+    mpPalette->mColor = ColorA8(0, 0, 255, 255); // opaque red
     mpStatistics = std::make_unique<StatisticsBunch>();
     mEditorCtrlHeld = false;
     mpLayersModel = nullptr;

@@ -161,8 +161,47 @@ public:
     // The view transform strokes are made with.
     AffineTransformMapper GetViewTransform() const;
 
+    // Pointer input, painter thread (the functions of the canvas widget's
+    // events call them).
+    // Takes over the pointer state, picks the traced colour, starts a stroke.
+    void MousePress(Mouse const& mouse);
+    // Starts a stroke by tool and layer and opens its undo action; always
+    // announces the click.
+    void mousePressEvent();
+    void MouseMove(Coord2d<float> position, Mouse::TimePoint when);
+    // Ends the stroke of the left button; its action closes in the next pass.
+    void MouseRelease(Coord2d<float> position, int button);
+    // Drawing enabled from the current layer's lock and visibility.
+    void UpdateCanDraw();
+    // Gives the brushes their frame and the current bitmap layer's image.
+    void UpdateBrushTargets();
+    // Any thread: ends any stroke at once and closes its action.
+    void FinishDrawing();
+    // The local copy of the wet planes around a press point.
+    void PrepareFluidTemp(Coord2d<float> position);
+    // Takes the stroke in progress back without recording it.
+    void CancelStroke();
+    void StartRotatingViewport();
+    void EndRotatingViewport();
+
+    // Commands, painter thread.
+    // A whole-layer step of the current wet layer (0 the whole sheet, 1 cleared).
+    void CreateActionFluid(int kind);
+    // A whole-layer step of the current bitmap layer (true: it was cleared).
+    void CreateActionBitmap(bool cleared);
+    void ActionBitmapEnd() override { CreateActionBitmap(false); }
+    void ActionFluidEnd() override { CreateActionFluid(0); }
+    void SetIsSaved(bool saved) override;
+    void SetIsSavedInArtworkFormat(bool saved);
+    // Clears the current layer before the next pass, recording it.
+    void ClearCurrentLayerNow();
+
+    // The save images of the artwork (MemoryPool).
+    QImage* GetQImageSave();
+    QImage* GetQImageSaveWithSafeBoundary();
+
     // LayerManagerHost: canvas, flushing, memory, new layer kinds.
-    void FlushDataToLayer() override {}
+    void FlushDataToLayer() override { DryFluidToActiveLayer(); }
     bool FreeMemory() override;
     LayerBitmap* CreateLayerOfType(LayerType::Enum type, int width, int height, int id) override;
 
@@ -246,6 +285,10 @@ public:
     bool mRenderMode = true;
     std::atomic<int> mFluidSwitchCount{0};
     std::atomic<bool> mRotatingViewport{false};
+    // A local copy of the wet planes was taken for the press coming next.
+    bool mTouchCopyTaken = false;
+    // A release at the front of a drained event buffer was held back once.
+    bool mReleaseHeldBack = false;
 
 public slots:
     void StartPeriodicUpdate();
@@ -258,6 +301,15 @@ public slots:
     // over a box (engine cells for a wet layer, pixels for a bitmap one).
     void UpdateOldSnapPix();
     void UpdateOldSnapPix(BoundingBox<int> box);
+    void Undo();
+    void Redo();
+    void UpdatePreviousFluidAction();
+    // Dries the wet sheet and stores it into the current wet layer.
+    void DryFluidToActiveLayer();
+    void ClearCurrentLayer();
+    void RepaintAllEditableLayers();
+    // Posted; re-rendering one stroke belongs to the stroke editor.
+    void RepaintEditorTindraStroke(bool createAction = true, EditorPath* path = nullptr, int layerId = -1);
     bool IsEnabledColorTracing() const { return mColorTracingEnabled; }
     void SetEnabledColorTracing(bool enabled) { mColorTracingEnabled = enabled; }
 
@@ -270,6 +322,8 @@ protected slots:
     void StrokeRepaintThreadFinished(bool, bool, bool) {}
 
 protected:
+    // Starts a stroke of the current tool; emits DrawingStarted when it did.
+    bool StartStroke();
     // Records seconds under the name, with "_d" while the brush draws.
     void Record(char const* name, Clock::time_point since);
 };

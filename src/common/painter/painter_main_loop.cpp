@@ -28,10 +28,6 @@ float seconds_since(Painter::Clock::time_point since)
 // selections, and moves while no brush draws.
 bool is_quick(int kind, bool drawing) { return kind == 4 || kind == 7 || (kind == 1 && !drawing); }
 
-// A release at the front of a drained buffer waits for one call: the
-// brush gets one more step with the samples before it.
-std::atomic<bool> sReleaseHeldBack{false};
-
 } // namespace
 
 void Painter::Record(char const* name, Clock::time_point since)
@@ -83,9 +79,13 @@ bool Painter::ProcessEventsBuffer(bool drainAll)
             event.mFunction();
         }
         if (drainAll && mEventsBuffer.FrontType() == 3) {
-            if (!sReleaseHeldBack.exchange(true))
+            // A release at the front of a drained buffer waits for one call:
+            // the brush gets one more step with the samples before it.
+            if (!mReleaseHeldBack) {
+                mReleaseHeldBack = true;
                 return taken;
-            sReleaseHeldBack = false;
+            }
+            mReleaseHeldBack = false;
         }
         if (!mEventsBuffer.Pop(event))
             return taken;

@@ -13,7 +13,11 @@
 #include "common/painter/tools/brush.h"
 #include "common/painter/tools/tool_manager.h"
 #include "common/painter/tools/fake_painter.h"
+#include "fluid/fluid.h"
+#include "fluid/fluid_test_support.h"
+#include "fluid/layer_fluid.h"
 #include "parameters/exec_in_thread.h"
+#include "undo/fluid_undo_recorder.h"
 #include "undo/actions.h"
 
 // The painter with its protected slots reachable.
@@ -36,6 +40,30 @@ inline void install_core(Painter& painter, int width = 64, int height = 48)
     painter.mpLayerManager->SelectLayerAt(0, true);
     painter.mCoreInitialized = true;
     painter.mArtworkInitialized = true;
+}
+
+// The fluid controller with a plain engine of the canvas size, the fluid
+// undo recorder, and a wet layer made current and live in the engine, as
+// the core set-up and a layer switch do. The engine outlives the painter.
+inline LayerFluid* install_wet(Painter& painter, std::unique_ptr<FluidEngineCPP>& engine)
+{
+    int const w = int(painter.mpCanvas->GetWidth()), h = int(painter.mpCanvas->GetHeight());
+    painter.mpFluid = std::make_unique<Fluid>();
+    set_paper(painter.mpFluid->mParams, "/nonexistent/paper.png");
+    engine = std::make_unique<FluidEngineCPP>(w, h, &painter.mpFluid->mParams);
+    engine->Init();
+    painter.mpFluid->SetEngine(engine.get());
+    painter.mpFluid->SetLayerManager(painter.mpLayerManager.get());
+    painter.mpFluidUndoRecorder = std::make_unique<FluidUndoRecorder>(painter.mpActions.get(),
+                                                                      painter.mpLayerManager.get(),
+                                                                      painter.mpFluid.get());
+    painter.mpFluidUndoRecorder->ResizeSnapshot();
+    auto* const layer = static_cast<LayerFluid*>(painter.mpLayerManager->AddNewLayerFluid());
+    painter.mpLayerManager->SelectLayer(layer->GetId(), true);
+    engine->LoadFromLayerFluid(layer, painter.mpLayerManager.get());
+    painter.mpFluid->mpOutputImage = layer->mpImage;
+    painter.mpFluidUndoRecorder->UpdateOldSnapPix();
+    return layer;
 }
 
 // Registers a counting brush under id and makes it the active tool.

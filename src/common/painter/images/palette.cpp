@@ -1,6 +1,7 @@
 #include "common/painter/images/palette.h"
 
 #include <QMutexLocker>
+#include <QPointer>
 #include <QThread>
 
 Palette::Palette()
@@ -28,8 +29,15 @@ Palette::Palette()
                              new ParameterEnumTarget<PaletteGradientTargetColor::Enum>(
                                  &mTargetColor, Ids::GRADIENT_TARGET_COLOR,
                                  "PaletteParameterIds::GRADIENT_TARGET_COLOR", PaletteGradientTargetColor::NONE));
+    // A change posted from another thread may arrive after the palette went.
+    QPointer<Palette> self(this);
     mParameters.AddOnChangeCallback(
-        thread(), [this](Parameter* parameter) { emit ParameterChanged(parameter); }, true);
+        thread(),
+        [self](Parameter* parameter) {
+            if (self)
+                emit self->ParameterChanged(parameter);
+        },
+        true);
 }
 
 Palette::~Palette() = default;

@@ -1,0 +1,193 @@
+#include "common/painter/painter.h"
+
+#include <QCoreApplication>
+
+#include "common/painter/editors/editor.h"
+#include "common/painter/editors/editor_path.h"
+#include "common/painter/layers/layer_bitmap.h"
+#include "common/painter/layers/layer_editable.h"
+#include "common/painter/layers/layer_manager.h"
+#include "common/painter/memory_pool.h"
+#include "common/painter/tools/brush.h"
+#include "common/painter/tools/tool_manager.h"
+#include "fluid/fluid_engine.h"
+#include "fluid/layer_fluid.h"
+#include "undo/action_brush_stroke_bitmap.h"
+#include "undo/action_brush_stroke_fluid.h"
+#include "undo/fluid_undo_recorder.h"
+
+namespace {
+
+// The layer an undone or redone action changed, or -1.
+int changed_layer_of(Action* action)
+{
+    if (auto* const bitmap = dynamic_cast<ActionBrushStrokeBitmap*>(action))
+        return bitmap->mLayerId;
+    if (auto* const fluid = dynamic_cast<ActionBrushStrokeFluid*>(action))
+        return fluid->GetLayerId();
+    return -1;
+}
+
+} // namespace
+
+void Painter::Undo()
+{
+    FinishDrawing();
+    if (!mpActions)
+        return;
+    Actions_CreateNewActions_ScopedGuard guard(mpActions.get());
+    if (!mpActions->CanUndo())
+        return;
+    int const id = changed_layer_of(mpActions->Undo());
+    if (id >= 0)
+        emit LayerChanged(id);
+}
+
+void Painter::Redo()
+{
+    FinishDrawing();
+    if (!mpActions)
+        return;
+    Actions_CreateNewActions_ScopedGuard guard(mpActions.get());
+    if (!mpActions->CanRedo())
+        return;
+    int const id = changed_layer_of(mpActions->Redo());
+    if (id >= 0)
+        emit LayerChanged(id);
+}
+
+void Painter::CreateActionFluid(int kind)
+{
+    // The recorder checks recording and the layer, and drops a step it
+    // cannot encode together with the history.
+    if (mpFluidUndoRecorder)
+        mpFluidUndoRecorder->CreateActionFluid(FluidActionType::Enum(kind));
+}
+
+void Painter::CreateActionBitmap(bool cleared)
+{
+    if (mpActions && !mpActions->CanCreateNewActions())
+        return;
+    // Only a plain bitmap layer has its "before" pixels in the snapshot; any
+    // other kind would be recorded against another layer's pixels.
+    auto* const layer = mpLayerManager ? dynamic_cast<LayerBitmap*>(mpLayerManager->GetCurrentLayer()) : nullptr;
+    if (!layer || layer->GetType() != LayerType::BITMAP || !layer->mpImage)
+        return;
+    mpActionBrushStrokeBitmap = std::make_unique<ActionBrushStrokeBitmap>(layer->GetId(), mpLayerManager.get(),
+                                                                          cleared ? 1 : 0, std::vector<ColorA8>());
+    Image const& image = *layer->mpImage;
+    mpActionBrushStrokeBitmap->AddBBox(
+        BoundingBox<int>(0, 0, image.mWidth - 1, image.mCount / std::max(1, image.mWidth) - 1));
+    FinishActionBitmap();
+}
+
+void Painter::UpdatePreviousFluidAction()
+{
+    if (mpFluidUndoRecorder)
+        mpFluidUndoRecorder->UpdatePreviousFluidAction();
+}
+
+void Painter::DryFluidToActiveLayer()
+{
+    if (!mpFluid || !mpLayerManager || mpLayerManager->GetCurrentLayerIndex() < 0)
+        return;
+    auto* const layer = dynamic_cast<LayerFluid*>(mpLayerManager->GetCurrentLayer());
+    FluidEngine* const engine = mpFluid->GetEngine();
+    if (!layer || !engine)
+        return;
+    ParameterBool* const showWater = mpFluid->GetFluidParameters()->GetBool(FluidParameterIds::showWater);
+    UpdatePreviousFluidAction();
+    bool const wasShown = showWater->mValue;
+    if (wasShown) {
+        showWater->mValue = false;
+        showWater->OnChange();
+        engine->UpdateAll();
+    }
+    if (engine->IsDry()) {
+        if (wasShown)
+            mpFluid->Update(0);
+    } else {
+        engine->DryFastAllCanvas();
+    }
+    if (wasShown) {
+        showWater->mValue = true;
+        showWater->OnChange();
+    }
+    engine->StoreToLayerFluid(layer);
+}
+
+void Painter::ClearCurrentLayer()
+{
+    ExecBeforeMainLoop([this] { ClearCurrentLayerNow(); }, true);
+}
+
+void Painter::ClearCurrentLayerNow()
+{
+    Layer* const layer = mpLayerManager ? mpLayerManager->GetCurrentLayer() : nullptr;
+    if (!layer || layer->IsLocked() || !layer->IsVisible())
+        return;
+    FinishDrawing();
+    if (IsBrushDrawing())
+        return;
+    if (layer->GetType() == LayerType::EDITABLE) {
+        // No undo step until the stroke editor records editable strokes.
+        static_cast<LayerBitmap*>(layer)->Clear();
+        mpLayerManager->RequestFullRedraw();
+        if (mpEditor && mpEditor->GetMode() > 1)
+            mpEditor->SetMode(0);
+    } else if (auto* const wet = dynamic_cast<LayerFluid*>(layer)) {
+        wet->Clear();
+        if (FluidEngine* const engine = mpFluid ? mpFluid->GetEngine() : nullptr)
+            engine->LoadFromLayerFluid(wet, mpLayerManager.get());
+        CreateActionFluid(FluidActionType::CLEAR_LAYER);
+    } else if (auto* const bitmap = dynamic_cast<LayerBitmap*>(layer)) {
+        bitmap->Clear();
+        CreateActionBitmap(true);
+    }
+    mpLayerManager->RequestFullRedraw();
+    emit LayerCleared();
+}
+
+void Painter::RepaintAllEditableLayers()
+{
+    int count = 0;
+    if (mpLayerManager) {
+        for (int i = 0, n = mpLayerManager->GetLayersCount(); i < n; ++i) {
+            auto* const editable = dynamic_cast<LayerEditable*>(mpLayerManager->GetLayerAt(i));
+            if (editable && editable->mpPath && !editable->mpPath->mPoints.empty()) {
+                editable->SetDirty(true);
+                ++count;
+            }
+        }
+    }
+    emit ProcessingSetProgressMax(count);
+    if (count > 0)
+        emit ProcessingShow(tr("Processing..."), tr("Rendering vector layers..."), tr("Done."), false);
+}
+
+void Painter::RepaintEditorTindraStroke(bool createAction, EditorPath* path, int layerId)
+{
+    Exec([createAction, path, layerId] {}, "");
+}
+
+void Painter::SetIsSaved(bool saved)
+{
+    if (saved == mIsSaved)
+        return;
+    mIsSaved = saved;
+    if (!saved)
+        mIsSavedInArtworkFormat = false;
+    emit SavedStateChanged();
+}
+
+void Painter::SetIsSavedInArtworkFormat(bool saved)
+{
+    if (saved == mIsSavedInArtworkFormat)
+        return;
+    mIsSavedInArtworkFormat = saved;
+    emit SavedStateChanged();
+}
+
+QImage* Painter::GetQImageSave() { return MemoryPool::GetInstance().GetImage(); }
+
+QImage* Painter::GetQImageSaveWithSafeBoundary() { return MemoryPool::GetInstance().GetImageWithSafeBoundary(); }

@@ -1,0 +1,168 @@
+#include "common/painter/painter.h"
+
+#include "common/painter/editors/editor.h"
+#include "common/painter/editors/editor_path.h"
+#include "common/painter/images/image_one_frame.h"
+#include "common/painter/images/palette.h"
+#include "common/painter/layers/canvas.h"
+#include "common/painter/layers/layer_bitmap.h"
+#include "common/painter/layers/layer_manager.h"
+#include "common/painter/tools/brush.h"
+#include "common/painter/tools/tool_manager.h"
+#include "common/qt/toolkit/core/color_qt.h"
+#include "debug/statistics_bunch.h"
+#include "parameters/singleton.h"
+#include "undo/action_brush_stroke_bitmap.h"
+#include "undo/fluid_undo_recorder.h"
+
+namespace {
+
+bool editor_has_path(Editor* editor) { return editor && editor->GetPath(); }
+
+} // namespace
+
+void Painter::MousePress(Mouse const& mouse)
+{
+    mMouse = mouse;
+    if (mColorTracingEnabled && mpLayerManager && mpCanvas) {
+        Layer* const referential = mpLayerManager->GetReferentialLayer();
+        auto* const bitmap = dynamic_cast<LayerBitmap*>(referential);
+        int const x = int(mMouse.mPos.x), y = int(mMouse.mPos.y);
+        Image const* const image = mpCanvas->GetImageConst();
+        if (bitmap && referential->GetType() == LayerType::BITMAP && image && x >= 0 && y >= 0
+            && x < image->mWidth && y < image->mCount / std::max(1, image->mWidth)) {
+            ColorA8 const c = bitmap->GetTracingColor(x, y);
+            if (c.a > 5)
+                SetBasicColor(color_premultiplied_to_qcolor(ColorA8P(c.b, c.g, c.r, c.a)));
+        }
+    }
+    mousePressEvent();
+}
+
+bool Painter::StartStroke()
+{
+    if (!mpBrushManager || !mpBrushManager->StartDrawing(GetViewTransform()))
+        return false;
+    emit DrawingStarted();
+    return true;
+}
+
+void Painter::mousePressEvent()
+{
+    bool const drawing = IsBrushDrawing();
+    bool const touch = mTouchCopyTaken;
+    mTouchCopyTaken = false;
+    Layer* const layer = mpLayerManager ? mpLayerManager->GetCurrentLayer() : nullptr;
+    ToolId::Enum const tool = CurrentToolId();
+    bool const start = mMouse.mButtons == Mouse::LEFT_BUTTON && mpBrushManager && mpBrushManager->mCanDraw && layer
+                       && !editor_has_path(mpEditor) && tool != ToolId::CORONA
+                       // The vector-stroke brush draws only through its editor.
+                       && !(tool == ToolId::TINDRA && layer->GetType() == LayerType::EDITABLE)
+                       && (layer->GetType() == LayerType::BITMAP || layer->GetType() == LayerType::FLUID);
+    if (start) {
+        Singleton<StatisticsBunch>::GetInstance().Clear();
+        if (!drawing && StartStroke()) {
+            if (layer->GetType() == LayerType::FLUID) {
+                UpdateActionFluid();
+                if (mpFluidUndoRecorder)
+                    mpFluidUndoRecorder->StartStroke(touch);
+            } else if (auto* const bitmap = dynamic_cast<LayerBitmap*>(layer)) {
+                bool const fill = tool == ToolId::FILL;
+                std::vector<ColorA8> const colors = fill ? mpPalette->GetGradientOrBasicColorAsVector()
+                                                         : std::vector<ColorA8>();
+                // An action still open for a layer that was left goes unrecorded.
+                mpActionBrushStrokeBitmap = std::make_unique<ActionBrushStrokeBitmap>(
+                    bitmap->GetId(), mpLayerManager.get(), fill ? 2 : 0, colors);
+            }
+        }
+    }
+    emit MouseClicked();
+}
+
+void Painter::MouseMove(Coord2d<float> position, Mouse::TimePoint when) { mMouse.Move(position, when); }
+
+void Painter::MouseRelease(Coord2d<float> position, int button)
+{
+    mMouse.mButtons = Mouse::NO_BUTTON;
+    mMouse.SetReleasePos(int(position.x), int(position.y));
+    if (button != Mouse::LEFT_BUTTON)
+        return;
+    if (!IsBrushDrawing())
+        return;
+    mpBrushManager->StopDrawing();
+}
+
+void Painter::UpdateCanDraw()
+{
+    auto* const layer = mpLayerManager ? dynamic_cast<LayerBitmap*>(mpLayerManager->GetCurrentLayer()) : nullptr;
+    if (!layer || !mpBrushManager)
+        return;
+    bool enabled = false;
+    if (layer->IsLocked() && CurrentToolId() != ToolId::PICK_COLOR)
+        enabled = false;
+    else if (layer->IsVisible())
+        enabled = !IsTransformOverlayVisible();
+    mpBrushManager->mCanDraw = enabled;
+}
+
+void Painter::UpdateBrushTargets()
+{
+    if (!mpBrushManager)
+        return;
+    if (mpImageOneFrame)
+        mpBrushManager->SetImageOneFrame(mpImageOneFrame.get());
+    auto* const layer = mpLayerManager ? dynamic_cast<LayerBitmap*>(mpLayerManager->GetCurrentLayer()) : nullptr;
+    if (layer)
+        mpBrushManager->SetImage(layer->mpImage);
+}
+
+void Painter::FinishDrawing()
+{
+    Exec([this] {
+        mPointerPressed = false;
+        mEventsBuffer.Clear();
+        if (mpBrushManager)
+            mpBrushManager->ForceStopDrawing();
+        if (mpFluidUndoRecorder && mpFluidUndoRecorder->GetPendingAction())
+            UpdateActionFluid();
+        else
+            FinishActionBitmap();
+    }, "");
+}
+
+void Painter::PrepareFluidTemp(Coord2d<float> position)
+{
+    if (!mpFluidUndoRecorder)
+        return;
+    mpFluidUndoRecorder->TakeTouchCopy(position.x, position.y);
+    mTouchCopyTaken = mpFluidUndoRecorder->GetTouchCopy() != nullptr;
+}
+
+void Painter::CancelStroke()
+{
+    Layer* const layer = mpLayerManager ? mpLayerManager->GetCurrentLayer() : nullptr;
+    if (mpActionBrushStrokeBitmap && layer) {
+        mpActionBrushStrokeBitmap->AddBBox(mpLayerManager->GetUpdateBox());
+        if (!IsBrushDrawing() && layer->GetType() == LayerType::BITMAP) {
+            std::unique_ptr<ActionBrushStrokeBitmap> action = std::move(mpActionBrushStrokeBitmap);
+            try {
+                action->Finish();
+                action->Undo();
+            } catch (std::exception const&) {
+                // Dropped silently; the snapshot is taken again below.
+            }
+            UpdateOldSnapPix();
+        }
+    }
+    if (layer && layer->GetType() == LayerType::FLUID && mpFluidUndoRecorder)
+        mpFluidUndoRecorder->CancelStroke();
+}
+
+void Painter::StartRotatingViewport()
+{
+    mRotatingViewport = true;
+    if (mpBrushManager)
+        mpBrushManager->mShowCursor = false;
+}
+
+void Painter::EndRotatingViewport() { mRotatingViewport = false; }
