@@ -134,6 +134,48 @@ TEST(PainterNewArtwork, FailedSetUpLeavesAValidFallbackArtworkNotMarkedSaved)
     }
 }
 
+// An engine that cannot allocate its planes keeps its former size, as the
+// plain engine does, and says so.
+class EngineWithoutMemory : public FluidEngineCPP
+{
+public:
+    using FluidEngineCPP::FluidEngineCPP;
+    bool Init() override
+    {
+        if (!mFail)
+            return FluidEngineCPP::Init();
+        SetDimensions(mKeptWidth, mKeptHeight);
+        return false;
+    }
+    bool mFail = false;
+    int mKeptWidth = 0;
+    int mKeptHeight = 0;
+};
+
+// The answer of the engine's initialisation must not be ignored.
+TEST(PainterNewArtwork, EngineThatCannotTakeTheNewSizeIsReportedAndTheOldSizeKept)
+{
+    WetPainter rig;
+    Painter& p = rig.painter;
+    auto engine = std::make_unique<EngineWithoutMemory>(64, 48, &p.mpFluid->mParams);
+    ASSERT_TRUE(engine->Init());
+    p.mpFluid->SetEngine(engine.get());
+    engine->mFail = true;
+    engine->mKeptWidth = 64;
+    engine->mKeptHeight = 48;
+
+    EXPECT_THROW(p.SetupNewArtwork(400, 300, [] {}, false), std::bad_alloc);
+    EXPECT_EQ(p.GetCanvas()->GetWidth(), 64);
+    EXPECT_EQ(p.GetCanvas()->GetHeight(), 48);
+    LayerManager& layers = *p.GetLayerManager();
+    ASSERT_EQ(layers.GetLayersCount(), 1);
+    EXPECT_EQ(layers.GetCurrentLayer()->GetType(), LayerType::FLUID);
+    EXPECT_EQ(static_cast<LayerBitmap*>(layers.GetCurrentLayer())->mpImage->mWidth, 64);
+    EXPECT_FALSE(p.mIsSaved);
+    EXPECT_TRUE(p.IsArtworkInitialized());
+    p.mpFluid->SetEngine(rig.engine.get());
+}
+
 TEST(PainterRecording, TwoCallsSaveOneLinePerPassWithTheCanvasSize)
 {
     QTemporaryDir dir;
