@@ -10,6 +10,7 @@
 #include "common/painter/images/palette.h"
 #include "common/painter/layers/canvas.h"
 #include "common/painter/layers/layer_manager.h"
+#include "common/painter/mouse_recorder.h"
 #include "common/painter/tools/brush_eraser.h"
 #include "common/painter/tools/brush_fill.h"
 #include "common/painter/tools/brush_pick_color.h"
@@ -22,6 +23,8 @@
 #include "common/qt/toolkit/core/gradient.h"
 #include "debug/debug_log.h"
 #include "debug/statistics_bunch.h"
+#include "common/painter/viewport/viewport.h"
+#include "fluid/fluid_engine.h"
 #include "fluid/layer_fluid.h"
 #include "parameters/exec_in_thread.h"
 #include "undo/action_brush_stroke_bitmap.h"
@@ -39,6 +42,7 @@ Painter::Painter(QObject* parent)
     mEditorCtrlHeld = false;
     mpLayersModel = nullptr;
     mMouseRecordFileName = "mouse_recorder.dat";
+    mpMouseRecorder = std::make_unique<MouseRecorder>();
     mRepaintWholeCanvas = false;
     mpWacomController = std::make_unique<WacomController>(this);
     mpFader = std::make_unique<Fader>(this);
@@ -76,8 +80,11 @@ Painter::~Painter()
     mpFluidUndoRecorder.reset();
     mpActions.reset();
     mpLayerManager.reset();
-    mpFluid.reset();
     mpBrushManager.reset();
+    for (auto& tool : mpAquarelleTools)
+        tool.reset();
+    mpFluid.reset();
+    mpFluidEngine.reset();
 }
 
 void Painter::SetGradient(Gradient const& gradient) { mSetGradientFunc(gradient); }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "brushes/brush_aquarelle.h"
 #include "common/painter/editors/affine_transform.h"
 #include "common/painter/editors/editor_path_paint_params.h"
 #include "common/painter/layers/layer_manager_host.h"
@@ -37,12 +38,15 @@ class Image;
 class ImageOneFrame;
 class LayerManager;
 class MousePosBuffer;
+class MouseRecorder;
 class Palette;
 class QTimer;
 class Renderer;
 class StatisticsBunch;
 class ToolManager;
 class ToolTransform;
+class TransformToolWidget;
+class Viewport;
 class WacomController;
 
 // The painting state of the open artwork, owned and driven by the painter
@@ -71,6 +75,36 @@ public:
     // Prints the statistics; drops queued work unrun.
     ~Painter() override;
 
+    // The watercolour tools by id; null for a tool not made.
+    BrushAquarelle* GetAquarelleTool(ToolId::Enum id) const;
+    BrushAquarelleHooks* GetBrushAquarellePaintWatercolor() override { return GetAquarelleTool(ToolId::AQUARELLE_PAINT_WATERCOLOR); }
+    BrushAquarelleHooks* GetBrushAquarellePaintAcrylic() override { return GetAquarelleTool(ToolId::AQUARELLE_PAINT_ACRYLIC); }
+    BrushAquarelleHooks* GetBrushAquarellePaintInk() override { return GetAquarelleTool(ToolId::AQUARELLE_PAINT_INK); }
+    BrushAquarelleHooks* GetBrushAquarellePaintPencil() override { return GetAquarelleTool(ToolId::AQUARELLE_PAINT_PENCIL); }
+    BrushAquarelleHooks* GetBrushAquarellePaintPastel() override { return GetAquarelleTool(ToolId::AQUARELLE_PAINT_PASTEL); }
+    BrushAquarelleHooks* GetBrushAquarellePaintMarker() override { return GetAquarelleTool(ToolId::AQUARELLE_PAINT_MARKER); }
+    BrushAquarelleHooks* GetBrushAquarellePaintAirbrush() override { return GetAquarelleTool(ToolId::AQUARELLE_PAINT_AIRBRUSH); }
+    BrushAquarelleHooks* GetBrushAquarelleSmudge() override { return GetAquarelleTool(ToolId::AQUARELLE_SMUDGE); }
+    BrushAquarelleHooks* GetBrushAquarelleEraser() override { return GetAquarelleTool(ToolId::AQUARELLE_ERASER); }
+    BrushAquarelleHooks* GetBrushAquarelleBlend() override { return GetAquarelleTool(ToolId::AQUARELLE_BLEND); }
+    BrushAquarelleHooks* GetBrushAquarelleBlow() override { return GetAquarelleTool(ToolId::AQUARELLE_BLOW); }
+    BrushAquarelleHooks* GetBrushAquarelleWet() override { return GetAquarelleTool(ToolId::AQUARELLE_WET); }
+    BrushAquarelleHooks* GetBrushAquarelleDry() override { return GetAquarelleTool(ToolId::AQUARELLE_DRY); }
+
+    // The painting core, built once on the painter thread for the first
+    // artwork: undo stack, canvas, view, layers, wet paint and tools, the
+    // position buffer, the artwork and the 33 ms update timer; then
+    // PainterCoreInitialized and PainterArtworkInitialized. Exceptions pass
+    // through with recording of undo steps on again; the caller retries at
+    // a smaller size.
+    void SetupPainterCore();
+    void SetupPainterCore(int width, int height, std::function<void()> fill = [] {});
+    // The wet-paint controller and the tools with their listeners.
+    void SetupPainterCore_Brushes();
+    // Any thread: the view, guide and tablet settings read again on the
+    // painter thread.
+    void PreferencesChanged() override;
+
     // Accessors.
     ToolManager* GetBrushManager() override { return mpBrushManager.get(); }
     BrushEraser* GetBrushEraser() override { return mpBrushEraser.get(); }
@@ -81,7 +115,7 @@ public:
     Palette* GetPalette() override { return mpPalette.get(); }
     Canvas* GetCanvas() override { return mpCanvas.get(); }
     LayerManager* GetLayerManager() override { return mpLayerManager.get(); }
-    Viewport* GetViewport() override { return mpViewport; }
+    Viewport* GetViewport() override { return mpViewport.get(); }
     Mouse* GetMouse() override { return &mMouse; }
     Mouse const* GetMouseGui() const override { return mpMouseGui; }
     Image* GetTintLayer() override { return mpTintLayer.get(); }
@@ -200,6 +234,26 @@ public:
     QImage* GetQImageSave();
     QImage* GetQImageSaveWithSafeBoundary();
 
+    // A fresh artwork of width x height pixels, painter thread: the undo
+    // stack cleared, every size-dependent object resized, the layers rebuilt
+    // around fill (all removed first unless keepLayers), one white wet layer
+    // added when none is left, PainterArtworkInitialized once the core is
+    // set up. Marked saved only when it succeeded; when a step throws, a
+    // valid fallback artwork (one current white wet layer at the wet
+    // engine's size) is left, not marked saved, and the exception goes on.
+    virtual void SetupNewArtwork(float width, float height, std::function<void()> fill, bool keepLayers);
+    // The fallback after a failed SetupNewArtwork; never throws.
+    void RecoverArtwork();
+
+    // Pointer recording and replay, painter thread: the per-pass steps and
+    // the start of a replay (see the slots).
+    void ReplayMouse_Process(QString const& file);
+    void ReplayMouseStep();
+    void RecordMouseStep();
+    bool IsReplayingMouse() const;
+    // The view transform as recordings keep it.
+    AffineTransformParams GetViewTransformParams() const;
+
     // LayerManagerHost: canvas, flushing, memory, new layer kinds.
     void FlushDataToLayer() override { DryFluidToActiveLayer(); }
     bool FreeMemory() override;
@@ -226,8 +280,7 @@ public:
     std::unique_ptr<Canvas> mpCanvas;
     std::unique_ptr<ToolManager> mpBrushManager;
     std::unique_ptr<LayerManager> mpLayerManager;
-    // The view, given by the core set-up.
-    Viewport* mpViewport = nullptr;
+    std::unique_ptr<Viewport> mpViewport;
     std::unique_ptr<Image> mpTintLayer;
     std::unique_ptr<Fluid> mpFluid;
     LayersModel* mpLayersModel = nullptr;
@@ -241,6 +294,20 @@ public:
     std::unique_ptr<WacomController> mpWacomController;
     std::unique_ptr<Fader> mpFader;
     QString mMouseRecordFileName;
+    std::unique_ptr<MouseRecorder> mpMouseRecorder;
+    // The watercolour tools, by id from AQUARELLE_PAINT_WATERCOLOR on.
+    std::unique_ptr<BrushAquarelle> mpAquarelleTools[ToolId::AQUARELLE_DRY - ToolId::AQUARELLE_PAINT_WATERCOLOR + 1];
+    // The wet engine the set-up installs in the fluid.
+    std::unique_ptr<FluidEngine> mpFluidEngine;
+    // The canvas widget's side of the transform tool; set by the widget.
+    TransformToolWidget* mpTransformToolWidget = nullptr;
+    // The timing of the replay in progress or the last one.
+    Clock::time_point mMouseReplayStart;
+    float mMouseReplaySeconds = 0;
+    bool mMouseReplayStarted = false;
+    bool mMouseReplayStopped = false;
+    // Replay steps run since the last replay started.
+    int mMouseReplaySteps = 0;
     std::function<Gradient()> mGetGradientFunc;
     std::function<void(Gradient const&)> mSetGradientFunc;
     std::function<void(QColor const&)> mSetBasicColorFunc;
@@ -303,6 +370,21 @@ public slots:
     void UpdateOldSnapPix(BoundingBox<int> box);
     void Undo();
     void Redo();
+    // View and preference commands (painter_view_commands.cpp).
+    void StartMovingViewport();
+    void EndMovingViewport();
+    void ZoomIn();
+    void ZoomOut();
+    void Zoom100();
+    void SwitchRepaintingWholeCanvas();
+    void SwitchDrawStrings();
+    void ReinitStrings();
+    // Recording: the first call starts, the next one stops and saves to file.
+    void RecordMouse(QString file);
+    void RecordMouse();
+    // Replays the file from the next main-loop pass on.
+    void ReplayMouse(QString file);
+    void ReplayMouse();
     void UpdatePreviousFluidAction();
     // Dries the wet sheet and stores it into the current wet layer.
     void DryFluidToActiveLayer();
@@ -316,7 +398,8 @@ public slots:
 protected slots:
     // One tick of the update timer.
     void Update();
-    void OnAboutToQuit() {}
+    // Waits at most 2000 ms for the global thread pool.
+    void OnAboutToQuit();
     void StrokeRepaintThreadStarted() {}
     void StrokeRepaintThreadProgress(int, int, int, bool) {}
     void StrokeRepaintThreadFinished(bool, bool, bool) {}

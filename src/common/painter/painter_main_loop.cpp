@@ -6,6 +6,7 @@
 
 #include "common/painter/layers/layer_bitmap.h"
 #include "common/painter/layers/layer_manager.h"
+#include "common/painter/mouse_recorder.h"
 #include "common/painter/tools/brush.h"
 #include "common/painter/tools/mouse_pos_buffer.h"
 #include "common/painter/tools/tool_manager.h"
@@ -27,6 +28,10 @@ float seconds_since(Painter::Clock::time_point since)
 // Events that run without waiting for a brush step: tablet data, tool
 // selections, and moves while no brush draws.
 bool is_quick(int kind, bool drawing) { return kind == 4 || kind == 7 || (kind == 1 && !drawing); }
+
+// Set while a pass runs the remaining passes of a replay, which must not
+// do so again.
+bool sInReplayPasses = false;
 
 } // namespace
 
@@ -106,6 +111,20 @@ void Painter::MainLoop()
 {
     if (!mCoreInitialized)
         return;
+    if (IsReplayingMouse() && !sInReplayPasses) {
+        // The rest of a replay runs now, one pass per sample, back to back.
+        // Every pass reaches the replay step, so the bound only guards
+        // against a pass that returns before it.
+        sInReplayPasses = true;
+        std::size_t passes = mpMouseRecorder->mSamples.size() + 2;
+        while (IsReplayingMouse() && passes-- > 0)
+            MainLoop();
+        if (IsReplayingMouse()) {
+            mpMouseRecorder->mReplayIndex = int(mpMouseRecorder->mSamples.size());
+            ReplayMouseStep();
+        }
+        sInReplayPasses = false;
+    }
     Clock::time_point const passStart = Clock::now();
 
     mBeforeMainLoopEvents.Process();
@@ -123,7 +142,8 @@ void Painter::MainLoop()
     } else {
         bool const overlay = IsTransformOverlayVisible();
         bool const taken = ProcessEventsBuffer(overlay);
-        if (!overlay && !taken && IsBrushDrawing())
+        // A replay brings its pointer states without events.
+        if (!overlay && !taken && IsBrushDrawing() && !IsReplayingMouse())
             return;
     }
 
@@ -131,8 +151,11 @@ void Painter::MainLoop()
     Record("timer_main_loop_part1", passStart);
     Clock::time_point const part2 = Clock::now();
 
+    ReplayMouseStep();
+    RecordMouseStep();
+
     if (mpMousePosBuffer)
-        mpMousePosBuffer->Append(mMouse.mPos);
+        mpMousePosBuffer->Push(mMouse.mPos);
     if (mRepaintWholeCanvas && mpLayerManager)
         mpLayerManager->RequestFullRedraw();
 

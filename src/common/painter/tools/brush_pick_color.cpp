@@ -445,3 +445,10 @@ BoundingBox<int> BrushPickColorTriple::DrawCursor(QPainter* painter, Coord2d<flo
     lock.unlock();
     return GetCursorBoundingBox(position, view);
 }
+
+void BrushPickColor::SetPreviousColor(QColor const& colour)
+{
+    QMutexLocker lock(&mMutex);
+    mPreviousColor = colour;
+    mHasPreviousColor = true;
+}

@@ -89,6 +89,9 @@ public:
     // The stored colour: the basic colour from before the last pick stroke;
     // transparent black before any.
     QColor GetPreviousColor() const;
+    // Any thread: the colour to put back, as the painter takes it when the
+    // picker is selected.
+    void SetPreviousColor(QColor const& colour);
 
     PainterInterface* mpPainter;
     // Set by the tool panel from the GUI thread.

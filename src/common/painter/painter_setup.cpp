@@ -1,0 +1,163 @@
+#include "common/painter/painter.h"
+
+#include <cmath>
+#include <new>
+
+#include "common/painter/gui_pause_resume_scoped_guard.h"
+#include "common/painter/images/image_one_frame.h"
+#include "common/painter/layers/canvas.h"
+#include "common/painter/layers/layer_manager.h"
+#include "common/painter/memory_pool.h"
+#include "common/painter/viewport/viewport.h"
+#include "fluid/fluid.h"
+#include "fluid/fluid_engine.h"
+#include "parameters/diagnostics.h"
+#include "undo/action_brush_stroke_bitmap.h"
+#include "undo/fluid_undo_recorder.h"
+
+namespace {
+
+using SystemClock = std::chrono::system_clock;
+
+// The one white wet layer of an artwork that has no layer, made current.
+void add_white_wet_layer(LayerManager& manager)
+{
+    Layer* const layer = manager.CreateNewLayer(LayerType::FLUID, ColorA8(255, 255, 255, 255));
+    manager.AddLayer(layer, -1);
+    manager.SelectLayerAt(0, true);
+    manager.RequestFullRedraw();
+}
+
+} // namespace
+
+void Painter::SetupNewArtwork(float width, float height, std::function<void()> fill, bool keepLayers)
+{
+    GUI_PauseResume_ScopedGuard guiPause(this);
+    mArtworkInitialized = false;
+
+    SystemClock::time_point t = SystemClock::now();
+    QMutexLocker mainLoop(&mMainLoopMutex);
+    PRINT_TIMING_LINE("t2", t);
+
+    t = SystemClock::now();
+    if (mpActions)
+        mpActions->Clear();
+    PRINT_TIMING_LINE("t4", t);
+
+    Actions_CreateNewActions_ScopedGuard noActions(mpActions.get());
+    try {
+        t = SystemClock::now();
+        // Open strokes are dropped unrecorded; a new recorder holds no
+        // pending stroke and no local copy.
+        mpActionBrushStrokeBitmap.reset();
+        if (mpFluidUndoRecorder)
+            mpFluidUndoRecorder = std::make_unique<FluidUndoRecorder>(mpActions.get(), mpLayerManager.get(),
+                                                                      mpFluid.get());
+        PRINT_TIMING_LINE("t5", t);
+
+        t = SystemClock::now();
+        mpCanvas->Setup(Units::PIXELS, width, height);
+        mpLayerManager->CreateTempCanvas();
+        int const w = mpCanvas->GetWidth();
+        int const h = mpCanvas->GetHeight();
+        if (mpFluid) {
+            mpFluid->mParams.ResetToDefaults(false);
+            mpFluid->mDebugOverlayMode = 0;
+            mpFluid->mDebugPlane = FluidEngine_LayerType::LayerNone;
+            mpFluid->mDebugCount = 0;
+            if (FluidEngine* const engine = mpFluid->GetEngine()) {
+                engine->SetDimensions(w, h);
+                // Without its planes the next step would work on memory
+                // that is not there.
+                if (!engine->Init())
+                    throw std::bad_alloc();
+            }
+        }
+        PRINT_TIMING_LINE("t6", t);
+
+        t = SystemClock::now();
+        if (mpViewport)
+            mpViewport->FitToWindow();
+        PRINT_TIMING_LINE("t7", t);
+
+        t = SystemClock::now();
+        if (mpImageOneFrame)
+            mpImageOneFrame->Resize(int(std::round(width)), int(std::round(height)));
+        PRINT_TIMING_LINE("t8", t);
+
+        t = SystemClock::now();
+        // The engine's own stride and rows: the families lay their planes
+        // out differently.
+        if (mpFluidUndoRecorder)
+            mpFluidUndoRecorder->ResizeSnapshot();
+        PRINT_TIMING_LINE("t9", t);
+
+        t = SystemClock::now();
+        if (!keepLayers) {
+            // The wet engine renders into the current wet layer's image
+            // until the new current layer is loaded.
+            if (mpFluid)
+                mpFluid->mpOutputImage = nullptr;
+            mpLayerManager->RemoveAllLayers();
+        }
+        fill();
+        if (mpLayerManager->GetLayersCount() == 0)
+            add_white_wet_layer(*mpLayerManager);
+        PRINT_TIMING_LINE("t11", t);
+
+        t = SystemClock::now();
+        UpdateOldSnapPix();
+        if (mpImageOneFrame)
+            mpImageOneFrame->SetBBox(mpCanvas->GetBorderBox());
+        UpdateBrushTargets();
+        PRINT_TIMING_LINE("t12", t);
+
+        t = SystemClock::now();
+        MemoryPool::GetInstance().Resize(w, h, mpCanvas->mBorder);
+        PRINT_TIMING_LINE("t15", t);
+    } catch (...) {
+        RecoverArtwork();
+        throw;
+    }
+
+    t = SystemClock::now();
+    mIsSaved = true;
+    mIsSavedInArtworkFormat = true;
+    if (mCoreInitialized) {
+        SetStrokeRepaintEnabled(false);
+        emit PainterArtworkInitialized();
+        SetStrokeRepaintEnabled(true);
+    }
+    PRINT_TIMING_LINE("t14", t);
+    mArtworkInitialized = true;
+}
+
+void Painter::RecoverArtwork()
+{
+    try {
+        // The engine keeps its former size when it could not take the new
+        // one; the canvas follows it so layers and planes agree.
+        FluidEngine* const engine = mpFluid ? mpFluid->GetEngine() : nullptr;
+        if (engine && engine->GetWidth() > 0
+            && (engine->GetWidth() != mpCanvas->GetWidth() || engine->GetHeight() != mpCanvas->GetHeight())) {
+            if (mpFluid)
+                mpFluid->mpOutputImage = nullptr;
+            mpLayerManager->RemoveAllLayers();
+            mpCanvas->Setup(Units::PIXELS, float(engine->GetWidth()), float(engine->GetHeight()));
+            mpLayerManager->CreateTempCanvas();
+            if (mpFluidUndoRecorder)
+                mpFluidUndoRecorder->ResizeSnapshot();
+        }
+        if (mpLayerManager->GetLayersCount() == 0)
+            add_white_wet_layer(*mpLayerManager);
+        if (!mpLayerManager->GetCurrentLayer())
+            mpLayerManager->SelectLayerAt(0, true);
+        UpdateOldSnapPix();
+        UpdateBrushTargets();
+    } catch (std::exception const& e) {
+        print_error(std::string("The artwork could not be set up again: ") + e.what());
+    }
+    mIsSaved = false;
+    mIsSavedInArtworkFormat = false;
+    mArtworkInitialized = true;
+}

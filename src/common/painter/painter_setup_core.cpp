@@ -1,0 +1,254 @@
+#include "common/painter/painter.h"
+
+#include <QTimer>
+
+#include <new>
+
+#include "brushes/brush_aquarelle_eraser.h"
+#include "common/painter/images/palette.h"
+#include "common/painter/layers/canvas.h"
+#include "common/painter/layers/layer_manager.h"
+#include "common/painter/tools/brush_pick_color.h"
+#include "common/painter/tools/mouse_pos_buffer.h"
+#include "common/painter/tools/tool_manager.h"
+#include "common/painter/tools/tool_transform.h"
+#include "common/painter/viewport/viewport.h"
+#include "common/qt/toolkit/core/color_qt.h"
+#include "fluid/fluid.h"
+#include "fluid/fluid_engine_cpp.h"
+#include "fluid/layer_fluid.h"
+#include "parameters/diagnostics.h"
+#include "parameters/scoped_guard.h"
+#include "parameters/singleton.h"
+#include "undo/action_brush_stroke_bitmap.h"
+#include "undo/fluid_undo_recorder.h"
+#include "undo/memory_manager.h"
+
+namespace {
+
+using SystemClock = std::chrono::system_clock;
+
+using AquarelleToolFactory = std::unique_ptr<BrushAquarelle> (*)(Mouse const*, int, int, Palette*);
+
+template <class T>
+std::unique_ptr<BrushAquarelle> make_tool(Mouse const* mouse, int width, int height, Palette* palette)
+{
+    return std::make_unique<T>(mouse, width, height, palette);
+}
+
+// The thirteen watercolour tools in the order they are made: the smudge
+// tool first (the media and the wet tool take paint from it), the seven
+// media, then the other tools. A tool whose brush is not part of the
+// program yet has no factory and stays unregistered.
+struct AquarelleToolEntry
+{
+    ToolId::Enum id;
+    AquarelleToolFactory make;
+};
+
+AquarelleToolEntry const kAquarelleTools[] = {
+    {ToolId::AQUARELLE_SMUDGE, nullptr},
+    {ToolId::AQUARELLE_PAINT_WATERCOLOR, nullptr},
+    {ToolId::AQUARELLE_PAINT_ACRYLIC, nullptr},
+    {ToolId::AQUARELLE_PAINT_INK, nullptr},
+    {ToolId::AQUARELLE_PAINT_PENCIL, nullptr},
+    {ToolId::AQUARELLE_PAINT_PASTEL, nullptr},
+    {ToolId::AQUARELLE_PAINT_MARKER, nullptr},
+    {ToolId::AQUARELLE_PAINT_AIRBRUSH, nullptr},
+    {ToolId::AQUARELLE_ERASER, &make_tool<BrushAquarelleEraser>},
+    {ToolId::AQUARELLE_BLEND, nullptr},
+    {ToolId::AQUARELLE_BLOW, nullptr},
+    {ToolId::AQUARELLE_WET, nullptr},
+    {ToolId::AQUARELLE_DRY, nullptr},
+};
+
+int tool_slot(ToolId::Enum id) { return int(id) - int(ToolId::AQUARELLE_PAINT_WATERCOLOR); }
+
+} // namespace
+
+BrushAquarelle* Painter::GetAquarelleTool(ToolId::Enum id) const
+{
+    int const slot = tool_slot(id);
+    if (slot < 0 || slot > tool_slot(ToolId::AQUARELLE_DRY))
+        return nullptr;
+    return mpAquarelleTools[slot].get();
+}
+
+void Painter::SetupPainterCore() { SetupPainterCore(1280, 900, [] {}); }
+
+void Painter::SetupPainterCore(int width, int height, std::function<void()> fill)
+{
+    SystemClock::time_point t = SystemClock::now();
+    mCoreInitialized = false;
+    PRINT_TIMING_LINE("t2", t);
+
+    // The recorder and an open stroke point at the stack that goes now.
+    mpFluidUndoRecorder.reset();
+    mpActionBrushStrokeBitmap.reset();
+    mpActions = std::make_unique<Actions>();
+    mpActions->CreateNewActions(false);
+    ScopedGuard recordAgain([this] {
+        if (mpActions)
+            mpActions->CreateNewActions(true);
+    });
+
+    t = SystemClock::now();
+    MemoryManager::GetInstance()->mpActions = mpActions.get();
+    PRINT_TIMING_LINE("t3", t);
+
+    t = SystemClock::now();
+    // The view and the layers of an earlier attempt hold the canvas.
+    mpViewport.reset();
+    mpLayerManager.reset();
+    mpCanvas = std::make_unique<Canvas>("", float(width), float(height));
+    PRINT_TIMING_LINE("t7", t);
+
+    t = SystemClock::now();
+    mpViewport = std::make_unique<Viewport>(mpCanvas.get(), mpRenderer, [this] { return FreeMemory(); });
+    mpViewport->FitToWindow();
+    PRINT_TIMING_LINE("t8", t);
+
+    t = SystemClock::now();
+    mpLayerManager = std::make_unique<LayerManager>(this);
+    mpLayerManager->SetReversedOrder(true);
+    PRINT_TIMING_LINE("t9", t);
+
+    SetupPainterCore_Brushes();
+
+    t = SystemClock::now();
+    // The wet snapshot follows the engine's own layout of its planes.
+    mpFluidUndoRecorder->ResizeSnapshot();
+    Singleton<ActionBrushStrokeBitmap_Snapshot>::GetInstance().Resize(mpCanvas->GetWidth(), mpCanvas->GetHeight());
+    PRINT_TIMING_LINE("t21", t);
+
+    t = SystemClock::now();
+    mpMousePosBuffer = std::make_unique<MousePosBuffer>(3, 3, Coord2d<float>(0, 0));
+    PRINT_TIMING_LINE("t25", t);
+
+    t = SystemClock::now();
+    UpdateBrushTargets();
+    PRINT_TIMING_LINE("t34", t);
+
+    t = SystemClock::now();
+    SetupNewArtwork(float(width), float(height), fill, false);
+    PRINT_TIMING_LINE("t37", t);
+
+    t = SystemClock::now();
+    CreateUpdateTimer();
+    StartPeriodicUpdate();
+    PRINT_TIMING_LINE("t38", t);
+
+    t = SystemClock::now();
+    mCoreInitialized = true;
+    SetStrokeRepaintEnabled(false);
+    emit PainterCoreInitialized();
+    emit PainterArtworkInitialized();
+    SetStrokeRepaintEnabled(true);
+    PRINT_TIMING_LINE("t35", t);
+}
+
+void Painter::SetupPainterCore_Brushes()
+{
+    int const width = mpCanvas->GetWidth();
+    int const height = mpCanvas->GetHeight();
+    QThread* const painterThread = thread();
+
+    // An earlier attempt's tools and engine go before the controller whose
+    // parameters they read.
+    mpBrushManager.reset();
+    for (auto& tool : mpAquarelleTools)
+        tool.reset();
+    mpFluid.reset();
+    mpFluidEngine.reset();
+
+    mpFluid = std::make_unique<Fluid>();
+    mpFluid->mpViewport = mpViewport.get();
+    mpFluid->SetLayerManager(mpLayerManager.get());
+    // The recorder turns the controller's whole-sheet steps into undo steps.
+    mpFluidUndoRecorder = std::make_unique<FluidUndoRecorder>(mpActions.get(), mpLayerManager.get(), mpFluid.get());
+
+    LayerManager* const layers = mpLayerManager.get();
+    layers->AddCurrentLayerChangedDirectCallback(
+        [this](int) {
+            ++mFluidSwitchCount;
+            FlushDataToLayer();
+        },
+        false);
+    layers->AddCurrentLayerChangedCallback(
+        painterThread,
+        [this, layers](int id) {
+            auto* const wet = dynamic_cast<LayerFluid*>(layers->GetLayer(id));
+            FluidEngine* const engine = mpFluid ? mpFluid->GetEngine() : nullptr;
+            if (wet && engine) {
+                engine->LoadFromLayerFluid(wet, layers);
+                mpFluid->mpOutputImage = wet->mpImage;
+            }
+            // The call at registration has no switch of its own to end.
+            int pending = mFluidSwitchCount;
+            while (pending > 0 && !mFluidSwitchCount.compare_exchange_weak(pending, pending - 1)) {
+            }
+        },
+        true);
+    layers->AddDrawnOnCanvasCallback([this](Canvas* canvas, int position, BoundingBox<int> const& box,
+                                            ImageOneFrame_PixelsIndicesIterator const* pixels) {
+        if (mpFluid)
+            mpFluid->DrawLayerOnCanvas(canvas, position, box, pixels);
+    });
+
+    mpBrushManager = std::make_unique<ToolManager>(this);
+    mpBrushPickColor = std::make_unique<BrushPickColorTriple>(&mMouse, width, height, this);
+    mpBrushManager->AddToolSelectedCallback(
+        painterThread,
+        [this](ToolId::Enum id) {
+            if (id == ToolId::PICK_COLOR && mpBrushPickColor)
+                mpBrushPickColor->SetPreviousColor(color_to_qcolor(mpPalette->mColor));
+            UpdateCanDraw();
+        },
+        true);
+    mpBrushManager->AddTool(ToolId::PICK_COLOR, mpBrushPickColor.get());
+    mpToolTransform = std::make_unique<ToolTransform>(mpTransformToolWidget);
+    mpBrushManager->AddTool(ToolId::TRANSFORM, mpToolTransform.get());
+
+    SystemClock::time_point t = SystemClock::now();
+    for (AquarelleToolEntry const& entry : kAquarelleTools)
+        if (entry.make)
+            mpAquarelleTools[tool_slot(entry.id)] = entry.make(&mMouse, width, height, mpPalette.get());
+    for (int id = ToolId::AQUARELLE_PAINT_WATERCOLOR; id <= ToolId::AQUARELLE_DRY; ++id)
+        if (BrushAquarelle* const tool = GetAquarelleTool(ToolId::Enum(id)))
+            mpBrushManager->AddTool(ToolId::Enum(id), tool);
+    mpBrushManager->SelectBrush(ToolId::AQUARELLE_PAINT_WATERCOLOR);
+
+    // The plain engines; the family named on the command line comes later.
+    auto engine = std::make_unique<FluidEngineCPP>(width, height, &mpFluid->mParams);
+    if (!engine->Init())
+        throw std::bad_alloc();
+    mpFluidEngine = std::move(engine);
+    mpFluid->SetEngine(mpFluidEngine.get());
+    PRINT_TIMING_LINE("t14", t);
+
+    t = SystemClock::now();
+    layers->AddCurrentLayerParameterChangedCallback(
+        painterThread,
+        [this](int, Parameter* parameter) {
+            if (parameter
+                && (parameter->mId == LayerParameterIds::VISIBLE || parameter->mId == LayerParameterIds::LOCKED))
+                UpdateCanDraw();
+        },
+        true);
+    PRINT_TIMING_LINE("t16", t);
+
+    t = SystemClock::now();
+    layers->AddCurrentLayerChangedCallback(
+        painterThread,
+        [this, layers](int id) {
+            if (id != layers->GetCurrentLayerId() || !layers->GetLayer(id))
+                return;
+            UpdateOldSnapPix();
+        },
+        true);
+    PRINT_TIMING_LINE("t17", t);
+
+    t = SystemClock::now();
+    layers->AddCurrentLayerChangedCallback(painterThread, [this](int) { UpdateBrushTargets(); }, true);
+    PRINT_TIMING_LINE("t18", t);
+}

@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "common/painter/mouse_recorder.h"
+#include "fluid/fluid_engine_cpp.h"
+#include "message_capture.h"
+#include "painter_rig.h"
+
+namespace {
+
+// The labels of the timing lines of function in the text, in order.
+std::vector<std::string> timing_labels(std::string const& text, std::string const& function)
+{
+    std::vector<std::string> labels;
+    std::regex const line(function + R"(\(\): Timer (t\d+) duration: \S+ FPS: \S+)");
+    for (std::sregex_iterator i(text.begin(), text.end(), line), end; i != end; ++i)
+        labels.push_back((*i)[1]);
+    return labels;
+}
+
+struct WetPainter
+{
+    // The engine outlives the painter that points at it.
+    std::unique_ptr<FluidEngineCPP> engine;
+    TestPainter painter;
+
+    WetPainter()
+    {
+        install_core(painter, 64, 48);
+        install_wet(painter, engine);
+    }
+};
+
+} // namespace
+
+TEST(PainterNewArtwork, WithoutKeptLayersGivesOneWhiteWetLayerAndTheLabelsInOrder)
+{
+    WetPainter rig;
+    Painter& p = rig.painter;
+    int emitted = 0;
+    QObject::connect(&p, &PainterQtInterface::PainterArtworkInitialized, [&] {
+        ++emitted;
+        EXPECT_FALSE(p.IsStrokeRepaintEnabled());
+    });
+    p.mIsSaved = false;
+    testing::internal::CaptureStdout();
+    p.SetupNewArtwork(100.5f, 80.0f, [] {}, false);
+    std::string const out = testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(timing_labels(out, "SetupNewArtwork"),
+              (std::vector<std::string>{"t2", "t4", "t5", "t6", "t7", "t8", "t9", "t11", "t12", "t15", "t14"}));
+    LayerManager& layers = *p.GetLayerManager();
+    ASSERT_EQ(layers.GetLayersCount(), 1);
+    Layer* const layer = layers.GetLayerAt(0);
+    EXPECT_EQ(layer->GetType(), LayerType::FLUID);
+    EXPECT_EQ(layers.GetCurrentLayer(), layer);
+    Image const* const image = static_cast<LayerBitmap*>(layer)->mpImage;
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->mpPixels[0].a, 255);
+    EXPECT_EQ(image->mpPixels[0].r, 255);
+    int const w = p.GetCanvas()->GetWidth(), h = p.GetCanvas()->GetHeight();
+    EXPECT_EQ(rig.engine->GetWidth(), w);
+    EXPECT_EQ(rig.engine->GetHeight(), h);
+    EXPECT_EQ(h, 80);
+    EXPECT_TRUE(p.mIsSaved);
+    EXPECT_TRUE(p.IsArtworkInitialized());
+    EXPECT_EQ(p.GetActions()->GetCount(), 0);
+    EXPECT_TRUE(p.GetActions()->CanCreateNewActions());
+    EXPECT_EQ(emitted, 1);
+    EXPECT_TRUE(p.IsStrokeRepaintEnabled());
+}
+
+TEST(PainterNewArtwork, KeptLayersStayAndNoneIsAdded)
+{
+    WetPainter rig;
+    Painter& p = rig.painter;
+    int const before = p.GetLayerManager()->GetLayersCount();
+    int called = 0;
+    p.SetupNewArtwork(64, 48, [&] { ++called; }, true);
+    EXPECT_EQ(called, 1);
+    EXPECT_EQ(p.GetLayerManager()->GetLayersCount(), before);
+}
+
+TEST(PainterNewArtwork, BeforeTheCoreIsSetUpNothingIsAnnounced)
+{
+    WetPainter rig;
+    Painter& p = rig.painter;
+    p.mCoreInitialized = false;
+    int emitted = 0;
+    QObject::connect(&p, &PainterQtInterface::PainterArtworkInitialized, [&] { ++emitted; });
+    p.SetupNewArtwork(32, 32, [] {}, false);
+    EXPECT_EQ(emitted, 0);
+    EXPECT_TRUE(p.IsArtworkInitialized());
+}
+
+// A failed set-up must not pass for a saved, empty artwork.
+TEST(PainterNewArtwork, FailedSetUpLeavesAValidFallbackArtworkNotMarkedSaved)
+{
+    struct Row
+    {
+        char const* name;
+        std::function<void()> fill;
+    };
+    Row const rows[] = {
+        {"callback throws", [] { throw std::runtime_error("unreadable file"); }},
+        {"empty callback", std::function<void()>()},
+    };
+    for (Row const& row : rows) {
+        WetPainter rig;
+        Painter& p = rig.painter;
+        int emitted = 0;
+        QObject::connect(&p, &PainterQtInterface::PainterArtworkInitialized, [&] { ++emitted; });
+        EXPECT_ANY_THROW(p.SetupNewArtwork(40, 30, row.fill, false)) << row.name;
+        LayerManager& layers = *p.GetLayerManager();
+        ASSERT_EQ(layers.GetLayersCount(), 1) << row.name;
+        EXPECT_EQ(layers.GetCurrentLayer(), layers.GetLayerAt(0)) << row.name;
+        EXPECT_EQ(layers.GetLayerAt(0)->GetType(), LayerType::FLUID) << row.name;
+        EXPECT_FALSE(p.mIsSaved) << row.name;
+        EXPECT_FALSE(p.mIsSavedInArtworkFormat) << row.name;
+        EXPECT_TRUE(p.IsArtworkInitialized()) << row.name;
+        EXPECT_TRUE(p.GetActions()->CanCreateNewActions()) << row.name;
+        EXPECT_EQ(emitted, 0) << row.name;
+        // The main loop is free again.
+        EXPECT_TRUE(p.mMainLoopMutex.tryLock()) << row.name;
+        p.mMainLoopMutex.unlock();
+    }
+}
+
+// An engine that cannot allocate its planes keeps its former size, as the
+// plain engine does, and says so.
+class EngineWithoutMemory : public FluidEngineCPP
+{
+public:
+    using FluidEngineCPP::FluidEngineCPP;
+    bool Init() override
+    {
+        if (!mFail)
+            return FluidEngineCPP::Init();
+        SetDimensions(mKeptWidth, mKeptHeight);
+        return false;
+    }
+    bool mFail = false;
+    int mKeptWidth = 0;
+    int mKeptHeight = 0;
+};
+
+// The answer of the engine's initialisation must not be ignored.
+TEST(PainterNewArtwork, EngineThatCannotTakeTheNewSizeIsReportedAndTheOldSizeKept)
+{
+    WetPainter rig;
+    Painter& p = rig.painter;
+    auto engine = std::make_unique<EngineWithoutMemory>(64, 48, &p.mpFluid->mParams);
+    ASSERT_TRUE(engine->Init());
+    p.mpFluid->SetEngine(engine.get());
+    engine->mFail = true;
+    engine->mKeptWidth = 64;
+    engine->mKeptHeight = 48;
+
+    EXPECT_THROW(p.SetupNewArtwork(400, 300, [] {}, false), std::bad_alloc);
+    EXPECT_EQ(p.GetCanvas()->GetWidth(), 64);
+    EXPECT_EQ(p.GetCanvas()->GetHeight(), 48);
+    LayerManager& layers = *p.GetLayerManager();
+    ASSERT_EQ(layers.GetLayersCount(), 1);
+    EXPECT_EQ(layers.GetCurrentLayer()->GetType(), LayerType::FLUID);
+    EXPECT_EQ(static_cast<LayerBitmap*>(layers.GetCurrentLayer())->mpImage->mWidth, 64);
+    EXPECT_FALSE(p.mIsSaved);
+    EXPECT_TRUE(p.IsArtworkInitialized());
+    p.mpFluid->SetEngine(rig.engine.get());
+}
+
+TEST(PainterRecording, TwoCallsSaveOneLinePerPassWithTheCanvasSize)
+{
+    QTemporaryDir dir;
+    QString const path = dir.filePath("rec.dat");
+    WetPainter rig;
+    TestPainter& p = rig.painter;
+    p.RecordMouse(path);
+    for (int i = 0; i < 3; ++i) {
+        p.mMouse.mPos = Coord2d<float>(10.0f + i, 20.0f);
+        p.MainLoop();
+    }
+    p.RecordMouse(path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()), "64 48 0 0 1 1 1 1 0 0\n"
+                                                 "10 20 0 0 0 0 0 0\n"
+                                                 "11 20 0 0 0 0 0 0\n"
+                                                 "12 20 0 0 0 0 0 0\n");
+}
+
+// Replay must press and release as the recorded pointer did.
+TEST(PainterReplay, NSamplesTakeNPlusOneStepsStartAndEndTheStrokeAndReportTheEnd)
+{
+    QTemporaryDir dir;
+    QString const path = dir.filePath("rec.dat");
+    MouseRecorder recording;
+    recording.mWidth = 64;
+    recording.mHeight = 48;
+    int const buttons[] = {0, 1, 1, 1, 0, 0};
+    for (int i = 0; i < 6; ++i) {
+        Mouse m;
+        m.mPos = Coord2d<float>(5.0f + 3 * i, 7.0f);
+        m.mButtons = buttons[i];
+        recording.mSamples.push_back(m);
+    }
+    ASSERT_TRUE(recording.Save(path, nullptr));
+
+    WetPainter rig;
+    TestPainter& p = rig.painter;
+    std::unique_ptr<FakeBrush> holder;
+    FakeBrush* const brush = add_active_brush(p, ToolId::AQUARELLE_PAINT_WATERCOLOR, holder);
+    int finished = 0;
+    QObject::connect(&p, &PainterQtInterface::ReplayMouseFinished, [&] { ++finished; });
+
+    p.ReplayMouse(path);
+    testing::internal::CaptureStderr();
+    p.MainLoop();
+    EXPECT_EQ(p.mMouseReplaySteps, 1);
+    EXPECT_TRUE(p.IsReplayingMouse());
+    p.MainLoop();
+    std::string const err = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(p.mMouseReplaySteps, 7);
+    EXPECT_FALSE(p.IsReplayingMouse());
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(brush->mStartsInternal, 1);
+    EXPECT_FALSE(brush->IsDrawing());
+    EXPECT_EQ(p.mMouse.mButtons, 0);
+    EXPECT_EQ(p.mMouse.mPos.x, 20.0f);
+    EXPECT_NE(err.find(std::string(50, '-')), std::string::npos);
+    EXPECT_NE(err.find("MouseRecorder replaying finished (time:"), std::string::npos);
+    EXPECT_TRUE(p.mMouseReplayStopped);
+}
+
+TEST(PainterReplay, HeaderOnlyFinishesInTheFirstPassAndAnotherSizeMakesANewArtwork)
+{
+    QTemporaryDir dir;
+    QString const path = dir.filePath("rec.dat");
+    MouseRecorder recording;
+    recording.mWidth = 50;
+    recording.mHeight = 40;
+    ASSERT_TRUE(recording.Save(path, nullptr));
+
+    WetPainter rig;
+    TestPainter& p = rig.painter;
+    int finished = 0;
+    QObject::connect(&p, &PainterQtInterface::ReplayMouseFinished, [&] { ++finished; });
+    p.ReplayMouse(path);
+    p.MainLoop();
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(p.mMouseReplaySteps, 1);
+    EXPECT_EQ(p.GetCanvas()->GetWidth(), 50);
+    EXPECT_EQ(p.GetCanvas()->GetHeight(), 40);
+    EXPECT_EQ(p.GetLayerManager()->GetLayersCount(), 1);
+}
+
+TEST(PainterReplay, ADamagedRecordingIsReportedAndNothingReplays)
+{
+    QTemporaryDir dir;
+    QString const path = dir.filePath("rec.dat");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("64 48 0 0 1 1 1 1 0 0\n1 2 zz 4 5 6 1 1\n");
+    }
+    WetPainter rig;
+    TestPainter& p = rig.painter;
+    MessageCapture messages;
+    int finished = 0;
+    QObject::connect(&p, &PainterQtInterface::ReplayMouseFinished, [&] { ++finished; });
+    p.ReplayMouse(path);
+    p.MainLoop();
+    EXPECT_FALSE(p.IsReplayingMouse());
+    EXPECT_EQ(p.mMouseReplaySteps, 0);
+    EXPECT_EQ(finished, 1);
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_TRUE(messages.Messages()[0].text.contains("line 2"));
+}
