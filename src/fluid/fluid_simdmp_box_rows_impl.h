@@ -4,10 +4,12 @@
 
 #include <cstring>
 
+#include "common/painter/images/isa_namespace.h"
 #include "fluid/fluid_simdmp_vectors.h"
 #include "fluid/fluid_simdmp_box_cell.h"
 
 namespace fluid_simdmp {
+inline namespace VELLORA_ISA {
 
 template <int N>
 struct BoxVectors : CellVectors<N>
@@ -88,13 +90,13 @@ void box_row(BoxPlanes const& p, int y, int x0, int x1, BoundingBox<int>& box)
         }
         unsigned const grow = (wetBits | (V::bits((m <= F{}) & (before == one)) & inside));
         if (grow) {
-            rowMin = std::min(rowMin, x + __builtin_ctz(grow));
-            rowMax = std::max(rowMax, x + 31 - __builtin_clz(grow));
+            rowMin = pixel_math::min_of(rowMin, x + __builtin_ctz(grow));
+            rowMax = pixel_math::max_of(rowMax, x + 31 - __builtin_clz(grow));
         }
     }
     if (rowMin <= rowMax) {
-        box.Add(rowMin, y);
-        box.Add(rowMax, y);
+        grow_box(box, rowMin, y, rowMin, y);
+        grow_box(box, rowMax, y, rowMax, y);
     }
 }
 
@@ -104,4 +106,5 @@ BoxRows make_box_rows()
     return BoxRows{&box_row<N>};
 }
 
+} // namespace VELLORA_ISA
 } // namespace fluid_simdmp

@@ -9,10 +9,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/painter/images/isa_namespace.h"
 #include "fluid/fluid_simdmp_transport_rows.h"
 #include "fluid/fluid_simdmp_vectors.h"
 
 namespace fluid_simdmp {
+inline namespace VELLORA_ISA {
 
 template <int N>
 struct TransportVectors : CellVectors<N>
@@ -465,4 +467,5 @@ TransportRows make_transport_rows()
                          &paper_row<N>};
 }
 
+} // namespace VELLORA_ISA
 } // namespace fluid_simdmp

@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/painter/images/isa_namespace.h"
 #include "common/painter/images/simd_lanes.h"
 
 namespace fluid_simdmp {
+inline namespace VELLORA_ISA {
 
 template <int N>
 struct CellVectors
@@ -93,4 +95,5 @@ struct CellVectors
     static F max(F a, F b) { return sel(a < b, b, a); }
 };
 
+} // namespace VELLORA_ISA
 } // namespace fluid_simdmp

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 
+#include "common/painter/images/isa_namespace.h"
 #include "fluid/fluid_slope.h"
 #include "fluid/fluid_simdmp_velocity_rows.h"
 
@@ -12,6 +12,7 @@
 // kernels repeat these operations lane by lane in the same order, so both
 // give the same bits.
 namespace fluid_simdmp {
+inline namespace VELLORA_ISA {
 
 // 2^-31: a draw of 0 .. 2^31 - 1 as a fraction of 1.
 constexpr float kDrawScale = 4.656612873077392578125e-10f;
@@ -46,6 +47,12 @@ inline void smooth_cell(VelocityPlanes const& p, float massLimit, std::int64_t c
     p.temp2[c] = ((((p.v[c - 1] + p.v[c]) + p.v[c + 1]) + p.v[c - s]) + p.v[c + s]) * 0.2f;
 }
 
+// std::clamp of whole numbers, kept in this namespace (isa_namespace.h).
+inline int clamp_int(int v, int lo, int hi)
+{
+    return v < lo ? lo : hi < v ? hi : v;
+}
+
 // The pull of the water around (x, y) within the radius, the neighbours
 // clamped to the canvas.
 template <int N>
@@ -53,9 +60,9 @@ inline void neighbour_force(VelocityPlanes const& p, ForceParams const& f, int x
 {
     int const r = f.neighbourRadius;
     for (int dy = -r; dy <= r; ++dy) {
-        std::int64_t const row = std::int64_t(std::clamp(y + dy, 1, p.height)) * p.stride;
+        std::int64_t const row = std::int64_t(clamp_int(y + dy, 1, p.height)) * p.stride;
         for (int dx = -r; dx <= r; ++dx) {
-            float const d = (p.mass[row + std::clamp(x + dx, 16, p.width + 15)] - m) * f.neighbourFactor;
+            float const d = (p.mass[row + clamp_int(x + dx, 16, p.width + 15)] - m) * f.neighbourFactor;
             u += d * float(dx);
             v += d * float(dy);
         }
@@ -199,4 +206,5 @@ inline void correct_cell(VelocityPlanes const& p, float projectForce, std::int64
     p.v[c] = float(double(p.v[c]) - k * (double(t1[c + s]) - double(t1[c - s])));
 }
 
+} // namespace VELLORA_ISA
 } // namespace fluid_simdmp

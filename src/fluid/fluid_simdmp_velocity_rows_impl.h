@@ -7,10 +7,12 @@
 
 #include <cstring>
 
+#include "common/painter/images/isa_namespace.h"
 #include "fluid/fluid_simdmp_vectors.h"
 #include "fluid/fluid_simdmp_velocity_cell.h"
 
 namespace fluid_simdmp {
+inline namespace VELLORA_ISA {
 
 template <int N>
 struct VelocityVectors : CellVectors<N>
@@ -330,4 +332,5 @@ VelocityRows make_velocity_rows()
     return rows;
 }
 
+} // namespace VELLORA_ISA
 } // namespace fluid_simdmp

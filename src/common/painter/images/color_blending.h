@@ -13,12 +13,14 @@
 
 #include "common/painter/images/color_conversions.h"
 #include "common/painter/images/color_mix_mode.h"
+#include "common/painter/images/isa_namespace.h"
 #include "common/painter/images/pixel_math.h"
 #include "parameters/color_a.h"
 
 #include <cstdint>
 
 namespace ColorBlending {
+inline namespace VELLORA_ISA {
 
 // Colour value v of a separable mode for one channel: s and d are the
 // (opacity-scaled) source and the destination channel, sa and da their
@@ -291,4 +293,5 @@ struct Mix_Functor
     }
 };
 
+} // namespace VELLORA_ISA
 } // namespace ColorBlending

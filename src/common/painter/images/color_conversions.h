@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/painter/images/isa_namespace.h"
 #include "common/painter/images/pixel_math.h"
 
 // Conversions between red-green-blue and three cylindrical models. Hue is in
@@ -27,6 +28,7 @@ void hcy_to_rgb(float h, float c, float y, float& r, float& g, float& b);
 // component blend modes run it for every pixel, one at a time or in vector
 // registers. Selects only, no branches.
 namespace hsv {
+inline namespace VELLORA_ISA {
 
 template <class L>
 inline void from_rgb(typename L::I R, typename L::I G, typename L::I B,
@@ -81,4 +83,5 @@ inline void to_rgb(typename L::F H, typename L::F S, typename L::F V,
     B = pixel_math::nearest<L>(b * 255.0f);
 }
 
+} // namespace VELLORA_ISA
 } // namespace hsv

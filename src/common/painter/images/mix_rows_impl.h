@@ -3,6 +3,7 @@
 // The row loops over N-pixel vectors; included once per instruction set.
 
 #include "common/painter/images/color_blending.h"
+#include "common/painter/images/isa_namespace.h"
 #include "common/painter/images/mix_rows.h"
 #include "common/painter/images/simd_lanes.h"
 
@@ -12,6 +13,7 @@
 #include <utility>
 
 namespace mix_rows {
+inline namespace VELLORA_ISA {
 
 template <int N, ColorMixMode::Enum M, bool Scaled>
 inline typename pixel_math::VectorLanes<N>::U mix_vector(typename pixel_math::VectorLanes<N>::U d,
@@ -100,4 +102,5 @@ Table make_table()
     return make_table<N>(std::make_index_sequence<ColorMixMode::COUNT>());
 }
 
+} // namespace VELLORA_ISA
 } // namespace mix_rows

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "common/painter/images/isa_namespace.h"
+
 // Arithmetic shared by the blend modes and the colour conversions: pixel
 // values are single-precision floats on the 0..255 scale.
 //
@@ -14,6 +16,7 @@
 // operators and ?: selects, which mean the same for both, so the vector
 // loops produce exactly the bits of the per-pixel functions.
 namespace pixel_math {
+inline namespace VELLORA_ISA {
 
 // 1/255 and 2/255 as single-precision constants; a division by 255 is a
 // multiplication by k.
@@ -80,4 +83,5 @@ inline typename L::U make_word(typename L::I b, typename L::I g, typename L::I r
     return L::as_uint(b) | (L::as_uint(g) << 8) | (L::as_uint(r) << 16) | (L::as_uint(a) << 24);
 }
 
+} // namespace VELLORA_ISA
 } // namespace pixel_math

@@ -2,9 +2,8 @@
 
 // N pixels at a time in vector registers, as GCC vector types: the lanes of
 // pixel_math.h for the row loops. Included only by the translation units of
-// the row loops, each compiled for its instruction set; the vector width N
-// of each unit is part of every template it instantiates, so no two units
-// share a symbol.
+// the row loops, each compiled for its instruction set (isa_namespace.h keeps
+// their copies apart).
 
 #include <cstdint>
 
@@ -12,7 +11,10 @@
 #include <immintrin.h>
 #endif
 
+#include "common/painter/images/isa_namespace.h"
+
 namespace pixel_math {
+inline namespace VELLORA_ISA {
 
 template <int N>
 struct VectorLanes;
@@ -142,4 +144,5 @@ inline VectorLanes<16>::U VectorLanes<16>::spread_low_byte(U a)
 }
 #endif
 
+} // namespace VELLORA_ISA
 } // namespace pixel_math

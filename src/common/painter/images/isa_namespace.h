@@ -1,0 +1,18 @@
+#pragma once
+
+// The inline namespace that holds header code a wide-instruction file
+// compiles. A file built with -mavx2 or -mavx512* reaches the same inline
+// functions and templates as the baseline ones (pixel formulas, cell
+// updates); under one linker name the linker keeps one copy, and a baseline
+// caller handed the AVX2 copy dies on a processor without it. Named after
+// what the compiler targets, so each instruction set's copies have names of
+// their own while the code keeps reading pixel_math::nearest and the like.
+// The entry points of the row tables, and the types passed across them,
+// stay outside.
+#if defined(__AVX512F__)
+#define VELLORA_ISA isa_avx512
+#elif defined(__AVX2__)
+#define VELLORA_ISA isa_avx2
+#else
+#define VELLORA_ISA isa_baseline
+#endif
