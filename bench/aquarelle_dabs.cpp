@@ -1,10 +1,10 @@
 // Watercolour dabs of both engine families on a wet 1024 x 1024 sheet: the
 // eraser's engine dab and the footprint preparation a dab position may ask
-// for (mask, then textured look), at sizes 25 and 100, on one thread and on
-// all. Each figure is printed beside the bound its bytes per dab imply at
-// the copy bandwidth measured in the same run with as many threads: the time
-// those bytes need to stream through memory, so "x bound" is how far above
-// pure streaming a dab is.
+// for (mask, then textured look), at sizes 25 and 100. Both run on the
+// painter thread alone. Each figure is printed beside the bound its bytes per
+// dab imply at the single-thread copy bandwidth measured in the same run: the
+// time those bytes need to stream through memory, so "x bound" is how far
+// above pure streaming a dab is.
 
 #include <benchmark/benchmark.h>
 
@@ -293,9 +293,7 @@ int main(int argc, char** argv)
 #endif
     enable_flush_to_zero_in_openmp_workers();
 
-    std::vector<int> counts{1};
-    if (gAllThreads > 1)
-        counts.push_back(gAllThreads);
+    std::vector<int> const counts{1};
     for (int t : counts)
         gCopyBandwidth[t] = copy_bandwidth(t);
     rig(Family::Plain);

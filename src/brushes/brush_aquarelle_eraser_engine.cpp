@@ -1,12 +1,13 @@
 #include "brushes/brush_aquarelle_eraser_engine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "brushes/brush_aquarelle_eraser.h"
 #include "brushes/brush_aquarelle_footprint.h"
 #include "brushes/brush_aquarelle_prerend_engine.h"
-#include "brushes/dab_rows.h"
 #include "fluid/fluid_engine.h"
 #include "fluid/fluid_params.h"
 
@@ -38,6 +39,16 @@ struct EraserPlanes
 
     bool Valid() const { return change && mass && densA && midA && flow && paper; }
 };
+
+// The smallest float not below v: for a float s, double(s) < v exactly when
+// s < float_above(v).
+float float_above(double v)
+{
+    float f = float(v);
+    if (double(f) < v)
+        f = std::nextafter(f, std::numeric_limits<float>::infinity());
+    return f;
+}
 
 // The square x - r .. x + r by y - r .. y + r clipped to the box.
 BoundingBox<int> dab_box(int x, int y, int r, BoundingBox<int> const& inside)
@@ -129,40 +140,44 @@ void BrushAquarelleEraserEngineSimdMP::Draw(int x, int y, MousePosBuffer const&,
 
     FluidParams const& params = *e.GetParams();
     float const f = float(1.0 - double(opacity) * 0.1);
-    float const r2 = float(r * r);
+    bool const scales = f > 0.0f;
     float const structToBrush = params.structToBrush;
-    double const thick = 0.1 * double(params.plasterLimit);
+    float const thick = float_above(0.1 * double(params.plasterLimit));
     int const stride = e.GetStride();
 
     float* const map = mpPrerendEngine->MapPrerend();
     EraserPlanes<float, std::int32_t> const p(e);
     if (map && p.Valid() && !box.IsEmpty()) {
-        dab_rows(box, [&](int cy) {
-            int const row = cy * stride;
+        for (int cy = box.y0; cy <= box.y1; ++cy) {
             int const dy = cy - y;
+            // The open disc: dx^2 < r^2 - dy^2 (exact in floats at these sizes).
+            int const room = r * r - dy * dy;
+            if (room <= 0)
+                continue;
+            int reach = int(std::sqrt(double(room)));
+            while (reach * reach >= room)
+                --reach;
+            int const x0 = std::max(box.x0, x - reach);
+            int const x1 = std::min(box.x1, x + reach);
+            int const row = cy * stride;
             int const k = footprint_index(-x, dy);
-            for (int cx = box.x0; cx <= box.x1; ++cx) {
-                int const dx = cx - x;
-                if (!(r2 - float(dx * dx + dy * dy) > 0.0f))
-                    continue;
+            for (int cx = x0; cx <= x1; ++cx) {
                 int const c = row + cx;
                 p.change[c] = 1;
                 float const a = p.densA[c];
                 float const m = p.midA[c];
-                float const t = double(a + m) < thick ? (p.paper[c] + 128.0f) * 0.003921569f : 0.5f;
-                if (!(map[k + cx] - t * structToBrush > 0.0f && f > 0.0f))
-                    continue;
-                if (a > 0.0f) {
-                    float const na = a * f;
-                    p.densA[c] = na < 1.0f ? 0.0f : na;
-                    p.mass[c] = p.mass[c] * f;
-                }
-                if (m > 0.0f) {
-                    float const nm = m * f;
-                    p.midA[c] = nm < 1.0f ? 0.0f : nm;
-                }
+                float const t = a + m < thick ? (p.paper[c] + 128.0f) * 0.003921569f : 0.5f;
+                bool const erase = map[k + cx] - t * structToBrush > 0.0f && scales;
+                // Written back unchanged where nothing is erased: the same bits.
+                float const na = a * f;
+                bool const dens = erase && a > 0.0f;
+                bool const mid = erase && m > 0.0f;
+                p.densA[c] = dens ? (na < 1.0f ? 0.0f : na) : a;
+                p.mass[c] = dens ? p.mass[c] * f : p.mass[c];
+                float const nm = m * f;
+                p.midA[c] = mid ? (nm < 1.0f ? 0.0f : nm) : m;
             }
-        });
+        }
     }
     mpPrerendEngine->UnmapPrerend(map);
 }

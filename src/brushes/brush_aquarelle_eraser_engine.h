@@ -31,9 +31,8 @@ public:
 };
 
 // Second family: inside the open disc of radius trunc(size), cells whose
-// Prerend weight beats the paper term are scaled by 1 - 0.1 x opacity.
-// Rows of a large dab are shared among the OpenMP team in fixed blocks; the
-// result is the same for any number of threads.
+// Prerend weight beats the paper term are scaled by 1 - 0.1 x opacity. A dab
+// is a few hundred microseconds at most: it stays on the calling thread.
 class BrushAquarelleEraserEngineSimdMP : public BrushAquarelleEraserEngine
 {
 public:

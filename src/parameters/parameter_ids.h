@@ -101,6 +101,23 @@
     X(BrushEraserParameterIds, HARDNESS, 2, FLOAT) \
     X(BrushEraserParameterIds, STEP, 3, FLOAT)
 
+#define VELLORA_BRUSH_AQUARELLE_PAINT_PARAMETER_IDS(X)  \
+    X(BrushAquarellePaintParameterIds, SIZE, 0, FLOAT) \
+    X(BrushAquarellePaintParameterIds, OPACITY, 1, FLOAT) \
+    X(BrushAquarellePaintParameterIds, HARDNESS, 2, FLOAT) \
+    X(BrushAquarellePaintParameterIds, PRESSURE, 3, FLOAT) \
+    X(BrushAquarellePaintParameterIds, STEP, 4, FLOAT) \
+    X(BrushAquarellePaintParameterIds, ADD_WATER, 5, FLOAT) \
+    X(BrushAquarellePaintParameterIds, FORCE, 6, FLOAT) \
+    X(BrushAquarellePaintParameterIds, SPREAD, 7, FLOAT) \
+    X(BrushAquarellePaintParameterIds, SMUDGE, 8, FLOAT) \
+    X(BrushAquarellePaintParameterIds, SMUDGE_ADD, 9, FLOAT) \
+    X(BrushAquarellePaintParameterIds, MIX_RATIO, 10, FLOAT) \
+    X(BrushAquarellePaintParameterIds, MID_RATIO, 11, FLOAT) \
+    X(BrushAquarellePaintParameterIds, PICK_RATIO, 12, FLOAT) \
+    X(BrushAquarellePaintParameterIds, BLENDING_MODE, 13, ENUM) \
+    X(BrushAquarellePaintParameterIds, LOADING_TYPE, 14, ENUM)
+
 #define VELLORA_BRUSH_AQUARELLE_ERASER_PARAMETER_IDS(X)         \
     X(BrushAquarelleEraserParameterIds, SIZE, 0, FLOAT)           \
     X(BrushAquarelleEraserParameterIds, OPACITY, 1, FLOAT)        \
@@ -232,6 +249,7 @@ VELLORA_DECLARE_PARAMETER_IDS(CoronaFieldsParameterIds, VELLORA_CORONA_FIELDS_PA
 VELLORA_DECLARE_PARAMETER_IDS(FluidParameterIds, VELLORA_FLUID_PARAMETER_IDS)
 VELLORA_DECLARE_PARAMETER_IDS(BrushSimpleParameterIds, VELLORA_BRUSH_SIMPLE_PARAMETER_IDS)
 VELLORA_DECLARE_PARAMETER_IDS(BrushEraserParameterIds, VELLORA_BRUSH_ERASER_PARAMETER_IDS)
+VELLORA_DECLARE_PARAMETER_IDS(BrushAquarellePaintParameterIds, VELLORA_BRUSH_AQUARELLE_PAINT_PARAMETER_IDS)
 VELLORA_DECLARE_PARAMETER_IDS(BrushAquarelleEraserParameterIds, VELLORA_BRUSH_AQUARELLE_ERASER_PARAMETER_IDS)
 VELLORA_DECLARE_PARAMETER_IDS(BrushAquarelleBlendParameterIds, VELLORA_BRUSH_AQUARELLE_BLEND_PARAMETER_IDS)
 VELLORA_DECLARE_PARAMETER_IDS(BrushAquarelleBlowParameterIds, VELLORA_BRUSH_AQUARELLE_BLOW_PARAMETER_IDS)

@@ -144,6 +144,24 @@ ExpectedId const kFluidParameterIds[] = {
     {FluidParameterIds::waterSpeed, 56, "waterSpeed", "FluidParameterIds::waterSpeed", ParameterType::FLOAT},
 };
 
+ExpectedId const kBrushAquarellePaintParameterIds[] = {
+    {BrushAquarellePaintParameterIds::SIZE, 0, "SIZE", "BrushAquarellePaintParameterIds::SIZE", ParameterType::FLOAT},
+    {BrushAquarellePaintParameterIds::OPACITY, 1, "OPACITY", "BrushAquarellePaintParameterIds::OPACITY", ParameterType::FLOAT},
+    {BrushAquarellePaintParameterIds::HARDNESS, 2, "HARDNESS", "BrushAquarellePaintParameterIds::HARDNESS", ParameterType::FLOAT},
+    {BrushAquarellePaintParameterIds::PRESSURE, 3, "PRESSURE", "BrushAquarellePaintParameterIds::PRESSURE", ParameterType::FLOAT},
+    {BrushAquarellePaintParameterIds::STEP, 4, "STEP", "BrushAquarellePaintParameterIds::STEP", ParameterType::FLOAT},
+    {BrushAquarellePaintParameterIds::ADD_WATER, 5, "ADD_WATER", "BrushAquarellePaintParameterIds::ADD_WATER", ParameterType::FLOAT},
+    {BrushAquarellePaintParameterIds::FORCE, 6, "FORCE", "BrushAquarellePaintParameterIds::FORCE", ParameterType::FLOAT},
+    {BrushAquarellePaintParameterIds::SPREAD, 7, "SPREAD", "BrushAquarellePaintParameterIds::SPREAD", ParameterType::FLOAT},
+    {BrushAquarellePaintParameterIds::SMUDGE, 8, "SMUDGE", "BrushAquarellePaintParameterIds::SMUDGE", ParameterType::FLOAT},
+    {BrushAquarellePaintParameterIds::SMUDGE_ADD, 9, "SMUDGE_ADD", "BrushAquarellePaintParameterIds::SMUDGE_ADD", ParameterType::FLOAT},
+    {BrushAquarellePaintParameterIds::MIX_RATIO, 10, "MIX_RATIO", "BrushAquarellePaintParameterIds::MIX_RATIO", ParameterType::FLOAT},
+    {BrushAquarellePaintParameterIds::MID_RATIO, 11, "MID_RATIO", "BrushAquarellePaintParameterIds::MID_RATIO", ParameterType::FLOAT},
+    {BrushAquarellePaintParameterIds::PICK_RATIO, 12, "PICK_RATIO", "BrushAquarellePaintParameterIds::PICK_RATIO", ParameterType::FLOAT},
+    {BrushAquarellePaintParameterIds::BLENDING_MODE, 13, "BLENDING_MODE", "BrushAquarellePaintParameterIds::BLENDING_MODE", ParameterType::ENUM},
+    {BrushAquarellePaintParameterIds::LOADING_TYPE, 14, "LOADING_TYPE", "BrushAquarellePaintParameterIds::LOADING_TYPE", ParameterType::ENUM},
+};
+
 ExpectedId const kBrushAquarelleEraserParameterIds[] = {
     {BrushAquarelleEraserParameterIds::SIZE, 0, "SIZE", "BrushAquarelleEraserParameterIds::SIZE", ParameterType::FLOAT},
     {BrushAquarelleEraserParameterIds::OPACITY, 1, "OPACITY", "BrushAquarelleEraserParameterIds::OPACITY", ParameterType::FLOAT},
@@ -211,6 +229,8 @@ TEST(ParameterIds, EveryEnumerationMatchesItsList)
     expect_table<CoronaBrushParameterIds::Enum>("CoronaBrushParameterIds", kCoronaBrushParameterIds);
     expect_table<CoronaFieldsParameterIds::Enum>("CoronaFieldsParameterIds", kCoronaFieldsParameterIds);
     expect_table<FluidParameterIds::Enum>("FluidParameterIds", kFluidParameterIds);
+    expect_table<BrushAquarellePaintParameterIds::Enum>("BrushAquarellePaintParameterIds",
+                                                        kBrushAquarellePaintParameterIds);
     expect_table<BrushAquarelleEraserParameterIds::Enum>("BrushAquarelleEraserParameterIds",
                                                          kBrushAquarelleEraserParameterIds);
     expect_table<BrushAquarelleBlendParameterIds::Enum>("BrushAquarelleBlendParameterIds",
