@@ -1,6 +1,7 @@
 // Watercolour dabs of both engine families on a wet 1024 x 1024 sheet: the
-// eraser's engine dab and the footprint preparation a dab position may ask
-// for (mask, then textured look), at sizes 25 and 100. Both run on the
+// engine dabs of the eraser, blend, blow and dry tools and the footprint
+// preparation a dab position may ask for (mask, then textured look), at
+// sizes 25 and 100. Both run on the
 // painter thread alone. Each figure is printed beside the bound its bytes per
 // dab imply at the single-thread copy bandwidth measured in the same run: the
 // time those bytes need to stream through memory, so "x bound" is how far
@@ -21,6 +22,12 @@
 #include <string>
 #include <vector>
 
+#include "brushes/brush_aquarelle_blend.h"
+#include "brushes/brush_aquarelle_blend_engine.h"
+#include "brushes/brush_aquarelle_blow.h"
+#include "brushes/brush_aquarelle_blow_engine.h"
+#include "brushes/brush_aquarelle_dry.h"
+#include "brushes/brush_aquarelle_dry_engine.h"
 #include "brushes/brush_aquarelle_eraser.h"
 #include "brushes/brush_aquarelle_eraser_engine.h"
 #include "brushes/brush_aquarelle_footprint.h"
@@ -101,16 +108,49 @@ enum class Family
     Second,
 };
 
-// One family on the wet sheet, with an eraser bound to its engine.
+// The tools whose engine dabs are measured.
+enum class DabTool
+{
+    Eraser,
+    Blend,
+    Blow,
+    Dry,
+};
+
+char const* tool_name(DabTool t)
+{
+    static char const* const names[] = {"eraser", "blend", "blow", "dry"};
+    return names[int(t)];
+}
+
+// A tool bound to its engine of the rig's family, as the brush manager binds them.
+template <class Brush, class Engine>
+void bind(std::unique_ptr<Brush>& tool, std::unique_ptr<Engine>& engine, FluidEngine* fluid,
+          BrushAquarellePrerendEngine* prerend, Mouse* mouse, Palette* palette)
+{
+    tool = std::make_unique<Brush>(mouse, kSheet, kSheet, palette);
+    tool->mpEngine = engine.get();
+    engine->mpBrush = tool.get();
+    tool->mpFluidEngine = fluid;
+    tool->mpPrerendEngine = prerend;
+}
+
+// One family on the wet sheet, with the tools bound to their engines.
 struct Rig
 {
     FluidParams params;
     std::unique_ptr<FluidEngine> fluid;
     std::unique_ptr<BrushAquarellePrerendEngine> prerend;
     std::unique_ptr<BrushAquarelleEraserEngine> engine;
+    std::unique_ptr<BrushAquarelleBlendEngine> blendEngine;
+    std::unique_ptr<BrushAquarelleBlowEngine> blowEngine;
+    std::unique_ptr<BrushAquarelleDryEngine> dryEngine;
     Mouse mouse;
     Palette palette;
     std::unique_ptr<BrushAquarelleEraser> eraser;
+    std::unique_ptr<BrushAquarelleBlend> blend;
+    std::unique_ptr<BrushAquarelleBlow> blow;
+    std::unique_ptr<BrushAquarelleDry> dry;
 
     explicit Rig(Family f)
     {
@@ -134,6 +174,18 @@ struct Rig
         engine->mpBrush = eraser.get();
         eraser->mpFluidEngine = fluid.get();
         eraser->mpPrerendEngine = prerend.get();
+        if (f == Family::Plain) {
+            blendEngine = std::make_unique<BrushAquarelleBlendEngineCPP>(fluid.get(), prerend.get());
+            blowEngine = std::make_unique<BrushAquarelleBlowEngineCPP>(fluid.get(), prerend.get());
+            dryEngine = std::make_unique<BrushAquarelleDryEngineCPP>(fluid.get(), prerend.get());
+        } else {
+            blendEngine = std::make_unique<BrushAquarelleBlendEngineSimdMP>(fluid.get(), prerend.get());
+            blowEngine = std::make_unique<BrushAquarelleBlowEngineSimdMP>(fluid.get(), prerend.get());
+            dryEngine = std::make_unique<BrushAquarelleDryEngineSimdMP>(fluid.get(), prerend.get());
+        }
+        bind(blend, blendEngine, fluid.get(), prerend.get(), &mouse, &palette);
+        bind(blow, blowEngine, fluid.get(), prerend.get(), &mouse, &palette);
+        bind(dry, dryEngine, fluid.get(), prerend.get(), &mouse, &palette);
     }
 
     // Amounts far above what a round of dabs can erase, so every dab works.
@@ -148,11 +200,33 @@ struct Rig
     }
 
     // The dab cells of round position i: spread over the sheet.
-    void DabAt(int i, float size)
+    void DabAt(int i, float size, DabTool tool = DabTool::Eraser)
     {
         int const x = fluid->GetBorderLeft() + 120 + (i * 197) % (kSheet - 240);
         int const y = fluid->GetBorderTop() + 120 + (i * 331) % (kSheet - 240);
-        engine->Draw(x, y, *eraser->mpPosBuffer, 0.5f, size);
+        MousePosBuffer const& buffer = *eraser->mpPosBuffer;
+        switch (tool) {
+        case DabTool::Eraser:
+            engine->Draw(x, y, buffer, 0.5f, size);
+            break;
+        case DabTool::Blend: {
+            // The extent the stroke step leaves for the plain engine.
+            int const r = int(size);
+            int* ext = fluid->mDabExtents;
+            ext[0] = -r;
+            ext[1] = r;
+            ext[2] = -r;
+            ext[3] = r;
+            blendEngine->Draw(x, y, buffer, 0.4f, size);
+            break;
+        }
+        case DabTool::Blow:
+            blowEngine->Draw(x, y, x - 3, y - 2, buffer, 0.025f, size);
+            break;
+        case DabTool::Dry:
+            dryEngine->Draw(x, y, ColorA8P(), buffer, 0.5f, size);
+            break;
+        }
     }
 };
 
@@ -187,6 +261,52 @@ double eraser_bytes(Family f, float size)
     return cells * (5 * 4 + 4 * 4);
 }
 
+// The cells of the open disc of radius trunc(size).
+double disc_cells(float size)
+{
+    int const r = int(size);
+    double cells = 0;
+    for (int dy = -r; dy <= r; ++dy)
+        for (int dx = -r; dx <= r; ++dx)
+            cells += float(r * r) - float(dx * dx + dy * dy) > 0.0f;
+    return cells;
+}
+
+// Bytes read plus written per dab of the tool.
+double tool_bytes(DabTool tool, Family f, float size)
+{
+    if (tool == DabTool::Eraser)
+        return eraser_bytes(f, size);
+    int const r = int(size);
+    double const square = double(2 * r + 1) * (2 * r + 1);
+    bool const plain = f == Family::Plain;
+    switch (tool) {
+    case DabTool::Blend:
+        if (plain) {
+            // Gather, one cell wider: weight, both amounts, six colours,
+            // flow, water read, a byte of mark. Each pass: weight, amount,
+            // three colours and water or flow read, the last five written.
+            double const gathered = double(2 * r + 3) * (2 * r + 3);
+            return gathered * (11 * 4 + 1) + square * 2 * (6 * 4 + 5 * 4);
+        }
+        // Each pass gathers (mark, amount, colours; flow and water in the
+        // Dens pass) and writes back (mark, paper term, colours, amount;
+        // water and flow in the Dens pass).
+        return square * ((4 + 4 * 4 + 2 * 4) + (4 + 4 * 4 + 6 * 4 + 2 * 4 + 4 * 4) + (4 + 4 * 4) +
+                         (4 + 4 * 4 + 6 * 4 + 2 * 4));
+    case DabTool::Blow:
+        if (plain) // weight, water, paper, two flows read, velocity both ways, mark, scratch, flow; then weight, scratch, flow
+            return square * (5 * 4 + 2 * 8 + 1 + 4 + 4 + 3 * 4);
+        return disc_cells(size) * (3 * 4 + 2 * 8 + 4 + 4);
+    case DabTool::Dry:
+        if (plain) // mark, weight, water both ways, flow both ways
+            return square * (1 + 4 + 2 * 4 + 2 * 4);
+        return disc_cells(size) * (4 + 4 + 2 * 4 + 2 * 4);
+    default:
+        return 0;
+    }
+}
+
 // ComputeMask writes the square of reach trunc(r + 1); ComputeLook reads
 // mask and texture and writes the look over it.
 double footprint_bytes(float size)
@@ -210,19 +330,22 @@ std::string key(char const* what, Family f, float size, int threads)
            + std::to_string(threads);
 }
 
-void eraser_dabs(benchmark::State& state, Family f, float size, int threads)
+void tool_dabs(benchmark::State& state, DabTool tool, Family f, float size, int threads)
 {
     Rig& r = rig(f);
     r.prerend->ComputeMask(size, 3.0f);
     r.prerend->ComputeLook(ToolId::AQUARELLE_ERASER, size, 0.9f);
+    // The plain blend reads the batched footprint the stroke step builds in Prerend.
+    if (f == Family::Plain && tool == DabTool::Blend)
+        std::copy(r.prerend->MapBrushOne(), r.prerend->MapBrushOne() + kFootprintSize, r.prerend->MapPrerend());
     set_threads(threads);
-    Result& res = gResults[key("eraser", f, size, threads)];
-    res.bytes = eraser_bytes(f, size);
+    Result& res = gResults[key(tool_name(tool), f, size, threads)];
+    res.bytes = tool_bytes(tool, f, size);
     for (auto _ : state) {
         r.Wet();
         auto const t0 = Clock::now();
         for (int i = 0; i < kDabsPerRound; ++i)
-            r.DabAt(i, size);
+            r.DabAt(i, size, tool);
         double const s = seconds_since(t0);
         state.SetIterationTime(s);
         res.seconds = std::min(res.seconds, s / kDabsPerRound);
@@ -258,7 +381,7 @@ void print_table(std::vector<int> const& counts)
                 kSheet, kSheet);
     std::printf("%-10s %-7s %5s %7s %12s %10s %10s %12s %8s\n", "work", "family", "size", "threads", "dabs/s",
                 "KB/dab", "copy GB/s", "bound dabs/s", "x bound");
-    for (char const* what : {"eraser", "footprint"}) {
+    for (char const* what : {"eraser", "blend", "blow", "dry", "footprint"}) {
         for (Family f : {Family::Plain, Family::Second}) {
             for (float size : {25.0f, 100.0f}) {
                 for (int t : counts) {
@@ -304,8 +427,10 @@ int main(int argc, char** argv)
     };
     for (Family f : {Family::Plain, Family::Second}) {
         for (float size : {25.0f, 100.0f}) {
-            for (int t : counts)
-                add(key("eraser", f, size, t), [f, size, t](benchmark::State& s) { eraser_dabs(s, f, size, t); });
+            for (DabTool tool : {DabTool::Eraser, DabTool::Blend, DabTool::Blow, DabTool::Dry})
+                for (int t : counts)
+                    add(key(tool_name(tool), f, size, t),
+                        [tool, f, size, t](benchmark::State& s) { tool_dabs(s, tool, f, size, t); });
             add(key("footprint", f, size, 1), [f, size](benchmark::State& s) { footprint(s, f, size); });
         }
     }

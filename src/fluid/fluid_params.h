@@ -95,6 +95,8 @@ public:
     int paintStepMax = 1;
     float structToBrush = 0.4f;
     float blendMidRatio = 0.4f;
+    // The blend tools' Mid pass; on from construction and never switched off.
+    bool blendMid = true;
     bool dryAllRequest = false;
     bool showWater = false;
     bool evaporate = true;

@@ -128,6 +128,33 @@
     X(BrushAquarelleEraserParameterIds, BLENDING_MODE, 6, ENUM)   \
     X(BrushAquarelleEraserParameterIds, KEEP_LAYER_WET, 7, BOOL)
 
+#define VELLORA_BRUSH_AQUARELLE_BLEND_PARAMETER_IDS(X)      \
+    X(BrushAquarelleBlendParameterIds, SIZE, 0, FLOAT)      \
+    X(BrushAquarelleBlendParameterIds, OPACITY, 1, FLOAT)   \
+    X(BrushAquarelleBlendParameterIds, HARDNESS, 2, FLOAT)  \
+    X(BrushAquarelleBlendParameterIds, PRESSURE, 3, FLOAT)  \
+    X(BrushAquarelleBlendParameterIds, STEP, 4, FLOAT)      \
+    X(BrushAquarelleBlendParameterIds, STRENGTH, 5, FLOAT)
+
+#define VELLORA_BRUSH_AQUARELLE_BLOW_PARAMETER_IDS(X)       \
+    X(BrushAquarelleBlowParameterIds, SIZE, 0, FLOAT)       \
+    X(BrushAquarelleBlowParameterIds, OPACITY, 1, FLOAT)    \
+    X(BrushAquarelleBlowParameterIds, HARDNESS, 2, FLOAT)   \
+    X(BrushAquarelleBlowParameterIds, PRESSURE, 3, FLOAT)   \
+    X(BrushAquarelleBlowParameterIds, STEP, 4, FLOAT)       \
+    X(BrushAquarelleBlowParameterIds, STRENGTH, 5, FLOAT)   \
+    X(BrushAquarelleBlowParameterIds, MAX_LIMIT, 6, FLOAT)  \
+    X(BrushAquarelleBlowParameterIds, SMUDGE, 7, FLOAT)
+
+#define VELLORA_BRUSH_AQUARELLE_DRY_PARAMETER_IDS(X)            \
+    X(BrushAquarelleDryParameterIds, SIZE, 0, FLOAT)            \
+    X(BrushAquarelleDryParameterIds, OPACITY, 1, FLOAT)         \
+    X(BrushAquarelleDryParameterIds, HARDNESS, 2, FLOAT)        \
+    X(BrushAquarelleDryParameterIds, PRESSURE, 3, FLOAT)        \
+    X(BrushAquarelleDryParameterIds, STEP, 4, FLOAT)            \
+    X(BrushAquarelleDryParameterIds, BLENDING_MODE, 5, ENUM)    \
+    X(BrushAquarelleDryParameterIds, KEEP_LAYER_WET, 6, BOOL)
+
 // Mixed-case enumerators; 16, 17, 25, 26, 29, 30, 50, 52 and 53 are unused.
 #define VELLORA_FLUID_PARAMETER_IDS(X)                         \
     X(FluidParameterIds, mPaperFilename, 0, STRING)            \
@@ -224,6 +251,9 @@ VELLORA_DECLARE_PARAMETER_IDS(BrushSimpleParameterIds, VELLORA_BRUSH_SIMPLE_PARA
 VELLORA_DECLARE_PARAMETER_IDS(BrushEraserParameterIds, VELLORA_BRUSH_ERASER_PARAMETER_IDS)
 VELLORA_DECLARE_PARAMETER_IDS(BrushAquarellePaintParameterIds, VELLORA_BRUSH_AQUARELLE_PAINT_PARAMETER_IDS)
 VELLORA_DECLARE_PARAMETER_IDS(BrushAquarelleEraserParameterIds, VELLORA_BRUSH_AQUARELLE_ERASER_PARAMETER_IDS)
+VELLORA_DECLARE_PARAMETER_IDS(BrushAquarelleBlendParameterIds, VELLORA_BRUSH_AQUARELLE_BLEND_PARAMETER_IDS)
+VELLORA_DECLARE_PARAMETER_IDS(BrushAquarelleBlowParameterIds, VELLORA_BRUSH_AQUARELLE_BLOW_PARAMETER_IDS)
+VELLORA_DECLARE_PARAMETER_IDS(BrushAquarelleDryParameterIds, VELLORA_BRUSH_AQUARELLE_DRY_PARAMETER_IDS)
 
 #undef VELLORA_DECLARE_PARAMETER_IDS
 

@@ -173,6 +173,36 @@ ExpectedId const kBrushAquarelleEraserParameterIds[] = {
     {BrushAquarelleEraserParameterIds::KEEP_LAYER_WET, 7, "KEEP_LAYER_WET", "BrushAquarelleEraserParameterIds::KEEP_LAYER_WET", ParameterType::BOOL},
 };
 
+ExpectedId const kBrushAquarelleBlendParameterIds[] = {
+    {BrushAquarelleBlendParameterIds::SIZE, 0, "SIZE", "BrushAquarelleBlendParameterIds::SIZE", ParameterType::FLOAT},
+    {BrushAquarelleBlendParameterIds::OPACITY, 1, "OPACITY", "BrushAquarelleBlendParameterIds::OPACITY", ParameterType::FLOAT},
+    {BrushAquarelleBlendParameterIds::HARDNESS, 2, "HARDNESS", "BrushAquarelleBlendParameterIds::HARDNESS", ParameterType::FLOAT},
+    {BrushAquarelleBlendParameterIds::PRESSURE, 3, "PRESSURE", "BrushAquarelleBlendParameterIds::PRESSURE", ParameterType::FLOAT},
+    {BrushAquarelleBlendParameterIds::STEP, 4, "STEP", "BrushAquarelleBlendParameterIds::STEP", ParameterType::FLOAT},
+    {BrushAquarelleBlendParameterIds::STRENGTH, 5, "STRENGTH", "BrushAquarelleBlendParameterIds::STRENGTH", ParameterType::FLOAT},
+};
+
+ExpectedId const kBrushAquarelleBlowParameterIds[] = {
+    {BrushAquarelleBlowParameterIds::SIZE, 0, "SIZE", "BrushAquarelleBlowParameterIds::SIZE", ParameterType::FLOAT},
+    {BrushAquarelleBlowParameterIds::OPACITY, 1, "OPACITY", "BrushAquarelleBlowParameterIds::OPACITY", ParameterType::FLOAT},
+    {BrushAquarelleBlowParameterIds::HARDNESS, 2, "HARDNESS", "BrushAquarelleBlowParameterIds::HARDNESS", ParameterType::FLOAT},
+    {BrushAquarelleBlowParameterIds::PRESSURE, 3, "PRESSURE", "BrushAquarelleBlowParameterIds::PRESSURE", ParameterType::FLOAT},
+    {BrushAquarelleBlowParameterIds::STEP, 4, "STEP", "BrushAquarelleBlowParameterIds::STEP", ParameterType::FLOAT},
+    {BrushAquarelleBlowParameterIds::STRENGTH, 5, "STRENGTH", "BrushAquarelleBlowParameterIds::STRENGTH", ParameterType::FLOAT},
+    {BrushAquarelleBlowParameterIds::MAX_LIMIT, 6, "MAX_LIMIT", "BrushAquarelleBlowParameterIds::MAX_LIMIT", ParameterType::FLOAT},
+    {BrushAquarelleBlowParameterIds::SMUDGE, 7, "SMUDGE", "BrushAquarelleBlowParameterIds::SMUDGE", ParameterType::FLOAT},
+};
+
+ExpectedId const kBrushAquarelleDryParameterIds[] = {
+    {BrushAquarelleDryParameterIds::SIZE, 0, "SIZE", "BrushAquarelleDryParameterIds::SIZE", ParameterType::FLOAT},
+    {BrushAquarelleDryParameterIds::OPACITY, 1, "OPACITY", "BrushAquarelleDryParameterIds::OPACITY", ParameterType::FLOAT},
+    {BrushAquarelleDryParameterIds::HARDNESS, 2, "HARDNESS", "BrushAquarelleDryParameterIds::HARDNESS", ParameterType::FLOAT},
+    {BrushAquarelleDryParameterIds::PRESSURE, 3, "PRESSURE", "BrushAquarelleDryParameterIds::PRESSURE", ParameterType::FLOAT},
+    {BrushAquarelleDryParameterIds::STEP, 4, "STEP", "BrushAquarelleDryParameterIds::STEP", ParameterType::FLOAT},
+    {BrushAquarelleDryParameterIds::BLENDING_MODE, 5, "BLENDING_MODE", "BrushAquarelleDryParameterIds::BLENDING_MODE", ParameterType::ENUM},
+    {BrushAquarelleDryParameterIds::KEEP_LAYER_WET, 6, "KEEP_LAYER_WET", "BrushAquarelleDryParameterIds::KEEP_LAYER_WET", ParameterType::BOOL},
+};
+
 template <class Ids, std::size_t N>
 void expect_table(char const* scope, ExpectedId const (&expected)[N])
 {
@@ -203,6 +233,12 @@ TEST(ParameterIds, EveryEnumerationMatchesItsList)
                                                         kBrushAquarellePaintParameterIds);
     expect_table<BrushAquarelleEraserParameterIds::Enum>("BrushAquarelleEraserParameterIds",
                                                          kBrushAquarelleEraserParameterIds);
+    expect_table<BrushAquarelleBlendParameterIds::Enum>("BrushAquarelleBlendParameterIds",
+                                                        kBrushAquarelleBlendParameterIds);
+    expect_table<BrushAquarelleBlowParameterIds::Enum>("BrushAquarelleBlowParameterIds",
+                                                       kBrushAquarelleBlowParameterIds);
+    expect_table<BrushAquarelleDryParameterIds::Enum>("BrushAquarelleDryParameterIds",
+                                                      kBrushAquarelleDryParameterIds);
 }
 
 TEST(ParameterIds, FluidIdsLeaveTheirGaps)
