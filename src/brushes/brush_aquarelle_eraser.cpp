@@ -1,18 +1,11 @@
 #include "brushes/brush_aquarelle_eraser.h"
 
 #include "brushes/brush_aquarelle_eraser_engine.h"
+#include "parameters/parameter_id_name.h"
 
 namespace {
 
 using Ids = BrushAquarelleEraserParameterIds::Enum;
-
-std::string name_of(Ids id)
-{
-    for (ParameterIdInfo const& row : parameter_id_table(Ids()))
-        if (row.mValue == int(id))
-            return row.mName;
-    return std::string();
-}
 
 } // namespace
 
@@ -20,7 +13,7 @@ BrushAquarelleEraser::BrushAquarelleEraser(Mouse const* mouse, int width, int he
     : BrushAquarelle(ToolId::AQUARELLE_ERASER, mouse, width, height, palette)
 {
     auto add_float = [this](Ids id, float* target, float min, float max, float value) {
-        auto* const p = new ParameterFloat(target, id, name_of(id), min, max, value);
+        auto* const p = new ParameterFloat(target, id, parameter_id_name(id), min, max, value);
         *target = value;
         mParameters.AddParameter(id, p);
     };
@@ -32,12 +25,12 @@ BrushAquarelleEraser::BrushAquarelleEraser(Mouse const* mouse, int width, int he
     add_float(I::STEP, &mStep, 1.0f, 100.0f, 1.0f);
     add_float(I::ADD_WATER, &mAddWater, 0.0f, 2.0f, 1.0f);
     mParameters.AddParameter(I::BLENDING_MODE, new ParameterEnumTarget<ColorMixMode::Enum>(
-                                                   &mBlendingMode, I::BLENDING_MODE, name_of(I::BLENDING_MODE),
+                                                   &mBlendingMode, I::BLENDING_MODE, parameter_id_name(I::BLENDING_MODE),
                                                    ColorMixMode::NORMAL));
     mCursorSize = mSize;
     mKeepLayerWet = false;
     mParameters.AddParameter(I::KEEP_LAYER_WET,
-                             new ParameterBool(&mKeepLayerWet, I::KEEP_LAYER_WET, name_of(I::KEEP_LAYER_WET), false));
+                             new ParameterBool(&mKeepLayerWet, I::KEEP_LAYER_WET, parameter_id_name(I::KEEP_LAYER_WET), false));
 }
 
 BrushAquarelleEraser::~BrushAquarelleEraser()

@@ -5,18 +5,11 @@
 
 #include "brushes/brush_aquarelle_paint_engine.h"
 #include "common/painter/images/palette.h"
+#include "parameters/parameter_id_name.h"
 
 namespace {
 
 namespace I = BrushAquarellePaintParameterIds;
-
-std::string name_of(I::Enum id)
-{
-    for (ParameterIdInfo const& row : parameter_id_table(I::Enum()))
-        if (row.mValue == int(id))
-            return row.mName;
-    return std::string();
-}
 
 } // namespace
 
@@ -35,7 +28,7 @@ BrushAquarellePaintInterface::~BrushAquarellePaintInterface()
 void BrushAquarellePaintInterface::AddFloat(I::Enum id, float* target, float min, float max, float value)
 {
     *target = value;
-    mParameters.AddParameter(id, new ParameterFloat(target, id, name_of(id), min, max, value));
+    mParameters.AddParameter(id, new ParameterFloat(target, id, parameter_id_name(id), min, max, value));
 }
 
 void BrushAquarellePaintInterface::CreateParameters()
@@ -50,7 +43,7 @@ void BrushAquarellePaintInterface::CreateParameters()
     AddFloat(I::MID_RATIO, &mMidRatio, 0, 1, 0.5f);
     AddFloat(I::PICK_RATIO, &mPickRatio, 0, 1, 0.001f);
     mParameters.AddParameter(I::BLENDING_MODE, new ParameterEnumTarget<ColorMixMode::Enum>(
-                                                   &mBlendingMode, I::BLENDING_MODE, name_of(I::BLENDING_MODE),
+                                                   &mBlendingMode, I::BLENDING_MODE, parameter_id_name(I::BLENDING_MODE),
                                                    ColorMixMode::NORMAL));
     CreateDefaultParameters();
     mCursorSize = mSize;
@@ -66,7 +59,7 @@ void BrushAquarellePaintInterface::AddMediumDefaults(MediumDefaults const& d)
         mLoadingType = LoadingType::NORMAL;
         mParameters.AddParameter(I::LOADING_TYPE,
                                  new ParameterEnumTarget<LoadingType::Enum>(
-                                     &mLoadingType, I::LOADING_TYPE, name_of(I::LOADING_TYPE), LoadingType::NORMAL));
+                                     &mLoadingType, I::LOADING_TYPE, parameter_id_name(I::LOADING_TYPE), LoadingType::NORMAL));
     }
 }
 

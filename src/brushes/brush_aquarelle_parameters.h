@@ -2,20 +2,11 @@
 
 #include <string>
 
+#include "parameters/parameter_id_name.h"
 #include "parameters/parameters.h"
 
 // What the watercolour tools' parameter registries share. Every tool's ids
 // start with SIZE 0, OPACITY 1, HARDNESS 2, PRESSURE 3 and STEP 4.
-
-// "BrushAquarelleBlowParameterIds::STRENGTH" for that id.
-template <class Ids>
-std::string parameter_id_name(Ids id)
-{
-    for (ParameterIdInfo const& row : parameter_id_table(Ids()))
-        if (row.mValue == int(id))
-            return row.mName;
-    return std::string();
-}
 
 // A float parameter whose input range is its stored range, with the default
 // already in its target.

@@ -38,7 +38,7 @@ bool EventsBuffer::Pop(Event& out)
         return false;
     out = std::move(mEvents.front());
     mEvents.pop_front();
-    auto const waited = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now()
+    auto const waited = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now()
                                                                               - out.mStamp);
     float const seconds = float(waited.count()) * 1e-9f;
     mpStatistics->Add("waiting_seconds", seconds);
@@ -66,12 +66,16 @@ void EventsBuffer::Clear()
 
 std::ostream& operator<<(std::ostream& os, EventsBuffer::Event const& event)
 {
-    std::time_t const t = std::chrono::system_clock::to_time_t(event.mStamp);
+    // The stamp is on the steady clock (waiting times); the text shows the
+    // wall-clock time it stands for.
+    auto const wall = std::chrono::system_clock::now()
+        - std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::steady_clock::now() - event.mStamp);
+    std::time_t const t = std::chrono::system_clock::to_time_t(wall);
     std::tm local{};
     localtime_r(&t, &local);
     char text[128];
     std::strftime(text, sizeof text, "%c", &local);
-    auto const ms = std::chrono::duration_cast<std::chrono::milliseconds>(event.mStamp.time_since_epoch()).count()
+    auto const ms = std::chrono::duration_cast<std::chrono::milliseconds>(wall.time_since_epoch()).count()
         % 1000;
     os << "id:" << event.mId << " type:" << event.mType << " timestamp:" << text << "+" << ms;
     return os;

@@ -17,7 +17,7 @@
 
 namespace {
 
-using SystemClock = std::chrono::system_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 // The one white wet layer of an artwork that has no layer, made current.
 void add_white_wet_layer(LayerManager& manager)
@@ -35,18 +35,18 @@ void Painter::SetupNewArtwork(float width, float height, std::function<void()> f
     GUI_PauseResume_ScopedGuard guiPause(this);
     mArtworkInitialized = false;
 
-    SystemClock::time_point t = SystemClock::now();
+    SteadyClock::time_point t = SteadyClock::now();
     QMutexLocker mainLoop(&mMainLoopMutex);
     PRINT_TIMING_LINE("t2", t);
 
-    t = SystemClock::now();
+    t = SteadyClock::now();
     if (mpActions)
         mpActions->Clear();
     PRINT_TIMING_LINE("t4", t);
 
     Actions_CreateNewActions_ScopedGuard noActions(mpActions.get());
     try {
-        t = SystemClock::now();
+        t = SteadyClock::now();
         // Open strokes are dropped unrecorded; a new recorder holds no
         // pending stroke and no local copy.
         mpActionBrushStrokeBitmap.reset();
@@ -55,7 +55,7 @@ void Painter::SetupNewArtwork(float width, float height, std::function<void()> f
                                                                       mpFluid.get());
         PRINT_TIMING_LINE("t5", t);
 
-        t = SystemClock::now();
+        t = SteadyClock::now();
         mpCanvas->Setup(Units::PIXELS, width, height);
         mpLayerManager->CreateTempCanvas();
         int const w = mpCanvas->GetWidth();
@@ -75,24 +75,24 @@ void Painter::SetupNewArtwork(float width, float height, std::function<void()> f
         }
         PRINT_TIMING_LINE("t6", t);
 
-        t = SystemClock::now();
+        t = SteadyClock::now();
         if (mpViewport)
             mpViewport->FitToWindow();
         PRINT_TIMING_LINE("t7", t);
 
-        t = SystemClock::now();
+        t = SteadyClock::now();
         if (mpImageOneFrame)
             mpImageOneFrame->Resize(int(std::round(width)), int(std::round(height)));
         PRINT_TIMING_LINE("t8", t);
 
-        t = SystemClock::now();
+        t = SteadyClock::now();
         // The engine's own stride and rows: the families lay their planes
         // out differently.
         if (mpFluidUndoRecorder)
             mpFluidUndoRecorder->ResizeSnapshot();
         PRINT_TIMING_LINE("t9", t);
 
-        t = SystemClock::now();
+        t = SteadyClock::now();
         if (!keepLayers) {
             // The wet engine renders into the current wet layer's image
             // until the new current layer is loaded.
@@ -105,14 +105,14 @@ void Painter::SetupNewArtwork(float width, float height, std::function<void()> f
             add_white_wet_layer(*mpLayerManager);
         PRINT_TIMING_LINE("t11", t);
 
-        t = SystemClock::now();
+        t = SteadyClock::now();
         UpdateOldSnapPix();
         if (mpImageOneFrame)
             mpImageOneFrame->SetBBox(mpCanvas->GetBorderBox());
         UpdateBrushTargets();
         PRINT_TIMING_LINE("t12", t);
 
-        t = SystemClock::now();
+        t = SteadyClock::now();
         MemoryPool::GetInstance().Resize(w, h, mpCanvas->mBorder);
         PRINT_TIMING_LINE("t15", t);
     } catch (...) {
@@ -120,7 +120,7 @@ void Painter::SetupNewArtwork(float width, float height, std::function<void()> f
         throw;
     }
 
-    t = SystemClock::now();
+    t = SteadyClock::now();
     mIsSaved = true;
     mIsSavedInArtworkFormat = true;
     if (mCoreInitialized) {

@@ -26,7 +26,7 @@
 
 namespace {
 
-using SystemClock = std::chrono::system_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 using AquarelleToolFactory = std::unique_ptr<BrushAquarelle> (*)(Mouse const*, int, int, Palette*);
 
@@ -78,7 +78,7 @@ void Painter::SetupPainterCore() { SetupPainterCore(1280, 900, [] {}); }
 
 void Painter::SetupPainterCore(int width, int height, std::function<void()> fill)
 {
-    SystemClock::time_point t = SystemClock::now();
+    SteadyClock::time_point t = SteadyClock::now();
     mCoreInitialized = false;
     PRINT_TIMING_LINE("t2", t);
 
@@ -92,53 +92,53 @@ void Painter::SetupPainterCore(int width, int height, std::function<void()> fill
             mpActions->CreateNewActions(true);
     });
 
-    t = SystemClock::now();
+    t = SteadyClock::now();
     MemoryManager::GetInstance()->mpActions = mpActions.get();
     PRINT_TIMING_LINE("t3", t);
 
-    t = SystemClock::now();
+    t = SteadyClock::now();
     // The view and the layers of an earlier attempt hold the canvas.
     mpViewport.reset();
     mpLayerManager.reset();
     mpCanvas = std::make_unique<Canvas>("", float(width), float(height));
     PRINT_TIMING_LINE("t7", t);
 
-    t = SystemClock::now();
+    t = SteadyClock::now();
     mpViewport = std::make_unique<Viewport>(mpCanvas.get(), mpRenderer, [this] { return FreeMemory(); });
     mpViewport->FitToWindow();
     PRINT_TIMING_LINE("t8", t);
 
-    t = SystemClock::now();
+    t = SteadyClock::now();
     mpLayerManager = std::make_unique<LayerManager>(this);
     mpLayerManager->SetReversedOrder(true);
     PRINT_TIMING_LINE("t9", t);
 
     SetupPainterCore_Brushes();
 
-    t = SystemClock::now();
+    t = SteadyClock::now();
     // The wet snapshot follows the engine's own layout of its planes.
     mpFluidUndoRecorder->ResizeSnapshot();
     Singleton<ActionBrushStrokeBitmap_Snapshot>::GetInstance().Resize(mpCanvas->GetWidth(), mpCanvas->GetHeight());
     PRINT_TIMING_LINE("t21", t);
 
-    t = SystemClock::now();
+    t = SteadyClock::now();
     mpMousePosBuffer = std::make_unique<MousePosBuffer>(3, 3, Coord2d<float>(0, 0));
     PRINT_TIMING_LINE("t25", t);
 
-    t = SystemClock::now();
+    t = SteadyClock::now();
     UpdateBrushTargets();
     PRINT_TIMING_LINE("t34", t);
 
-    t = SystemClock::now();
+    t = SteadyClock::now();
     SetupNewArtwork(float(width), float(height), fill, false);
     PRINT_TIMING_LINE("t37", t);
 
-    t = SystemClock::now();
+    t = SteadyClock::now();
     CreateUpdateTimer();
     StartPeriodicUpdate();
     PRINT_TIMING_LINE("t38", t);
 
-    t = SystemClock::now();
+    t = SteadyClock::now();
     mCoreInitialized = true;
     SetStrokeRepaintEnabled(false);
     emit PainterCoreInitialized();
@@ -209,7 +209,7 @@ void Painter::SetupPainterCore_Brushes()
     mpToolTransform = std::make_unique<ToolTransform>(mpTransformToolWidget);
     mpBrushManager->AddTool(ToolId::TRANSFORM, mpToolTransform.get());
 
-    SystemClock::time_point t = SystemClock::now();
+    SteadyClock::time_point t = SteadyClock::now();
     for (AquarelleToolEntry const& entry : kAquarelleTools)
         if (entry.make)
             mpAquarelleTools[tool_slot(entry.id)] = entry.make(&mMouse, width, height, mpPalette.get());
@@ -226,7 +226,7 @@ void Painter::SetupPainterCore_Brushes()
     mpFluid->SetEngine(mpFluidEngine.get());
     PRINT_TIMING_LINE("t14", t);
 
-    t = SystemClock::now();
+    t = SteadyClock::now();
     layers->AddCurrentLayerParameterChangedCallback(
         painterThread,
         [this](int, Parameter* parameter) {
@@ -237,7 +237,7 @@ void Painter::SetupPainterCore_Brushes()
         true);
     PRINT_TIMING_LINE("t16", t);
 
-    t = SystemClock::now();
+    t = SteadyClock::now();
     layers->AddCurrentLayerChangedCallback(
         painterThread,
         [this, layers](int id) {
@@ -248,7 +248,7 @@ void Painter::SetupPainterCore_Brushes()
         true);
     PRINT_TIMING_LINE("t17", t);
 
-    t = SystemClock::now();
+    t = SteadyClock::now();
     layers->AddCurrentLayerChangedCallback(painterThread, [this](int) { UpdateBrushTargets(); }, true);
     PRINT_TIMING_LINE("t18", t);
 }

@@ -5,18 +5,7 @@
 
 #include <climits>
 
-namespace {
-
-std::string parameter_name(LayerParameterIds::Enum id)
-{
-    for (ParameterIdInfo const& row : parameter_id_table(id)) {
-        if (row.mValue == int(id))
-            return row.mName;
-    }
-    return std::string();
-}
-
-} // namespace
+#include "parameters/parameter_id_name.h"
 
 std::string Layer::DefaultName(int id)
 {
@@ -33,17 +22,17 @@ Layer::Layer(LayerType::Enum type, int id)
     namespace Ids = LayerParameterIds;
 
     // Whole percent on the user's side, 0 to 1 stored.
-    mParameters.AddParameter(Ids::OPACITY, new ParameterFloat(&mOpacity, Ids::OPACITY, parameter_name(Ids::OPACITY),
+    mParameters.AddParameter(Ids::OPACITY, new ParameterFloat(&mOpacity, Ids::OPACITY, parameter_id_name(Ids::OPACITY),
                                                               0.0f, 100.0f, 0.0f, 1.0f, 1.0f));
-    mParameters.AddParameter(Ids::VISIBLE, new ParameterBool(&mVisible, Ids::VISIBLE, parameter_name(Ids::VISIBLE), true));
-    mParameters.AddParameter(Ids::LOCKED, new ParameterBool(&mLocked, Ids::LOCKED, parameter_name(Ids::LOCKED), false));
+    mParameters.AddParameter(Ids::VISIBLE, new ParameterBool(&mVisible, Ids::VISIBLE, parameter_id_name(Ids::VISIBLE), true));
+    mParameters.AddParameter(Ids::LOCKED, new ParameterBool(&mLocked, Ids::LOCKED, parameter_id_name(Ids::LOCKED), false));
     mParameters.AddParameter(Ids::BLENDING_MODE,
                              new ParameterEnumTarget<ColorMixMode::Enum>(&mBlendMode, Ids::BLENDING_MODE,
-                                                                         parameter_name(Ids::BLENDING_MODE),
+                                                                         parameter_id_name(Ids::BLENDING_MODE),
                                                                          ColorMixMode::NORMAL));
-    mParameters.AddParameter(Ids::NAME, new ParameterString(&mName, Ids::NAME, parameter_name(Ids::NAME), mName));
+    mParameters.AddParameter(Ids::NAME, new ParameterString(&mName, Ids::NAME, parameter_id_name(Ids::NAME), mName));
     mParameters.AddParameter(Ids::IS_REFERENTIAL, new ParameterBool(&mReferential, Ids::IS_REFERENTIAL,
-                                                                    parameter_name(Ids::IS_REFERENTIAL), false));
+                                                                    parameter_id_name(Ids::IS_REFERENTIAL), false));
 
     // A parameter change reaches the parameter-change listeners, and through
     // them the change listeners, on the thread that made it.

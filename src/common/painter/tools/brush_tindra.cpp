@@ -1,17 +1,10 @@
 #include "common/painter/tools/brush_tindra.h"
 
+#include "parameters/parameter_id_name.h"
+
 namespace {
 
 using Ids = BrushTindraParameterIds::Enum;
-
-std::string name_of(Ids id)
-{
-    for (ParameterIdInfo const& row : parameter_id_table(id)) {
-        if (row.mValue == int(id))
-            return row.mName;
-    }
-    return std::string();
-}
 
 } // namespace
 
@@ -19,13 +12,13 @@ BrushTindra::BrushTindra()
 {
     Parameters<Ids>& p = mParameters;
     auto const flag = [&](Ids id, bool* target, bool value) {
-        p.AddParameter(id, new ParameterBool(target, id, name_of(id), value));
+        p.AddParameter(id, new ParameterBool(target, id, parameter_id_name(id), value));
     };
     auto const whole = [&](Ids id, int* target, int min, int max, int value) {
-        p.AddParameter(id, new ParameterInt(target, id, name_of(id), min, max, value));
+        p.AddParameter(id, new ParameterInt(target, id, parameter_id_name(id), min, max, value));
     };
     auto const real = [&](Ids id, float* target, float min, float max, float value) {
-        p.AddParameter(id, new ParameterFloat(target, id, name_of(id), min, max, value));
+        p.AddParameter(id, new ParameterFloat(target, id, parameter_id_name(id), min, max, value));
     };
     // The ranges map one to one onto what the user interface shows.
     flag(Ids::DO_FILL, &mDoFill, true);
@@ -37,7 +30,7 @@ BrushTindra::BrushTindra()
     flag(Ids::USE_ANTI_ALIASING, &mUseAntiAliasing, true);
     p.AddParameter(Ids::BLENDING_MODE,
                    new ParameterEnumTarget<ImageOneFrameMixMode::Enum>(&mBlendingMode, Ids::BLENDING_MODE,
-                                                                       name_of(Ids::BLENDING_MODE),
+                                                                       parameter_id_name(Ids::BLENDING_MODE),
                                                                        ImageOneFrameMixMode::NORMAL));
     flag(Ids::DRAW_STRINGS, &mDrawStrings, false);
     flag(Ids::DO_FILL_POLYGONS, &mDoFillPolygons, false);
