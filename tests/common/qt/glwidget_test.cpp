@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QEventLoop>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMutexLocker>
@@ -19,9 +22,13 @@
 
 #include "common/painter/gui_pause_resume_scoped_guard.h"
 #include "common/painter/layers/canvas.h"
+#include "common/painter/layers/layer.h"
+#include "common/painter/layers/layer_manager.h"
+#include "common/painter/tools/tool_manager.h"
 #include "common/painter/painter_aquarelle.h"
 #include "common/painter/viewport/viewport.h"
 #include "common/painter/images/image.h"
+#include "common/qt/cursor_manager.h"
 #include "common/qt/glwidget.h"
 #include "common/qt/toolkit/core/dpi_manager.h"
 #include "debug/statistics_bunch.h"
@@ -361,4 +368,113 @@ TEST(GLWidgetSigns, SignsShowOnTheActionLabelAndFollowTheInterfaceSize)
     EXPECT_EQ(widget->GetSignPixmap(GLWidget::SIGN_UNDO).height(), 160);
     DpiManager::GetInstance().SetDpiMultiplier(1.0f);
     EXPECT_TRUE(process_events_until([&] { return label->width() == 82; }, 5000));
+}
+
+namespace {
+
+// The union of the regions the widget was asked to repaint.
+class PaintRecorder : public QObject
+{
+public:
+    explicit PaintRecorder(QWidget* widget)
+    {
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            mRegion += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+    QRegion mRegion;
+};
+
+} // namespace
+
+TEST(GLWidgetRepaint, TheCursorBoxGrowsByFourTimesTheDistanceMoved)
+{
+    std::unique_ptr<GLWidget> widget = shown_canvas(400, 300);
+    PainterAquarelle* const painter = widget->GetPainter();
+    ToolManager* const tools = painter->GetBrushManager();
+    tools->SelectBrush(ToolId::AQUARELLE_ERASER);
+    ASSERT_NE(tools->mpSelectedBrush.load(), nullptr);
+    process_events_until([] { return false; }, 200);
+
+    auto const repaintAfterMove = [&](float x, float y) {
+        widget->mMouse.mPos = Coord2d<float>(x, y);
+        process_events_until([] { return false; }, 50);
+        PaintRecorder recorder(widget.get());
+        QMetaObject::invokeMethod(widget.get(), "Update");
+        process_events_until([&] { return !recorder.mRegion.isEmpty(); }, 2000);
+        return recorder.mRegion.boundingRect();
+    };
+    repaintAfterMove(200, 150);
+    QRect const still = repaintAfterMove(200, 150);
+    ASSERT_FALSE(still.isEmpty());
+    QRect const moved = repaintAfterMove(210, 150);
+    // Centred 10 pixels further right and grown by 40 on every side.
+    EXPECT_EQ(moved.width(), still.width() + 80);
+    EXPECT_EQ(moved.height(), still.height() + 80);
+    EXPECT_EQ(moved.center().x(), still.center().x() + 10);
+}
+
+TEST(GLWidgetRepaint, MovingTheWidgetInItsWindowKeepsTheViewAndThePointerOnScreen)
+{
+    QWidget window;
+    window.resize(300, 200);
+    auto* const canvas = make_canvas().release();
+    canvas->setParent(&window);
+    canvas->setGeometry(0, 0, 240, 180);
+    window.show();
+    ASSERT_TRUE(process_events_until([&] { return canvas->IsCoreInitialized(); }, 60000));
+    Viewport* const viewport = canvas->GetPainter()->GetViewport();
+    // At 100 % the canvas fills the view, so a resize keeps the view as it is.
+    viewport->Zoom100();
+    ASSERT_TRUE(process_events_until([&] { return viewport->GetTransforms().forward.sx == 1.0; }, 5000));
+    double const before = viewport->GetTransforms().forward.dx;
+    canvas->mMouse.mPos = Coord2d<float>(50, 60);
+
+    // A panel opened on the left pushes the canvas 30 pixels right.
+    canvas->setGeometry(30, 0, 210, 180);
+    process_events_until([] { return false; }, 200);
+    EXPECT_FLOAT_EQ(canvas->mMouse.mPos.x, 20.0f);
+    EXPECT_FLOAT_EQ(canvas->mMouse.mPos.y, 60.0f);
+    EXPECT_NEAR(viewport->GetTransforms().forward.dx, before - 30.0, 1e-6);
+    EXPECT_EQ(viewport->mWidth, 210);
+}
+
+TEST(GLWidgetRepaint, TheCursorOverAHiddenLayerShowsItsStateOnTheWidget)
+{
+    std::unique_ptr<GLWidget> widget = shown_canvas(200, 150);
+    PainterAquarelle* const painter = widget->GetPainter();
+    CursorManager& cursors = CursorManager::GetInstance();
+    QCursor::setPos(widget->mapToGlobal(QPoint(100, 75)));
+    widget->mMouse.mPos = Coord2d<float>(100, 75);
+    if (QApplication::widgetAt(QCursor::pos()) != widget.get())
+        GTEST_SKIP() << "the platform does not report the widget under the pointer";
+
+    Layer* const layer = painter->GetLayerManager()->GetCurrentLayer();
+    ASSERT_NE(layer, nullptr);
+    layer->SetVisible(false);
+    ASSERT_TRUE(process_events_until(
+        [&] { return !painter->GetBrushManager()->mCanDraw && !painter->GetLayerManager()->IsUpdatePending(); },
+        5000));
+    widget->UpdateCursor();
+    EXPECT_EQ(widget->cursor().pixmap().toImage(), cursors.GetCursor(CursorType::LAYER_HIDDEN).pixmap().toImage());
+
+    // Panning wins over the layer's state.
+    painter->StartMovingViewport();
+    ASSERT_TRUE(process_events_until([&] { return painter->GetViewport()->mIsMoving.load(); }, 5000));
+    widget->UpdateCursor();
+    EXPECT_EQ(widget->cursor().pixmap().toImage(), cursors.GetCursor(CursorType::MOVE).pixmap().toImage());
+    painter->EndMovingViewport();
+}
+
+TEST(GLWidgetLifeCycle, TheStatisticsReportIsWrittenEvenWithoutAPaint)
+{
+    testing::internal::CaptureStderr();
+    { GLWidget widget; }
+    std::string const err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("statistics:\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("SUM"), std::string::npos) << err;
 }
