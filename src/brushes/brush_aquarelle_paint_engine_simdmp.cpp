@@ -60,6 +60,24 @@ struct PaintPlanes
 // of four, stay inside the footprint maps.
 constexpr int kMaxRadius = kFootprintMaxReach - 4;
 
+// Passes over fewer cells stay on the painter thread: waking the OpenMP team
+// costs more than their rows save, and far more when the machine is busy.
+constexpr int kParallelCells = 8192;
+
+// Calls f(y) for the rows y0 .. y1 of a box cells wide: over the team in
+// fixed row blocks when the box is large, in order on this thread otherwise.
+// Each row writes only its own cells, so both give the same bits.
+template <class Fn>
+void for_rows(int y0, int y1, int cells, Fn&& f)
+{
+    if (y1 >= y0 && (y1 - y0 + 1) * cells >= kParallelCells) {
+        fluid_parallel_rows(y0, y1, f);
+        return;
+    }
+    for (int y = y0; y <= y1; ++y)
+        f(y);
+}
+
 // Multiples of four toward +infinity and -infinity.
 int round_up4(int v)
 {
@@ -227,7 +245,7 @@ void BrushAquarellePaintEngineSimdMP::Draw(int x, int y, ColorA8P color, MousePo
         float const midRatio = brush->mParameters.GetFloat(BrushAquarellePaintParameterIds::MID_RATIO)->mValue;
         int const x0 = x + round_up4(std::max(x - r, left) - x);
         float const mix = mixRatio;
-        fluid_parallel_rows(y0, y1, [&](int cy) {
+        for_rows(y0, y1, x1 - x0 + 1, [&](int cy) {
             int const row = cy * stride;
             int const k0 = footprint_index(-x, cy - y);
             for (int cx = x0; cx <= x1; ++cx) {
@@ -251,7 +269,7 @@ void BrushAquarellePaintEngineSimdMP::Draw(int x, int y, ColorA8P color, MousePo
         float const* const* const l = load;
         auto row = addWater > 0.0f ? &deposit_row<true> : &deposit_row<false>;
         float const* const inv = fluid_inverse_opacity_table();
-        fluid_parallel_rows(y0, y1, [&](int cy) {
+        for_rows(y0, y1, x1 - x0 + 1, [&](int cy) {
             row(p, l, prerend, sat, inv, cy * stride, footprint_index(-x, cy - y), x0, x1, thick,
                 params.structToBrush, opacity, addWater, params.massMax, params.paperDryFactor,
                 params.paperDryOffset);

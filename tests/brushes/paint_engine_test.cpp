@@ -407,8 +407,8 @@ TEST(PaintEngineFaults, SubStepDestinationsPastTheCanvasEdgeWriteNoBorderCell)
         FluidPlaneView const marks = rig.fluid->Layer_GetView(L::LayerChangeMap, 0);
         for (int cy = 0; cy < e.GetRows(); ++cy)
             for (int cx = 0; cx < e.GetStride(); ++cx) {
-                if (marks.GetAsFloat(cy * e.GetStride() + cx) != 0.0f)
-                    ASSERT_TRUE(e.mDabBBox.Contains(cx, cy)) << cx << "," << cy;
+                bool const marked = marks.GetAsFloat(cy * e.GetStride() + cx) != 0.0f;
+                ASSERT_TRUE(!marked || e.mDabBBox.Contains(cx, cy)) << cx << "," << cy;
             }
         Sane const s = sanity(e);
         EXPECT_TRUE(s.finite);
@@ -554,10 +554,9 @@ TEST(SecondPaintEngine, OneThreadAndEightGiveTheSameBits)
                        : t == L::LayerFlow ? float(rng() % 2)
                                            : float(rng() % 3000) * (t == L::LayerMass ? 0.001f : 0.7f);
         }
-        rig.prerend->ComputeMask(40, 1.5f);
-        rig.prerend->ComputeLook(ToolId::AQUARELLE_PAINT_WATERCOLOR, 40, 0.8f);
+        rig.prerend->ComputeMask(70, 1.5f);
+        rig.prerend->ComputeLook(ToolId::AQUARELLE_PAINT_WATERCOLOR, 70, 0.8f);
         PaintRig::Args a;
-        a.size = 40;
         a.mixRatio = 0.5f;
         a.pickRatio = 0.2f;
         a.addWater = 1;
@@ -567,6 +566,8 @@ TEST(SecondPaintEngine, OneThreadAndEightGiveTheSameBits)
             rig.medium->mpPosBuffer->Push(Coord2d<float>(float(20 * i), float(10 * i)));
             a.first = i == 0;
             a.addWater = i % 3 == 0 ? 0.0f : 1.0f;
+            // Large dabs split their rows over the team, small ones do not.
+            a.size = i % 4 == 3 ? 20.0f : 70.0f;
             rig.Dab(30 + 21 * i, 20 + 13 * i, a);
         }
 #ifdef _OPENMP
