@@ -5,6 +5,7 @@
 #include <new>
 
 #include "brushes/brush_aquarelle_eraser.h"
+#include "brushes/brush_aquarelle_paint.h"
 #include "common/painter/images/palette.h"
 #include "common/painter/layers/canvas.h"
 #include "common/painter/layers/layer_manager.h"
@@ -48,13 +49,13 @@ struct AquarelleToolEntry
 
 AquarelleToolEntry const kAquarelleTools[] = {
     {ToolId::AQUARELLE_SMUDGE, nullptr},
-    {ToolId::AQUARELLE_PAINT_WATERCOLOR, nullptr},
-    {ToolId::AQUARELLE_PAINT_ACRYLIC, nullptr},
-    {ToolId::AQUARELLE_PAINT_INK, nullptr},
-    {ToolId::AQUARELLE_PAINT_PENCIL, nullptr},
-    {ToolId::AQUARELLE_PAINT_PASTEL, nullptr},
-    {ToolId::AQUARELLE_PAINT_MARKER, nullptr},
-    {ToolId::AQUARELLE_PAINT_AIRBRUSH, nullptr},
+    {ToolId::AQUARELLE_PAINT_WATERCOLOR, &make_tool<BrushAquarellePaintWatercolor>},
+    {ToolId::AQUARELLE_PAINT_ACRYLIC, &make_tool<BrushAquarellePaintAcrylic>},
+    {ToolId::AQUARELLE_PAINT_INK, &make_tool<BrushAquarellePaintInk>},
+    {ToolId::AQUARELLE_PAINT_PENCIL, &make_tool<BrushAquarellePaintPencil>},
+    {ToolId::AQUARELLE_PAINT_PASTEL, &make_tool<BrushAquarellePaintPastel>},
+    {ToolId::AQUARELLE_PAINT_MARKER, &make_tool<BrushAquarellePaintMarker>},
+    {ToolId::AQUARELLE_PAINT_AIRBRUSH, &make_tool<BrushAquarellePaintAirbrush>},
     {ToolId::AQUARELLE_ERASER, &make_tool<BrushAquarelleEraser>},
     {ToolId::AQUARELLE_BLEND, nullptr},
     {ToolId::AQUARELLE_BLOW, nullptr},
