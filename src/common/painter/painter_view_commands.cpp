@@ -8,6 +8,7 @@
 #include "common/painter/layers/canvas.h"
 #include "common/painter/layers/layer_manager.h"
 #include "common/painter/tools/tool_manager.h"
+#include "common/painter/tools/tool_transform.h"
 #include "common/painter/tools/wacom_controller.h"
 #include "common/painter/viewport/viewport.h"
 #include "common/qt/toolkit/core/messages.h"
@@ -25,16 +26,22 @@ void Painter::PreferencesChanged()
 
 void Painter::StartMovingViewport()
 {
-    if (mpViewport && !mpViewport->mIsMoving)
+    if (mpViewport && !mpViewport->mIsMoving) {
         mpViewport->MovingStart();
+        if (mpTransformToolWidget)
+            mpTransformToolWidget->SetTransformOverlayViewportMoving(true);
+    }
     if (mpBrushManager)
         mpBrushManager->mShowCursor = false;
 }
 
 void Painter::EndMovingViewport()
 {
-    if (mpViewport && mpViewport->mIsMoving)
+    if (mpViewport && mpViewport->mIsMoving) {
         mpViewport->MovingEnd();
+        if (mpTransformToolWidget)
+            mpTransformToolWidget->SetTransformOverlayViewportMoving(false);
+    }
 }
 
 void Painter::ZoomIn()

@@ -16,6 +16,7 @@
 #include "brushes/brush_manager_aquarelle.h"
 #include "common/painter/images/image_one_frame.h"
 #include "common/painter/mouse_recorder.h"
+#include "common/painter/tools/tool_transform.h"
 #include "headless_painter.h"
 #include "message_capture.h"
 #include "settings/settings.h"
@@ -434,5 +435,38 @@ TEST(PainterViewCommands, SampleFactorResizesTheFrameAndCanvasAndIsAnnounced)
         EXPECT_EQ(p->mpImageOneFrame->mHeight, 801);
         EXPECT_EQ(announced.size(), 2u);
         p->mSampleFactorFunc = nullptr;
+    });
+}
+
+namespace {
+
+// The canvas widget's side as the view commands reach it.
+class OverlayFlagWidget : public TransformToolWidget
+{
+public:
+    bool IsTransformOverlayVisible() const override { return false; }
+    void StartMovingLayer() override {}
+    void ConfirmTransform() override {}
+    void SetTransformOverlayViewportMoving(bool moving) override { mFlags.push_back(moving); }
+
+    std::vector<bool> mFlags;
+};
+
+} // namespace
+
+TEST(PainterViewCommands, MovingTheViewSetsAndClearsTheOverlaysFlagOncePerMove)
+{
+    OverlayFlagWidget widget;
+    HeadlessPainter headless;
+    TestPainter* const p = headless.painter();
+    headless.Run([p, &widget] {
+        p->mpTransformToolWidget = &widget;
+        p->SetupPainterCore(64, 48);
+        p->EndMovingViewport();
+        p->StartMovingViewport();
+        p->StartMovingViewport();
+        p->EndMovingViewport();
+        p->EndMovingViewport();
+        EXPECT_EQ(widget.mFlags, (std::vector<bool>{true, false}));
     });
 }
