@@ -297,8 +297,9 @@ TEST(GLWidgetPainting, GrabShowsTheViewportRenderImage)
     }
     EXPECT_GT(compared, 100);
     // Around the canvas lies the view's background.
-    if (canvasRect.left() > 0)
+    if (canvasRect.left() > 0) {
         EXPECT_EQ(shot.pixel(0, shot.height() / 2) & 0xffffff, 0x6e6e6eu);
+    }
 }
 
 TEST(GLWidgetPainting, TheFrameTimeRingOverwritesItsOldestEntry)
@@ -356,11 +357,11 @@ TEST(GLWidgetSigns, SignsShowOnTheActionLabelAndFollowTheInterfaceSize)
     };
     for (Case const& c : cases) {
         c.show();
-        EXPECT_EQ(label->pixmap()->toImage(), widget->GetSignPixmap(c.sign).toImage()) << int(c.sign);
+        EXPECT_EQ(label->pixmap(Qt::ReturnByValue).toImage(), widget->GetSignPixmap(c.sign).toImage()) << int(c.sign);
     }
     // An ordinary stroke's end shows nothing new.
     widget->ShowFluidActionSign(1);
-    EXPECT_EQ(label->pixmap()->toImage(), widget->GetSignPixmap(GLWidget::SIGN_FAST_DRY).toImage());
+    EXPECT_EQ(label->pixmap(Qt::ReturnByValue).toImage(), widget->GetSignPixmap(GLWidget::SIGN_FAST_DRY).toImage());
     EXPECT_TRUE(process_events_until([&] { return effect->opacity() > 0.5; }, 5000));
 
     DpiManager::GetInstance().SetDpiMultiplier(2.0f);
