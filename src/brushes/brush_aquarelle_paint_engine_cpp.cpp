@@ -451,9 +451,14 @@ void BrushAquarellePaintEngineCPP::Draw(int x, int y, ColorA8P color, MousePosBu
     if (first) {
         bool const changed =
             d.colour[0] != mPreviousColor[0] || d.colour[1] != mPreviousColor[1] || d.colour[2] != mPreviousColor[2];
-        // The reach a stroke's first dab loads, kept inside the maps.
+        // The reach a stroke's first dab loads, kept inside the maps. It
+        // covers the dab's own box too: a batched dab reaches as far as its
+        // batch travelled, and a load cell never filled would lay black.
         float const reach = step * float(paintStepMax) + size;
-        int const rf = !(reach > -1.0f) ? -1 : int(std::min(reach, float(kFootprintMaxReach)));
+        int rf = !(reach > -1.0f) ? -1 : int(std::min(reach, float(kFootprintMaxReach)));
+        if (!box.IsEmpty())
+            for (int v : {x - box.x0, box.x1 - x, y - box.y0, box.y1 - y})
+                rf = std::max(rf, v);
         if (rf >= 0) {
             if (loading == LoadingType::DIRTY) {
                 fill_load(load, d.colour, rf, true);
