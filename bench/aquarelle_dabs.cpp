@@ -1,7 +1,8 @@
 // Watercolour dabs of both engine families on a wet 1024 x 1024 sheet: the
 // engine dabs of the eraser, blend, blow and dry tools and the footprint
 // preparation a dab position may ask for (mask, then textured look), at
-// sizes 25 and 100. Both run on the
+// sizes 25 and 100, and the paint dab of every medium at its own default
+// size and values. All run on the
 // painter thread alone. Each figure is printed beside the bound its bytes per
 // dab imply at the single-thread copy bandwidth measured in the same run: the
 // time those bytes need to stream through memory, so "x bound" is how far
@@ -31,6 +32,8 @@
 #include "brushes/brush_aquarelle_eraser.h"
 #include "brushes/brush_aquarelle_eraser_engine.h"
 #include "brushes/brush_aquarelle_footprint.h"
+#include "brushes/brush_aquarelle_paint.h"
+#include "brushes/brush_aquarelle_paint_engine.h"
 #include "brushes/brush_aquarelle_prerend_engine.h"
 #include "common/painter/images/palette.h"
 #include "common/painter/tools/mouse.h"
@@ -151,6 +154,9 @@ struct Rig
     std::unique_ptr<BrushAquarelleBlend> blend;
     std::unique_ptr<BrushAquarelleBlow> blow;
     std::unique_ptr<BrushAquarelleDry> dry;
+    // The seven media bound to their paint engines, watercolour first.
+    std::vector<std::unique_ptr<BrushAquarellePaintEngine>> paintEngines;
+    std::vector<std::unique_ptr<BrushAquarellePaintInterface>> media;
 
     explicit Rig(Family f)
     {
@@ -186,6 +192,58 @@ struct Rig
         bind(blend, blendEngine, fluid.get(), prerend.get(), &mouse, &palette);
         bind(blow, blowEngine, fluid.get(), prerend.get(), &mouse, &palette);
         bind(dry, dryEngine, fluid.get(), prerend.get(), &mouse, &palette);
+        palette.mColor = ColorA8(50, 100, 200, 255);
+        for (int i = 0; i < 7; ++i) {
+            if (f == Family::Plain)
+                paintEngines.push_back(std::make_unique<BrushAquarellePaintEngineCPP>(fluid.get(), prerend.get()));
+            else
+                paintEngines.push_back(std::make_unique<BrushAquarellePaintEngineSimdMP>(fluid.get(), prerend.get()));
+            media.push_back(make_medium(ToolId::Enum(ToolId::AQUARELLE_PAINT_WATERCOLOR + i)));
+            media.back()->mpPaintEngine = paintEngines.back().get();
+            paintEngines.back()->mpBrush = media.back().get();
+            media.back()->mpFluidEngine = fluid.get();
+            media.back()->mpPrerendEngine = prerend.get();
+        }
+    }
+
+    std::unique_ptr<BrushAquarellePaintInterface> make_medium(ToolId::Enum tool)
+    {
+        switch (tool) {
+        case ToolId::AQUARELLE_PAINT_WATERCOLOR:
+            return std::make_unique<BrushAquarellePaintWatercolor>(&mouse, kSheet, kSheet, &palette);
+        case ToolId::AQUARELLE_PAINT_ACRYLIC:
+            return std::make_unique<BrushAquarellePaintAcrylic>(&mouse, kSheet, kSheet, &palette);
+        case ToolId::AQUARELLE_PAINT_INK:
+            return std::make_unique<BrushAquarellePaintInk>(&mouse, kSheet, kSheet, &palette);
+        case ToolId::AQUARELLE_PAINT_PENCIL:
+            return std::make_unique<BrushAquarellePaintPencil>(&mouse, kSheet, kSheet, &palette);
+        case ToolId::AQUARELLE_PAINT_PASTEL:
+            return std::make_unique<BrushAquarellePaintPastel>(&mouse, kSheet, kSheet, &palette);
+        case ToolId::AQUARELLE_PAINT_MARKER:
+            return std::make_unique<BrushAquarellePaintMarker>(&mouse, kSheet, kSheet, &palette);
+        default:
+            return std::make_unique<BrushAquarellePaintAirbrush>(&mouse, kSheet, kSheet, &palette);
+        }
+    }
+
+    // A paint dab of medium i with its own values, at round position n; the
+    // plain engine's box is the dab's square, as the stroke step leaves it
+    // for an unbatched dab, and the previous dab is the dab itself.
+    void PaintAt(int i, int n, bool first)
+    {
+        BrushAquarellePaintInterface& m = *media[std::size_t(i)];
+        int const x = fluid->GetBorderLeft() + 120 + (n * 197) % (kSheet - 240);
+        int const y = fluid->GetBorderTop() + 120 + (n * 331) % (kSheet - 240);
+        int const r = int(m.mSize);
+        int* ext = fluid->mDabExtents;
+        ext[0] = -r;
+        ext[1] = r;
+        ext[2] = -r;
+        ext[3] = r;
+        m.mPrevDab = Coord2d<int>(x, y);
+        paintEngines[std::size_t(i)]->Draw(x, y, premultiply(palette.mColor), *m.mpPosBuffer, m.mSize, first,
+                                           m.mMixRatio, m.mPickRatio, m.mOpacity, m.mAddWater, m.mForce,
+                                           m.mSpread, m.mLoadingType);
     }
 
     // Amounts far above what a round of dabs can erase, so every dab works.
@@ -307,6 +365,37 @@ double tool_bytes(DabTool tool, Family f, float size)
     }
 }
 
+// Bytes read plus written by a paint dab of the medium with its defaults,
+// not the first of its stroke, over the wet sheet (no flow level is
+// written by the plain dry media, every cell of the footprint has weight).
+double paint_bytes(int medium, Family f, float size, float addWater)
+{
+    int const r = int(size);
+    double const square = double(2 * r + 1) * (2 * r + 1);
+    bool const wet = medium <= 2; // watercolour, acrylic, ink
+    if (f == Family::Plain) {
+        // Pick-up: both amounts, six colours, weight and three loads read,
+        // the loads written.
+        double const pick = wet ? (2 + 6 + 1 + 3 + 3) * 4 : 0;
+        // Deposit, one sub-step at the defaults: weight, loads, amount and
+        // colours read; mark, colours and amount written, then for the wet
+        // media the source amounts, water and flow read and written.
+        double const deposit = wet ? (1 + 3 + 1 + 3 + 6 + 1) * 4 + 1 + (3 + 4 + 3) * 4
+                                   : (1 + 3 + 1 + 3 + 1 + 3) * 4 + 1 + 7 * 4;
+        return square * (pick + deposit);
+    }
+    // Pass 1 over the square widened to a group of four on the left (loads
+    // both ways), pass 2 (amounts, six colours, three loads read, loads
+    // written), pass 3 (mark; amounts, paper, weight, loads, colours and
+    // water read; amount, colours and water written, flow both ways when
+    // water is added).
+    double const widened = double(2 * r + 1) * (r + (r + 3) / 4 * 4 + 1);
+    double const deposit = 4 + (2 + 1 + 1 + 3 + 3 + 1) * 4 + (1 + 3 + 1) * 4 + (addWater > 0 ? 2 * 4 : 0);
+    return widened * 6 * 4 + square * ((2 + 6 + 3 + 3) * 4 + deposit);
+}
+
+char const* const kMediumNames[] = {"watercolor", "acrylic", "ink", "pencil", "pastel", "marker", "airbrush"};
+
 // ComputeMask writes the square of reach trunc(r + 1); ComputeLook reads
 // mask and texture and writes the look over it.
 double footprint_bytes(float size)
@@ -346,6 +435,36 @@ void tool_dabs(benchmark::State& state, DabTool tool, Family f, float size, int 
         auto const t0 = Clock::now();
         for (int i = 0; i < kDabsPerRound; ++i)
             r.DabAt(i, size, tool);
+        double const s = seconds_since(t0);
+        state.SetIterationTime(s);
+        res.seconds = std::min(res.seconds, s / kDabsPerRound);
+    }
+    set_threads(gAllThreads);
+    state.counters["dabs/s"] = benchmark::Counter(kDabsPerRound, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void paint_dabs(benchmark::State& state, int medium, Family f, int threads)
+{
+    Rig& r = rig(f);
+    BrushAquarellePaintInterface& m = *r.media[std::size_t(medium)];
+    float const size = m.mSize;
+    ToolId::Enum const tool = m.mToolId;
+    r.prerend->ComputeMask(size, 1.0f);
+    r.prerend->ComputeLook(tool, size, 0.6f);
+    // The plain media deposit with the batched footprint the stroke step
+    // builds from BrushOne.
+    if (f == Family::Plain)
+        std::copy(r.prerend->MapBrushOne(), r.prerend->MapBrushOne() + kFootprintSize, r.prerend->MapPrerend());
+    r.fluid->GetParams()->paintStepMax = medium <= 2 ? 0 : 1;
+    set_threads(threads);
+    Result& res = gResults[key(kMediumNames[medium], f, size, threads)];
+    res.bytes = paint_bytes(medium, f, size, m.mAddWater);
+    for (auto _ : state) {
+        r.Wet();
+        r.PaintAt(medium, 0, true);
+        auto const t0 = Clock::now();
+        for (int i = 0; i < kDabsPerRound; ++i)
+            r.PaintAt(medium, i, false);
         double const s = seconds_since(t0);
         state.SetIterationTime(s);
         res.seconds = std::min(res.seconds, s / kDabsPerRound);
@@ -398,6 +517,22 @@ void print_table(std::vector<int> const& counts)
             }
         }
     }
+    for (int medium = 0; medium < 7; ++medium) {
+        for (Family f : {Family::Plain, Family::Second}) {
+            float const size = rig(f).media[std::size_t(medium)]->mSize;
+            for (int t : counts) {
+                auto it = gResults.find(key(kMediumNames[medium], f, size, t));
+                if (it == gResults.end() || it->second.seconds >= 1e30)
+                    continue;
+                Result const& res = it->second;
+                double const bandwidth = gCopyBandwidth[t];
+                double const boundSeconds = res.bytes / bandwidth;
+                std::printf("%-10s %-7s %5.1f %7d %12.0f %10.1f %10.2f %12.0f %8.2f\n", kMediumNames[medium],
+                            family_name(f), size, t, 1.0 / res.seconds, res.bytes / 1024.0, bandwidth / 1e9,
+                            1.0 / boundSeconds, res.seconds / boundSeconds);
+            }
+        }
+    }
 }
 
 } // namespace
@@ -433,6 +568,10 @@ int main(int argc, char** argv)
                         [tool, f, size, t](benchmark::State& s) { tool_dabs(s, tool, f, size, t); });
             add(key("footprint", f, size, 1), [f, size](benchmark::State& s) { footprint(s, f, size); });
         }
+        for (int medium = 0; medium < 7; ++medium)
+            for (int t : counts)
+                add(key(kMediumNames[medium], f, rig(f).media[std::size_t(medium)]->mSize, t),
+                    [medium, f, t](benchmark::State& s) { paint_dabs(s, medium, f, t); });
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

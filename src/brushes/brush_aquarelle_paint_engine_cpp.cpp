@@ -218,8 +218,9 @@ void pick_up(Dab const& d, float s, float u)
             float t = wd + wm;
             float sheet[3] = {0, 0, 0};
             if (t > 0.0f) {
+                float const inv = 1.0f / t;
                 for (int ch = 0; ch < 3; ++ch)
-                    sheet[ch] = (p.mid[ch][c] * wm + p.dens[ch][c] * wd) / t;
+                    sheet[ch] = (p.mid[ch][c] * wm + p.dens[ch][c] * wd) * inv;
                 t = std::min(t, 1.0f);
             }
             float keep = weight(d.sat, d.prerend[k]) * (1.0f - s) + s;
@@ -290,8 +291,9 @@ void deposit(Dab const& d, Deposit const& s)
             p.change[c] = 1;
             if (Clean) {
                 float const a = fluid_opacity(d.sat, p.densA[c]);
+                float const inv = 1.0f / (a + w);
                 for (int ch = 0; ch < 3; ++ch)
-                    p.dens[ch][c] = (load[ch] * w + p.dens[ch][c] * a) / (a + w);
+                    p.dens[ch][c] = (load[ch] * w + p.dens[ch][c] * a) * inv;
                 float m = p.midA[c];
                 float const v = fluid_opacity(d.sat, m);
                 if (Bleed && m > R) {
@@ -311,15 +313,17 @@ void deposit(Dab const& d, Deposit const& s)
                 continue;
             }
             float const a = fluid_opacity(d.sat, p.densA[c]) * (1.0f - w);
+            float const inv = 1.0f / (a + w);
             for (int ch = 0; ch < 3; ++ch)
-                p.dens[ch][c] = (p.dens[ch][c] * a + load[ch] * w) / (a + w);
+                p.dens[ch][c] = (p.dens[ch][c] * a + load[ch] * w) * inv;
             if (!Wet) {
                 float const midA = p.midA[c];
                 float const m = fluid_opacity(d.sat, midA) * (1.0f - w);
                 if (midA < R)
                     p.midA[c] = std::min(midA + 3000.0f * pv, R);
+                float const invMid = 1.0f / (m + w);
                 for (int ch = 0; ch < 3; ++ch)
-                    p.mid[ch][c] = (p.mid[ch][c] * m + load[ch] * w) / (m + w);
+                    p.mid[ch][c] = (p.mid[ch][c] * m + load[ch] * w) * invMid;
                 continue;
             }
             if (!sourceIn)
@@ -451,9 +455,14 @@ void BrushAquarellePaintEngineCPP::Draw(int x, int y, ColorA8P color, MousePosBu
     if (first) {
         bool const changed =
             d.colour[0] != mPreviousColor[0] || d.colour[1] != mPreviousColor[1] || d.colour[2] != mPreviousColor[2];
-        // The reach a stroke's first dab loads, kept inside the maps.
+        // The reach a stroke's first dab loads, kept inside the maps. It
+        // covers the dab's own box too: a batched dab reaches as far as its
+        // batch travelled, and a load cell never filled would lay black.
         float const reach = step * float(paintStepMax) + size;
-        int const rf = !(reach > -1.0f) ? -1 : int(std::min(reach, float(kFootprintMaxReach)));
+        int rf = !(reach > -1.0f) ? -1 : int(std::min(reach, float(kFootprintMaxReach)));
+        if (!box.IsEmpty())
+            for (int v : {x - box.x0, box.x1 - x, y - box.y0, box.y1 - y})
+                rf = std::max(rf, v);
         if (rf >= 0) {
             if (loading == LoadingType::DIRTY) {
                 fill_load(load, d.colour, rf, true);

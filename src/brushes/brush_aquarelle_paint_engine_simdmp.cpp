@@ -107,8 +107,9 @@ inline void mix_into(DabPlane<float> const* colour, int c, float const load[3], 
     float const sum = b + a;
     if (!(sum > 0.0f))
         return;
+    float const inv = 1.0f / sum;
     for (int ch = 0; ch < 3; ++ch)
-        colour[ch][c] = (colour[ch][c] * b + load[ch] * a) / sum;
+        colour[ch][c] = (colour[ch][c] * b + load[ch] * a) * inv;
 }
 
 // Pass 3, one row: the load laid down where the footprint beats the paper.

@@ -237,6 +237,28 @@ TEST(PlainPaintEngine, NormalBrushFirstDabLoadsTheColourOutToItsReach)
         EXPECT_EQ(rig.LoadAt(0, dx, dy), -5.0f) << dx << "," << dy;
 }
 
+// A batched dab's box reaches past SIZE by the way the batch travelled:
+// its first dab loads the whole box, which would otherwise lay down the
+// black of load cells never filled.
+TEST(PaintEngineFaults, BatchedFirstDabLoadsItsWholeBoxSoNoBlackIsLaidDown)
+{
+    PaintRig rig(Family::Plain, ToolId::AQUARELLE_PAINT_AIRBRUSH, 400, 300);
+    rig.FillSheet(0.5f, 0, 0, 0.5f);
+    rig.SetFootprint(0.5f);
+    rig.params.paintStepMax = 6;
+    PaintRig::Args a;
+    a.size = 75.5f;
+    rig.Dab(200, 150, a);
+    int* ext = rig.fluid->mDabExtents;
+    ext[1] = 120; // the batch went 45 cells to the right
+    rig.medium->mPrevDab = Coord2d<int>(rig.L() + 200, rig.T() + 150);
+    rig.engine->Draw(rig.L() + 200, rig.T() + 150, a.colour, *rig.medium->mpPosBuffer, a.size, true, a.mixRatio,
+                     a.pickRatio, a.opacity, a.addWater, a.force, a.spread, a.loading);
+    EXPECT_EQ(rig.LoadAt(0, 120, 0), kRed);
+    EXPECT_EQ(rig.LoadAt(0, 120, -120), kRed);
+    EXPECT_NEAR(rig.Colour(L::LayerMidR, 320, 150), kRed, 1e-3f);
+}
+
 // Pencil with a Clean loading passed: a Normal Brush, no pick-up, one
 // deposit into the settled pigment; the moving pigment and the water stay.
 TEST(PlainPaintEngine, PencilIgnoresTheLoadingAndSettlesItsPigment)
