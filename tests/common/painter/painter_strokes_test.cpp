@@ -228,6 +228,7 @@ struct ToolRow
 };
 
 ToolRow const kStrokeTools[] = {
+    {ToolId::AQUARELLE_PAINT_WATERCOLOR},
     {ToolId::AQUARELLE_ERASER},
     {ToolId::AQUARELLE_BLEND},
     {ToolId::AQUARELLE_BLOW},
