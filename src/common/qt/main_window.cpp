@@ -171,8 +171,12 @@ MainWindow::~MainWindow()
         mPanelGradients->SetPainter(nullptr, nullptr);
     if (mPanelLayers)
         mPanelLayers->SetPainter(nullptr);
-    if (mGLWidget)
-        delete mGLWidget->GetWidget();
+    mPainter = nullptr;
+    if (mGLWidget) {
+        QWidget* const canvas = mGLWidget->GetWidget();
+        mGLWidget = nullptr;
+        delete canvas;
+    }
     if (dialog_parent() == this)
         set_dialog_parent(nullptr);
 }
@@ -193,25 +197,24 @@ void MainWindow::InstallPainterCallbacks()
                 gradients->SetGradient(copy);
         }, true, "");
     };
-    painter->mSetBasicColorFunc = [this](QColor const& colour) { SetBasicColorFromPainter(colour); };
+    painter->mSetBasicColorFunc = [this, painter](QColor const& colour) { SetBasicColorFromPainter(painter, colour); };
     painter->mSelectCurrentLayerFunc = [layers]() {
         if (layers)
             layers->SelectCurrentLayer();
     };
 }
 
-void MainWindow::SetBasicColorFromPainter(QColor const& colour)
+void MainWindow::SetBasicColorFromPainter(PainterQtInterface* painter, QColor const& colour)
 {
     QColor opaque(colour);
     opaque.setAlpha(255);
-    PainterQtInterface* const painter = mPainter;
     if (ToolManager* const tools = painter->GetBrushManager())
         if (tools->mSelectedId == ToolId::PICK_COLOR && tools->IsBrushHeld())
             tools->mHeldId = tools->mLastPaintId.load();
     if (Palette* const palette = painter->GetPalette())
         palette->mColor = qcolor_to_color(opaque);
     QPointer<PanelGradients> gradients(mPanelGradients);
-    exec_in_thread(thread(), [gradients, opaque] {
+    exec_in_thread(gradients ? gradients->thread() : nullptr, [gradients, opaque] {
         if (gradients)
             gradients->SetBasicColor(opaque);
     }, true, "");
@@ -314,7 +317,7 @@ void MainWindow::OnProcessingStart(QString title, QString text, QString doneText
 {
     QPointer<MainWindow> self(this);
     exec_in_thread(thread(), [self, title, text, doneText] {
-        if (!self)
+        if (!self || !self->mGLWidget)
             return;
         self->mProcessingTitle = title;
         self->mProcessingText = text;
@@ -331,7 +334,7 @@ void MainWindow::OnProcessingEnd()
     QPointer<MainWindow> self(this);
     exec_in_thread(thread(), [self] {
         // A second end of the same job must not take back another cursor.
-        if (!self || !self->mProcessing)
+        if (!self || !self->mProcessing || !self->mGLWidget)
             return;
         self->mProcessingTitle.clear();
         self->mProcessingText.clear();

@@ -125,7 +125,7 @@ private:
     void InstallPainterCallbacks();
     void ConnectPainter();
     // The basic-colour hook of the painter; runs on the caller's thread.
-    void SetBasicColorFromPainter(QColor const& colour);
+    void SetBasicColorFromPainter(PainterQtInterface* painter, QColor const& colour);
     // Shows or hides one dock without OnDockVisibilityChanged hearing it.
     void ToggleDock(QDockWidget* dock);
     bool AnyDockVisible() const;

@@ -156,7 +156,8 @@ void MainWindow::OnDpiChanged()
 
 void MainWindow::ShowPanels()
 {
-    mGLWidget->GetWidget()->setFocus(Qt::OtherFocusReason);
+    if (mGLWidget)
+        mGLWidget->GetWidget()->setFocus(Qt::OtherFocusReason);
     TogglePanels();
 }
 
@@ -186,7 +187,8 @@ bool MainWindow::TogglePanels()
             if (dock->isVisible())
                 ToggleDock(dock);
         mPanelsHiddenByToggle = true;
-        mGLWidget->GetWidget()->setFocus(Qt::OtherFocusReason);
+        if (mGLWidget)
+            mGLWidget->GetWidget()->setFocus(Qt::OtherFocusReason);
     } else if (mPanelsHiddenByToggle) {
         restoreState(mSavedDockState, 0);
     } else {

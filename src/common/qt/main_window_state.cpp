@@ -27,7 +27,7 @@ void MainWindow::showEvent(QShowEvent* event)
         settings.setValue(key, true);
         return;
     }
-    if (!mShowNewArtworkAtStart)
+    if (!mShowNewArtworkAtStart || !mPainter)
         return;
     mShowNewArtworkAtStart = false;
     QPointer<MainWindow> self(this);
@@ -46,7 +46,7 @@ void MainWindow::resizeEvent(QResizeEvent*)
     // only stores them.
     bool const normal = !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
     QByteArray const geometry = normal ? saveGeometry() : QByteArray();
-    if (!mPainter)
+    if (!mPainter || !mGLWidget)
         return;
     mPainter->Exec([normal, geometry] {
         if (!normal)
@@ -67,7 +67,7 @@ void MainWindow::moveEvent(QMoveEvent* event)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (mProcessing) {
+    if (mProcessing && mPainter) {
         emit mPainter->ProcessingSetProgressMax(0);
         emit mPainter->ProcessingShow(mProcessingTitle, mProcessingText, mProcessingDoneText, false);
     }
@@ -87,7 +87,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
     }
     CloseArtwork([this] { mCloseConfirmed = true; });
     if (mCloseConfirmed) {
-        mPainter->Pause();
+        if (mPainter)
+            mPainter->Pause();
         closeEvent(event);
         return;
     }
@@ -133,24 +134,26 @@ void MainWindow::SetDefault()
 
 void MainWindow::StartPeriodicUpdate()
 {
-    mGLWidget->StartPeriodicUpdate();
+    if (mGLWidget)
+        mGLWidget->StartPeriodicUpdate();
 }
 
 void MainWindow::SplashScreenOnClose()
 {
-    mGLWidget->SetSplashShown(false);
+    if (mGLWidget)
+        mGLWidget->SetSplashShown(false);
     mSplashClosedEvent.Process();
 }
 
 void MainWindow::OnMenuShow()
 {
-    if (splash_pauses_canvas_updates && mPainter)
+    if (splash_pauses_canvas_updates && mPainter && mGLWidget)
         mGLWidget->StopPeriodicUpdate();
 }
 
 void MainWindow::OnMenuHide()
 {
-    if (splash_pauses_canvas_updates && mPainter)
+    if (splash_pauses_canvas_updates && mPainter && mGLWidget)
         mGLWidget->StartPeriodicUpdate();
 }
 
@@ -167,12 +170,14 @@ void MainWindow::StayOnTop()
 
 void MainWindow::TurnCursorOnOff()
 {
-    mGLWidget->SetCursorShown(!mGLWidget->IsCursorShown());
+    if (mGLWidget)
+        mGLWidget->SetCursorShown(!mGLWidget->IsCursorShown());
 }
 
 void MainWindow::TurnDotsOnOff()
 {
-    mGLWidget->SetDotsShown(!mGLWidget->AreDotsShown());
+    if (mGLWidget)
+        mGLWidget->SetDotsShown(!mGLWidget->AreDotsShown());
 }
 
 void MainWindow::ShowMenuBars()

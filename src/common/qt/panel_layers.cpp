@@ -127,9 +127,19 @@ void PanelLayers::SelectCurrentLayer()
 
 void PanelLayers::ChangeCurrentLayerVisibility()
 {
-    for (Row const& row : mRows)
-        if (row.mId == mCurrentId)
-            SetLayerVisible(row.mId, !row.mVisible);
+    if (!mpPainter)
+        return;
+    // Decided on the painter thread, where the layer is.
+    PainterQtInterface* const painter = mpPainter;
+    painter->Exec([painter] {
+        LayerManager* const layers = painter->GetLayerManager();
+        Layer* const layer = layers ? layers->GetCurrentLayer() : nullptr;
+        if (!layer)
+            return;
+        layer->SetVisible(!layer->IsVisible());
+        layers->RequestFullRedraw();
+        painter->SetIsSaved(false);
+    }, "");
 }
 
 void PanelLayers::CreateNewLayer(LayerType::Enum type)
