@@ -1,6 +1,6 @@
 // Makes the pictures of the shipped resources: tileable paper textures, brush
-// textures and the watercolour footprint mask, the gradient files and the
-// picker's cursor frame. Every picture comes from integer hashing with fixed
+// textures and the watercolour footprint mask, the gradient files, the
+// picker's cursor frame, the canvas cursors and the canvas's sign icons. Every picture comes from integer hashing with fixed
 // seeds or plain drawing, so a run always writes the same bytes.
 //
 //   vellora_generate_resources <resources folder>
@@ -12,7 +12,10 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPen>
+#include <QPolygonF>
+#include <QTransform>
 #include <QString>
 #include <QStringList>
 #include <QtEndian>
@@ -293,6 +296,300 @@ QImage pick_color_cursor()
     return image;
 }
 
+// Canvas cursors: dark shapes with a light rim, so they show on any paint.
+QImage blank_cursor(int size = 32)
+{
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+void draw_outlined(QImage& image, QPainterPath const& path, QColor fill = QColor(24, 24, 24))
+{
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(QColor(255, 255, 255), 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(path);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawPath(path);
+}
+
+void draw_stroked(QImage& image, QPainterPath const& path, double width = 1.5)
+{
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor(255, 255, 255), width + 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPath(path);
+    painter.setPen(QPen(QColor(24, 24, 24), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPath(path);
+}
+
+// The pointer arrow with its tip at (1, 1).
+QPainterPath arrow_path()
+{
+    QPainterPath path;
+    path.addPolygon(QPolygonF({{1, 1}, {1, 17}, {5, 13.5}, {8, 20}, {10.5, 19}, {7.5, 12.5}, {12.5, 12.5}, {1, 1}}));
+    return path;
+}
+
+// The arrow with a small mark at its lower right.
+QImage arrow_with(std::function<void(QPainterPath&)> const& mark, bool strokeMark = false)
+{
+    QImage image = blank_cursor();
+    draw_outlined(image, arrow_path());
+    QPainterPath path;
+    mark(path);
+    if (strokeMark)
+        draw_stroked(image, path);
+    else
+        draw_outlined(image, path);
+    return image;
+}
+
+QPainterPath double_arrow(QPointF a, QPointF b)
+{
+    QPainterPath path;
+    QLineF const line(a, b);
+    QLineF unit = line.unitVector();
+    QPointF const d(unit.dx(), unit.dy());
+    QPointF const n(-d.y(), d.x());
+    double const head = 6.0, half = 5.0, shaft = 1.5;
+    QPolygonF shape;
+    shape << a << a + d * head + n * half << a + d * head + n * shaft << b - d * head + n * shaft
+          << b - d * head + n * half << b << b - d * head - n * half << b - d * head - n * shaft
+          << a + d * head - n * shaft << a + d * head - n * half << a;
+    path.addPolygon(shape);
+    return path;
+}
+
+QImage double_arrow_cursor(QPointF a, QPointF b)
+{
+    QImage image = blank_cursor();
+    draw_outlined(image, double_arrow(a, b));
+    return image;
+}
+
+QImage move_cursor()
+{
+    QImage image = blank_cursor();
+    QPainterPath path = double_arrow({3, 16}, {29, 16}).united(double_arrow({16, 3}, {16, 29}));
+    draw_outlined(image, path);
+    return image;
+}
+
+QImage rotate_cursor()
+{
+    QImage image = blank_cursor();
+    QPainterPath arc;
+    arc.arcMoveTo(QRectF(6, 6, 20, 20), 100);
+    arc.arcTo(QRectF(6, 6, 20, 20), 100, 280);
+    draw_stroked(image, arc, 2.5);
+    QPainterPath head;
+    head.addPolygon(QPolygonF({{14, 2}, {20, 6.5}, {14, 11}, {14, 2}}));
+    draw_outlined(image, head);
+    return image;
+}
+
+QImage brush_cursor()
+{
+    QImage image = blank_cursor(16);
+    QPainterPath ring;
+    ring.addEllipse(QPointF(5.5, 5.5), 4.0, 4.0);
+    draw_stroked(image, ring, 1.0);
+    return image;
+}
+
+QImage cross_cursor()
+{
+    QImage image = blank_cursor();
+    QPainterPath path;
+    path.moveTo(15.5, 2);
+    path.lineTo(15.5, 12);
+    path.moveTo(15.5, 19);
+    path.lineTo(15.5, 29);
+    path.moveTo(2, 15.5);
+    path.lineTo(12, 15.5);
+    path.moveTo(19, 15.5);
+    path.lineTo(29, 15.5);
+    draw_stroked(image, path, 1.0);
+    return image;
+}
+
+// A pipette from its tip at (1, 31) up to the right; mix adds a drop.
+QImage pipette_cursor(QColor body, bool drop)
+{
+    QImage image = blank_cursor();
+    QPainterPath path;
+    path.addPolygon(QPolygonF({{1, 31}, {3, 25}, {18, 10}, {22, 14}, {7, 29}, {1, 31}}));
+    draw_outlined(image, path, body);
+    QPainterPath bulb;
+    bulb.addEllipse(QPointF(24, 8), 5.0, 5.0);
+    draw_outlined(image, bulb);
+    if (drop) {
+        QPainterPath d;
+        d.addEllipse(QPointF(27, 24), 3.0, 3.0);
+        draw_outlined(image, d, QColor(40, 110, 200));
+    }
+    return image;
+}
+
+QImage bucket_cursor()
+{
+    QImage image = blank_cursor();
+    QPainterPath bucket;
+    bucket.addPolygon(QPolygonF({{6, 12}, {18, 4}, {27, 17}, {15, 25}, {6, 12}}));
+    draw_outlined(image, bucket);
+    QPainterPath paint;
+    paint.addEllipse(QPointF(27, 25), 2.5, 4.0);
+    draw_outlined(image, paint, QColor(40, 110, 200));
+    return image;
+}
+
+// The layer-state cursors: an eye struck through, a padlock; with a shadow.
+QImage with_shadow(QImage const& shape)
+{
+    QImage image(shape.size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    QImage shadow = shape;
+    QPainter tint(&shadow);
+    tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    tint.fillRect(shadow.rect(), QColor(0, 0, 0, 110));
+    tint.end();
+    painter.drawImage(QPointF(1.5, 1.5), shadow);
+    painter.drawImage(QPointF(0, 0), shape);
+    return image;
+}
+
+QImage eye_invisible_icon()
+{
+    QImage image = blank_cursor();
+    QPainterPath eye;
+    eye.moveTo(3, 16);
+    eye.quadTo(16, 4, 29, 16);
+    eye.quadTo(16, 28, 3, 16);
+    draw_stroked(image, eye, 2.0);
+    QPainterPath pupil;
+    pupil.addEllipse(QPointF(16, 16), 4.0, 4.0);
+    draw_outlined(image, pupil);
+    QPainterPath slash;
+    slash.moveTo(6, 27);
+    slash.lineTo(26, 5);
+    draw_stroked(image, slash, 2.5);
+    return with_shadow(image);
+}
+
+QImage layer_locked_icon()
+{
+    QImage image = blank_cursor();
+    QPainterPath shackle;
+    shackle.moveTo(10, 15);
+    shackle.lineTo(10, 10);
+    shackle.arcTo(QRectF(10, 4, 12, 12), 180, -180);
+    shackle.lineTo(22, 15);
+    draw_stroked(image, shackle, 2.5);
+    QPainterPath body;
+    body.addRoundedRect(QRectF(7, 14, 18, 14), 2, 2);
+    draw_outlined(image, body);
+    return with_shadow(image);
+}
+
+// The canvas's confirmation signs: a round light badge with a dark symbol,
+// 160 pixels, scaled down to the interface size when shown.
+QImage sign(std::function<void(QPainter&)> const& symbol)
+{
+    QImage image(160, 160, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(30, 30, 30, 170));
+    painter.drawEllipse(QRectF(6, 6, 148, 148));
+    painter.setPen(QPen(QColor(245, 245, 245), 12.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    symbol(painter);
+    return image;
+}
+
+void curved_arrow(QPainter& painter, bool mirrored)
+{
+    if (mirrored) {
+        painter.translate(160, 0);
+        painter.scale(-1, 1);
+    }
+    QPainterPath arc;
+    arc.moveTo(52, 70);
+    arc.cubicTo(70, 40, 120, 44, 122, 86);
+    arc.cubicTo(122, 112, 98, 122, 78, 118);
+    painter.drawPath(arc);
+    painter.setBrush(QColor(245, 245, 245));
+    painter.drawPolygon(QPolygonF({{36, 52}, {66, 52}, {44, 86}}));
+}
+
+QPainterPath drop_path(QPointF centre, double r)
+{
+    QPainterPath path;
+    path.moveTo(centre.x(), centre.y() - 2.2 * r);
+    path.cubicTo(centre.x() + 0.4 * r, centre.y() - 1.2 * r, centre.x() + r, centre.y() - 0.6 * r, centre.x() + r, centre.y());
+    path.arcTo(QRectF(centre.x() - r, centre.y() - r, 2 * r, 2 * r), 0, -180);
+    path.cubicTo(centre.x() - r, centre.y() - 0.6 * r, centre.x() - 0.4 * r, centre.y() - 1.2 * r, centre.x(), centre.y() - 2.2 * r);
+    return path;
+}
+
+QImage undo_sign() { return sign([](QPainter& p) { curved_arrow(p, false); }); }
+QImage redo_sign() { return sign([](QPainter& p) { curved_arrow(p, true); }); }
+
+QImage show_wet_sign()
+{
+    return sign([](QPainter& p) {
+        p.setPen(QPen(QColor(245, 245, 245), 8.0));
+        p.setBrush(QColor(70, 150, 230));
+        p.drawPath(drop_path({80, 96}, 28));
+    });
+}
+
+QImage wet_canvas_sign()
+{
+    return sign([](QPainter& p) {
+        p.drawRect(QRectF(40, 100, 80, 18));
+        p.setPen(QPen(QColor(245, 245, 245), 6.0));
+        p.setBrush(QColor(70, 150, 230));
+        p.drawPath(drop_path({60, 72}, 12));
+        p.drawPath(drop_path({100, 72}, 12));
+    });
+}
+
+QImage dry_canvas_sign()
+{
+    return sign([](QPainter& p) {
+        p.drawRect(QRectF(40, 100, 80, 18));
+        p.setBrush(QColor(245, 245, 245));
+        p.drawEllipse(QPointF(80, 62), 14, 14);
+        for (int k = 0; k < 8; ++k) {
+            double const a = k * kPi / 4.0;
+            p.drawLine(QPointF(80 + 22 * std::cos(a), 62 + 22 * std::sin(a)),
+                       QPointF(80 + 30 * std::cos(a), 62 + 30 * std::sin(a)));
+        }
+    });
+}
+
+QImage fast_dry_sign()
+{
+    return sign([](QPainter& p) {
+        p.drawRect(QRectF(40, 104, 80, 16));
+        for (int k = 0; k < 3; ++k) {
+            QPainterPath wave;
+            double const x = 52 + 28 * k;
+            wave.moveTo(x, 92);
+            wave.cubicTo(x - 12, 78, x + 12, 64, x, 40);
+            p.drawPath(wave);
+        }
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -302,7 +599,7 @@ int main(int argc, char** argv)
         return 2;
     }
     QDir const root(QString::fromLocal8Bit(argv[1]));
-    for (char const* folder : {"Papers", "Brushes", "Gradients", "cursors", "images"})
+    for (char const* folder : {"Papers", "Brushes", "Gradients", "cursors", "images", "icons/final/hires"})
         root.mkpath(folder);
 
     bool ok = true;
@@ -338,5 +635,70 @@ int main(int argc, char** argv)
     }
     ok = save_png(pick_color_cursor(), root.filePath("cursors/pick_color_circle.png")) && ok;
     ok = save_png(brush_mask(), root.filePath("images/brush_mask_01.png")) && ok;
+
+    auto const plus = [](QPainterPath& p) {
+        p.addRect(QRectF(21, 17, 2.5, 10));
+        p.addRect(QRectF(17, 20.75, 10, 2.5));
+    };
+    auto const minus = [](QPainterPath& p) { p.addRect(QRectF(17, 20.75, 10, 2.5)); };
+    std::pair<char const*, QImage> const cursors[] = {
+        {"transparent", blank_cursor(16)},
+        {"brush", brush_cursor()},
+        {"basic", arrow_with([](QPainterPath&) {})},
+        {"basic_disabled", arrow_with([](QPainterPath& p) {
+             p.addEllipse(QPointF(22, 22), 5, 5);
+             p.moveTo(18.5, 25.5);
+             p.lineTo(25.5, 18.5);
+         }, true)},
+        {"basic_edit", arrow_with([](QPainterPath& p) { p.addRect(QRectF(18, 18, 8, 8)); })},
+        {"basic_edit_soft", arrow_with([](QPainterPath& p) { p.addEllipse(QPointF(22, 22), 4, 4); }, true)},
+        {"basic_add_remove", arrow_with([](QPainterPath& p) {
+             p.addRect(QRectF(19, 14, 2, 8));
+             p.addRect(QRectF(16, 17, 8, 2));
+             p.addRect(QRectF(20, 25, 8, 2));
+         })},
+        {"basic_trans_curve", arrow_with([](QPainterPath& p) {
+             p.moveTo(15, 27);
+             p.cubicTo(18, 15, 24, 29, 28, 17);
+         }, true)},
+        {"basic_trans_string", arrow_with([](QPainterPath& p) {
+             p.moveTo(15, 22);
+             p.cubicTo(18, 16, 20, 28, 23, 22);
+             p.cubicTo(25, 16, 27, 28, 29, 22);
+         }, true)},
+        {"basic_edit1", arrow_with([](QPainterPath& p) { p.addEllipse(QPointF(22, 22), 4, 4); })},
+        {"basic_edit2", arrow_with([](QPainterPath& p) {
+             p.addRect(QRectF(16, 20, 6, 6));
+             p.addRect(QRectF(24, 20, 6, 6));
+         })},
+        {"move1", move_cursor()},
+        {"rotate1", rotate_cursor()},
+        {"scale_vert", double_arrow_cursor({16, 3}, {16, 29})},
+        {"scale_horiz", double_arrow_cursor({3, 16}, {29, 16})},
+        {"scale_cross1", double_arrow_cursor({6, 6}, {26, 26})},
+        {"scale_cross2", double_arrow_cursor({26, 6}, {6, 26})},
+        {"basic_plus", arrow_with(plus)},
+        {"basic_minus", arrow_with(minus)},
+        {"bucket", bucket_cursor()},
+        {"dropper", pipette_cursor(QColor(24, 24, 24), false)},
+        {"color_picker", pipette_cursor(QColor(90, 90, 90), false)},
+        {"color_picker_mix", pipette_cursor(QColor(90, 90, 90), true)},
+        {"cross", cross_cursor()},
+    };
+    for (auto const& cursor : cursors)
+        ok = save_png(cursor.second, root.filePath(QString("cursors/%1.png").arg(cursor.first))) && ok;
+
+    std::pair<char const*, QImage> const icons[] = {
+        {"vel-eye-invisible-shadow", eye_invisible_icon()},
+        {"layer-locked-shadow", layer_locked_icon()},
+        {"undo-sign", undo_sign()},
+        {"redo-sign", redo_sign()},
+        {"show-wet-sign", show_wet_sign()},
+        {"sign-fast-dry", fast_dry_sign()},
+        {"sign-wet-canvas", wet_canvas_sign()},
+        {"sign-dry-canvas", dry_canvas_sign()},
+    };
+    for (auto const& icon : icons)
+        ok = save_png(icon.second, root.filePath(QString("icons/final/hires/%1.png").arg(icon.first))) && ok;
     return ok ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "brushes/brush_aquarelle_engine.h"
@@ -41,9 +42,48 @@ public:
     // missing on either side is reported and skipped. Never fails.
     bool CopyStateFrom(BrushAquarellePaintEngine& source);
 
-    // Until the first dab that fills the load maps.
+    // Until the first dab that fills the load maps; raised again when the
+    // painting colour changed under the brush (the brush manager's flag).
     bool mLoadMapsUnfilled = true;
 
 protected:
     std::vector<FootprintMap> mMaps;
+};
+
+// Plain family: constants by medium, the brush's loading honoured (Clean
+// picks the sheet up first, Dirty keeps what it carried, Normal refills less
+// with every dab), pick-up from the sheet for the wet media, then the load
+// laid down in sub-steps along the way from the previous dab cell. Every
+// write stays inside the load maps and the canvas cells; the changed box
+// grows by every box written.
+class BrushAquarellePaintEngineCPP : public BrushAquarellePaintEngine
+{
+public:
+    BrushAquarellePaintEngineCPP(FluidEngine* fluid, BrushAquarellePrerendEngine* prerend);
+
+    void Draw(int x, int y, ColorA8P color, MousePosBuffer const& buffer, float size, bool first, float mixRatio,
+              float pickRatio, float opacity, float addWater, float force, float spread,
+              LoadingType::Enum loading) override;
+
+    // The colour of the previous stroke's first dab (red, green, blue).
+    float mPreviousColor[3] = {0, 0, 0};
+    // Dabs since the stroke began, shared by every plain paint engine: one
+    // brush dabs at a time, on the painter thread.
+    static std::uint32_t sDabCounter;
+};
+
+// Second family: five fixed passes over the square of radius trunc(size):
+// load reset on the first dab, refill by the pick ratio, pick-up from the
+// sheet by the mix and mid ratios, deposit (moving pigment where the cell is
+// wet, settled pigment where it is dry), velocity push. The pick-up and the
+// deposit split their rows over the OpenMP team in fixed blocks, so any
+// thread count gives the same bits. The loading is not read.
+class BrushAquarellePaintEngineSimdMP : public BrushAquarellePaintEngine
+{
+public:
+    BrushAquarellePaintEngineSimdMP(FluidEngine* fluid, BrushAquarellePrerendEngine* prerend);
+
+    void Draw(int x, int y, ColorA8P color, MousePosBuffer const& buffer, float size, bool first, float mixRatio,
+              float pickRatio, float opacity, float addWater, float force, float spread,
+              LoadingType::Enum loading) override;
 };

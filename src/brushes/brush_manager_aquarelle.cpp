@@ -12,6 +12,8 @@
 #include "brushes/brush_aquarelle_dry_engine.h"
 #include "brushes/brush_aquarelle_eraser.h"
 #include "brushes/brush_aquarelle_eraser_engine.h"
+#include "brushes/brush_aquarelle_paint.h"
+#include "brushes/brush_aquarelle_paint_engine.h"
 #include "brushes/brush_aquarelle_prerend_engine.h"
 #include "fluid/fluid.h"
 #include "fluid/fluid_engine_cpp.h"
@@ -57,6 +59,8 @@ BrushManagerAquarelle::Family::~Family()
 
 void BrushManagerAquarelle::Family::Destroy()
 {
+    for (auto& engine : paint)
+        engine.reset();
     eraser.reset();
     dry.reset();
     blow.reset();
@@ -119,6 +123,12 @@ bool BrushManagerAquarelle::CreateEngines(AquarelleEngineType::Enum type)
                                                   : "Failed to create the Simd + OpenMP aquarelle brush prerend engine");
     FluidEngine* const fluid = made.fluid.get();
     BrushAquarellePrerendEngine* const prerend = made.prerend.get();
+    for (auto& engine : made.paint) {
+        if (plain)
+            engine = std::make_unique<BrushAquarellePaintEngineCPP>(fluid, prerend);
+        else
+            engine = std::make_unique<BrushAquarellePaintEngineSimdMP>(fluid, prerend);
+    }
     if (plain) {
         made.eraser = std::make_unique<BrushAquarelleEraserEngineCPP>(fluid, prerend);
         made.blend = std::make_unique<BrushAquarelleBlendEngineCPP>(fluid, prerend);
@@ -151,8 +161,11 @@ bool BrushManagerAquarelle::SetEngine(AquarelleEngineType::Enum type, bool copyS
         if (!next.fluid->CopyStateFrom(*current->fluid))
             return false;
         // Onto itself a copy would change nothing.
-        if (&next != current)
+        if (&next != current) {
             next.prerend->CopyStateFrom(*current->prerend);
+            for (std::size_t i = 0; i < next.paint.size(); ++i)
+                next.paint[i]->CopyStateFrom(*current->paint[i]);
+        }
     }
 
     FluidEngine* const previous = mpFluid->GetEngine();
@@ -188,6 +201,15 @@ void BrushManagerAquarelle::BindTools(Family& family)
             continue;
         brush->mpFluidEngine = family.fluid.get();
         brush->mpPrerendEngine = family.prerend.get();
+        if (auto* const medium = dynamic_cast<BrushAquarellePaintInterface*>(brush)) {
+            int const slot = id - ToolId::AQUARELLE_PAINT_WATERCOLOR;
+            BrushAquarellePaintEngine* const engine =
+                slot < int(family.paint.size()) ? family.paint[std::size_t(slot)].get() : nullptr;
+            medium->mpPaintEngine = engine;
+            if (engine)
+                engine->mpBrush = medium;
+            continue;
+        }
         switch (id) {
         case ToolId::AQUARELLE_ERASER:
             bind<BrushAquarelleEraser>(brush, family.eraser.get());
@@ -212,6 +234,11 @@ void BrushManagerAquarelle::FlagEnginesColorChanged()
     FlagEnginesColorChanged(T::ENGINE_CPP);
 }
 
-void BrushManagerAquarelle::FlagEnginesColorChanged(AquarelleEngineType::Enum)
+void BrushManagerAquarelle::FlagEnginesColorChanged(AquarelleEngineType::Enum type)
 {
+    if (!HasEngines(type))
+        return;
+    for (auto& engine : mEngines[std::size_t(type)].paint)
+        if (engine)
+            engine->mLoadMapsUnfilled = true;
 }

@@ -10,6 +10,7 @@ class BrushAquarelleBlendEngine;
 class BrushAquarelleBlowEngine;
 class BrushAquarelleDryEngine;
 class BrushAquarelleEraserEngine;
+class BrushAquarellePaintEngine;
 class BrushAquarellePrerendEngine;
 class Fluid;
 class FluidEngine;
@@ -55,6 +56,8 @@ public:
         std::unique_ptr<BrushAquarelleBlowEngine> blow;
         std::unique_ptr<BrushAquarelleDryEngine> dry;
         std::unique_ptr<BrushAquarelleEraserEngine> eraser;
+        // One per paint medium, watercolour (tool 7) to airbrush (tool 13).
+        std::array<std::unique_ptr<BrushAquarellePaintEngine>, 7> paint;
 
         Family();
         Family(Family&&) noexcept;
@@ -83,8 +86,10 @@ public:
     // nothing of a family that failed is kept.
     bool CreateEngines(AquarelleEngineType::Enum type);
 
-    // The plain family's paint engines take the palette's colour afresh.
+    // The plain family's paint engines take the palette's colour afresh at
+    // their next stroke (a Dirty Brush refills its whole load).
     void FlagEnginesColorChanged() override;
+    // The same for the paint engines of the family, when it was made.
     void FlagEnginesColorChanged(AquarelleEngineType::Enum type);
 
     AquarelleEngineType::Enum GetEngineType() const { return mEngineType; }

@@ -14,6 +14,7 @@ class Canvas;
 class FluidEngine;
 class Image;
 class LayerManager;
+class Mouse;
 class Viewport;
 struct ImageOneFrame_PixelsIndicesIterator;
 
@@ -58,6 +59,8 @@ public:
 
     FluidParams mParams;
     Image* mpOutputImage = nullptr;
+    // The painter's pointer state and view, set by the painter's set-up.
+    Mouse const* mpMouse = nullptr;
     Viewport* mpViewport = nullptr;
     int mDebugOverlayMode = 0;
     FluidEngine_LayerType::Enum mDebugPlane = FluidEngine_LayerType::LayerNone;

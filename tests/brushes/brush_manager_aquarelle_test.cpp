@@ -7,6 +7,7 @@
 #include "brushes/brush_aquarelle_blow_engine.h"
 #include "brushes/brush_aquarelle_dry_engine.h"
 #include "brushes/brush_aquarelle_eraser_engine.h"
+#include "brushes/brush_aquarelle_paint_engine.h"
 #include "brushes/brush_aquarelle_prerend_engine.h"
 #include "fluid/fluid_engine_cpp.h"
 #include "fluid/fluid_engine_simdmp.h"
@@ -31,6 +32,8 @@ BrushAquarelleEngine_Base* dab_engine(WatercolourStudio& s, ToolId::Enum id)
         engine = t->mpEngine;
     else if (auto* t = dynamic_cast<BrushAquarelleDry*>(tool))
         engine = t->mpEngine;
+    else if (auto* t = dynamic_cast<BrushAquarellePaintInterface*>(tool))
+        engine = t->mpPaintEngine;
     return engine && engine->mpBrush == tool ? engine : nullptr;
 }
 
@@ -55,6 +58,21 @@ void expect_bound_to(WatercolourStudio& s, T::Enum type)
     expect_engine(ToolId::AQUARELLE_BLEND, f.blend.get());
     expect_engine(ToolId::AQUARELLE_BLOW, f.blow.get());
     expect_engine(ToolId::AQUARELLE_DRY, f.dry.get());
+    for (std::size_t i = 0; i < f.paint.size(); ++i)
+        expect_engine(kPaintMedia[i], f.paint[i].get());
+}
+
+// The three load maps of the seven paint engines of a family.
+std::vector<std::vector<float>> paint_loads(BrushManagerAquarelle::Family const& f)
+{
+    std::vector<std::vector<float>> loads;
+    for (auto const& engine : f.paint)
+        for (auto type : {BrushAquarellePaintEngine::LOAD_R, BrushAquarellePaintEngine::LOAD_G,
+                          BrushAquarellePaintEngine::LOAD_B}) {
+            float const* m = engine->MapLayer(type);
+            loads.emplace_back(m, m + kFootprintSize);
+        }
+    return loads;
 }
 
 } // namespace
@@ -143,13 +161,26 @@ TEST(BrushManagerAquarelle, SecondPlainSecondKeepsThePaintAndRebindsEverything)
             static_cast<float*>(e.Layer_GetData(FluidEngine_LayerType::LayerDensA, 2))[c] = float(rng() % 5000) * 0.1f;
             static_cast<float*>(e.Layer_GetData(FluidEngine_LayerType::LayerMass, 2))[c] = float(rng() % 100) * 0.01f;
         }
+    // A load on every paint engine, different from engine to engine.
+    for (std::size_t i = 0; i < second.paint.size(); ++i)
+        for (auto type : {BrushAquarellePaintEngine::LOAD_R, BrushAquarellePaintEngine::LOAD_G,
+                          BrushAquarellePaintEngine::LOAD_B}) {
+            float* m = second.paint[i]->MapLayer(type);
+            for (int k = 0; k < kFootprintSize; k += 3)
+                m[k] = float(rng() % 25500) * 0.01f + float(i);
+        }
+    std::vector<std::vector<float>> const loads = paint_loads(second);
     second.prerend->ComputeMask(30.5f, 2.0f);
     second.prerend->ComputeLook(ToolId::AQUARELLE_BLEND, 30.5f, 0.7f);
     PlaneRecord const sheet = capture(s.Engine(), s.Engine().ToEngineBBox(BoundingBox<int>(0, 0, 95, 63)), 12);
     std::vector<float> const look(second.prerend->MapPrerend(), second.prerend->MapPrerend() + kFootprintSize);
 
+    testing::internal::CaptureStderr();
     ASSERT_TRUE(s.brushes->SetEngine(T::ENGINE_CPP, true));
+    // The paint engines of both families have all three load maps.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     expect_bound_to(s, T::ENGINE_CPP);
+    EXPECT_EQ(paint_loads(plain), loads);
     ASSERT_TRUE(s.brushes->SetEngine(T::ENGINE_SIMDMP, true));
     expect_bound_to(s, T::ENGINE_SIMDMP);
     // The same engines came back, holding the same sheet and footprint.
@@ -158,6 +189,37 @@ TEST(BrushManagerAquarelle, SecondPlainSecondKeepsThePaintAndRebindsEverything)
     EXPECT_TRUE(plain.fluid);
     EXPECT_EQ(capture(s.Engine(), s.Engine().ToEngineBBox(BoundingBox<int>(0, 0, 95, 63)), 12), sheet);
     EXPECT_EQ(std::vector<float>(second.prerend->MapPrerend(), second.prerend->MapPrerend() + kFootprintSize), look);
+    EXPECT_EQ(paint_loads(second), loads);
+}
+
+// A new painting colour reaches the paint engines as their unfilled flag:
+// by default those of the plain family, whichever family is current.
+TEST(BrushManagerAquarelle, ColourChangeFlagsThePaintEnginesOfTheFamily)
+{
+    WatercolourStudio s(64, 48, true);
+    auto flags = [&](T::Enum type) {
+        std::vector<bool> v;
+        for (auto const& engine : s.brushes->GetFamily(type).paint)
+            v.push_back(engine->mLoadMapsUnfilled);
+        return v;
+    };
+    auto clear = [&] {
+        for (T::Enum type : {T::ENGINE_CPP, T::ENGINE_SIMDMP})
+            for (auto const& engine : s.brushes->GetFamily(type).paint)
+                engine->mLoadMapsUnfilled = false;
+    };
+    std::vector<bool> const all(7, true), none(7, false);
+    clear();
+    static_cast<AquarelleEnginesHooks&>(*s.brushes).FlagEnginesColorChanged();
+    EXPECT_EQ(flags(T::ENGINE_CPP), all);
+    EXPECT_EQ(flags(T::ENGINE_SIMDMP), none);
+    clear();
+    s.brushes->FlagEnginesColorChanged(T::ENGINE_SIMDMP);
+    EXPECT_EQ(flags(T::ENGINE_CPP), none);
+    EXPECT_EQ(flags(T::ENGINE_SIMDMP), all);
+    // A family without engines has nothing to flag.
+    s.brushes->FlagEnginesColorChanged(T::ENGINE_OPENCL);
+    EXPECT_EQ(flags(T::ENGINE_CPP), none);
 }
 
 TEST(BrushManagerAquarelle, TheCurrentFamilyAgainCopiesOntoItselfAndRebinds)

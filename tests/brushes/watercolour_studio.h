@@ -11,6 +11,7 @@
 #include "common/painter/images/palette.h"
 #include "common/painter/tools/mouse.h"
 #include "fluid/wet_artwork.h"
+#include "paint_rig.h"
 #include "undo/actions.h"
 #include "undo/fluid_undo_recorder.h"
 
@@ -47,6 +48,8 @@ struct WatercolourStudio
             brushes->AddTool(id, tool.get());
             tools.push_back(std::move(tool));
         };
+        for (ToolId::Enum id : kPaintMedia)
+            add(id, make_paint_medium(id, &mouse, width, height, &palette));
         add(ToolId::AQUARELLE_ERASER, std::make_unique<BrushAquarelleEraser>(&mouse, width, height, &palette));
         add(ToolId::AQUARELLE_BLEND, std::make_unique<BrushAquarelleBlend>(&mouse, width, height, &palette));
         add(ToolId::AQUARELLE_BLOW, std::make_unique<BrushAquarelleBlow>(&mouse, width, height, &palette));

@@ -155,6 +155,7 @@ TEST_P(WatercolourToolsRig, EveryToolStrokesAWetSheetKeepsTheBorderAndUndoesBitF
 {
     bool const second = GetParam();
     WatercolourStudio s(kSide, kSide, second);
+    s.palette.mColor = ColorA8(50, 100, 200, 255);
     int strokes = 0;
     for (auto const& tool : s.tools) {
         SCOPED_TRACE(tool->GetIdName().toStdString());

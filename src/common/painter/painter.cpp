@@ -80,11 +80,18 @@ Painter::~Painter()
     mpFluidUndoRecorder.reset();
     mpActions.reset();
     mpLayerManager.reset();
+    // The brush manager owns the engines the controller points at.
+    if (mpFluid)
+        mpFluid->SetEngine(nullptr);
     mpBrushManager.reset();
     for (auto& tool : mpAquarelleTools)
         tool.reset();
     mpFluid.reset();
-    mpFluidEngine.reset();
+}
+
+BrushManagerAquarelle* Painter::GetBrushManagerAquarelle() const
+{
+    return dynamic_cast<BrushManagerAquarelle*>(mpBrushManager.get());
 }
 
 void Painter::SetGradient(Gradient const& gradient) { mSetGradientFunc(gradient); }

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "brushes/brush_aquarelle.h"
+#include "brushes/brush_manager_aquarelle.h"
 #include "common/painter/editors/affine_transform.h"
 #include "common/painter/editors/editor_path_paint_params.h"
 #include "common/painter/layers/layer_manager_host.h"
@@ -107,6 +108,8 @@ public:
 
     // Accessors.
     ToolManager* GetBrushManager() override { return mpBrushManager.get(); }
+    // The tool manager with its engine families; null before the set-up.
+    BrushManagerAquarelle* GetBrushManagerAquarelle() const;
     BrushEraser* GetBrushEraser() override { return mpBrushEraser.get(); }
     BrushSimple* GetBrushSimple() override { return mpBrushSimple.get(); }
     BrushFill* GetBrushFill() override { return mpBrushFill.get(); }
@@ -230,6 +233,18 @@ public:
     // Clears the current layer before the next pass, recording it.
     void ClearCurrentLayerNow();
 
+    // The engine family chosen on the command line, made current with the
+    // sheet carried over. Any thread; the switch runs on the painter thread
+    // between two passes. A family that cannot be had changes nothing.
+    void UseEngineCPP();
+    void UseEngineOpenCL();
+    void UseEngineSimdMP();
+    void UseEngine(AquarelleEngineType::Enum type);
+    // Any thread: the canvas and the brush frame follow the sample factor on
+    // the painter thread, with the GUI thread parked while they resize; then
+    // SampleFactorChanged.
+    void SetSampleFactor(float factor);
+
     // The save images of the artwork (MemoryPool).
     QImage* GetQImageSave();
     QImage* GetQImageSaveWithSafeBoundary();
@@ -297,8 +312,6 @@ public:
     std::unique_ptr<MouseRecorder> mpMouseRecorder;
     // The watercolour tools, by id from AQUARELLE_PAINT_WATERCOLOR on.
     std::unique_ptr<BrushAquarelle> mpAquarelleTools[ToolId::AQUARELLE_DRY - ToolId::AQUARELLE_PAINT_WATERCOLOR + 1];
-    // The wet engine the set-up installs in the fluid.
-    std::unique_ptr<FluidEngine> mpFluidEngine;
     // The canvas widget's side of the transform tool; set by the widget.
     TransformToolWidget* mpTransformToolWidget = nullptr;
     // The timing of the replay in progress or the last one.
@@ -312,6 +325,9 @@ public:
     std::function<void(Gradient const&)> mSetGradientFunc;
     std::function<void(QColor const&)> mSetBasicColorFunc;
     std::function<void()> mSelectCurrentLayerFunc;
+    // The animation's sample factor: stores the value and runs its change
+    // listeners. Nothing is stored while none is installed.
+    std::function<void(float)> mSampleFactorFunc;
     std::atomic<bool> mCoreInitialized{false};
     std::atomic<int> mStrokeRepaintDisableCount{0};
     Mouse mMouse;

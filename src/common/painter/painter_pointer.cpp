@@ -61,7 +61,11 @@ void Painter::mousePressEvent()
                        && (layer->GetType() == LayerType::BITMAP || layer->GetType() == LayerType::FLUID);
     if (start) {
         Singleton<StatisticsBunch>::GetInstance().Clear();
-        if (!drawing && StartStroke()) {
+        if (drawing) {
+            // A press in a stroke's finishing tail carries that stroke on.
+            if (auto* const wet = dynamic_cast<BrushAquarelle*>(mpBrushManager->mpActiveBrush.load()))
+                wet->StopFinishTimer();
+        } else if (StartStroke()) {
             if (layer->GetType() == LayerType::FLUID) {
                 UpdateActionFluid();
                 if (mpFluidUndoRecorder)

@@ -50,9 +50,12 @@ void Painter::SetupNewArtwork(float width, float height, std::function<void()> f
         // Open strokes are dropped unrecorded; a new recorder holds no
         // pending stroke and no local copy.
         mpActionBrushStrokeBitmap.reset();
-        if (mpFluidUndoRecorder)
+        if (mpFluidUndoRecorder) {
             mpFluidUndoRecorder = std::make_unique<FluidUndoRecorder>(mpActions.get(), mpLayerManager.get(),
                                                                       mpFluid.get());
+            if (BrushManagerAquarelle* const engines = GetBrushManagerAquarelle())
+                engines->mpFluidUndo = mpFluidUndoRecorder.get();
+        }
         PRINT_TIMING_LINE("t5", t);
 
         t = SteadyClock::now();

@@ -4,7 +4,12 @@
 
 #include <new>
 
+#include "brushes/brush_aquarelle_blend.h"
+#include "brushes/brush_aquarelle_blow.h"
+#include "brushes/brush_aquarelle_dry.h"
 #include "brushes/brush_aquarelle_eraser.h"
+#include "brushes/brush_aquarelle_paint.h"
+#include "brushes/brush_manager_aquarelle.h"
 #include "common/painter/images/palette.h"
 #include "common/painter/layers/canvas.h"
 #include "common/painter/layers/layer_manager.h"
@@ -15,7 +20,8 @@
 #include "common/painter/viewport/viewport.h"
 #include "common/qt/toolkit/core/color_qt.h"
 #include "fluid/fluid.h"
-#include "fluid/fluid_engine_cpp.h"
+#include "fluid/fluid_engine.h"
+#include "fluid/fluid_exception.h"
 #include "fluid/layer_fluid.h"
 #include "parameters/diagnostics.h"
 #include "parameters/scoped_guard.h"
@@ -48,18 +54,18 @@ struct AquarelleToolEntry
 
 AquarelleToolEntry const kAquarelleTools[] = {
     {ToolId::AQUARELLE_SMUDGE, nullptr},
-    {ToolId::AQUARELLE_PAINT_WATERCOLOR, nullptr},
-    {ToolId::AQUARELLE_PAINT_ACRYLIC, nullptr},
-    {ToolId::AQUARELLE_PAINT_INK, nullptr},
-    {ToolId::AQUARELLE_PAINT_PENCIL, nullptr},
-    {ToolId::AQUARELLE_PAINT_PASTEL, nullptr},
-    {ToolId::AQUARELLE_PAINT_MARKER, nullptr},
-    {ToolId::AQUARELLE_PAINT_AIRBRUSH, nullptr},
+    {ToolId::AQUARELLE_PAINT_WATERCOLOR, &make_tool<BrushAquarellePaintWatercolor>},
+    {ToolId::AQUARELLE_PAINT_ACRYLIC, &make_tool<BrushAquarellePaintAcrylic>},
+    {ToolId::AQUARELLE_PAINT_INK, &make_tool<BrushAquarellePaintInk>},
+    {ToolId::AQUARELLE_PAINT_PENCIL, &make_tool<BrushAquarellePaintPencil>},
+    {ToolId::AQUARELLE_PAINT_PASTEL, &make_tool<BrushAquarellePaintPastel>},
+    {ToolId::AQUARELLE_PAINT_MARKER, &make_tool<BrushAquarellePaintMarker>},
+    {ToolId::AQUARELLE_PAINT_AIRBRUSH, &make_tool<BrushAquarellePaintAirbrush>},
     {ToolId::AQUARELLE_ERASER, &make_tool<BrushAquarelleEraser>},
-    {ToolId::AQUARELLE_BLEND, nullptr},
-    {ToolId::AQUARELLE_BLOW, nullptr},
+    {ToolId::AQUARELLE_BLEND, &make_tool<BrushAquarelleBlend>},
+    {ToolId::AQUARELLE_BLOW, &make_tool<BrushAquarelleBlow>},
     {ToolId::AQUARELLE_WET, nullptr},
-    {ToolId::AQUARELLE_DRY, nullptr},
+    {ToolId::AQUARELLE_DRY, &make_tool<BrushAquarelleDry>},
 };
 
 int tool_slot(ToolId::Enum id) { return int(id) - int(ToolId::AQUARELLE_PAINT_WATERCOLOR); }
@@ -83,6 +89,8 @@ void Painter::SetupPainterCore(int width, int height, std::function<void()> fill
     PRINT_TIMING_LINE("t2", t);
 
     // The recorder and an open stroke point at the stack that goes now.
+    if (BrushManagerAquarelle* const engines = GetBrushManagerAquarelle())
+        engines->mpFluidUndo = nullptr;
     mpFluidUndoRecorder.reset();
     mpActionBrushStrokeBitmap.reset();
     mpActions = std::make_unique<Actions>();
@@ -153,15 +161,17 @@ void Painter::SetupPainterCore_Brushes()
     int const height = mpCanvas->GetHeight();
     QThread* const painterThread = thread();
 
-    // An earlier attempt's tools and engine go before the controller whose
-    // parameters they read.
+    // An earlier attempt's tools and engines go before the controller whose
+    // parameters they read; the controller stops using them first.
+    if (mpFluid)
+        mpFluid->SetEngine(nullptr);
     mpBrushManager.reset();
     for (auto& tool : mpAquarelleTools)
         tool.reset();
     mpFluid.reset();
-    mpFluidEngine.reset();
 
     mpFluid = std::make_unique<Fluid>();
+    mpFluid->mpMouse = &mMouse;
     mpFluid->mpViewport = mpViewport.get();
     mpFluid->SetLayerManager(mpLayerManager.get());
     // The recorder turns the controller's whole-sheet steps into undo steps.
@@ -195,7 +205,9 @@ void Painter::SetupPainterCore_Brushes()
             mpFluid->DrawLayerOnCanvas(canvas, position, box, pixels);
     });
 
-    mpBrushManager = std::make_unique<ToolManager>(this);
+    auto manager = std::make_unique<BrushManagerAquarelle>(width, height, this);
+    BrushManagerAquarelle* const engines = manager.get();
+    mpBrushManager = std::move(manager);
     mpBrushPickColor = std::make_unique<BrushPickColorTriple>(&mMouse, width, height, this);
     mpBrushManager->AddToolSelectedCallback(
         painterThread,
@@ -219,11 +231,12 @@ void Painter::SetupPainterCore_Brushes()
     mpBrushManager->SelectBrush(ToolId::AQUARELLE_PAINT_WATERCOLOR);
 
     // The plain engines; the family named on the command line comes later.
-    auto engine = std::make_unique<FluidEngineCPP>(width, height, &mpFluid->mParams);
-    if (!engine->Init())
-        throw std::bad_alloc();
-    mpFluidEngine = std::move(engine);
-    mpFluid->SetEngine(mpFluidEngine.get());
+    // An engine that cannot be made ready throws from here; a refusal is
+    // reported the same way rather than leaving the tools without engines.
+    engines->mpFluid = mpFluid.get();
+    engines->mpFluidUndo = mpFluidUndoRecorder.get();
+    if (!engines->SetEngine(AquarelleEngineType::ENGINE_CPP, false))
+        throw FluidException("Failed to initialize FluidEngineCPP");
     PRINT_TIMING_LINE("t14", t);
 
     t = SteadyClock::now();

@@ -7,6 +7,7 @@
 #include "common/qt/application.h"
 #include "common/qt/main_window.h"
 #include "common/qt/startup.h"
+#include "common/qt/touch_gestures.h"
 #include "common/qt/toolkit/core/critical_error.h"
 #include "common/qt/toolkit/dpi_settings.h"
 #include "common/qt/toolkit/general_style.h"
@@ -43,6 +44,11 @@ int run(Application& app)
 
     report_startup_step("surface format");
     set_default_surface_format();
+
+    // The canvas grabs this gesture type when it is made; no widget takes
+    // swipes.
+    report_startup_step("gestures");
+    register_two_finger_transform_gesture();
 
     report_startup_step("main window");
     std::unique_ptr<MainWindow> window;

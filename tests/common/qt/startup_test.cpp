@@ -33,7 +33,7 @@ TEST(Startup, ProgramRunsTheStartUpStepsInOrderAndQuitsCleanly)
         steps << it.next().captured(1);
     QStringList const expected = {"identity",   "locale",     "threads",        "application",
                                   "opengl check", "style",    "style sheet",    "user data",
-                                  "surface format", "main window", "event loop", "finished"};
+                                  "surface format", "gestures", "main window", "event loop", "finished"};
     EXPECT_EQ(steps, expected) << errors.toStdString();
 
     // The first start put the user data in place.

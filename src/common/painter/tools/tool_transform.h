@@ -14,6 +14,9 @@ public:
     virtual void StartMovingLayer() = 0;
     // Applies the overlay's pending transform.
     virtual void ConfirmTransform() = 0;
+    // The overlay's flag for a view being moved, set and cleared by the
+    // painter thread.
+    virtual void SetTransformOverlayViewportMoving(bool) {}
 };
 
 // The tool that moves, scales and rotates the current layer through the

@@ -1,0 +1,7 @@
+#include "animation/animation_manager.h"
+
+AnimationManager* AnimationManager::GetInstance()
+{
+    static AnimationManager instance;
+    return &instance;
+}

@@ -1,0 +1,463 @@
+#include "common/qt/glwidget.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QMutexLocker>
+#include <QTimer>
+
+#include <iostream>
+#include <sstream>
+
+#include "common/painter/corona_field_editor.h"
+#include "common/painter/editors/editor.h"
+#include "common/painter/layers/layer_bitmap.h"
+#include "common/painter/layers/layer_manager.h"
+#include "common/painter/painter_aquarelle.h"
+#include "common/painter/tools/tool_manager.h"
+#include "common/painter/viewport/viewport.h"
+#include "common/qt/cursor_manager.h"
+#include "common/qt/renderer_qt.h"
+#include "common/qt/touch_gestures.h"
+#include "common/qt/toolkit/animation_fader.h"
+#include "common/qt/toolkit/core/dpi_manager.h"
+#include "common/qt/toolkit/core/messages.h"
+#include "common/qt/toolkit/dialog_processing.h"
+#include "common/qt/toolkit/message_box.h"
+#include "debug/debug_log.h"
+#include "debug/statistics_bunch.h"
+#include "fluid/fluid.h"
+#include "parameters/diagnostics.h"
+#include "parameters/exec_in_thread.h"
+#include "undo/actions.h"
+
+// --- PainterThread ---------------------------------------------------------
+
+PainterThread::PainterThread(QObject* parent)
+    : QThread(parent)
+{
+    setObjectName("PainterThread");
+}
+
+PainterThread::~PainterThread()
+{
+    // The thread has ended (the canvas widget stopped it), so nothing runs
+    // on the painter any more.
+    delete mpPainter;
+}
+
+void PainterThread::StartAndWait()
+{
+    QMutexLocker lock(&mMutex);
+    start(QThread::InheritPriority);
+    while (!mStarted)
+        mWaitCondition.wait(&mMutex);
+}
+
+void PainterThread::run()
+{
+    if (!mpPainter)
+        mpPainter = new PainterAquarelle;
+    {
+        QMutexLocker lock(&mMutex);
+        mStarted = true;
+        mWaitCondition.wakeAll();
+    }
+    exec();
+    // A timer stops only on its own thread; the painter is deleted after
+    // this thread has ended.
+    if (mpPainter->mpTimer)
+        mpPainter->mpTimer->stop();
+}
+
+// --- ViewportThread --------------------------------------------------------
+
+ViewportThread::ViewportThread(GLWidget* widget, PainterAquarelle* painter)
+    : QThread(widget)
+    , mpGLWidget(widget)
+    , mpPainter(painter)
+{
+    setObjectName("ViewportThread");
+}
+
+void ViewportThread::StartAndWait()
+{
+    QMutexLocker lock(&mMutex);
+    start(QThread::InheritPriority);
+    while (!mStarted)
+        mWaitCondition.wait(&mMutex);
+}
+
+void ViewportThread::run()
+{
+    {
+        QMutexLocker lock(&mMutex);
+        mStarted = true;
+        mWaitCondition.wakeAll();
+    }
+    exec();
+}
+
+// --- GLWidget: construction and shutdown -----------------------------------
+
+QImage make_checker_tile()
+{
+    QImage image(20, 20, QImage::Format_RGB32);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            image.setPixel(x, y, (x / 10 + y / 10) % 2 ? qRgb(0x99, 0x99, 0x99) : qRgb(0x66, 0x66, 0x66));
+    return image;
+}
+
+char const* GLWidget::SignPath(Sign sign)
+{
+    static char const* const paths[SIGN_COUNT] = {
+        "://icons/final/hires/undo-sign.png",     "://icons/final/hires/redo-sign.png",
+        "://icons/final/hires/show-wet-sign.png", "://icons/final/hires/sign-fast-dry.png",
+        "://icons/final/hires/sign-wet-canvas.png", "://icons/final/hires/sign-dry-canvas.png",
+    };
+    return paths[sign];
+}
+
+GLWidget::GLWidget(QWidget* parent)
+    : QWidget(parent)
+    , mLastPaintTime(SystemClock::now())
+    , mpStatistics(std::make_unique<StatisticsBunch>())
+{
+    init_canvas_resources();
+    QImage const checker = make_checker_tile();
+    mCheckerTile = QPixmap::fromImage(checker.copy());
+    mCheckerBrush = QBrush(QPixmap::fromImage(checker.copy()));
+    for (int sign = 0; sign < SIGN_COUNT; ++sign)
+        mSigns[sign] = QPixmap(SignPath(Sign(sign)));
+    setObjectName("GLWidget");
+
+    mpRenderer = std::make_unique<RendererQt>();
+
+    mpPainterThread = new PainterThread(this);
+    mpPainterThread->StartAndWait();
+    mpPainter = mpPainterThread->mpPainter;
+
+    mpViewportThread = new ViewportThread(this, mpPainter);
+    mpViewportThread->StartAndWait();
+
+    // Emitted on the painter thread, where the viewport was made: from then
+    // on the viewport renders on its own thread.
+    PainterAquarelle* const painter = mpPainter;
+    QThread* const viewportThread = mpViewportThread;
+    connect(painter, &PainterQtInterface::PainterCoreInitialized, painter,
+            [painter, viewportThread] {
+                painter->Exec(
+                    [painter, viewportThread] {
+                        if (Viewport* const viewport = painter->GetViewport())
+                            viewport->moveToThread(viewportThread);
+                    },
+                    "");
+            },
+            Qt::DirectConnection);
+
+    // The painter thread is idle until the first resize asks for the core.
+    painter->mpRenderer = mpRenderer.get();
+    painter->mpMouseGui = &mMouse;
+    painter->mpTransformToolWidget = this;
+
+    connect(painter, &PainterQtInterface::PainterCoreInitialized, this, &GLWidget::OnPainterCoreInitialized);
+    connect(this, &GLWidget::FpsChanged, this, &GLWidget::UpdateFrameRateRenderer);
+    // The painter waits until this thread sits parked; the park ends when
+    // the painter resumes the GUI.
+    connect(painter, &PainterQtInterface::GuiPauseSignal, this,
+            [this] {
+                mGuiParked = true;
+                mpPainter->ParkGuiThread();
+                mGuiParked = false;
+            },
+            Qt::QueuedConnection);
+
+    CursorManager::GetInstance().mpDefaultWidget = this;
+
+    auto const t = std::chrono::steady_clock::now();
+    setAttribute(Qt::WA_MouseTracking);
+    setFocusPolicy(Qt::ClickFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAutoFillBackground(false);
+    PRINT_TIMING_LINE("t3", t);
+
+    mpDialogProcessing = new DialogProcessing(dialog_parent());
+    connect(painter, &PainterQtInterface::ProcessingAddProgress, this, [this](int steps) {
+        if (mpDialogProcessing)
+            mpDialogProcessing->AddProgress(steps);
+    });
+    connect(painter, &PainterQtInterface::ProcessingFinish, this, [this] {
+        if (mpDialogProcessing)
+            mpDialogProcessing->Finish();
+    });
+    connect(painter, &PainterQtInterface::ProcessingSetProgressMax, this, [this](int maximum) {
+        if (mpDialogProcessing)
+            mpDialogProcessing->SetMaximum(maximum);
+    });
+    connect(painter, &PainterQtInterface::ProcessingShow, this,
+            [this](QString title, QString text, QString done, bool cancellable) {
+                if (mpDialogProcessing)
+                    mpDialogProcessing->Show(title, text, done, cancellable);
+            });
+
+    // A screen's size, its work area or the number of screens changed.
+    auto const watchScreen = [this](QScreen* screen) {
+        connect(screen, &QScreen::geometryChanged, this, [this] { OnScreenResized(0); });
+        connect(screen, &QScreen::availableGeometryChanged, this, [this] { OnScreenResized(0); });
+    };
+    for (QScreen* const screen : QGuiApplication::screens())
+        watchScreen(screen);
+    connect(qApp, &QGuiApplication::screenAdded, this, [this, watchScreen](QScreen* screen) {
+        watchScreen(screen);
+        OnScreenResized(0);
+    });
+    connect(qApp, &QGuiApplication::screenRemoved, this, [this] { OnScreenResized(0); });
+
+    if (Qt::GestureType const twoFinger = two_finger_transform_gesture_type())
+        grabGesture(twoFinger);
+    grabGesture(Qt::PinchGesture);
+
+    // A call already posted when the widget goes still runs: it finds no widget.
+    QPointer<GLWidget> self(this);
+    mDpiListener = DpiManager::GetInstance().AddOnDpiChangedCallback(
+        thread(),
+        [self](int, int) {
+            if (self)
+                self->OnDpiChanged();
+        },
+        true);
+}
+
+GLWidget::~GLWidget()
+{
+    DpiManager::GetInstance().RemoveOnDpiChangedCallback(mDpiListener);
+    if (CursorManager::GetInstance().mpDefaultWidget == this)
+        CursorManager::GetInstance().mpDefaultWidget = nullptr;
+
+    StopThreads();
+
+    std::ostringstream report;
+    mpStatistics->Print(report);
+    DBG_LINE(QString("statistics:\n") + QString::fromStdString(report.str()));
+
+    delete mpDialogProcessing.data();
+    // The labels own their faders; the painter goes with its thread object.
+    mpCoronaFieldEditor.reset();
+    mpEditor.reset();
+    mpStatistics.reset();
+    mpRenderer.reset();
+}
+
+void GLWidget::StopThreads()
+{
+    if (mpPainterThread) {
+        // Returns at once while the painter has no running update timer, as
+        // before its core exists: no pass would come to answer.
+        if (mpPainter)
+            mpPainter->Pause();
+        mpPainterThread->exit(0);
+        // Work still running on the painter (the core set-up) may ask this
+        // thread to park for a GUI pause; answer it while waiting.
+        while (!mpPainterThread->wait(5)) {
+            if (mpPainter)
+                mpPainter->ParkGuiThread();
+        }
+    }
+    if (mpViewportThread) {
+        mpViewportThread->exit(0);
+        mpViewportThread->wait();
+    }
+}
+
+// --- Timer, render requests and the core ------------------------------------
+
+void ViewportThread::Update()
+{
+    if (mpGLWidget->mViewportResized)
+        return;
+    PainterAquarelle* const painter = mpPainter;
+    exec_in_thread(
+        this,
+        [painter] {
+            if (!painter->IsArtworkInitialized())
+                return;
+            if (Viewport* const viewport = painter->GetViewport())
+                viewport->Update();
+        },
+        true, "");
+}
+
+void GLWidget::StartPeriodicUpdate()
+{
+    if (mpUpdateTimer)
+        mpUpdateTimer->start();
+    else
+        mUpdateTimerRequested = true;
+}
+
+void GLWidget::StopPeriodicUpdate()
+{
+    if (mpUpdateTimer)
+        mpUpdateTimer->stop();
+}
+
+void GLWidget::initializeGL()
+{
+    auto const t = std::chrono::steady_clock::now();
+    mpRenderer->Init();
+    mpRenderer->mWidth = width();
+    mpRenderer->mHeight = height();
+    PRINT_TIMING_LINE("t5", t);
+    mGLInitialized = true;
+
+    PainterAquarelle* const painter = mpPainter;
+    GLWidget* const widget = this;
+    std::function<void(bool)> const setup = mSetupPainterCore;
+    painter->Exec(
+        [painter, widget, setup] {
+            painter->mpGLWidget = widget;
+            try {
+                if (setup)
+                    setup(false);
+                else
+                    painter->SetupPainterCore();
+            } catch (std::exception const& e) {
+                try {
+                    if (setup)
+                        setup(true);
+                    else
+                        painter->SetupPainterCore(100, 100, [] {});
+                    show_exception_error(
+                        QCoreApplication::translate(
+                            "GLWidget",
+                            "Unable to initialize the canvas with default dimensions. Downscaling to 100x100 canvas."),
+                        e);
+                } catch (std::exception const& e2) {
+                    show_exception_error(QCoreApplication::translate("GLWidget", "Unable to initialize the application."),
+                                         e2);
+                    exec_in_gui_thread([] { QCoreApplication::exit(1); }, "");
+                }
+            }
+        },
+        "");
+}
+
+void GLWidget::OnPainterCoreInitialized()
+{
+    PainterAquarelle* const painter = mpPainter;
+    Viewport* const viewport = painter->GetViewport();
+    if (viewport)
+        viewport->Resize(width(), height(), 0, 0);
+
+    mpEditor = std::make_unique<Editor>();
+    mpCoronaFieldEditor = std::make_unique<CoronaFieldEditor>();
+    Editor* const editor = mpEditor.get();
+    CoronaFieldEditor* const coronaEditor = mpCoronaFieldEditor.get();
+    painter->Exec(
+        [painter, editor, coronaEditor] {
+            painter->mpEditor = editor;
+            painter->mpCoronaFieldEditor = coronaEditor;
+        },
+        "");
+
+    QPointer<GLWidget> self(this);
+    if (ToolManager* const tools = painter->GetBrushManager())
+        tools->AddToolSelectedAfterCallback(
+            thread(),
+            [self](ToolId::Enum) {
+                if (self)
+                    self->Update();
+            },
+            true);
+    if (viewport)
+        connect(viewport, &Viewport::Updated, this, [this](QRectF rect) {
+            mPendingUpdateRect = mPendingUpdateRect.united(rect);
+            Update();
+        });
+
+    mpActionLabel = new QLabel(this);
+    mpActionLabel->setObjectName("actionLabel");
+    mpActionLabel->setPixmap(mSigns[SIGN_UNDO]);
+    mpActionSignFader = new AnimationFader(mpActionLabel, 50, 1000, 1000);
+    mpWaterLabel = new QLabel(this);
+    mpWaterLabel->setObjectName("labelWaterVisible");
+    mpWaterLabel->setPixmap(mSigns[SIGN_SHOW_WET]);
+    mpWaterSignFader = new AnimationFader(mpWaterLabel, 30, 30, 0);
+    for (QLabel* label : {mpActionLabel, mpWaterLabel}) {
+        label->show();
+        if (auto* const effect = qobject_cast<QGraphicsOpacityEffect*>(label->graphicsEffect()))
+            effect->setOpacity(0);
+    }
+
+    if (Fluid* const fluid = painter->GetFluid())
+        connect(fluid, &Fluid::ActionFluidEnd, this, [this](FluidActionType::Enum type) {
+            if (type != 0)
+                ShowFluidActionSign(type);
+        });
+    if (Actions* const actions = painter->GetActions()) {
+        actions->AddOnUndoCallback(thread(), [self] {
+            if (self)
+                self->ShowUndoSign();
+        });
+        actions->AddOnRedoCallback(thread(), [self] {
+            if (self)
+                self->ShowRedoSign();
+        });
+    }
+
+    mCoreInitialized = true;
+
+    auto const t = std::chrono::steady_clock::now();
+    mpUpdateTimer = new QTimer(this);
+    connect(mpUpdateTimer, &QTimer::timeout, this, &GLWidget::Update, Qt::DirectConnection);
+    connect(mpUpdateTimer, &QTimer::timeout, mpViewportThread, &ViewportThread::Update);
+    mpUpdateTimer->setInterval(33);
+    if (mUpdateTimerRequested)
+        mpUpdateTimer->start();
+    PRINT_TIMING_LINE("t38", t);
+}
+
+void GLWidget::OnScreenResized(int)
+{
+    PainterAquarelle* const painter = mpPainter;
+    painter->Exec(
+        [painter] {
+            if (Viewport* const viewport = painter->GetViewport())
+                viewport->Allocate();
+        },
+        "");
+}
+
+void GLWidget::StopStroke() { mpPainter->FinishDrawing(); }
+
+bool GLWidget::IsTransformOverlayVisible() const { return mpPainter->IsTransformOverlayVisible(); }
+
+void GLWidget::StartMovingLayer()
+{
+    PainterAquarelle* const painter = mpPainter;
+    painter->Exec(
+        [painter] {
+            painter->FlushDataToLayer();
+            LayerManager* const layers = painter->GetLayerManager();
+            Layer* const layer = layers ? layers->GetCurrentLayer() : nullptr;
+            if (!layer || !dynamic_cast<LayerBitmap*>(layer))
+                return;
+            switch (layer->GetType()) {
+            case LayerType::EDITABLE:
+                if (Editor* const editor = painter->GetEditor())
+                    editor->SetMode(5);
+                break;
+            case LayerType::BITMAP:
+            case LayerType::FLUID:
+                // The layer transform opens the transform overlay on the
+                // layer; until the overlay exists only the layer is refreshed.
+                layers->UpdateCurrentLayer();
+                break;
+            default:
+                break;
+            }
+        },
+        "");
+}

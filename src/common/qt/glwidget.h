@@ -1,0 +1,248 @@
+#pragma once
+
+#include <QBrush>
+#include <QImage>
+#include <QPixmap>
+#include <QPointer>
+#include <QRectF>
+#include <QThread>
+#include <QWaitCondition>
+#include <QWidget>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include "common/painter/tools/mouse.h"
+#include "common/painter/tools/tool_transform.h"
+#include "common/qt/canvas_cursor_choice.h"
+#include "common/qt/toolkit/core/dpi_manager.h"
+#include "common/qt/toolkit/core/touch_handler.h"
+#include "parameters/bounding_box.h"
+#include "parameters/coord2d.h"
+#include "parameters/qmutex_log.h"
+
+class AnimationFader;
+class CoronaFieldEditor;
+class DialogProcessing;
+class Editor;
+class GLWidget;
+class PainterAquarelle;
+class QLabel;
+class QTimer;
+class RendererQt;
+class StatisticsBunch;
+
+// The painter's own thread: it makes the painter inside itself, releases its
+// creator and runs its event loop. The painter goes with the thread object,
+// after the thread has ended.
+class PainterThread : public QThread
+{
+    Q_OBJECT
+public:
+    explicit PainterThread(QObject* parent);
+    ~PainterThread() override;
+
+    // Starts the thread and returns once the painter exists.
+    void StartAndWait();
+
+    PainterAquarelle* mpPainter = nullptr;
+    QWaitCondition mWaitCondition;
+    QMutexLog mMutex{"PainterThread_mutex", QMutex::NonRecursive};
+    // Set under mMutex once the painter exists; the creator waits on it.
+    bool mStarted = false;
+
+protected:
+    void run() override;
+};
+
+// The thread the viewport renders on: an event loop only.
+class ViewportThread : public QThread
+{
+    Q_OBJECT
+public:
+    ViewportThread(GLWidget* widget, PainterAquarelle* painter);
+
+    // Starts the thread and returns once its body runs.
+    void StartAndWait();
+
+    GLWidget* mpGLWidget;
+    PainterAquarelle* mpPainter;
+    QWaitCondition mWaitCondition;
+    QMutexLog mMutex{"ViewportThread_mutex", QMutex::NonRecursive};
+    bool mStarted = false;
+
+public slots:
+    // GUI thread: asks for a render on the viewport thread, unless the next
+    // paint renders after a resize anyway.
+    void Update();
+
+protected:
+    void run() override;
+};
+
+// The canvas of the main window: a plain widget showing the viewport's render
+// image, the brush cursor and the confirmation signs. It owns the painter
+// thread and the viewport thread; the painter core is built at its first
+// resize. GUI thread unless a comment says otherwise.
+class GLWidget : public QWidget, public TransformToolWidget
+{
+    Q_OBJECT
+
+public:
+    using SystemClock = std::chrono::system_clock;
+
+    // Returns once both threads run and the painter exists.
+    explicit GLWidget(QWidget* parent = nullptr);
+    // Stops both threads (without waiting for a painter pass that cannot
+    // come), reports the statistics and frees the members.
+    ~GLWidget() override;
+
+    PainterAquarelle* GetPainter() const { return mpPainter; }
+
+    // Repaints the whole widget at the next flush.
+    void UpdateWholeWidget();
+    // Chooses the cursor for the tool, the editors, the layer and the view.
+    void UpdateCursor();
+    // The state UpdateCursor decides from.
+    CanvasCursorState GetCursorState() const;
+    // Ends the stroke in progress on the painter thread.
+    void StopStroke();
+
+    // TransformToolWidget.
+    bool IsTransformOverlayVisible() const override;
+    void StartMovingLayer() override;
+    void ConfirmTransform() override {}
+
+    // The sign reactions.
+    void ShowUndoSign();
+    void ShowRedoSign();
+    // A whole-sheet fluid step ended: 2 dried, 3 wetted, 4 fast-dried.
+    void ShowFluidActionSign(int type);
+    void ShowWaterChanged(bool shown);
+
+    // The painter-core set-up the first resize runs on the painter thread:
+    // the default artwork when fallback is false, else the 100 x 100 one.
+    // Empty: the painter's own set-up.
+    std::function<void(bool fallback)> mSetupPainterCore;
+    // Clears the main window's flag that its panels are shown or hidden all
+    // at once; run right after the viewport took a new size.
+    std::function<void()> mClearPanelsChanging;
+
+    // State read by the tests and the main window.
+    bool IsCoreInitialized() const { return mCoreInitialized; }
+    bool IsGLInitialized() const { return mGLInitialized; }
+    int GetFrameTimeCount() const { return mFrameTimeCount; }
+    int GetFrameTimeIndex() const { return mFrameTimeIndex; }
+    float const* GetFrameTimes() const { return mFrameTimes; }
+    StatisticsBunch const& GetStatistics() const { return *mpStatistics; }
+    QLabel* GetActionLabel() const { return mpActionLabel; }
+    QLabel* GetWaterLabel() const { return mpWaterLabel; }
+    QTimer* GetUpdateTimer() const { return mpUpdateTimer; }
+    BoundingBox<int> GetCursorBox() const { return mCursorBox; }
+    // Whether the GUI thread sits parked for the painter right now.
+    bool IsGuiParked() const { return mGuiParked; }
+
+    // The six signs in their loading order.
+    enum Sign
+    {
+        SIGN_UNDO,
+        SIGN_REDO,
+        SIGN_SHOW_WET,
+        SIGN_FAST_DRY,
+        SIGN_WET_CANVAS,
+        SIGN_DRY_CANVAS,
+        SIGN_COUNT
+    };
+    QPixmap const& GetSignPixmap(Sign sign) const { return mSigns[sign]; }
+    static char const* SignPath(Sign sign);
+
+    // The pointer position on the canvas; the input side moves it.
+    Mouse mMouse;
+
+signals:
+    void FpsChanged(float fps);
+    void DrawRenderImage();
+    void SwitchImageSource();
+
+public slots:
+    void StartPeriodicUpdate();
+    void StopPeriodicUpdate();
+    void ShowDotsSet(bool show) { mShowDots = show; }
+    bool ShowDotsGet() const { return mShowDots; }
+    void ShowCursorSet(bool show) { mShowCursor = show; }
+    bool ShowCursorGet() const { return mShowCursor; }
+    void UpdateFrameRatePainter(float fps) { mFpsPainter = fps; }
+    void UpdateFrameRateRenderer(float fps) { mFpsRenderer = fps; }
+
+protected slots:
+    // Flushes the pending repaint regions.
+    void Update();
+    void OnPainterCoreInitialized();
+    void OnScreenResized(int screen);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void enterEvent(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+    // The one-time set-up: the renderer, then the painter core on the
+    // painter thread.
+    void initializeGL();
+    void StopThreads();
+    // Records one paint's interval and emits the frame rate.
+    void AddFrameTime();
+    void OnDpiChanged();
+    void ShowSign(Sign sign);
+
+    bool mGLInitialized = false;
+    bool mCoreInitialized = false;
+    PainterAquarelle* mpPainter = nullptr;
+    PainterThread* mpPainterThread = nullptr;
+    ViewportThread* mpViewportThread = nullptr;
+    QTimer* mpUpdateTimer = nullptr;
+    bool mUpdateTimerRequested = false;
+
+    float mFrameTimes[10] = {};
+    int mFrameTimeCount = 0;
+    int mFrameTimeIndex = 0;
+    SystemClock::time_point mLastPaintTime;
+    // The source last shown: the render image (true) or an animation frame.
+    bool mShowingRenderImage = true;
+
+    BoundingBox<int> mCursorBox;
+    Coord2d<float> mCursorUpdatePos{0, 0};
+    QRectF mPendingUpdateRect;
+    bool mRepaintAll = false;
+    QPoint mLastWidgetPos;
+    bool mViewportResized = false;
+    bool mShowCursor = true;
+    bool mShowDots = true;
+    float mFpsPainter = 0;
+    float mFpsRenderer = 0;
+
+    QPixmap mCheckerTile;
+    QBrush mCheckerBrush;
+    QPixmap mSigns[SIGN_COUNT];
+
+    std::unique_ptr<RendererQt> mpRenderer;
+    std::unique_ptr<StatisticsBunch> mpStatistics;
+    std::unique_ptr<Editor> mpEditor;
+    std::unique_ptr<CoronaFieldEditor> mpCoronaFieldEditor;
+    QPointer<DialogProcessing> mpDialogProcessing;
+    TouchHandler mTouchHandler;
+    QLabel* mpActionLabel = nullptr;
+    QLabel* mpWaterLabel = nullptr;
+    AnimationFader* mpActionSignFader = nullptr;
+    AnimationFader* mpWaterSignFader = nullptr;
+    std::atomic<bool> mGuiParked{false};
+    DpiManager::Listener mDpiListener;
+
+    friend class ViewportThread;
+};
+
+// The 20 x 20 checkerboard tile behind transparent paint: 10-pixel squares,
+// #666666 at the top left, #999999 beside it.
+QImage make_checker_tile();

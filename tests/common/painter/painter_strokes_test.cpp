@@ -1,0 +1,472 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "brushes/brush_aquarelle_blend_engine.h"
+#include "brushes/brush_aquarelle_blow_engine.h"
+#include "brushes/brush_aquarelle_dry_engine.h"
+#include "brushes/brush_aquarelle_eraser_engine.h"
+#include "brushes/brush_manager_aquarelle.h"
+#include "common/painter/images/image_one_frame.h"
+#include "common/painter/mouse_recorder.h"
+#include "common/painter/tools/tool_transform.h"
+#include "headless_painter.h"
+#include "message_capture.h"
+#include "settings/settings.h"
+#include "undo/fluid_undo_support.h"
+
+// The painter as the program builds it (the core set-up on its own thread),
+// driven pass by pass: pointer events go through the events buffer and each
+// main-loop pass consumes them as the update timer's passes would.
+
+namespace {
+
+using L = FluidEngine_LayerType;
+namespace T = AquarelleEngineType;
+
+constexpr int kWidth = 200;
+constexpr int kHeight = 150;
+
+// Wet paint on every canvas cell, varying from cell to cell; the border and
+// the flow are left as the engine keeps them.
+void wet_sheet(FluidEngine& e)
+{
+    for (int y = 0; y < e.GetHeight(); ++y)
+        for (int x = 0; x < e.GetWidth(); ++x) {
+            int const c = (y + e.GetBorderTop()) * e.GetStride() + x + e.GetBorderLeft();
+            int const h = (x * 7 + y * 13) % 97;
+            auto set = [&](L::Enum type, float v) { e.Layer_GetView(type, 2).At<float>(c) = v; };
+            set(L::LayerMass, 0.2f + float(h) * 0.02f);
+            set(L::LayerDensA, float(h * 5));
+            set(L::LayerMidA, float((h * 3) % 200));
+            for (int i = 0; i < 3; ++i) {
+                set(L::Enum(L::LayerDensR + i), float((h + 31 * i) % 100) * 0.01f);
+                set(L::Enum(L::LayerMidR + i), float((h + 17 * i) % 100) * 0.01f);
+            }
+        }
+}
+
+FluidEngine& engine_of(Painter& p) { return *p.GetFluid()->GetEngine(); }
+
+// The first planes of the whole grid of the current engine, bit for bit.
+PlaneRecord all_planes(Painter& p, int planes) { return capture(engine_of(p), grid_of(engine_of(p)), planes); }
+
+// The canvas cells of the undo planes, row by row from the top left, in
+// whichever family's layout the engine keeps them.
+std::vector<std::vector<std::uint32_t>> canvas_cells(Painter& p)
+{
+    FluidEngine& e = engine_of(p);
+    return capture(e, e.ToEngineBBox(BoundingBox<int>(0, 0, e.GetWidth() - 1, e.GetHeight() - 1)), 12).words;
+}
+
+// A set-up painter with its update timer stopped, the sheet wet and the
+// pre-stroke snapshot taken of it.
+void set_up_wet(HeadlessPainter& headless, int width = kWidth, int height = kHeight)
+{
+    TestPainter* const p = headless.painter();
+    headless.Run([p, width, height] {
+        p->SetupPainterCore(width, height);
+        p->StopPeriodicUpdate();
+        wet_sheet(engine_of(*p));
+        p->UpdateOldSnapPix();
+    });
+}
+
+void push(TestPainter& p, int kind, std::function<void()> const& function)
+{
+    p.PushToEventsBuffer(EventsBuffer::Event(kind, function));
+}
+
+void push_press(TestPainter& p, Coord2d<float> at)
+{
+    Mouse m;
+    m.Press(int(at.x), int(at.y));
+    m.SetButtons(Mouse::LEFT_BUTTON);
+    push(p, 2, [&p, m] { p.MousePress(m); });
+}
+
+void push_move(TestPainter& p, Coord2d<float> to)
+{
+    push(p, 1, [&p, to] { p.MouseMove(to, Mouse::Clock::now()); });
+}
+
+void push_release(TestPainter& p, Coord2d<float> at)
+{
+    push(p, 3, [&p, at] { p.MouseRelease(at, Mouse::LEFT_BUTTON); });
+}
+
+bool stroke_pending(TestPainter& p) { return p.mpFluidUndoRecorder && p.mpFluidUndoRecorder->GetPendingAction(); }
+
+// Passes until the stroke has ended and its undo step is closed. While the
+// brush finishes without pointer events it gets moves on the spot, as the
+// canvas widget sends after a release. False when that does not happen.
+bool settle(TestPainter& p)
+{
+    for (int pass = 0; pass < 200; ++pass) {
+        if (!p.IsBusy() && !stroke_pending(p))
+            return true;
+        if (p.mEventsBuffer.IsEmpty() && p.IsBrushDrawing())
+            push_move(p, p.GetMouse()->mPos);
+        p.MainLoop();
+    }
+    return false;
+}
+
+// A diagonal stroke, one pointer event per pass: press, moves, release.
+void stroke(TestPainter& p, Coord2d<float> from, int moves, Coord2d<float> step)
+{
+    push_press(p, from);
+    p.MainLoop();
+    Coord2d<float> at = from;
+    for (int i = 0; i < moves; ++i) {
+        at = Coord2d<float>(at.x + step.x, at.y + step.y);
+        push_move(p, at);
+        p.MainLoop();
+    }
+    push_release(p, at);
+    p.MainLoop();
+}
+
+void select_tool(TestPainter& p, ToolId::Enum id)
+{
+    p.GetBrushManager()->SelectBrush(id);
+    p.ProcessEventsBuffer(false);
+}
+
+std::uint64_t fnv1a(std::uint8_t const* data, std::size_t size, std::uint64_t h = 1469598103934665603ull)
+{
+    for (std::size_t i = 0; i < size; ++i)
+        h = (h ^ data[i]) * 1099511628211ull;
+    return h;
+}
+
+// The composited canvas and the wet planes in one number.
+std::uint64_t canvas_hash(Painter& p)
+{
+    std::vector<std::uint8_t> const pixels = image_copy(*p.GetCanvas()->GetImage());
+    std::uint64_t h = fnv1a(pixels.data(), pixels.size());
+    for (auto const& words : all_planes(p, 12).words)
+        h = fnv1a(reinterpret_cast<std::uint8_t const*>(words.data()), words.size() * 4, h);
+    return h;
+}
+
+// A brush frame with no cells; only its sizes matter here.
+class SizesOnlyFrame : public ImageOneFrame
+{
+public:
+    SizesOnlyFrame(int width, int height) : ImageOneFrame(width, height, nullptr) { Resize(width, height); }
+    void CheckIsCleared() override {}
+    BoundingBox<int> DrawOnImage(Image*, ImageOneFrameMixMode::Enum) override { return {}; }
+    BoundingBox<int> DrawOnImageEx(Image*, ImageOneFrameMixMode::Enum, bool, float, float, float) override
+    {
+        return {};
+    }
+    BoundingBox<int> ComputeBoundingBox() override { return {}; }
+    void SaveAsText(QString const&) override {}
+    void SaveToTiff(float, float, QString const&) override {}
+    void Clear() override {}
+    int const* GetPixelsIndices() const override { return nullptr; }
+};
+
+} // namespace
+
+TEST(PainterCoreSetUp, DefaultCanvasIgnoresTheNewArtworkSizeSettingsAndTheBrushManagerBindsThePlainFamily)
+{
+    {
+        Settings settings;
+        settings.setValue("new/canvas_width", 2000);
+        settings.setValue("new/canvas_height", 1500);
+    }
+    HeadlessPainter headless;
+    TestPainter* const p = headless.painter();
+    headless.Run([p] { p->SetupPainterCore(); });
+    headless.Run([p] {
+        EXPECT_EQ(p->GetCanvas()->GetWidth(), 1280);
+        EXPECT_EQ(p->GetCanvas()->GetHeight(), 900);
+        EXPECT_EQ(p->GetFluid()->mpMouse, p->GetMouse());
+        BrushManagerAquarelle* const engines = p->GetBrushManagerAquarelle();
+        ASSERT_NE(engines, nullptr);
+        EXPECT_EQ(static_cast<ToolManager*>(engines), p->GetBrushManager());
+        EXPECT_EQ(engines->GetEngineType(), T::ENGINE_CPP);
+        EXPECT_EQ(engines->mpFluid, p->GetFluid());
+        EXPECT_EQ(engines->mpFluidUndo, p->mpFluidUndoRecorder.get());
+        BrushManagerAquarelle::Family const& plain = engines->GetFamily(T::ENGINE_CPP);
+        ASSERT_TRUE(plain.fluid);
+        EXPECT_EQ(p->GetFluid()->GetEngine(), plain.fluid.get());
+        EXPECT_EQ(plain.fluid->GetWidth(), 1280);
+        EXPECT_EQ(plain.fluid->GetHeight(), 900);
+        EXPECT_FALSE(engines->GetFamily(T::ENGINE_SIMDMP).fluid);
+        for (ToolId::Enum id :
+             {ToolId::AQUARELLE_ERASER, ToolId::AQUARELLE_BLEND, ToolId::AQUARELLE_BLOW, ToolId::AQUARELLE_DRY}) {
+            auto* const tool = dynamic_cast<BrushAquarelle*>(engines->GetTool(id));
+            ASSERT_NE(tool, nullptr) << id;
+            EXPECT_EQ(tool, p->GetAquarelleTool(id));
+            EXPECT_EQ(tool->mpFluidEngine, plain.fluid.get()) << id;
+            EXPECT_EQ(tool->mpPrerendEngine, plain.prerend.get()) << id;
+        }
+        EXPECT_EQ(plain.eraser->mpBrush, p->GetAquarelleTool(ToolId::AQUARELLE_ERASER));
+        EXPECT_EQ(plain.blend->mpBrush, p->GetAquarelleTool(ToolId::AQUARELLE_BLEND));
+        EXPECT_EQ(plain.blow->mpBrush, p->GetAquarelleTool(ToolId::AQUARELLE_BLOW));
+        EXPECT_EQ(plain.dry->mpBrush, p->GetAquarelleTool(ToolId::AQUARELLE_DRY));
+    });
+    Settings settings;
+    settings.remove("new/canvas_width");
+    settings.remove("new/canvas_height");
+}
+
+// One row per watercolour tool the painter makes.
+struct ToolRow
+{
+    ToolId::Enum id;
+};
+
+ToolRow const kStrokeTools[] = {
+    {ToolId::AQUARELLE_ERASER},
+    {ToolId::AQUARELLE_BLEND},
+    {ToolId::AQUARELLE_BLOW},
+    {ToolId::AQUARELLE_DRY},
+};
+
+TEST(PainterStrokes, ScriptedStrokeThroughTheEventsBufferIsOneUndoStepThatRestoresThePlanes)
+{
+    for (ToolRow const& row : kStrokeTools) {
+        SCOPED_TRACE(testing::Message() << "tool " << row.id);
+        HeadlessPainter headless;
+        TestPainter* const p = headless.painter();
+        set_up_wet(headless);
+        headless.Run([p, row] {
+            select_tool(*p, row.id);
+            ASSERT_EQ(p->CurrentToolId(), row.id);
+            auto const before = canvas_cells(*p);
+
+            stroke(*p, Coord2d<float>(30, 25), 12, Coord2d<float>(9, 6));
+            ASSERT_TRUE(settle(*p));
+            EXPECT_NE(canvas_cells(*p), before);
+            ASSERT_EQ(p->GetActions()->GetCount(), 1);
+
+            p->Undo();
+            // The paint and water come back bit for bit. Undo marks every
+            // cell changed (plane 12) so the next step looks at the whole
+            // sheet again, and the grid's outermost ring keeps what the last
+            // step derived there from its neighbours until the next step.
+            EXPECT_EQ(canvas_cells(*p), before);
+            EXPECT_FALSE(p->GetActions()->CanUndo());
+        });
+    }
+}
+
+// The press during the tail must carry the stroke on, not leave it to end.
+TEST(PainterStrokes, PressInAWatercolourStrokesFinishingTailStopsTheTailAndCarriesTheStrokeOn)
+{
+    HeadlessPainter headless;
+    TestPainter* const p = headless.painter();
+    set_up_wet(headless);
+    headless.Run([p] {
+        select_tool(*p, ToolId::AQUARELLE_BLEND);
+        auto* const brush = p->GetAquarelleTool(ToolId::AQUARELLE_BLEND);
+        int started = 0;
+        QObject::connect(p, &Painter::DrawingStarted, p, [&started] { ++started; }, Qt::DirectConnection);
+
+        stroke(*p, Coord2d<float>(20, 20), 6, Coord2d<float>(12, 8));
+        ASSERT_TRUE(brush->IsDrawing());
+        ASSERT_TRUE(brush->mFinishing);
+        ASSERT_TRUE(brush->mpFinishTimer->isActive());
+        ActionBrushStrokeFluid* const pending = p->mpFluidUndoRecorder->GetPendingAction();
+        ASSERT_NE(pending, nullptr);
+
+        push_press(*p, p->GetMouse()->mPos);
+        p->MainLoop();
+        EXPECT_TRUE(brush->IsDrawing());
+        EXPECT_FALSE(brush->mFinishing);
+        EXPECT_FALSE(brush->mpFinishTimer->isActive());
+        EXPECT_EQ(started, 1);
+        EXPECT_EQ(p->mpFluidUndoRecorder->GetPendingAction(), pending);
+
+        // The carried-on stroke ends as one undo step.
+        push_move(*p, Coord2d<float>(120, 90));
+        p->MainLoop();
+        push_release(*p, Coord2d<float>(120, 90));
+        p->MainLoop();
+        ASSERT_TRUE(settle(*p));
+        EXPECT_EQ(p->GetActions()->GetCount(), 1);
+        EXPECT_EQ(started, 1);
+    });
+}
+
+TEST(PainterReplay, RecordedStrokeReplayedTwiceFromTheSameSheetGivesTheSameCanvas)
+{
+    QTemporaryDir dir;
+    QString const path = dir.filePath("stroke.dat");
+    HeadlessPainter headless;
+    TestPainter* const p = headless.painter();
+    set_up_wet(headless);
+    headless.Run([p, path] {
+        select_tool(*p, ToolId::AQUARELLE_BLEND);
+        p->RecordMouse(path);
+        stroke(*p, Coord2d<float>(40, 30), 10, Coord2d<float>(8, 7));
+        ASSERT_TRUE(settle(*p));
+        p->RecordMouse(path);
+    });
+    ASSERT_TRUE(QFile::exists(path));
+
+    std::uint64_t hashes[2] = {};
+    std::uint64_t blank = 0;
+    for (std::uint64_t& hash : hashes) {
+        headless.Run([p, path, &hash, &blank] {
+            p->SetupNewArtwork(float(kWidth), float(kHeight), [] {}, false);
+            wet_sheet(engine_of(*p));
+            p->UpdateOldSnapPix();
+            p->GetLayerManager()->RequestFullRedraw();
+            blank = canvas_hash(*p);
+            std::srand(7);
+            int finished = 0;
+            auto connection = QObject::connect(p, &PainterQtInterface::ReplayMouseFinished, p,
+                                               [&finished] { ++finished; }, Qt::DirectConnection);
+            p->ReplayMouse(path);
+            // The first pass starts the replay, the second plays the rest.
+            p->MainLoop();
+            p->MainLoop();
+            QObject::disconnect(connection);
+            EXPECT_EQ(finished, 1);
+            ASSERT_TRUE(settle(*p));
+            EXPECT_EQ(p->GetActions()->GetCount(), 1);
+            hash = canvas_hash(*p);
+        });
+    }
+    EXPECT_NE(hashes[0], blank);
+    EXPECT_EQ(hashes[0], hashes[1]);
+}
+
+TEST(PainterEngineChoice, SwitchingToTheSecondFamilyAndBackKeepsTheSheetAndRebindsTheTools)
+{
+    HeadlessPainter headless;
+    TestPainter* const p = headless.painter();
+    set_up_wet(headless);
+    headless.Run([p] {
+        BrushManagerAquarelle* const engines = p->GetBrushManagerAquarelle();
+        FluidEngine* const plain = p->GetFluid()->GetEngine();
+        auto const sheet = canvas_cells(*p);
+        auto* const eraser = p->GetAquarelleTool(ToolId::AQUARELLE_ERASER);
+
+        p->UseEngineSimdMP();
+        EXPECT_EQ(engines->GetEngineType(), T::ENGINE_SIMDMP);
+        FluidEngine* const second = engines->GetFamily(T::ENGINE_SIMDMP).fluid.get();
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(p->GetFluid()->GetEngine(), second);
+        EXPECT_EQ(eraser->mpFluidEngine, second);
+        EXPECT_EQ(canvas_cells(*p), sheet);
+        // The pre-stroke snapshot follows the second family's layout.
+        EXPECT_TRUE(Singleton<ActionBrushStrokeFluid_Snapshot>::GetInstance().Fits(*second));
+
+        p->UseEngineCPP();
+        EXPECT_EQ(engines->GetEngineType(), T::ENGINE_CPP);
+        EXPECT_EQ(p->GetFluid()->GetEngine(), plain);
+        EXPECT_EQ(eraser->mpFluidEngine, plain);
+        EXPECT_EQ(canvas_cells(*p), sheet);
+        EXPECT_TRUE(Singleton<ActionBrushStrokeFluid_Snapshot>::GetInstance().Fits(*plain));
+        EXPECT_EQ(p->GetActions()->GetCount(), 0);
+    });
+}
+
+TEST(PainterEngineChoice, AFamilyWithoutEnginesWarnsFailsAndChangesNothing)
+{
+    HeadlessPainter headless;
+    TestPainter* const p = headless.painter();
+    set_up_wet(headless);
+    headless.Run([p] {
+        FluidEngine* const plain = p->GetFluid()->GetEngine();
+        PlaneRecord const sheet = all_planes(*p, 13);
+        testing::internal::CaptureStderr();
+        p->UseEngineOpenCL();
+        std::string const err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, "WARNING: Not any suitable engine of type 1\n"
+                       "ERROR: Failed to create engine of type engine_opencl\n");
+        EXPECT_EQ(p->GetBrushManagerAquarelle()->GetEngineType(), T::ENGINE_CPP);
+        EXPECT_EQ(p->GetFluid()->GetEngine(), plain);
+        EXPECT_EQ(p->GetAquarelleTool(ToolId::AQUARELLE_DRY)->mpFluidEngine, plain);
+        EXPECT_EQ(all_planes(*p, 13), sheet);
+    });
+}
+
+// Asked from another thread, the switch runs on the painter thread.
+TEST(PainterEngineChoice, AskedFromAnotherThreadTheSwitchRunsOnThePainterThread)
+{
+    HeadlessPainter headless;
+    TestPainter* const p = headless.painter();
+    set_up_wet(headless, 64, 48);
+    p->UseEngineSimdMP();
+    T::Enum type = T::ENGINE_NONE;
+    // The switch was posted before this call and runs first.
+    headless.Run([p, &type] { type = p->GetBrushManagerAquarelle()->GetEngineType(); });
+    EXPECT_EQ(type, T::ENGINE_SIMDMP);
+}
+
+TEST(PainterViewCommands, SampleFactorResizesTheFrameAndCanvasAndIsAnnounced)
+{
+    HeadlessPainter headless;
+    TestPainter* const p = headless.painter();
+    headless.Run([p] { p->SetupPainterCore(64, 48); });
+    headless.Run([p] {
+        p->mpImageOneFrame = std::make_unique<SizesOnlyFrame>(1001, 801);
+        std::vector<float> stored, announced;
+        p->mSampleFactorFunc = [&stored](float f) { stored.push_back(f); };
+        QObject::connect(p, &PainterQtInterface::SampleFactorChanged, p,
+                         [&announced](float f) { announced.push_back(f); }, Qt::DirectConnection);
+
+        p->SetSampleFactor(2.0f);
+        EXPECT_EQ(p->mpImageOneFrame->mScale, 2.0f);
+        EXPECT_EQ(p->mpImageOneFrame->mWidth, 500);
+        EXPECT_EQ(p->mpImageOneFrame->mHeight, 400);
+        EXPECT_EQ(p->mpImageOneFrame->mBBox, p->GetCanvas()->GetBorderBox());
+        EXPECT_EQ(p->GetCanvas()->mSampleFactor, 2.0f);
+        EXPECT_EQ(stored, std::vector<float>{2.0f});
+        EXPECT_EQ(announced, std::vector<float>{2.0f});
+
+        // Below 1 the frame would be asked for more cells than it has.
+        p->SetSampleFactor(0.5f);
+        EXPECT_EQ(p->mpImageOneFrame->mWidth, 1001);
+        EXPECT_EQ(p->mpImageOneFrame->mHeight, 801);
+        EXPECT_EQ(announced.size(), 2u);
+        p->mSampleFactorFunc = nullptr;
+    });
+}
+
+namespace {
+
+// The canvas widget's side as the view commands reach it.
+class OverlayFlagWidget : public TransformToolWidget
+{
+public:
+    bool IsTransformOverlayVisible() const override { return false; }
+    void StartMovingLayer() override {}
+    void ConfirmTransform() override {}
+    void SetTransformOverlayViewportMoving(bool moving) override { mFlags.push_back(moving); }
+
+    std::vector<bool> mFlags;
+};
+
+} // namespace
+
+TEST(PainterViewCommands, MovingTheViewSetsAndClearsTheOverlaysFlagOncePerMove)
+{
+    OverlayFlagWidget widget;
+    HeadlessPainter headless;
+    TestPainter* const p = headless.painter();
+    headless.Run([p, &widget] {
+        p->mpTransformToolWidget = &widget;
+        p->SetupPainterCore(64, 48);
+        p->EndMovingViewport();
+        p->StartMovingViewport();
+        p->StartMovingViewport();
+        p->EndMovingViewport();
+        p->EndMovingViewport();
+        EXPECT_EQ(widget.mFlags, (std::vector<bool>{true, false}));
+    });
+}
