@@ -369,11 +369,9 @@ void MainWindow::AddFocusGroup(std::vector<QWidget*> const& widgets)
 
 bool MainWindow::OnKeyPress(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Tab && event->modifiers() == Qt::NoModifier) {
-        if (event->isAutoRepeat())
-            return true;
+    // Holding Tab must not flicker the panels.
+    if (event->key() == Qt::Key_Tab && !event->isAutoRepeat())
         return TogglePanels();
-    }
     return false;
 }
 

@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "common/qt/dock_widgets.h"
+#include "common/qt/glwidget.h"
 #include "common/qt/panel_brushes.h"
 #include "common/qt/toolkit/core/dpi_manager.h"
 #include "common/qt/toolkit/titlebar_widget.h"
@@ -141,7 +142,7 @@ TEST(MainWindow, TabHidesTheVisibleDocksAndRestoresTheSameLayoutWithTheShowPanel
     EXPECT_FALSE(check->isChecked());
     EXPECT_TRUE(window.ArePanelsHiddenByToggle());
 
-    EXPECT_TRUE(send_tab(window, true)) << "an auto-repeated Tab is swallowed";
+    EXPECT_FALSE(send_tab(window, true)) << "an auto-repeated Tab toggles nothing";
     EXPECT_TRUE(visible_docks(window).empty());
 
     EXPECT_TRUE(send_tab(window));
@@ -475,4 +476,20 @@ TEST(MainWindow, WorkWaitingForThePainterCoreRunsInOrderOnceItExistsThenAtOnce)
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
     rig.window->RequirePainterCoreInitialized([&] { order.push_back(3); });
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+}
+
+TEST(MainWindow, TheProgramsCanvasIsTheCanvasWidgetInTheMiddleAndItsPainterIsTheWindows)
+{
+    Settings().clear();
+    MainWindow window;
+    auto* const canvas = qobject_cast<GLWidget*>(window.centralWidget());
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(window.GetCanvas()->GetWidget(), canvas);
+    EXPECT_EQ(window.GetPainter(), canvas->GetPainter());
+    EXPECT_EQ(canvas->focusPolicy(), Qt::ClickFocus);
+    // The display switches reach the widget.
+    window.TurnCursorOnOff();
+    EXPECT_FALSE(canvas->ShowCursorGet());
+    window.TurnDotsOnOff();
+    EXPECT_FALSE(canvas->ShowDotsGet());
 }
