@@ -57,6 +57,9 @@ SettingsDefaults::SettingsDefaults()
         {"general/spinbox_tablet_sensitivity", "89"},
         {"general/languages_auto_update", "1"},
 
+        {"mainwindow/maximized", "1"},
+        {"mainwindow/fullscreen", "0"},
+
         {"new/canvas_width", QString::number(canvas.width())},
         {"new/canvas_height", QString::number(canvas.height())},
         {"new/dpi", "72"},

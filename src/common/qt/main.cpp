@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "common/qt/application.h"
-#include "common/qt/application_window.h"
+#include "common/qt/main_window.h"
 #include "common/qt/startup.h"
 #include "common/qt/touch_gestures.h"
 #include "common/qt/toolkit/core/critical_error.h"
@@ -51,19 +51,20 @@ int run(Application& app)
     register_two_finger_transform_gesture();
 
     report_startup_step("main window");
-    std::unique_ptr<ApplicationWindow> window;
+    std::unique_ptr<MainWindow> window;
     try {
-        window = std::make_unique<ApplicationWindow>();
+        window = std::make_unique<MainWindow>();
     } catch (critical_error const&) {
         throw;
     } catch (std::runtime_error const& e) {
         show_error(QString::fromUtf8(e.what()));
         return 1;
     }
-    dialog_parent(window.get());
+    window->StartPeriodicUpdate();
     window->show();
     window->activateWindow();
-    app.SetMainWindow(window.get(), dynamic_cast<MainWindowHooks*>(window.get()));
+    QObject::connect(&app, &QApplication::focusChanged, window.get(), &MainWindow::OnFocusChanged);
+    app.SetMainWindow(window.get(), window.get());
 
     if (startup_check_requested())
         QTimer::singleShot(0, &app, [] { QCoreApplication::quit(); });

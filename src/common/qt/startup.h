@@ -19,3 +19,6 @@ QString opengl_missing_message();
 
 // The default surface format: no sample buffers, no depth buffer.
 void set_default_surface_format();
+
+// Whether an open menu stops the canvas's periodic repaint (it does not).
+constexpr bool splash_pauses_canvas_updates = false;

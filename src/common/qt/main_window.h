@@ -1,0 +1,164 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMainWindow>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "common/qt/application.h"
+#include "common/qt/main_window_canvas.h"
+#include "common/qt/toolkit/core/dpi_manager.h"
+#include "parameters/delayed_events.h"
+
+class DialogTutorial;
+class DockWidget;
+class PainterQtInterface;
+class PanelBrushes;
+class PanelGradients;
+class PanelLayers;
+class QAction;
+class QDialog;
+class QDockWidget;
+class QMenuBar;
+
+// The program's one top-level window: the canvas widget in the middle, the
+// seven panel docks around it, the dialogs and the menu bar. It ties the
+// painter's signals and colour hooks to the panels, keeps its window state
+// in the settings ("mainwindow"), lets the Tab key hide and bring back the
+// panels, and ends undo merging when the focus moves to another place.
+//
+// Only the GUI thread touches the window; the painter's colour and layer
+// hooks it installs hand their widget work to the GUI thread.
+class MainWindow : public QMainWindow, public MainWindowHooks
+{
+    Q_OBJECT
+
+public:
+    // Without a factory the window makes the program's canvas widget.
+    // Throws std::runtime_error "Unable to initialize the application..."
+    // when a part cannot be built.
+    explicit MainWindow(CanvasFactory const& canvasFactory = CanvasFactory());
+    ~MainWindow() override;
+
+    // MainWindowHooks.
+    bool OnKeyPress(QKeyEvent* event) override;
+    bool OnKeyRelease(QKeyEvent* event) override;
+    void RequirePainterCoreInitialized(std::function<void()> const& function) override;
+    void OpenArtwork(QString const& fileName, bool addToRecent) override;
+
+    // Hides the visible panels, remembering the layout, or brings them back.
+    // False, changing nothing, while the focus widget takes Tab focus.
+    bool TogglePanels();
+    // The Show Panels check: on while a panel is visible.
+    void UpdateShowPanelsCheck();
+    // The docked panels of the area, in dock order.
+    QList<QDockWidget*> GetDocksInArea(Qt::DockWidgetArea area) const;
+    // Widgets that count as one place for undo merging.
+    void AddFocusGroup(std::vector<QWidget*> const& widgets);
+    // Sizes the docked panels for a first start.
+    void ApplyDefaultDockSizes();
+    // The artwork's file name; the title shows the product name.
+    void SetCurrentFilename(QString const& fileName);
+    // Runs onClosed once the open artwork may be replaced.
+    void CloseArtwork(std::function<void()> const& onClosed);
+
+    CanvasWidgetInterface* GetCanvas() const { return mGLWidget; }
+    PainterQtInterface* GetPainter() const { return mPainter; }
+    std::vector<QDockWidget*> const& GetDocks() const { return mDocks; }
+    PanelBrushes* GetPanelBrushes() const { return mPanelBrushes; }
+    PanelGradients* GetPanelGradients() const { return mPanelGradients; }
+    PanelLayers* GetPanelLayers() const { return mPanelLayers; }
+    QAction* GetShowPanelsAction() const { return mActionShowPanels; }
+    DialogTutorial* GetDialogTutorial() const { return mDialogTutorial.get(); }
+    // The new-artwork dialog; null until the program has one.
+    QDialog* GetDialogNewArtwork() const { return mDialogNewArtwork; }
+    void SetDialogNewArtwork(QDialog* dialog) { mDialogNewArtwork = dialog; }
+    bool HasSavedWindowState() const { return mHasSavedWindowState; }
+    bool IsShowNewArtworkAtStart() const { return mShowNewArtworkAtStart; }
+    bool IsProcessing() const { return mProcessing; }
+    bool ArePanelsHiddenByToggle() const { return mPanelsHiddenByToggle; }
+
+signals:
+    void RefreshSplashScreen();
+    void ProcessingStart(QString title, QString text, QString doneText);
+    void ProcessingEnd();
+
+public slots:
+    void OnProcessingStart(QString title, QString text, QString doneText);
+    void OnProcessingEnd();
+    void OnFocusChanged(QWidget* old, QWidget* now);
+    void PainterCoreInitialized();
+    void PainterArtworkInitialized();
+    void OnDockVisibilityChanged();
+    void OnDpiChanged();
+    void ShowPanels();
+    void StartPeriodicUpdate();
+    void SplashScreenOnClose();
+    void OnMenuShow();
+    void OnMenuHide();
+    void ToggleFullscreen();
+    void StayOnTop();
+    void TurnCursorOnOff();
+    void TurnDotsOnOff();
+    void ShowMenuBars();
+    void SetDefault();
+    void OnRemove() {}
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* object, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createDockWindows();
+    void createDialogs();
+    void createMenu();
+    void InstallPainterCallbacks();
+    void ConnectPainter();
+    // The basic-colour hook of the painter; runs on the caller's thread.
+    void SetBasicColorFromPainter(PainterQtInterface* painter, QColor const& colour);
+    // Shows or hides one dock without OnDockVisibilityChanged hearing it.
+    void ToggleDock(QDockWidget* dock);
+    bool AnyDockVisible() const;
+
+    CanvasWidgetInterface* mGLWidget = nullptr;
+    PainterQtInterface* mPainter = nullptr;
+    PanelBrushes* mPanelBrushes = nullptr;
+    PanelGradients* mPanelGradients = nullptr;
+    PanelLayers* mPanelLayers = nullptr;
+    std::vector<QDockWidget*> mDocks;
+    std::unique_ptr<DialogTutorial> mDialogTutorial;
+    QDialog* mDialogNewArtwork = nullptr;
+    QMenuBar* mMenuBar = nullptr;
+    QAction* mActionShowPanels = nullptr;
+    QString mStartupFile;
+    QString mCurrentFilename;
+    bool mShowNewArtworkAtStart = true;
+    bool mHasSavedWindowState = false;
+    bool mSaveWindowState = true;
+    bool mSaveMaximized = true;
+    // Set by a save that finishes on the painter thread.
+    std::atomic<bool> mCloseConfirmed{false};
+    DelayedEvent mSplashClosedEvent{""};
+    DelayedEvents mDeferredEvents{""};
+    bool mProcessing = false;
+    QString mProcessingTitle;
+    QString mProcessingText;
+    QString mProcessingDoneText;
+    bool mCursorShownBeforeProcessing = true;
+    std::unordered_map<QWidget*, int> mFocusGroups;
+    int mFocusGroupCount = 0;
+    QByteArray mSavedDockState;
+    DpiManager::Listener mDpiListener;
+    bool mPanelsHiddenByToggle = false;
+    bool mDestroying = false;
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class PainterQtInterface;
+class QThread;
+
+// What the main window uses of its canvas widget: the widget itself, the
+// painter its painter thread made, its periodic repaint and its display
+// switches. The object lives as long as the widget (it is the widget or a
+// child of it); the window never deletes it.
+class CanvasWidgetInterface
+{
+public:
+    virtual ~CanvasWidgetInterface() = default;
+
+    // The widget, made with the window as parent.
+    virtual QWidget* GetWidget() = 0;
+    // The painter, alive while the widget is.
+    virtual PainterQtInterface* GetPainter() const = 0;
+    virtual void StartPeriodicUpdate() = 0;
+    virtual void StopPeriodicUpdate() = 0;
+    virtual void UpdateWholeWidget() = 0;
+    // With the cursor off the canvas shows no tool cursor.
+    virtual bool IsCursorShown() const = 0;
+    virtual void SetCursorShown(bool shown) = 0;
+    virtual bool AreDotsShown() const = 0;
+    virtual void SetDotsShown(bool shown) = 0;
+    // True until the splash screen closes.
+    virtual bool IsSplashShown() const = 0;
+    virtual void SetSplashShown(bool shown) = 0;
+};
+
+// Makes the canvas widget for the window (its parent).
+using CanvasFactory = std::function<CanvasWidgetInterface*(QWidget* parent)>;
+
+// The program's canvas widget.
+CanvasWidgetInterface* create_canvas_widget(QWidget* parent);

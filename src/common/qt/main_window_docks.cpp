@@ -1,0 +1,206 @@
+#include "common/qt/main_window.h"
+
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
+#include <QPointer>
+
+#include <chrono>
+#include <cmath>
+
+#include "common/qt/dock_widgets.h"
+#include "common/qt/panel_brushes.h"
+#include "common/qt/panel_gradients.h"
+#include "common/qt/panel_layers.h"
+#include "common/qt/toolkit/titlebar_widget.h"
+#include "parameters/diagnostics.h"
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// Every panel control but an editable spin box gives up Tab focus, so that
+// Tab moves between spin boxes only and is otherwise free for the panels.
+void restrict_tab_focus(QWidget* root)
+{
+    for (QWidget* const widget : root->findChildren<QWidget*>())
+        if (widget->focusPolicy() & Qt::TabFocus)
+            widget->setFocusPolicy(Qt::FocusPolicy(widget->focusPolicy() & ~Qt::TabFocus));
+    for (QAbstractSpinBox* const spin : root->findChildren<QAbstractSpinBox*>())
+        if (!spin->isReadOnly())
+            spin->setFocusPolicy(Qt::FocusPolicy(spin->focusPolicy() | Qt::TabFocus));
+}
+
+} // namespace
+
+void MainWindow::createDockWindows()
+{
+    setTabPosition(Qt::AllDockWidgetAreas, QTabWidget::North);
+    setDockNestingEnabled(true);
+
+    QDockWidget::DockWidgetFeatures const features =
+        QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable;
+
+    // Each dock gets its title bar, its content and its area, in this order.
+    auto place = [&](DockWidget* dock, Qt::DockWidgetAreas allowed, QWidget* panel, Qt::DockWidgetArea area) {
+        dock->setAllowedAreas(allowed);
+        dock->setFeatures(features);
+        dock->SetTitlebarWidget(new TitlebarWidget(dock));
+        if (!panel)
+            panel = new QWidget(dock);
+        dock->setWidget(panel);
+        addDockWidget(area, dock);
+        mDocks.push_back(dock);
+    };
+
+    SteadyClock::time_point t = SteadyClock::now();
+    auto* const tools = new DockWidgetTools("DockTools", tr("Tools"), this, Qt::WindowFlags());
+    mPanelBrushes = new PanelBrushes(tools, !mHasSavedWindowState);
+    place(tools, Qt::AllDockWidgetAreas, mPanelBrushes, Qt::LeftDockWidgetArea);
+    connect(tools, SIGNAL(topLevelChanged(bool)), mPanelBrushes, SLOT(Undock(bool)));
+    connect(tools, SIGNAL(dockLocationChanged(Qt::DockWidgetArea)), mPanelBrushes,
+            SLOT(DockLocationChanged(Qt::DockWidgetArea)));
+    PRINT_TIMING_LINE("t6", t);
+
+    t = SteadyClock::now();
+    auto* const properties = new DockWidget("DockProperties", tr("Properties"), this, Qt::WindowFlags());
+    place(properties, Qt::AllDockWidgetAreas, nullptr, Qt::LeftDockWidgetArea);
+    properties->GetTitlebarWidget()->SetTitle(QString());
+    PRINT_TIMING_LINE("t1", t);
+
+    t = SteadyClock::now();
+    auto* const navigator = new DockWidget("DockNavigator", tr("Navigator"), this, Qt::WindowFlags());
+    place(navigator, Qt::AllDockWidgetAreas, nullptr, Qt::RightDockWidgetArea);
+    PRINT_TIMING_LINE("t6a", t);
+
+    t = SteadyClock::now();
+    auto* const tilt = new DockWidgetTilt("DockTilt", tr("Tilt"), this, Qt::WindowFlags());
+    place(tilt, Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea, nullptr, Qt::RightDockWidgetArea);
+    tabifyDockWidget(navigator, tilt);
+    navigator->raise();
+    tilt->setAttribute(Qt::WA_TranslucentBackground);
+    PRINT_TIMING_LINE("t7", t);
+
+    t = SteadyClock::now();
+    auto* const gradients = new DockWidgetGradients("DockGradients", tr("Color"), this, Qt::WindowFlags());
+    mPanelGradients = new PanelGradients(gradients);
+    place(gradients, Qt::AllDockWidgetAreas, mPanelGradients, Qt::RightDockWidgetArea);
+    PRINT_TIMING_LINE("t2", t);
+
+    t = SteadyClock::now();
+    auto* const colors = new DockWidget("DockColors", tr("Color Set"), this, Qt::WindowFlags());
+    place(colors, Qt::AllDockWidgetAreas, nullptr, Qt::RightDockWidgetArea);
+    tabifyDockWidget(gradients, colors);
+    gradients->raise();
+    PRINT_TIMING_LINE("t12", t);
+
+    t = SteadyClock::now();
+    auto* const layers = new DockWidgetLayers("DockLayers", tr("Layers"), this, Qt::WindowFlags());
+    mPanelLayers = new PanelLayers(layers);
+    place(layers, Qt::AllDockWidgetAreas, mPanelLayers, Qt::RightDockWidgetArea);
+    PRINT_TIMING_LINE("t4", t);
+
+    for (QDockWidget* const dock : mDocks)
+        connect(dock, SIGNAL(visibilityChanged(bool)), this, SLOT(OnDockVisibilityChanged()));
+    for (QDockWidget* const dock : mDocks)
+        restrict_tab_focus(dock);
+}
+
+QList<QDockWidget*> MainWindow::GetDocksInArea(Qt::DockWidgetArea area) const
+{
+    QList<QDockWidget*> docks;
+    for (QDockWidget* const dock : mDocks)
+        if (!dock->isFloating() && dockWidgetArea(dock) == area)
+            docks.append(dock);
+    return docks;
+}
+
+void MainWindow::ApplyDefaultDockSizes()
+{
+    auto size = [](int pixels) { return dock_scaled_pixels(float(pixels) / 72.0f); };
+    auto apply = [&](Qt::DockWidgetArea area, QList<int> const& heights) {
+        QList<QDockWidget*> const docks = GetDocksInArea(area);
+        QList<int> sizes;
+        for (int i = 0; i < docks.size(); ++i)
+            sizes.append(size(i < heights.size() ? heights[i] : heights.back()));
+        resizeDocks(docks, sizes, Qt::Vertical);
+        QList<int> widths;
+        for (int i = 0; i < docks.size(); ++i)
+            widths.append(size(196));
+        resizeDocks(docks, widths, Qt::Horizontal);
+    };
+    apply(Qt::LeftDockWidgetArea, {100, 1000});
+    apply(Qt::RightDockWidgetArea, {200, 200, 200, 200, 600});
+    if (mPanelBrushes)
+        mPanelBrushes->SetPressedOnDock(false);
+}
+
+void MainWindow::OnDockVisibilityChanged()
+{
+    if (!AnyDockVisible())
+        mPanelsHiddenByToggle = false;
+    UpdateShowPanelsCheck();
+}
+
+void MainWindow::OnDpiChanged()
+{
+    int const panelMargin = dock_scaled_pixels(0.027777778f);
+    int const titleMargin = dock_scaled_pixels(0.041666668f);
+    for (QDockWidget* const dock : mDocks) {
+        if (QWidget* const panel = dock->widget())
+            panel->setContentsMargins(panelMargin, panelMargin, panelMargin, panelMargin);
+        if (auto* const titlebar = qobject_cast<TitlebarWidget*>(dock->titleBarWidget()))
+            titlebar->SetContentsMargins(titleMargin, titleMargin, titleMargin, titleMargin);
+    }
+}
+
+void MainWindow::ShowPanels()
+{
+    if (mGLWidget)
+        mGLWidget->GetWidget()->setFocus(Qt::OtherFocusReason);
+    TogglePanels();
+}
+
+bool MainWindow::AnyDockVisible() const
+{
+    for (QDockWidget* const dock : mDocks)
+        if (dock->isVisible())
+            return true;
+    return false;
+}
+
+void MainWindow::ToggleDock(QDockWidget* dock)
+{
+    disconnect(dock, SIGNAL(visibilityChanged(bool)), this, SLOT(OnDockVisibilityChanged()));
+    dock->toggleViewAction()->activate(QAction::Trigger);
+    connect(dock, SIGNAL(visibilityChanged(bool)), this, SLOT(OnDockVisibilityChanged()));
+}
+
+bool MainWindow::TogglePanels()
+{
+    QWidget* const focus = QApplication::focusWidget();
+    if (focus && (focus->focusPolicy() & Qt::TabFocus))
+        return false;
+    if (AnyDockVisible()) {
+        mSavedDockState = saveState(0);
+        for (QDockWidget* const dock : mDocks)
+            if (dock->isVisible())
+                ToggleDock(dock);
+        mPanelsHiddenByToggle = true;
+        if (mGLWidget)
+            mGLWidget->GetWidget()->setFocus(Qt::OtherFocusReason);
+    } else if (mPanelsHiddenByToggle) {
+        restoreState(mSavedDockState, 0);
+    } else {
+        for (QDockWidget* const dock : mDocks)
+            ToggleDock(dock);
+    }
+    UpdateShowPanelsCheck();
+    return true;
+}
+
+void MainWindow::UpdateShowPanelsCheck()
+{
+    if (mActionShowPanels)
+        mActionShowPanels->setChecked(AnyDockVisible());
+}

@@ -1,0 +1,187 @@
+#include "common/qt/main_window.h"
+
+#include <QCloseEvent>
+#include <QDialog>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QShowEvent>
+
+#include "common/painter/painter_qt_interface.h"
+#include "common/qt/dialog_tutorial.h"
+#include "common/qt/startup.h"
+#include "common/qt/toolkit/application_settings.h"
+#include "common/qt/toolkit/dock_widget.h"
+#include "parameters/exec_in_thread.h"
+#include "settings/application_info.h"
+#include "settings/settings.h"
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    Settings settings;
+    settings.BeginGroup("tutorial");
+    QString const key = "shown_v" + ApplicationInfoBase::GetVersionString();
+    if (!settings.GetValue(key, false).toBool()) {
+        mDialogTutorial->Display(true);
+        settings.setValue(key, true);
+        return;
+    }
+    if (!mShowNewArtworkAtStart || !mPainter)
+        return;
+    mShowNewArtworkAtStart = false;
+    QPointer<MainWindow> self(this);
+    QThread* const gui = thread();
+    mPainter->ExecBeforeMainLoop([self, gui] {
+        exec_in_thread(gui, [self] {
+            if (self && self->mStartupFile.isEmpty() && self->mDialogNewArtwork)
+                self->mDialogNewArtwork->exec();
+        }, true, "");
+    }, true);
+}
+
+void MainWindow::resizeEvent(QResizeEvent*)
+{
+    // The bytes are taken here, where the window lives; the painter thread
+    // only stores them.
+    bool const normal = !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+    QByteArray const geometry = normal ? saveGeometry() : QByteArray();
+    if (!mPainter || !mGLWidget)
+        return;
+    mPainter->Exec([normal, geometry] {
+        if (!normal)
+            return;
+        Settings settings;
+        settings.BeginGroup("mainwindow");
+        settings.setValue("geometry", geometry);
+        settings.endGroup();
+    }, "");
+    mGLWidget->UpdateWholeWidget();
+}
+
+void MainWindow::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    DpiManager::GetInstance().UpdateScreenDpi(geometry().center());
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (mProcessing && mPainter) {
+        emit mPainter->ProcessingSetProgressMax(0);
+        emit mPainter->ProcessingShow(mProcessingTitle, mProcessingText, mProcessingDoneText, false);
+    }
+    if (mCloseConfirmed) {
+        event->accept();
+        Settings settings;
+        settings.BeginGroup("mainwindow");
+        if (mSaveWindowState)
+            settings.setValue("windowState", saveState(0));
+        if (mSaveMaximized)
+            settings.setValue("maximized", bool(windowState() & Qt::WindowMaximized));
+        settings.setValue("fullscreen", bool(windowState() & Qt::WindowFullScreen));
+        settings.endGroup();
+        ApplicationSettings::GetInstance().SaveAll();
+        QWidget::closeEvent(event);
+        return;
+    }
+    CloseArtwork([this] { mCloseConfirmed = true; });
+    if (mCloseConfirmed) {
+        if (mPainter)
+            mPainter->Pause();
+        closeEvent(event);
+        return;
+    }
+    event->ignore();
+}
+
+void MainWindow::CloseArtwork(std::function<void()> const& onClosed)
+{
+    // Nothing can be saved yet, so there is nothing to ask.
+    onClosed();
+}
+
+bool MainWindow::event(QEvent* event)
+{
+    if (event->type() == QEvent::Polish)
+        emit RefreshSplashScreen();
+    return QMainWindow::event(event);
+}
+
+bool MainWindow::eventFilter(QObject*, QEvent*)
+{
+    return false;
+}
+
+void MainWindow::SetDefault()
+{
+    Settings settings;
+    settings.BeginGroup("mainwindow");
+    settings.setValue("maximized", true);
+    settings.remove("windowState");
+    settings.endGroup();
+    mSaveWindowState = false;
+    mSaveMaximized = false;
+    for (QDockWidget* const dock : mDocks)
+        if (qobject_cast<DockWidget*>(dock)) {
+            forget_widget_state(dock);
+            freeze_widget_state(dock, true);
+        }
+    QMessageBox::information(this, tr("Reset to default user interface"),
+                             tr("Please restart the application to set the default user interface."),
+                             QMessageBox::Ok);
+}
+
+void MainWindow::StartPeriodicUpdate()
+{
+    if (mGLWidget)
+        mGLWidget->StartPeriodicUpdate();
+}
+
+void MainWindow::SplashScreenOnClose()
+{
+    if (mGLWidget)
+        mGLWidget->SetSplashShown(false);
+    mSplashClosedEvent.Process();
+}
+
+void MainWindow::OnMenuShow()
+{
+    if (splash_pauses_canvas_updates && mPainter && mGLWidget)
+        mGLWidget->StopPeriodicUpdate();
+}
+
+void MainWindow::OnMenuHide()
+{
+    if (splash_pauses_canvas_updates && mPainter && mGLWidget)
+        mGLWidget->StartPeriodicUpdate();
+}
+
+void MainWindow::ToggleFullscreen()
+{
+    setWindowState(windowState() ^ Qt::WindowFullScreen);
+}
+
+void MainWindow::StayOnTop()
+{
+    setWindowFlags(windowFlags() ^ Qt::WindowStaysOnTopHint);
+    show();
+}
+
+void MainWindow::TurnCursorOnOff()
+{
+    if (mGLWidget)
+        mGLWidget->SetCursorShown(!mGLWidget->IsCursorShown());
+}
+
+void MainWindow::TurnDotsOnOff()
+{
+    if (mGLWidget)
+        mGLWidget->SetDotsShown(!mGLWidget->AreDotsShown());
+}
+
+void MainWindow::ShowMenuBars()
+{
+    if (mMenuBar)
+        mMenuBar->show();
+}

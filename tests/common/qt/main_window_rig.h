@@ -1,0 +1,155 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QSettings>
+#include <QThread>
+#include <QWidget>
+
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "common/painter/layers/canvas.h"
+#include "common/painter/layers/layer_manager.h"
+#include "common/painter/painter_aquarelle.h"
+#include "common/painter/tools/fake_painter.h"
+#include "common/painter/tools/tool_manager.h"
+#include "common/qt/main_window.h"
+#include "common/qt/main_window_canvas.h"
+#include "parameters/exec_in_thread.h"
+#include "settings/settings.h"
+#include "undo/actions.h"
+
+// A canvas for window tests: a painter on a thread of its own, whose core
+// the test installs by hand (a small canvas, the undo stack, one layer and a
+// counting brush for every tool the tools panel offers) and announces.
+class TestCanvas : public QWidget, public CanvasWidgetInterface
+{
+public:
+    explicit TestCanvas(QWidget* parent) : QWidget(parent)
+    {
+        setFocusPolicy(Qt::ClickFocus);
+        mThread.start();
+        Run([this] { mpPainter = new PainterAquarelle; });
+        QObject::connect(mpPainter, &PainterQtInterface::GuiPauseSignal, this,
+                         [this] { mpPainter->ParkGuiThread(); }, Qt::QueuedConnection);
+    }
+
+    ~TestCanvas() override
+    {
+        PainterAquarelle* const painter = mpPainter;
+        exec_in_thread(&mThread, [painter, this] {
+            mBrushes.clear();
+            delete painter;
+            QThread::currentThread()->quit();
+        }, false, "");
+        while (!mThread.wait(5))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+
+    // Runs the function on the painter thread and returns once it ran,
+    // keeping this thread's events going meanwhile.
+    void Run(std::function<void()> const& function)
+    {
+        std::atomic<bool> done{false};
+        std::exception_ptr error;
+        exec_in_thread(&mThread, [&] {
+            try {
+                function();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            done = true;
+        }, false, "");
+        while (!done)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (error)
+            std::rethrow_exception(error);
+    }
+
+    // The core as the set-up leaves it, then both announcements.
+    void SetUpCore()
+    {
+        Run([this] {
+            Painter& p = *mpPainter;
+            p.mpCanvas = std::make_unique<Canvas>("", 64.0f, 48.0f);
+            p.mpActions = std::make_unique<Actions>();
+            p.mpLayerManager = std::make_unique<LayerManager>(&p);
+            p.mpBrushManager = std::make_unique<ToolManager>(&p);
+            p.mpLayerManager->AddNewLayerBitmap(ColorA8(255, 255, 255, 255));
+            p.mpLayerManager->SelectLayerAt(0, true);
+            for (int id = ToolId::PICK_COLOR; id <= ToolId::TRANSFORM; ++id) {
+                mBrushes.push_back(std::make_unique<FakeBrush>(ToolId::Enum(id), p.GetMouse()));
+                p.mpBrushManager->AddTool(ToolId::Enum(id), mBrushes.back().get());
+            }
+            p.mpBrushManager->SelectBrush(ToolId::AQUARELLE_PAINT_WATERCOLOR);
+            p.mCoreInitialized = true;
+            p.mArtworkInitialized = true;
+            emit p.PainterCoreInitialized();
+            emit p.PainterArtworkInitialized();
+        });
+        // The announcements reach the window queued.
+        QCoreApplication::processEvents();
+        Run([] {});
+        QCoreApplication::processEvents();
+    }
+
+    PainterAquarelle* painter() const { return mpPainter; }
+
+    QWidget* GetWidget() override { return this; }
+    PainterQtInterface* GetPainter() const override { return mpPainter; }
+    void StartPeriodicUpdate() override { ++mPeriodicStarts; }
+    void StopPeriodicUpdate() override { ++mPeriodicStops; }
+    void UpdateWholeWidget() override { ++mWholeUpdates; }
+    bool IsCursorShown() const override { return mCursorShown; }
+    void SetCursorShown(bool shown) override { mCursorShown = shown; }
+    bool AreDotsShown() const override { return mDotsShown; }
+    void SetDotsShown(bool shown) override { mDotsShown = shown; }
+    bool IsSplashShown() const override { return mSplashShown; }
+    void SetSplashShown(bool shown) override { mSplashShown = shown; }
+
+    int mPeriodicStarts = 0;
+    int mPeriodicStops = 0;
+    int mWholeUpdates = 0;
+    bool mCursorShown = true;
+    bool mDotsShown = true;
+    bool mSplashShown = true;
+
+private:
+    QThread mThread;
+    PainterAquarelle* mpPainter = nullptr;
+    std::vector<std::unique_ptr<FakeBrush>> mBrushes;
+};
+
+// A new-artwork dialog that counts its runs instead of showing.
+class CountingDialog : public QDialog
+{
+public:
+    using QDialog::QDialog;
+    int exec() override
+    {
+        ++mRuns;
+        return QDialog::Rejected;
+    }
+    int mRuns = 0;
+};
+
+// The window on a test canvas, over empty settings unless told otherwise.
+struct WindowRig
+{
+    explicit WindowRig(bool clearSettings = true)
+    {
+        if (clearSettings)
+            Settings().clear();
+        window = std::make_unique<MainWindow>([this](QWidget* parent) {
+            canvas = new TestCanvas(parent);
+            return canvas;
+        });
+    }
+
+    std::unique_ptr<MainWindow> window;
+    TestCanvas* canvas = nullptr;
+};

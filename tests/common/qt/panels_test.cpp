@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "common/painter/images/palette.h"
+#include "common/painter/layers/layer.h"
+#include "common/qt/panel_brushes.h"
+#include "common/qt/panel_gradients.h"
+#include "common/qt/panel_layers.h"
+#include "common/qt/toolkit/color_button.h"
+#include "common/qt/toolkit/core/color_qt.h"
+#include "settings/application_info.h"
+#include "main_window_rig.h"
+#include "test_support.h"
+
+namespace {
+
+// A window whose painter core is set up, the tutorial already seen.
+struct PaintingRig : WindowRig
+{
+    PaintingRig()
+    {
+        Settings settings;
+        settings.setValue("tutorial/shown_v" + ApplicationInfoBase::GetVersionString(), true);
+        settings.setValue("general/show_new_artwork", false);
+        canvas->SetUpCore();
+        tools = canvas->painter()->GetBrushManager();
+    }
+
+    ToolManager* tools = nullptr;
+};
+
+} // namespace
+
+TEST(ToolsPanel, EachToolSixToNineteenIsSelectedByItsButtonAndTheButtonFollowsSelectionsMadeElsewhere)
+{
+    PaintingRig rig;
+    PanelBrushes* const panel = rig.window->GetPanelBrushes();
+    EXPECT_EQ(panel->GetCheckedTool(), ToolId::AQUARELLE_PAINT_WATERCOLOR) << "the tool selected at set-up";
+    for (int id = ToolId::PICK_COLOR; id <= ToolId::AQUARELLE_DRY; ++id) {
+        QAbstractButton* const button = panel->GetButton(ToolId::Enum(id));
+        ASSERT_NE(button, nullptr) << id;
+        EXPECT_TRUE(button->isEnabled()) << id;
+        button->click();
+        EXPECT_EQ(rig.tools->mSelectedId.load(), id);
+        ASSERT_TRUE(process_events_until([&] { return panel->GetCheckedTool() == id; })) << id;
+    }
+    // Selections made on the painter thread, as keys and undo make them.
+    for (int id = ToolId::AQUARELLE_DRY; id >= ToolId::PICK_COLOR; --id) {
+        ToolManager* const tools = rig.tools;
+        rig.canvas->Run([tools, id] { tools->SelectBrush(ToolId::Enum(id)); });
+        ASSERT_TRUE(process_events_until([&] { return panel->GetCheckedTool() == id; })) << id;
+        EXPECT_TRUE(panel->GetButton(ToolId::Enum(id))->isChecked());
+    }
+}
+
+TEST(ToolsPanel, ButtonsStayDisabledUntilThePainterCoreAndForToolsThePainterDidNotMake)
+{
+    WindowRig rig;
+    PanelBrushes* const panel = rig.window->GetPanelBrushes();
+    for (ToolId::Enum id : PanelBrushes::TOOLS)
+        EXPECT_FALSE(panel->GetButton(id)->isEnabled()) << id;
+    // A core whose tool manager lacks the blow tool.
+    rig.canvas->SetUpCore();
+    rig.canvas->Run([p = rig.canvas->painter()] { p->GetBrushManager()->AddTool(ToolId::AQUARELLE_BLOW, nullptr); });
+    panel->PainterInitializationFinished();
+    EXPECT_FALSE(panel->GetButton(ToolId::AQUARELLE_BLOW)->isEnabled());
+    EXPECT_TRUE(panel->GetButton(ToolId::AQUARELLE_BLEND)->isEnabled());
+}
+
+TEST(ColorPanel, AColourPickSetsTheBasicColourWithAlpha255InThePaletteAndThePanel)
+{
+    PaintingRig rig;
+    PainterAquarelle* const painter = rig.canvas->painter();
+    rig.canvas->Run([painter] { painter->SetBasicColor(QColor(10, 20, 30, 40)); });
+    ColorA8 stored;
+    rig.canvas->Run([&] { stored = painter->GetPalette()->mColor; });
+    EXPECT_EQ(stored, qcolor_to_color(QColor(10, 20, 30, 255)));
+    PanelGradients* const panel = rig.window->GetPanelGradients();
+    ASSERT_TRUE(process_events_until([&] { return panel->GetBasicColor().red() == 10; }));
+    EXPECT_EQ(panel->GetBasicColor(), QColor(10, 20, 30, 255));
+}
+
+TEST(ColorPanel, APickWhileThePickerIsHeldEndsTheHoldOnTheLastPaintBrush)
+{
+    PaintingRig rig;
+    PainterAquarelle* const painter = rig.canvas->painter();
+    ToolManager* const tools = rig.tools;
+    rig.canvas->Run([&] {
+        tools->SelectBrush(ToolId::AQUARELLE_PAINT_ACRYLIC);
+        tools->SelectBrush(ToolId::AQUARELLE_BLEND);
+        tools->HoldBrush(ToolId::PICK_COLOR);
+        painter->SetBasicColor(QColor(200, 0, 0));
+        tools->ReleaseHeldBrush();
+    });
+    EXPECT_EQ(tools->mSelectedId.load(), ToolId::AQUARELLE_PAINT_ACRYLIC);
+
+    // The picker chosen normally changes no tool.
+    rig.canvas->Run([&] {
+        tools->SelectBrush(ToolId::PICK_COLOR);
+        painter->SetBasicColor(QColor(0, 200, 0));
+        emit painter->ColorClicked(QColor(0, 200, 0));
+    });
+    EXPECT_EQ(tools->mSelectedId.load(), ToolId::PICK_COLOR);
+    EXPECT_EQ(tools->mHeldId.load(), ToolId::NONE);
+
+    // The clicked colour alone applies the same rule.
+    rig.canvas->Run([&] {
+        tools->SelectBrush(ToolId::AQUARELLE_BLOW);
+        tools->HoldBrush(ToolId::PICK_COLOR);
+        emit painter->ColorClicked(QColor(0, 0, 200));
+        tools->ReleaseHeldBrush();
+    });
+    EXPECT_EQ(tools->mSelectedId.load(), ToolId::AQUARELLE_PAINT_ACRYLIC);
+}
+
+TEST(ColorPanel, ThePaintersGradientHooksReadAndWriteThePanelsGradient)
+{
+    PaintingRig rig;
+    PainterAquarelle* const painter = rig.canvas->painter();
+    Gradient shades;
+    shades.SetShadesOfColor(QColor(0, 90, 200));
+    rig.canvas->Run([&] { painter->SetGradient(shades); });
+    PanelGradients* const panel = rig.window->GetPanelGradients();
+    ASSERT_TRUE(process_events_until([&] { return panel->GetGradient() == shades; }));
+    Gradient read;
+    rig.canvas->Run([&] { read = painter->GetGradient(); });
+    EXPECT_TRUE(read == shades);
+}
+
+TEST(LayersPanel, ListsTheLayersAddsAWetLayerAboveTheCurrentOneAndShowsAndHidesLayers)
+{
+    PaintingRig rig;
+    PanelLayers* const panel = rig.window->GetPanelLayers();
+    ASSERT_TRUE(process_events_until([&] { return panel->GetRows().size() == 1; }));
+    EXPECT_TRUE(panel->GetAddButton()->isEnabled());
+    int const first = panel->GetRows()[0].mId;
+
+    panel->GetAddButton()->click();
+    ASSERT_TRUE(process_events_until([&] { return panel->GetRows().size() == 2; }));
+    ASSERT_TRUE(process_events_until([&] { return panel->GetCurrentLayerId() != first; }));
+    int const wet = panel->GetCurrentLayerId();
+    LayerManager* const layers = rig.canvas->painter()->GetLayerManager();
+    LayerType::Enum type = LayerType::BITMAP;
+    int position = -1;
+    rig.canvas->Run([&] {
+        type = layers->GetLayer(wet)->GetType();
+        position = layers->GetLayerPosition(wet);
+    });
+    EXPECT_EQ(type, LayerType::FLUID);
+    EXPECT_EQ(panel->GetList()->currentRow(), position);
+
+    // Choosing the first layer's row makes it current.
+    int const firstRow = panel->GetRows()[0].mId == first ? 0 : 1;
+    panel->GetList()->setCurrentRow(firstRow);
+    ASSERT_TRUE(process_events_until([&] { return panel->GetCurrentLayerId() == first; }));
+
+    // Unchecking a row hides its layer.
+    panel->GetList()->item(firstRow)->setCheckState(Qt::Unchecked);
+    bool visible = true;
+    ASSERT_TRUE(process_events_until([&] {
+        rig.canvas->Run([&] { visible = layers->GetLayer(first)->IsVisible(); });
+        return !visible;
+    }));
+    panel->ChangeCurrentLayerVisibility();
+    ASSERT_TRUE(process_events_until([&] {
+        rig.canvas->Run([&] { visible = layers->GetLayer(first)->IsVisible(); });
+        return visible;
+    }));
+    // The list follows the change.
+    EXPECT_TRUE(process_events_until([&] {
+        int const row = panel->GetRows()[0].mId == first ? 0 : 1;
+        return panel->GetList()->item(row)->checkState() == Qt::Checked;
+    }));
+}
