@@ -194,6 +194,9 @@ void Painter::SetupPainterCore_Brushes()
         if (mpFluid)
             mpFluid->DrawLayerOnCanvas(canvas, position, box, pixels);
     });
+    // The fluid draws on the canvas only while a wet layer is current.
+    layers->SetDrawnOnCanvasIdleCheck(
+        [this, layers] { return !mpFluid || !dynamic_cast<LayerFluid*>(layers->GetCurrentLayer()); });
 
     mpBrushManager = std::make_unique<ToolManager>(this);
     mpBrushPickColor = std::make_unique<BrushPickColorTriple>(&mMouse, width, height, this);
