@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "brushes/brush_aquarelle_blend.h"
 #include "brushes/brush_aquarelle_blend_engine.h"
 #include "brushes/brush_aquarelle_blow.h"
@@ -52,58 +53,14 @@
 namespace {
 
 using L = FluidEngine_LayerType;
-using Clock = std::chrono::steady_clock;
+using bench::all_threads;
+using bench::Clock;
+using bench::copy_bandwidth;
+using bench::seconds_since;
+using bench::set_threads;
 
 constexpr int kSheet = 1024;
 constexpr int kDabsPerRound = 64;
-
-int gAllThreads = 1;
-
-void set_threads(int n)
-{
-#ifdef _OPENMP
-    omp_set_num_threads(n);
-#else
-    (void)n;
-#endif
-}
-
-double seconds_since(Clock::time_point t0)
-{
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
-
-// Best copy bandwidth (bytes read plus bytes written per second) of threads
-// threads over buffers far larger than the caches.
-double copy_bandwidth(int threads)
-{
-    std::size_t const n = std::size_t(64) << 20; // floats: 256 MiB a buffer
-    static AlignedArray<float> a(n);
-    static AlignedArray<float> b(n);
-    std::memset(a.get(), 1, n * sizeof(float));
-    set_threads(threads);
-    double best = 1e30;
-    for (int round = 0; round < 4; ++round) {
-        auto const t0 = Clock::now();
-#pragma omp parallel
-        {
-#ifdef _OPENMP
-            int const t = omp_get_thread_num();
-            int const count = omp_get_num_threads();
-#else
-            int const t = 0;
-            int const count = 1;
-#endif
-            std::size_t const begin = n * t / count;
-            std::size_t const end = n * (t + 1) / count;
-            std::memcpy(b.get() + begin, a.get() + begin, (end - begin) * sizeof(float));
-        }
-        best = std::min(best, seconds_since(t0));
-        benchmark::DoNotOptimize(b.get());
-    }
-    set_threads(gAllThreads);
-    return 2.0 * double(n) * sizeof(float) / best;
-}
 
 enum class Family
 {
@@ -439,7 +396,7 @@ void tool_dabs(benchmark::State& state, DabTool tool, Family f, float size, int 
         state.SetIterationTime(s);
         res.seconds = std::min(res.seconds, s / kDabsPerRound);
     }
-    set_threads(gAllThreads);
+    set_threads(all_threads());
     state.counters["dabs/s"] = benchmark::Counter(kDabsPerRound, benchmark::Counter::kIsIterationInvariantRate);
 }
 
@@ -489,7 +446,7 @@ void footprint(benchmark::State& state, Family f, float size)
         state.SetIterationTime(s);
         res.seconds = std::min(res.seconds, s / kDabsPerRound);
     }
-    set_threads(gAllThreads);
+    set_threads(all_threads());
     state.counters["dabs/s"] = benchmark::Counter(kDabsPerRound, benchmark::Counter::kIsIterationInvariantRate);
 }
 
@@ -546,9 +503,7 @@ int main(int argc, char** argv)
         QSettings::setPath(format, QSettings::UserScope, settingsDir.path());
 
     enable_flush_to_zero();
-#ifdef _OPENMP
-    gAllThreads = omp_get_max_threads();
-#endif
+    all_threads();
     enable_flush_to_zero_in_openmp_workers();
 
     std::vector<int> const counts{1};

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "common/painter/images/image.h"
 #include "fluid/aligned_array.h"
 #include "fluid/fluid_engine_cpp.h"
@@ -39,27 +40,16 @@
 namespace {
 
 using L = FluidEngine_LayerType;
-using Clock = std::chrono::steady_clock;
+using bench::all_threads;
+using bench::Bandwidth;
+using bench::Clock;
+using bench::memory_bandwidth;
+using bench::seconds_since;
+using bench::set_threads;
 using StatisticsSnapshot = std::map<std::string, std::pair<double, int>>;
 
 constexpr int kSize = 2048;
 constexpr int kCycle = 12;
-
-int gAllThreads = 1;
-
-void set_threads(int n)
-{
-#ifdef _OPENMP
-    omp_set_num_threads(n);
-#else
-    (void)n;
-#endif
-}
-
-double seconds_since(Clock::time_point t0)
-{
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
 
 // A well-mixed 32-bit value for cell k of plane p.
 inline std::uint32_t hash(std::uint64_t k, std::uint64_t p)
@@ -285,72 +275,6 @@ SimdSheet& simd_sheet()
     return s;
 }
 
-// Best copy bandwidth (bytes read plus bytes written per second) of
-// threads threads over buffers far larger than the caches, and beside it a
-// STREAM-style triad a = b + s c over initialised arrays (two reads, one
-// write), timed in alternating rounds so that the load of a shared machine
-// falls on both alike.
-struct Bandwidth
-{
-    double copy = 0;
-    double triad = 0;
-};
-
-Bandwidth memory_bandwidth(int threads)
-{
-    std::size_t const n = std::size_t(128) << 20; // floats: 512 MiB an array, far past any cache
-    static AlignedArray<float> a(n);
-    static AlignedArray<float> b(n);
-    static AlignedArray<float> c(n);
-    static bool const filled = [] {
-#pragma omp parallel for schedule(static)
-        for (std::ptrdiff_t i = 0; i < std::ptrdiff_t(n); ++i) {
-            a.get()[i] = float(i & 1023);
-            b.get()[i] = 0.5f * float(i & 511);
-            c.get()[i] = 1.0f + float(i & 255);
-        }
-        return true;
-    }();
-    (void)filled;
-    set_threads(threads);
-    auto split = [](auto&& body) {
-#pragma omp parallel
-        {
-#ifdef _OPENMP
-            int const t = omp_get_thread_num();
-            int const count = omp_get_num_threads();
-#else
-            int const t = 0;
-            int const count = 1;
-#endif
-            body(n * t / count, n * (t + 1) / count);
-        }
-    };
-    double bestCopy = 1e30;
-    double bestTriad = 1e30;
-    float const scale = 0.75f;
-    for (int round = 0; round < 4; ++round) {
-        auto t0 = Clock::now();
-        split([&](std::size_t begin, std::size_t end) {
-            std::memcpy(b.get() + begin, a.get() + begin, (end - begin) * sizeof(float));
-        });
-        bestCopy = std::min(bestCopy, seconds_since(t0));
-        benchmark::DoNotOptimize(b.get());
-        t0 = Clock::now();
-        split([&](std::size_t begin, std::size_t end) {
-            float* const x = a.get();
-            float const* const y = b.get();
-            float const* const z = c.get();
-            for (std::size_t i = begin; i < end; ++i)
-                x[i] = y[i] + scale * z[i];
-        });
-        bestTriad = std::min(bestTriad, seconds_since(t0));
-        benchmark::DoNotOptimize(a.get());
-    }
-    set_threads(gAllThreads);
-    return Bandwidth{2.0 * double(n) * sizeof(float) / bestCopy, 3.0 * double(n) * sizeof(float) / bestTriad};
-}
-
 struct Result
 {
     double bestSeconds = 1e30;
@@ -392,7 +316,7 @@ void step_cycle(benchmark::State& state, Sheet& s, char const* name, int threads
     double const cells = double(kSize) * kSize * kCycle;
     state.counters["cells/s"] = benchmark::Counter(cells, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["GB/s"] = benchmark::Counter(r.bytesPerCycle / 1e9, benchmark::Counter::kIsIterationInvariantRate);
-    set_threads(gAllThreads);
+    set_threads(all_threads());
 }
 
 // A step on a sheet without water: what the engine pays when nothing is wet.
@@ -423,7 +347,7 @@ void dry_step(benchmark::State& state, Sheet& s, char const* name, int threads, 
         state.SetIterationTime(seconds);
         r.drySeconds = std::min(r.drySeconds, seconds);
     }
-    set_threads(gAllThreads);
+    set_threads(all_threads());
 }
 
 // One step of the second engine pass by pass (a drying and force step),
@@ -442,7 +366,7 @@ void simd_pass_breakdown(std::vector<int> const& threadCounts, int rounds)
             // Column 0: the whole team on every pass, as before the pace.
             bool const alwaysTeam = threads == 0;
             FluidPace::SetAlwaysTeam(alwaysTeam);
-            set_threads(alwaysTeam ? gAllThreads : threads);
+            set_threads(alwaysTeam ? all_threads() : threads);
             s.Fill(true);
             auto timed = [&](char const* name, auto&& pass) {
                 auto const t0 = Clock::now();
@@ -474,7 +398,7 @@ void simd_pass_breakdown(std::vector<int> const& threadCounts, int rounds)
         for (auto const& name : order)
             out.emplace_back(name, best[threads][name]);
     }
-    set_threads(gAllThreads);
+    set_threads(all_threads());
 }
 
 void print_tables(std::vector<int> const& counts)
@@ -512,16 +436,16 @@ void print_tables(std::vector<int> const& counts)
         }
     }
 
-    if (gSimdPasses.count(1) && gSimdPasses.count(gAllThreads) && gSimdPasses.count(0)) {
+    if (gSimdPasses.count(1) && gSimdPasses.count(all_threads()) && gSimdPasses.count(0)) {
         std::printf("\nSecond engine, one drying and force step pass by pass on the wet sheet (best ms of interleaved\n"
                     "rounds). team: every pass on all %d threads, as before; paced: the team or one thread, whichever\n"
                     "ran faster lately (its first run on each side counts among the rounds)\n",
-                    gAllThreads);
+                    all_threads());
         std::printf("%-22s %9s %9s %9s %11s %8s %8s\n", "pass", "1 thread", "team", "paced", "bytes/cell", "team/1",
                     "paced/1");
         auto const& one = gSimdPasses[1];
         auto const& team = gSimdPasses[0];
-        auto const& paced = gSimdPasses[gAllThreads];
+        auto const& paced = gSimdPasses[all_threads()];
         for (std::size_t i = 0; i < one.size(); ++i) {
             double bytes = 0;
             for (PassBytes const& p : kSimdBytes)
@@ -572,18 +496,16 @@ int main(int argc, char** argv)
         QSettings::setPath(format, QSettings::UserScope, settingsDir.path());
 
     enable_flush_to_zero();
-#ifdef _OPENMP
-    gAllThreads = omp_get_max_threads();
-#endif
+    all_threads();
     enable_flush_to_zero_in_openmp_workers();
 
     std::vector<int> counts;
-    for (int t : {1, 2, 4, gAllThreads})
-        if (t <= gAllThreads && std::find(counts.begin(), counts.end(), t) == counts.end())
+    for (int t : {1, 2, 4, all_threads()})
+        if (t <= all_threads() && std::find(counts.begin(), counts.end(), t) == counts.end())
             counts.push_back(t);
     for (int t : counts)
         gBandwidth[t] = memory_bandwidth(t);
-    simd_pass_breakdown(gAllThreads > 1 ? std::vector<int>{1, 0, gAllThreads} : std::vector<int>{1}, 7);
+    simd_pass_breakdown(all_threads() > 1 ? std::vector<int>{1, 0, all_threads()} : std::vector<int>{1}, 7);
     plain_sheet();
     simd_sheet();
 
@@ -605,16 +527,16 @@ int main(int argc, char** argv)
             });
         }
     }
-    for (int t : {1, gAllThreads}) {
+    for (int t : {1, all_threads()}) {
         std::string const n = std::to_string(t);
         add("plain_dry_step/threads:" + n, [t](benchmark::State& s) { dry_step(s, plain_sheet(), "plain", t); });
         add("simdmp_dry_step/threads:" + n, [t](benchmark::State& s) { dry_step(s, simd_sheet(), "simdmp", t); });
         add("simdmp_dry_step_whole_canvas/threads:" + n,
             [t](benchmark::State& s) { dry_step(s, simd_sheet(), "simdmp-whole-search", t, true); });
     }
-    add("simdmp_scalar_step_cycle/threads:" + std::to_string(gAllThreads), [](benchmark::State& s) {
+    add("simdmp_scalar_step_cycle/threads:" + std::to_string(all_threads()), [](benchmark::State& s) {
         simd_sheet().engine.SetCellLoop(FluidEngineSimdMP::CellLoop::Scalar);
-        step_cycle(s, simd_sheet(), "simdmp-scalar", gAllThreads);
+        step_cycle(s, simd_sheet(), "simdmp-scalar", all_threads());
         simd_sheet().engine.SetCellLoop(FluidEngineSimdMP::CellLoop::Blocked);
     });
 

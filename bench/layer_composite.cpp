@@ -1,13 +1,15 @@
 // A full composite of a 4000 x 3000 artwork (background, every layer mixed
 // over the whole canvas, exchange and copy-back) with 5 and 20 layers, all
 // NORMAL and in mixed blend modes, on all threads; beside it, as a bound,
-// one plain read of every layer picture, which any composite must do; and
-// the redraw after a change that covers the whole top layer. The table's
-// figures come from rounds that take turns between the composites and the
-// bound, so that a busy moment of the shared machine falls on all alike;
-// the best round of each counts, and each composite prints as a ratio to
-// the bound of the same layer count.
+// one plain read of every layer picture, which any composite must do. Then
+// painting: a frame after a change that covers the whole painted layer,
+// the top one and the middle one, composited over the kept composite of
+// the layers below. The table's figures come from rounds that take turns
+// between the composites, the frames and the bound, so that a busy moment
+// of the shared machine falls on all alike; the best round of each counts,
+// and each prints as a ratio to the bound of the same layer count.
 
+#include "bench_support.h"
 #include "common/painter/images/image.h"
 #include "common/painter/layers/canvas.h"
 #include "common/painter/layers/layer_bitmap.h"
@@ -20,7 +22,6 @@
 #include <QCoreApplication>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -29,10 +30,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#ifdef _OPENMP
-#include <omp.h>
-#endif
 
 namespace {
 
@@ -80,13 +77,7 @@ void record(std::string const& name, double ms)
     best = best == 0.0 ? ms : std::min(best, ms);
 }
 
-template <class F>
-double timed_ms(F&& f)
-{
-    auto const start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
+using bench::timed_ms;
 
 struct ReadBound
 {
@@ -115,12 +106,23 @@ struct ReadBound
     }
 };
 
-// The redraw that follows a change covering the whole top layer.
-void redraw_after_top_change(Artwork& artwork)
+// A painting frame: the painted layer (at a position, 0 the top) reports a
+// change over all of it, and the pass that follows redraws the canvas.
+void paint_frame(Artwork& artwork, int fromTop)
 {
     LayerManager& m = *artwork.manager;
-    Layer* const top = m.GetLayerAt(m.GetLayersCount() - 1);
-    m.DrawLayer(top, m.GetCanvas()->GetBBox(), nullptr);
+    // Reversed order: position 0 is drawn last.
+    auto* const layer = dynamic_cast<LayerBitmap*>(m.GetLayerAt(fromTop));
+    layer->UpdateAll();
+    m.Update(true);
+}
+
+void select_painted(Artwork& artwork, int fromTop)
+{
+    LayerManager& m = *artwork.manager;
+    m.SelectLayerAt(fromTop, true);
+    // The first frame builds the kept composite.
+    paint_frame(artwork, fromTop);
 }
 
 std::string config_name(int layers, bool mixed)
@@ -140,8 +142,9 @@ void read_bound(benchmark::State& state, ReadBound const& bound)
         state.SetIterationTime(timed_ms([&] { bound.Read(); }) / 1000.0);
 }
 
-// Every round: each composite, its top-layer redraw and the bound of its
-// layer count, one after the other.
+// Every round: each composite (with the kept composite on, as painting
+// leaves it; without; and layer by layer), its painting frames and the
+// bound of its layer count, one after the other.
 void compare_interleaved(std::map<std::string, std::unique_ptr<Artwork>>& artworks,
                          std::map<int, std::unique_ptr<ReadBound>>& bounds, int rounds)
 {
@@ -150,11 +153,19 @@ void compare_interleaved(std::map<std::string, std::unique_ptr<Artwork>>& artwor
             for (bool mixed : {false, true}) {
                 std::string const name = config_name(layers, mixed);
                 Artwork& artwork = *artworks[name];
-                record("composite_" + name, timed_ms([&] { artwork.manager->RedrawCanvas(); }));
+                LayerManager& m = *artwork.manager;
+                record("composite_" + name, timed_ms([&] { m.RedrawCanvas(); }));
+                m.SetCompositeCacheEnabled(false);
+                record("uncached_" + name, timed_ms([&] { m.RedrawCanvas(); }));
+                m.SetCompositeCacheEnabled(true);
                 LayerManager::SetLayerByLayerCompositing(true);
-                record("layer_by_layer_" + name, timed_ms([&] { artwork.manager->RedrawCanvas(); }));
+                record("layer_by_layer_" + name, timed_ms([&] { m.RedrawCanvas(); }));
                 LayerManager::SetLayerByLayerCompositing(false);
-                record("top_change_" + name, timed_ms([&] { redraw_after_top_change(artwork); }));
+                for (int fromTop : {0, layers / 2}) {
+                    select_painted(artwork, fromTop);
+                    record("paint_" + std::to_string(fromTop) + "_" + name,
+                           timed_ms([&] { paint_frame(artwork, fromTop); }));
+                }
                 record("read_bound_" + std::to_string(layers), timed_ms([&] { bounds[layers]->Read(); }));
             }
         }
@@ -168,10 +179,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     enable_flush_to_zero();
     enable_flush_to_zero_in_openmp_workers();
-    int threads = 1;
-#ifdef _OPENMP
-    threads = omp_get_max_threads();
-#endif
+    int const threads = bench::all_threads();
+    bench::print_load_average();
     std::map<std::string, std::unique_ptr<Artwork>> artworks;
     std::map<int, std::unique_ptr<ReadBound>> bounds;
     for (int layers : {5, 20}) {
@@ -202,23 +211,27 @@ int main(int argc, char** argv)
     compare_interleaved(artworks, bounds, 9);
 
     std::printf("\nFull composite of %d x %d, best ms of interleaved rounds, %d threads;\n"
-                "x bound: the composite over one plain read of every layer picture (targets: 1.5 NORMAL, 2 mixed);\n"
-                "top change: the redraw after a change covering the top layer, over the full composite (target 0.25)\n",
+                "x bound: over one plain read of every layer picture (targets: 1.5 NORMAL, 2 mixed);\n"
+                "kept: as painting leaves it, the composite below the current layer kept on the way;\n"
+                "plain: without the kept composite; before: every layer over the whole canvas before the next;\n"
+                "paint top / middle: the frame after a change covering the painted layer, over the kept composite\n",
                 kWidth, kHeight, threads);
-    std::printf("before: every layer over the whole canvas before the next, as compositing did before bands\n");
-    std::printf("%-8s %-12s %10s %10s %10s %10s %10s %12s %12s\n", "layers", "modes", "composite", "read bound",
-                "x bound", "before", "x bound", "top change", "x composite");
+    std::printf("%-7s %-7s %9s %8s %8s %8s %8s %8s %10s %8s %10s %8s\n", "layers", "modes", "bound ms", "kept ms",
+                "x bound", "plain ms", "x bound", "before x", "paint top", "x bound", "paint mid", "x bound");
     for (int layers : {5, 20}) {
         for (bool mixed : {false, true}) {
             std::string const name = config_name(layers, mixed);
-            double const full = gBestMs["composite_" + name];
             double const bound = gBestMs["read_bound_" + std::to_string(layers)];
-            double const top = gBestMs["top_change_" + name];
+            double const kept = gBestMs["composite_" + name];
+            double const plain = gBestMs["uncached_" + name];
             double const before = gBestMs["layer_by_layer_" + name];
-            std::printf("%-8d %-12s %10.1f %10.1f %10.2f %10.1f %10.2f %12.1f %12.2f\n", layers,
-                        mixed ? "mixed" : "NORMAL", full, bound, full / bound, before, before / bound, top,
-                        top / full);
+            double const top = gBestMs["paint_0_" + name];
+            double const middle = gBestMs["paint_" + std::to_string(layers / 2) + "_" + name];
+            std::printf("%-7d %-7s %9.1f %8.1f %8.2f %8.1f %8.2f %8.2f %10.1f %8.2f %10.1f %8.2f\n", layers,
+                        mixed ? "mixed" : "NORMAL", bound, kept, kept / bound, plain, plain / bound, before / bound,
+                        top, top / bound, middle, middle / bound);
         }
     }
+    bench::print_load_average();
     return 0;
 }

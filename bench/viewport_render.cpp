@@ -4,6 +4,7 @@
 // copy of the view's bytes out of the render image. Ends with a table of
 // frames per second from the best time of each.
 
+#include "bench_support.h"
 #include "common/painter/images/image.h"
 #include "common/painter/layers/canvas.h"
 #include "common/painter/viewport/viewport.h"
@@ -14,7 +15,6 @@
 #include <QCoreApplication>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -22,10 +22,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#ifdef _OPENMP
-#include <omp.h>
-#endif
 
 namespace {
 
@@ -73,22 +69,15 @@ struct View
 
 void render(benchmark::State& state, float scale, float angle, int threads, std::string const& name)
 {
-#ifdef _OPENMP
-    int const before = omp_get_max_threads();
     if (threads > 0)
-        omp_set_num_threads(threads);
-#endif
+        bench::set_threads(threads);
     View view(scale, angle);
     for (auto _ : state) {
-        auto const start = std::chrono::steady_clock::now();
-        view.RenderAll();
-        double const ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        double const ms = bench::timed_ms([&] { view.RenderAll(); });
         state.SetIterationTime(ms / 1000.0);
         record(name, ms);
     }
-#ifdef _OPENMP
-    omp_set_num_threads(before);
-#endif
+    bench::set_threads(bench::all_threads());
 }
 
 void copy_bound(benchmark::State& state, std::string const& name)
@@ -97,13 +86,13 @@ void copy_bound(benchmark::State& state, std::string const& name)
     source.Fill(ColorA8(1, 2, 3, 255));
     std::vector<ColorA8> target(std::size_t(kViewWidth) * kViewHeight);
     for (auto _ : state) {
-        auto const start = std::chrono::steady_clock::now();
-        for (int y = 0; y < kViewHeight; ++y)
-            std::memcpy(&target[std::size_t(y) * kViewWidth], &source.mpPixels[std::size_t(y) * source.mWidth],
-                        std::size_t(kViewWidth) * sizeof(ColorA8));
-        benchmark::DoNotOptimize(target.data());
-        benchmark::ClobberMemory();
-        double const ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        double const ms = bench::timed_ms([&] {
+            for (int y = 0; y < kViewHeight; ++y)
+                std::memcpy(&target[std::size_t(y) * kViewWidth], &source.mpPixels[std::size_t(y) * source.mWidth],
+                            std::size_t(kViewWidth) * sizeof(ColorA8));
+            benchmark::DoNotOptimize(target.data());
+            benchmark::ClobberMemory();
+        });
         state.SetIterationTime(ms / 1000.0);
         record(name, ms);
     }
@@ -130,10 +119,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     enable_flush_to_zero();
     enable_flush_to_zero_in_openmp_workers();
-    int threads = 1;
-#ifdef _OPENMP
-    threads = omp_get_max_threads();
-#endif
+    int const threads = bench::all_threads();
     for (Case const& c : kCases) {
         for (int t : {0, 1}) {
             std::string const name = key(c, t);

@@ -204,6 +204,9 @@ void Painter::SetupPainterCore_Brushes()
         if (mpFluid)
             mpFluid->DrawLayerOnCanvas(canvas, position, box, pixels);
     });
+    // The fluid draws on the canvas only while a wet layer is current.
+    layers->SetDrawnOnCanvasIdleCheck(
+        [this, layers] { return !mpFluid || !dynamic_cast<LayerFluid*>(layers->GetCurrentLayer()); });
 
     auto manager = std::make_unique<BrushManagerAquarelle>(width, height, this);
     BrushManagerAquarelle* const engines = manager.get();

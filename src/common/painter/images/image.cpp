@@ -46,6 +46,8 @@ bool all_bytes_equal(ColorA8 c)
     return c.b == c.g && c.g == c.r && c.r == c.a;
 }
 
+std::atomic<std::uint64_t> gNextVersion{1};
+
 void fill_span(ColorA8* p, std::size_t n, ColorA8 color)
 {
     if (all_bytes_equal(color))
@@ -58,10 +60,14 @@ void fill_span(ColorA8* p, std::size_t n, ColorA8 color)
 
 Image::Image(int width, int height)
 {
+    NewVersion();
     Resize(width, height);
 }
 
-Image::Image() = default;
+Image::Image()
+{
+    NewVersion();
+}
 
 Image::Image(Image const& other)
     : mpPixels(allocate_pixels(other.mFullWidth, other.mFullHeight))
@@ -77,10 +83,12 @@ Image::Image(Image const& other)
     , mUpdated(other.mUpdated)
     , mUpdatedCallbacks(other.mUpdatedCallbacks)
 {
+    NewVersion();
 }
 
 Image::Image(Image&& other) noexcept
 {
+    NewVersion();
     Swap(other);
 }
 
@@ -106,6 +114,7 @@ void Image::Resize(int width, int height)
     mCount = width * height;
     mFillColor = ColorA8();
     mUpdatedBBox = BoundingBox<int>();
+    NewVersion();
     Update(BoundingBox<int>(0, 0, width - 1, height - 1));
 }
 
@@ -218,6 +227,13 @@ void Image::Swap(Image& other)
     std::swap(mFillColor, other.mFillColor);
     std::swap(mUpdatedBBox, other.mUpdatedBBox);
     std::swap(mUpdated, other.mUpdated);
+    NewVersion();
+    other.NewVersion();
+}
+
+void Image::NewVersion()
+{
+    mVersion.store(gNextVersion.fetch_add(1, std::memory_order_relaxed), std::memory_order_release);
 }
 
 void Image::SwapContents(Image& other)
@@ -232,6 +248,8 @@ void Image::SwapContents(Image& other)
     std::swap(mFillColor, other.mFillColor);
     std::swap(mUpdatedBBox, other.mUpdatedBBox);
     std::swap(mUpdated, other.mUpdated);
+    NewVersion();
+    other.NewVersion();
 }
 
 BoundingBox<int> Image::GetNonTransparentBBox() const
@@ -329,6 +347,7 @@ void Image::Update(BoundingBox<int> box)
     else
         mUpdatedBBox.Add(box);
     mUpdated = true;
+    NewVersion();
     mUpdatedCallbacks.Process("", box);
 }
 

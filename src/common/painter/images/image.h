@@ -8,6 +8,8 @@
 
 #include <QImage>
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -115,6 +117,10 @@ public:
                                                                  bool call_now);
     // other's listener list becomes a copy of this one, sharing the records.
     void CopyCallbacksTo(Image& other) const;
+    // A stamp that changes whenever Update reports pixels or the pixels are
+    // exchanged, unique among all images: whoever keeps something made of
+    // the pixels compares it instead of watching the listeners.
+    std::uint64_t GetVersion() const { return mVersion.load(std::memory_order_acquire); }
 
     ColorA8* mpPixels = nullptr;
     int mCount = 0;
@@ -128,6 +134,11 @@ public:
     BoundingBox<int> mUpdatedBBox;
     bool mUpdated = false;
     UpdatedCallbacks mUpdatedCallbacks;
+
+private:
+    void NewVersion();
+
+    std::atomic<std::uint64_t> mVersion{0};
 };
 
 inline std::ostream& operator<<(std::ostream& os, Image const& image)

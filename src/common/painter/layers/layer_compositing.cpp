@@ -12,6 +12,8 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <new>
 #include <string>
 
 #ifdef _OPENMP
@@ -33,6 +35,7 @@ std::string const kTimerInner = "timer_DrawLayersOnCanvas_inner";
 std::string const kTimerBlending = "timer_DrawLayersOnCanvas_blending";
 std::string const kTimerCopy = "timer_DrawLayersOnCanvas_copy_tmp_to_canvas";
 std::string const kTimerAll = "timer_DrawLayersOnCanvas_all";
+std::string const kTimerKept = "timer_DrawLayersOnCanvas_over_kept";
 
 ColorA8 premultiplied_pixel(ColorA8 color)
 {
@@ -82,22 +85,13 @@ void LayerManager::DrawLayersOnCanvas(BoundingBox<int> const& requested, ImageOn
         tempImage->ResetUpdate();
         ColorA8 background;
         bool grayscale;
-        {
-            QMutexLocker lock(&mMutex);
-            background = mBackgroundColor;
-            grayscale = mGrayscaleView;
-        }
-        if (pixels)
-            temp->FillPixels(pixels, background);
-        else
-            temp->FillBBox(box, background);
-        tempImage->mFillColor = premultiplied_pixel(background);
-        mStatistics.Add(kTimerClear, seconds_since(blending));
-
+        std::size_t split = 0;
         {
             // The layers bottom first, read under the manager mutex; the
             // mixing below runs without it.
             QMutexLocker lock(&mMutex);
+            background = mBackgroundColor;
+            grayscale = mGrayscaleView;
             mDrawList.clear();
             std::size_t const n = mOrder.size();
             for (std::size_t k = 0; k < n; ++k) {
@@ -106,19 +100,42 @@ void LayerManager::DrawLayersOnCanvas(BoundingBox<int> const& requested, ImageOn
                 bool const draw = bitmap && layer->mOpacity > 0.0f && layer->mVisible && layer->mDoRender;
                 ColorMixMode::Enum const mode = layer->mShowWater ? ColorMixMode::NORMAL : layer->mBlendMode;
                 mDrawList.push_back({bitmap ? bitmap->mpImage : nullptr, mode, draw});
+                if (layer == mpCurrentLayer && bitmap)
+                    split = k;
             }
         }
+        bool const listenersIdle = DrawnOnCanvasListenersIdle();
+        bool const banded = !pixels && listenersIdle;
+        if (banded)
+            split = PrepareCompositeCache(split, background);
+        else
+            split = 0;
+
+        // Over the kept composite the background is already there.
+        if (split == 0) {
+            if (pixels)
+                temp->FillPixels(pixels, background);
+            else
+                temp->FillBBox(box, background);
+        }
+        tempImage->mFillColor = premultiplied_pixel(background);
+        mStatistics.Add(kTimerClear, seconds_since(blending));
 
         Clock::time_point t = Clock::now();
-        mDrawnOnCanvasCallbacks.Process("DrawLayersOnCanvas", temp, -1, box, pixels);
+        if (!listenersIdle)
+            mDrawnOnCanvasCallbacks.Process("DrawLayersOnCanvas", temp, -1, box, pixels);
         mStatistics.Add(kTimerCallback, seconds_since(t));
-        bool const banded = !pixels && mDrawnOnCanvasCallbacks.IsEmpty();
         if (banded) {
             // Nobody draws between the layers: each band of rows takes every
             // layer while it stays in the cache, and each layer picture is
             // read once. Every pixel sees the same blends in the same order.
             t = Clock::now();
-            MixBands(tempImage, box);
+            if (split > 0)
+                MixBandsOverCache(tempImage, box, split, background);
+            else
+                MixBands(tempImage, box);
+            if (split > 0)
+                mStatistics.Add(kTimerKept, seconds_since(t));
             for (DrawEntry const& entry : mDrawList)
                 if (entry.mDraw)
                     entry.mpImage->ResetUpdate();
@@ -138,7 +155,8 @@ void LayerManager::DrawLayersOnCanvas(BoundingBox<int> const& requested, ImageOn
             }
             mStatistics.Add(kTimerInner, seconds_since(t));
             t = Clock::now();
-            mDrawnOnCanvasCallbacks.Process("DrawLayersOnCanvas", temp, int(j), box, pixels);
+            if (!listenersIdle)
+                mDrawnOnCanvasCallbacks.Process("DrawLayersOnCanvas", temp, int(j), box, pixels);
             mStatistics.Add(kTimerCallback, seconds_since(t));
         }
         if (grayscale)
@@ -201,6 +219,147 @@ void LayerManager::MixBands(Image* target, BoundingBox<int> const& box) const
         for (DrawEntry const& entry : mDrawList)
             if (entry.mDraw)
                 target->Mix_BBox(entry.mpImage, entry.mMode, band);
+    }
+}
+
+namespace {
+
+// Tiles of the kept composite: short enough in rows that the tile rows of a
+// canvas spread evenly over the team, narrow enough that a dab-sized box
+// builds little beyond itself.
+constexpr int kCacheTileRows = 16;
+constexpr int kCacheTileColumns = 128;
+
+bool same_bits(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+} // namespace
+
+bool LayerManager::CacheKeyEntry::operator==(CacheKeyEntry const& o) const
+{
+    // A layer left out contributes nothing, whatever its pixels.
+    if (mDraw != o.mDraw || mpImage != o.mpImage)
+        return false;
+    return !mDraw || (mVersion == o.mVersion && mMode == o.mMode && same_bits(mOpacity, o.mOpacity));
+}
+
+void LayerManager::SetCompositeCacheEnabled(bool on)
+{
+    mCacheEnabled.store(on);
+}
+
+void LayerManager::SetDrawnOnCanvasIdleCheck(std::function<bool()> const& idle)
+{
+    QMutexLocker pass(&mCompositingMutex);
+    mDrawnOnCanvasIdle = idle;
+}
+
+bool LayerManager::DrawnOnCanvasListenersIdle() const
+{
+    return mDrawnOnCanvasCallbacks.IsEmpty() || (mDrawnOnCanvasIdle && mDrawnOnCanvasIdle());
+}
+
+std::size_t LayerManager::PrepareCompositeCache(std::size_t split, ColorA8 background)
+{
+    if (split == 0 || !mCacheEnabled.load(std::memory_order_relaxed) || gLayerByLayer.load(std::memory_order_relaxed))
+        return 0;
+    Image const* const canvasImage = mpCanvas->GetImageConst();
+    int const width = canvasImage->mWidth;
+    int const height = canvasImage->mHeight;
+    mCacheKeyScratch.clear();
+    for (std::size_t k = 0; k < split; ++k) {
+        DrawEntry const& entry = mDrawList[k];
+        Image const* const image = entry.mpImage;
+        if (entry.mDraw && image->mScale == canvasImage->mScale
+            && std::int64_t(image->mCount) < std::int64_t(width) * height) {
+            // A picture smaller than the canvas read directly is cut by the
+            // box's right edge: a tile would mix other pixels than the box.
+            return 0;
+        }
+        mCacheKeyScratch.push_back({image, image ? image->GetVersion() : 0, entry.mMode,
+                                    image ? image->mOpacity : 0.0f, entry.mDraw});
+    }
+
+    bool valid = mpCacheCanvas != nullptr;
+    if (!valid || mpCacheCanvas->mFullWidth != mpCanvas->mFullWidth
+        || mpCacheCanvas->mFullHeight != mpCanvas->mFullHeight) {
+        mpCacheCanvas.reset();
+        try {
+            mpCacheCanvas = std::make_unique<Canvas>("Composite cache", mpCanvas->mFullWidth, mpCanvas->mFullHeight);
+        } catch (std::bad_alloc const&) {
+            // Only slower without it.
+            return 0;
+        }
+        valid = false;
+    }
+    if (mpCacheCanvas->mSampleFactor != mpCanvas->mSampleFactor) {
+        mpCacheCanvas->SetSampleFactor(mpCanvas->mSampleFactor);
+        valid = false;
+    }
+    Image const* const cache = mpCacheCanvas->GetImageConst();
+    if (cache->mWidth != width || cache->mHeight != height)
+        return 0;
+    std::uint64_t const epoch = mCacheEpoch.load();
+    valid = valid && epoch == mCacheEpochSeen && background == mCacheBackground && mCacheKeyScratch == mCacheKey;
+    if (!valid) {
+        mCacheTilesX = (width + kCacheTileColumns - 1) / kCacheTileColumns;
+        mCacheTilesY = (height + kCacheTileRows - 1) / kCacheTileRows;
+        mCacheTileValid.assign(std::size_t(mCacheTilesX) * std::size_t(mCacheTilesY), 0);
+        mCacheKey.swap(mCacheKeyScratch);
+        mCacheBackground = background;
+        mCacheEpochSeen = epoch;
+    }
+    return split;
+}
+
+void LayerManager::MixBandsOverCache(Image* target, BoundingBox<int> const& box, std::size_t split,
+                                     ColorA8 background)
+{
+    Canvas* const cacheCanvas = mpCacheCanvas.get();
+    Image* const cache = cacheCanvas->GetImage();
+    int const width = cache->mWidth;
+    int const height = cache->mHeight;
+    int const ty0 = box.y0 / kCacheTileRows;
+    int const tileRows = box.y1 / kCacheTileRows - ty0 + 1;
+    int const tx0 = box.x0 / kCacheTileColumns;
+    int const tx1 = box.x1 / kCacheTileColumns;
+    std::size_t const n = mDrawList.size();
+#pragma omp parallel for schedule(static)
+    for (int b = 0; b < tileRows; ++b) {
+#ifdef _OPENMP
+        // The mixers' own row split would start a team inside this one.
+        omp_set_num_threads(1);
+#endif
+        int const ty = ty0 + b;
+        int const rowTop = ty * kCacheTileRows;
+        int const rowBottom = std::min(rowTop + kCacheTileRows, height) - 1;
+        unsigned char* const valid = mCacheTileValid.data() + std::ptrdiff_t(ty) * mCacheTilesX;
+        // Runs of missing tiles, built whole and in one go each: a pixel's
+        // blends do not depend on the box it is mixed in.
+        for (int tx = tx0; tx <= tx1;) {
+            if (valid[tx]) {
+                ++tx;
+                continue;
+            }
+            int end = tx;
+            while (end + 1 <= tx1 && !valid[end + 1])
+                ++end;
+            BoundingBox<int> const tiles(tx * kCacheTileColumns, rowTop,
+                                         std::min((end + 1) * kCacheTileColumns, width) - 1, rowBottom);
+            cacheCanvas->FillBBox(tiles, background);
+            for (std::size_t k = 0; k < split; ++k)
+                if (mDrawList[k].mDraw)
+                    cache->Mix_BBox(mDrawList[k].mpImage, mDrawList[k].mMode, tiles);
+            std::fill(valid + tx, valid + end + 1, static_cast<unsigned char>(1));
+            tx = end + 1;
+        }
+        BoundingBox<int> const band(box.x0, std::max(box.y0, rowTop), box.x1, std::min(box.y1, rowBottom));
+        target->CopyBBoxFrom(*cache, band);
+        for (std::size_t k = split; k < n; ++k)
+            if (mDrawList[k].mDraw)
+                target->Mix_BBox(mDrawList[k].mpImage, mDrawList[k].mMode, band);
     }
 }
 
@@ -283,6 +442,8 @@ void LayerManager::DrawLayerAt(int position, BoundingBox<int> const& box, ImageO
 
 void LayerManager::RedrawCanvas()
 {
+    // Asked to redraw everything: nothing kept is trusted.
+    mCacheEpoch.fetch_add(1);
     // The pass cuts the request to the canvas box under its lock: read here,
     // the box raced with another thread's pass swapping the canvas picture.
     DrawLayersOnCanvas(BoundingBox<int>(INT_MIN, INT_MIN, INT_MAX, INT_MAX), nullptr);
@@ -310,6 +471,8 @@ void LayerManager::UpdateLayerAt(int position)
 
 void LayerManager::RequestFullRedraw()
 {
+    // Whoever changed pixels without reporting them asks for this.
+    mCacheEpoch.fetch_add(1);
     QMutexLocker lock(&mMutex);
     mRedrawBox = mpCanvas->GetBBox();
 }
@@ -430,6 +593,7 @@ void LayerManager::CreateTempCanvas()
     temp->SetSampleFactor(mpCanvas->mSampleFactor);
     QMutexLocker lock(&mMutex);
     mpTempCanvas = std::move(temp);
+    mpCacheCanvas.reset();
 }
 
 Canvas* LayerManager::GetTempCanvas() const

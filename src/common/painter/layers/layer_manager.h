@@ -13,6 +13,7 @@
 #include <QVector>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -130,6 +131,15 @@ public:
     // did before it went band by band; for the benchmarks that compare the
     // two. Either way the pixels are the same.
     static void SetLayerByLayerCompositing(bool on);
+    // While the current layer changes and nothing below it does, a pass
+    // mixes only the current layer and those above, over a kept composite of
+    // the background and the layers below. Off, every pass mixes every
+    // layer; either way the pixels are the same.
+    void SetCompositeCacheEnabled(bool on);
+    // The listeners that draw between the layers draw nothing while idle
+    // returns true (it may be called on any thread that composites): the
+    // pass then skips them and may go band by band.
+    void SetDrawnOnCanvasIdleCheck(std::function<bool()> const& idle);
     // Recomposites the whole picture and refreshes layer's thumbnail;
     // nothing without a current layer.
     void UpdateLayer(Layer* layer);
@@ -205,6 +215,13 @@ private:
     void ApplyGrayscale(Image* image, BoundingBox<int> const& box);
     // Every layer of the draw list into target over box, band by band.
     void MixBands(Image* target, BoundingBox<int> const& box) const;
+    // The draw-list position from which a pass mixes over the kept
+    // composite, the cache made ready for it; 0 when the pass mixes all.
+    std::size_t PrepareCompositeCache(std::size_t split, ColorA8 background);
+    // The kept composite over box (its missing tiles built whole first),
+    // then the draw list from split on, band by band.
+    void MixBandsOverCache(Image* target, BoundingBox<int> const& box, std::size_t split, ColorA8 background);
+    bool DrawnOnCanvasListenersIdle() const;
 
     mutable QMutexLog mMutex;
     // Held for a whole compositing pass and by whatever swaps the temporary
@@ -241,6 +258,32 @@ private:
 
     // Reused by every pass; guarded by the compositing lock.
     std::vector<DrawEntry> mDrawList;
+
+    // What the kept composite was made of: a change in any of it (or an
+    // epoch bumped by a full-redraw request) drops every tile.
+    struct CacheKeyEntry
+    {
+        Image const* mpImage;
+        std::uint64_t mVersion;
+        ColorMixMode::Enum mMode;
+        float mOpacity;
+        bool mDraw;
+
+        bool operator==(CacheKeyEntry const& o) const;
+    };
+    // The background and the layers below the current one, composited; tiles
+    // are made when a pass first needs them. Guarded by the compositing lock.
+    std::unique_ptr<Canvas> mpCacheCanvas;
+    std::vector<unsigned char> mCacheTileValid;
+    int mCacheTilesX = 0;
+    int mCacheTilesY = 0;
+    std::vector<CacheKeyEntry> mCacheKey;
+    std::vector<CacheKeyEntry> mCacheKeyScratch;
+    ColorA8 mCacheBackground;
+    std::uint64_t mCacheEpochSeen = 0;
+    std::atomic<std::uint64_t> mCacheEpoch{1};
+    std::atomic<bool> mCacheEnabled{true};
+    std::function<bool()> mDrawnOnCanvasIdle;
     // The listeners this manager put on layers, silenced when it goes, since
     // a removed layer may outlive it in an undo step.
     std::vector<std::weak_ptr<Layer::ParameterChangeCallbacks::Callback>> mParameterListeners;

@@ -1,0 +1,155 @@
+#pragma once
+
+// What the benchmarks share: the thread count, time on the steady clock and
+// the memory bandwidth that serves as their bound.
+
+#include "fluid/aligned_array.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#ifdef _OPENMP
+#include <omp.h>
+#endif
+
+namespace bench {
+
+using Clock = std::chrono::steady_clock;
+
+// The team size the run started with; fixed at the first call, which
+// set_threads makes before it changes anything.
+inline int all_threads()
+{
+#ifdef _OPENMP
+    static int const threads = omp_get_max_threads();
+#else
+    static int const threads = 1;
+#endif
+    return threads;
+}
+
+inline void set_threads(int n)
+{
+    all_threads();
+#ifdef _OPENMP
+    omp_set_num_threads(n);
+#else
+    (void)n;
+#endif
+}
+
+inline double seconds_since(Clock::time_point t0)
+{
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+template <class F>
+double timed_ms(F&& f)
+{
+    Clock::time_point const t0 = Clock::now();
+    f();
+    return seconds_since(t0) * 1e3;
+}
+
+// Bytes per second: the copy counts the bytes read and written; the triad
+// a = b + s c (two reads, one write) is 0 unless asked for.
+struct Bandwidth
+{
+    double copy = 0;
+    double triad = 0;
+};
+
+// The best of 4 rounds with threads threads over float arrays of 512 MiB,
+// far past any cache; copy and triad take turns, so the load of a shared
+// machine falls on both alike. The team is all threads again afterwards.
+inline Bandwidth memory_bandwidth(int threads, bool withTriad = true)
+{
+    std::size_t const n = std::size_t(128) << 20;
+    static AlignedArray<float> a(n);
+    static AlignedArray<float> b(n);
+    static bool const filled = [] {
+#pragma omp parallel for schedule(static)
+        for (std::ptrdiff_t i = 0; i < std::ptrdiff_t(n); ++i) {
+            a.get()[i] = float(i & 1023);
+            b.get()[i] = 0.5f * float(i & 511);
+        }
+        return true;
+    }();
+    (void)filled;
+    // The third array only for a run that measures the triad.
+    static std::unique_ptr<AlignedArray<float>> c;
+    if (withTriad && !c) {
+        c = std::make_unique<AlignedArray<float>>(n);
+        float* const z = c->get();
+#pragma omp parallel for schedule(static)
+        for (std::ptrdiff_t i = 0; i < std::ptrdiff_t(n); ++i)
+            z[i] = 1.0f + float(i & 255);
+    }
+
+    set_threads(threads);
+    auto split = [n](auto&& body) {
+#pragma omp parallel
+        {
+#ifdef _OPENMP
+            std::size_t const t = std::size_t(omp_get_thread_num());
+            std::size_t const count = std::size_t(omp_get_num_threads());
+#else
+            std::size_t const t = 0;
+            std::size_t const count = 1;
+#endif
+            body(n * t / count, n * (t + 1) / count);
+        }
+    };
+    double bestCopy = 1e30;
+    double bestTriad = 1e30;
+    float const scale = 0.75f;
+    for (int round = 0; round < 4; ++round) {
+        Clock::time_point t0 = Clock::now();
+        split([&](std::size_t begin, std::size_t end) {
+            std::memcpy(b.get() + begin, a.get() + begin, (end - begin) * sizeof(float));
+        });
+        bestCopy = std::min(bestCopy, seconds_since(t0));
+        benchmark::DoNotOptimize(b.get());
+        if (!withTriad)
+            continue;
+        t0 = Clock::now();
+        split([&](std::size_t begin, std::size_t end) {
+            float* const x = a.get();
+            float const* const y = b.get();
+            float const* const z = c->get();
+            for (std::size_t i = begin; i < end; ++i)
+                x[i] = y[i] + scale * z[i];
+        });
+        bestTriad = std::min(bestTriad, seconds_since(t0));
+        benchmark::DoNotOptimize(a.get());
+    }
+    set_threads(all_threads());
+    Bandwidth result;
+    result.copy = 2.0 * double(n) * sizeof(float) / bestCopy;
+    if (withTriad)
+        result.triad = 3.0 * double(n) * sizeof(float) / bestTriad;
+    return result;
+}
+
+inline double copy_bandwidth(int threads)
+{
+    return memory_bandwidth(threads, false).copy;
+}
+
+// "load average 1.2 0.9 0.8" of the shared machine, or nothing where the
+// system does not tell.
+inline void print_load_average()
+{
+    double load[3];
+    if (getloadavg(load, 3) == 3)
+        std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+}
+
+} // namespace bench
