@@ -13,6 +13,10 @@
 #include "brushes/brush_aquarelle_eraser.h"
 #include "brushes/brush_aquarelle_eraser_engine.h"
 #include "brushes/brush_aquarelle_prerend_engine.h"
+#include "brushes/brush_aquarelle_smudge.h"
+#include "brushes/brush_aquarelle_smudge_engine.h"
+#include "brushes/brush_aquarelle_wet.h"
+#include "brushes/brush_aquarelle_wet_engine.h"
 #include "fluid/fluid.h"
 #include "fluid/fluid_engine_cpp.h"
 #include "fluid/fluid_engine_simdmp.h"
@@ -57,7 +61,9 @@ BrushManagerAquarelle::Family::~Family()
 
 void BrushManagerAquarelle::Family::Destroy()
 {
+    smudge.reset();
     eraser.reset();
+    wet.reset();
     dry.reset();
     blow.reset();
     blend.reset();
@@ -119,15 +125,21 @@ bool BrushManagerAquarelle::CreateEngines(AquarelleEngineType::Enum type)
                                                   : "Failed to create the Simd + OpenMP aquarelle brush prerend engine");
     FluidEngine* const fluid = made.fluid.get();
     BrushAquarellePrerendEngine* const prerend = made.prerend.get();
+    if (plain)
+        made.smudge = std::make_unique<BrushAquarelleSmudgeEngineCPP>(fluid, prerend);
+    else
+        made.smudge = std::make_unique<BrushAquarelleSmudgeEngineSimdMP>(fluid, prerend);
     if (plain) {
         made.eraser = std::make_unique<BrushAquarelleEraserEngineCPP>(fluid, prerend);
         made.blend = std::make_unique<BrushAquarelleBlendEngineCPP>(fluid, prerend);
         made.blow = std::make_unique<BrushAquarelleBlowEngineCPP>(fluid, prerend);
+        made.wet = std::make_unique<BrushAquarelleWetEngineCPP>(fluid, prerend);
         made.dry = std::make_unique<BrushAquarelleDryEngineCPP>(fluid, prerend);
     } else {
         made.eraser = std::make_unique<BrushAquarelleEraserEngineSimdMP>(fluid, prerend);
         made.blend = std::make_unique<BrushAquarelleBlendEngineSimdMP>(fluid, prerend);
         made.blow = std::make_unique<BrushAquarelleBlowEngineSimdMP>(fluid, prerend);
+        made.wet = std::make_unique<BrushAquarelleWetEngineSimdMP>(fluid, prerend);
         made.dry = std::make_unique<BrushAquarelleDryEngineSimdMP>(fluid, prerend);
     }
     slot = std::move(made);
@@ -153,6 +165,9 @@ bool BrushManagerAquarelle::SetEngine(AquarelleEngineType::Enum type, bool copyS
         // Onto itself a copy would change nothing.
         if (&next != current)
             next.prerend->CopyStateFrom(*current->prerend);
+        // The smudge's carried maps after everything else.
+        if (&next != current)
+            next.smudge->CopyStateFrom(*current->smudge);
     }
 
     FluidEngine* const previous = mpFluid->GetEngine();
@@ -200,6 +215,12 @@ void BrushManagerAquarelle::BindTools(Family& family)
             break;
         case ToolId::AQUARELLE_DRY:
             bind<BrushAquarelleDry>(brush, family.dry.get());
+            break;
+        case ToolId::AQUARELLE_SMUDGE:
+            bind<BrushAquarelleSmudge>(brush, family.smudge.get());
+            break;
+        case ToolId::AQUARELLE_WET:
+            bind<BrushAquarelleWet>(brush, family.wet.get());
             break;
         default:
             break;

@@ -11,6 +11,8 @@ class BrushAquarelleBlowEngine;
 class BrushAquarelleDryEngine;
 class BrushAquarelleEraserEngine;
 class BrushAquarellePrerendEngine;
+class BrushAquarelleSmudgeEngine;
+class BrushAquarelleWetEngine;
 class Fluid;
 class FluidEngine;
 class FluidUndoRecorder;
@@ -54,7 +56,9 @@ public:
         std::unique_ptr<BrushAquarelleBlendEngine> blend;
         std::unique_ptr<BrushAquarelleBlowEngine> blow;
         std::unique_ptr<BrushAquarelleDryEngine> dry;
+        std::unique_ptr<BrushAquarelleWetEngine> wet;
         std::unique_ptr<BrushAquarelleEraserEngine> eraser;
+        std::unique_ptr<BrushAquarelleSmudgeEngine> smudge;
 
         Family();
         Family(Family&&) noexcept;

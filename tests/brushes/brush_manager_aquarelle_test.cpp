@@ -8,6 +8,8 @@
 #include "brushes/brush_aquarelle_dry_engine.h"
 #include "brushes/brush_aquarelle_eraser_engine.h"
 #include "brushes/brush_aquarelle_prerend_engine.h"
+#include "brushes/brush_aquarelle_smudge_engine.h"
+#include "brushes/brush_aquarelle_wet_engine.h"
 #include "fluid/fluid_engine_cpp.h"
 #include "fluid/fluid_engine_simdmp.h"
 #include "undo/fluid_undo_support.h"
@@ -30,6 +32,10 @@ BrushAquarelleEngine_Base* dab_engine(WatercolourStudio& s, ToolId::Enum id)
     else if (auto* t = dynamic_cast<BrushAquarelleBlow*>(tool))
         engine = t->mpEngine;
     else if (auto* t = dynamic_cast<BrushAquarelleDry*>(tool))
+        engine = t->mpEngine;
+    else if (auto* t = dynamic_cast<BrushAquarelleSmudge*>(tool))
+        engine = t->mpEngine;
+    else if (auto* t = dynamic_cast<BrushAquarelleWet*>(tool))
         engine = t->mpEngine;
     return engine && engine->mpBrush == tool ? engine : nullptr;
 }
@@ -55,6 +61,8 @@ void expect_bound_to(WatercolourStudio& s, T::Enum type)
     expect_engine(ToolId::AQUARELLE_BLEND, f.blend.get());
     expect_engine(ToolId::AQUARELLE_BLOW, f.blow.get());
     expect_engine(ToolId::AQUARELLE_DRY, f.dry.get());
+    expect_engine(ToolId::AQUARELLE_SMUDGE, f.smudge.get());
+    expect_engine(ToolId::AQUARELLE_WET, f.wet.get());
 }
 
 } // namespace

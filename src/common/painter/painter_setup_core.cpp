@@ -5,6 +5,8 @@
 #include <new>
 
 #include "brushes/brush_aquarelle_eraser.h"
+#include "brushes/brush_aquarelle_smudge.h"
+#include "brushes/brush_aquarelle_wet.h"
 #include "common/painter/images/palette.h"
 #include "common/painter/layers/canvas.h"
 #include "common/painter/layers/layer_manager.h"
@@ -47,7 +49,7 @@ struct AquarelleToolEntry
 };
 
 AquarelleToolEntry const kAquarelleTools[] = {
-    {ToolId::AQUARELLE_SMUDGE, nullptr},
+    {ToolId::AQUARELLE_SMUDGE, &make_tool<BrushAquarelleSmudge>},
     {ToolId::AQUARELLE_PAINT_WATERCOLOR, nullptr},
     {ToolId::AQUARELLE_PAINT_ACRYLIC, nullptr},
     {ToolId::AQUARELLE_PAINT_INK, nullptr},
@@ -58,7 +60,7 @@ AquarelleToolEntry const kAquarelleTools[] = {
     {ToolId::AQUARELLE_ERASER, &make_tool<BrushAquarelleEraser>},
     {ToolId::AQUARELLE_BLEND, nullptr},
     {ToolId::AQUARELLE_BLOW, nullptr},
-    {ToolId::AQUARELLE_WET, nullptr},
+    {ToolId::AQUARELLE_WET, &make_tool<BrushAquarelleWet>},
     {ToolId::AQUARELLE_DRY, nullptr},
 };
 
@@ -213,6 +215,8 @@ void Painter::SetupPainterCore_Brushes()
     for (AquarelleToolEntry const& entry : kAquarelleTools)
         if (entry.make)
             mpAquarelleTools[tool_slot(entry.id)] = entry.make(&mMouse, width, height, mpPalette.get());
+    if (auto* const wet = dynamic_cast<BrushAquarelleWet*>(GetAquarelleTool(ToolId::AQUARELLE_WET)))
+        wet->mpSmudge = dynamic_cast<BrushAquarelleSmudge*>(GetAquarelleTool(ToolId::AQUARELLE_SMUDGE));
     for (int id = ToolId::AQUARELLE_PAINT_WATERCOLOR; id <= ToolId::AQUARELLE_DRY; ++id)
         if (BrushAquarelle* const tool = GetAquarelleTool(ToolId::Enum(id)))
             mpBrushManager->AddTool(ToolId::Enum(id), tool);
