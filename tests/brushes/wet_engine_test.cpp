@@ -215,3 +215,44 @@ TEST(BrushAquarelleWet, UpdateParamsRebuildsOnFootprintParametersAndUpdatesTheSm
     rig.tool->UpdateParams();
     EXPECT_TRUE(smudge.mSmearOnlyWet);
 }
+
+// The second family's footprint used to be left all zero for the tools that
+// refresh it only through the simple look: a wet stroke then added no water
+// while it overwrote the flow. A stroke after the footprint was emptied (as
+// a SIZE change of the smudge tool empties it) wets the sheet, and a smudge
+// stroke after a SIZE change drags the paint.
+TEST(BrushAquarelleWet, SecondFamilyStrokesNeverDabWithAnEmptyFootprint)
+{
+    AffineTransformMapper view;
+    auto stroke = [&](BrushAquarelle& brush, Mouse& mouse, float x0, float x1, float y) {
+        mouse.Move(Coord2d<float>(x0, y));
+        mouse.mPosPress = mouse.mPos;
+        mouse.mTimePress = mouse.mTimeMove;
+        brush.StartDrawing();
+        brush.StartDrawingInternal(view);
+        brush.Update(view);
+        for (float x = x0 + 2; x <= x1; x += 2) {
+            mouse.Move(Coord2d<float>(x, y));
+            brush.Update(view);
+        }
+        brush.StopFinishTimer();
+    };
+
+    WetRig rig(Family::Second, 96, 64);
+    rig.FillSheet(0.5f, 0, 0, 0.5f);
+    rig.prerend->ClearPrerend();
+    stroke(*rig.tool, rig.mouse, 30, 50, 30);
+    EXPECT_GT(rig.Mass(40, 30), 0.5f);
+    EXPECT_GT(rig.Wetness(40, 30), 0.0f);
+
+    SmudgeRig smudge(Family::Second, 96, 64);
+    smudge.FillSheet(1, 0, 0, 0.5f);
+    for (int y = 20; y <= 40; ++y)
+        for (int x = 10; x <= 30; ++x)
+            smudge.DensA(x, y) = 500;
+    smudge.tool->mParameters.GetFloat(BrushAquarelleSmudgeParameterIds::SIZE)->SetOutputValue(8);
+    smudge.tool->UpdateParams();
+    ASSERT_FLOAT_EQ(smudge.prerend->MapPrerend()[footprint_index(0, 0)], 0);
+    stroke(*smudge.tool, smudge.mouse, 25, 60, 30);
+    EXPECT_GT(smudge.DensA(40, 30), 0.0f);
+}
