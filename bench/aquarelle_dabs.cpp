@@ -1,5 +1,5 @@
 // Watercolour dabs of both engine families on a wet 1024 x 1024 sheet: the
-// engine dabs of the eraser, blend, blow and dry tools and the footprint
+// engine dabs of the eraser, blend, blow, dry, smudge and wet tools and the footprint
 // preparation a dab position may ask for (mask, then textured look), at
 // sizes 25 and 100, and the paint dab of every medium at its own default
 // size and values. All run on the
@@ -36,6 +36,10 @@
 #include "brushes/brush_aquarelle_paint.h"
 #include "brushes/brush_aquarelle_paint_engine.h"
 #include "brushes/brush_aquarelle_prerend_engine.h"
+#include "brushes/brush_aquarelle_smudge.h"
+#include "brushes/brush_aquarelle_smudge_engine.h"
+#include "brushes/brush_aquarelle_wet.h"
+#include "brushes/brush_aquarelle_wet_engine.h"
 #include "common/painter/images/palette.h"
 #include "common/painter/tools/mouse.h"
 #include "fluid/aligned_array.h"
@@ -75,11 +79,13 @@ enum class DabTool
     Blend,
     Blow,
     Dry,
+    Smudge,
+    Wet,
 };
 
 char const* tool_name(DabTool t)
 {
-    static char const* const names[] = {"eraser", "blend", "blow", "dry"};
+    static char const* const names[] = {"eraser", "blend", "blow", "dry", "smudge", "wet"};
     return names[int(t)];
 }
 
@@ -105,6 +111,8 @@ struct Rig
     std::unique_ptr<BrushAquarelleBlendEngine> blendEngine;
     std::unique_ptr<BrushAquarelleBlowEngine> blowEngine;
     std::unique_ptr<BrushAquarelleDryEngine> dryEngine;
+    std::unique_ptr<BrushAquarelleSmudgeEngine> smudgeEngine;
+    std::unique_ptr<BrushAquarelleWetEngine> wetEngine;
     Mouse mouse;
     Palette palette;
     std::unique_ptr<BrushAquarelleEraser> eraser;
@@ -114,6 +122,8 @@ struct Rig
     // The seven media bound to their paint engines, watercolour first.
     std::vector<std::unique_ptr<BrushAquarellePaintEngine>> paintEngines;
     std::vector<std::unique_ptr<BrushAquarellePaintInterface>> media;
+    std::unique_ptr<BrushAquarelleSmudge> smudge;
+    std::unique_ptr<BrushAquarelleWet> wet;
 
     explicit Rig(Family f)
     {
@@ -161,6 +171,15 @@ struct Rig
             media.back()->mpFluidEngine = fluid.get();
             media.back()->mpPrerendEngine = prerend.get();
         }
+        if (f == Family::Plain) {
+            smudgeEngine = std::make_unique<BrushAquarelleSmudgeEngineCPP>(fluid.get(), prerend.get());
+            wetEngine = std::make_unique<BrushAquarelleWetEngineCPP>(fluid.get(), prerend.get());
+        } else {
+            smudgeEngine = std::make_unique<BrushAquarelleSmudgeEngineSimdMP>(fluid.get(), prerend.get());
+            wetEngine = std::make_unique<BrushAquarelleWetEngineSimdMP>(fluid.get(), prerend.get());
+        }
+        bind(smudge, smudgeEngine, fluid.get(), prerend.get(), &mouse, &palette);
+        bind(wet, wetEngine, fluid.get(), prerend.get(), &mouse, &palette);
     }
 
     std::unique_ptr<BrushAquarellePaintInterface> make_medium(ToolId::Enum tool)
@@ -241,6 +260,12 @@ struct Rig
         case DabTool::Dry:
             dryEngine->Draw(x, y, ColorA8P(), buffer, 0.5f, size);
             break;
+        case DabTool::Smudge:
+            smudgeEngine->Draw(x, y, x - 3, y - 2, false, 0.9f, size, 0.9f, 1.0f);
+            break;
+        case DabTool::Wet:
+            wetEngine->Draw(x, y, ColorA8P(), buffer, 0.125f, size);
+            break;
         }
     }
 };
@@ -317,6 +342,24 @@ double tool_bytes(DabTool tool, Family f, float size)
         if (plain) // mark, weight, water both ways, flow both ways
             return square * (1 + 4 + 2 * 4 + 2 * 4);
         return disc_cells(size) * (4 + 4 + 2 * 4 + 2 * 4);
+    case DabTool::Smudge:
+        // Clearing four carried maps; the pick-up reads ten planes and
+        // writes ten carried maps. Each pass: mark, weight, the carried
+        // amount and colours read, the amount and colours both ways; the
+        // Dens pass also the water both ways and the carried water, the Mid
+        // pass the flow both ways and the carried flow.
+        if (plain)
+            return square * (4 * 4 + 10 * 4 * 2 + 2 * (1 + 4 + 4 * 4 + 4 * 4 * 2 + 2 * 4 + 4));
+        // Marking the square not picked up; the same pick-up over the disc;
+        // each pass also reads the carried flow, marks are 32-bit; the Dens
+        // pass carries water and flow, the Mid pass nothing more.
+        return square * 4 + disc_cells(size) * (10 * 4 * 2 + (4 + 4 + 4 + 4 * 4 + 4 * 4 * 2 + 2 * 4 + 4 + 2 * 4) +
+                                                (4 + 4 + 4 + 4 * 4 + 4 * 4 * 2));
+    case DabTool::Wet:
+        if (plain) // mark, weight, paper, water both ways, flow both ways
+            return square * (1 + 4 + 4 + 2 * 4 + 2 * 4);
+        // mark, weight, paper, water both ways, flow written
+        return disc_cells(size) * (4 + 4 + 4 + 2 * 4 + 4);
     default:
         return 0;
     }
@@ -457,7 +500,7 @@ void print_table(std::vector<int> const& counts)
                 kSheet, kSheet);
     std::printf("%-10s %-7s %5s %7s %12s %10s %10s %12s %8s\n", "work", "family", "size", "threads", "dabs/s",
                 "KB/dab", "copy GB/s", "bound dabs/s", "x bound");
-    for (char const* what : {"eraser", "blend", "blow", "dry", "footprint"}) {
+    for (char const* what : {"eraser", "blend", "blow", "dry", "smudge", "wet", "footprint"}) {
         for (Family f : {Family::Plain, Family::Second}) {
             for (float size : {25.0f, 100.0f}) {
                 for (int t : counts) {
@@ -517,7 +560,8 @@ int main(int argc, char** argv)
     };
     for (Family f : {Family::Plain, Family::Second}) {
         for (float size : {25.0f, 100.0f}) {
-            for (DabTool tool : {DabTool::Eraser, DabTool::Blend, DabTool::Blow, DabTool::Dry})
+            for (DabTool tool : {DabTool::Eraser, DabTool::Blend, DabTool::Blow, DabTool::Dry, DabTool::Smudge,
+                                 DabTool::Wet})
                 for (int t : counts)
                     add(key(tool_name(tool), f, size, t),
                         [tool, f, size, t](benchmark::State& s) { tool_dabs(s, tool, f, size, t); });

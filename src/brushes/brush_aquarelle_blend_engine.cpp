@@ -14,23 +14,6 @@ namespace {
 
 using L = FluidEngine_LayerType;
 
-// One colour layer of the grid: three colour planes and the amount.
-template <int ColourStep>
-struct ColourLayer
-{
-    DabPlane<float, ColourStep> k[3];
-    DabPlane<float> amount;
-
-    ColourLayer(FluidEngine& e, L::Enum red, L::Enum a)
-        : k{dab_plane<float, ColourStep>(e, red), dab_plane<float, ColourStep>(e, L::Enum(red + 1)),
-            dab_plane<float, ColourStep>(e, L::Enum(red + 2))}
-        , amount(dab_plane<float>(e, a))
-    {
-    }
-
-    bool Valid() const { return k[0] && k[1] && k[2] && amount; }
-};
-
 // The planes a blend dab works on, in the family's layout.
 template <class Layout>
 struct BlendPlanes
@@ -74,10 +57,8 @@ void mix_colour(ColourLayer<ColourStep> const& layer, int c, Average const& avg,
         return;
     }
     float const s = 1.0f / (q + u);
-    for (int i = 0; i < 3; ++i) {
-        float const own = layer.k[i][c];
-        layer.k[i][c] = SumFirst ? (own * u + avg.colour[i] * q) * s : own * (u * s) + avg.colour[i] * (q * s);
-    }
+    for (int i = 0; i < 3; ++i)
+        layer.k[i][c] = mix_channel<SumFirst>(layer.k[i][c], avg.colour[i], q, u, s);
 }
 
 // The extent the stroke step left, kept where a map index one cell beyond it

@@ -15,6 +15,10 @@
 #include "brushes/brush_aquarelle_paint.h"
 #include "brushes/brush_aquarelle_paint_engine.h"
 #include "brushes/brush_aquarelle_prerend_engine.h"
+#include "brushes/brush_aquarelle_smudge.h"
+#include "brushes/brush_aquarelle_smudge_engine.h"
+#include "brushes/brush_aquarelle_wet.h"
+#include "brushes/brush_aquarelle_wet_engine.h"
 #include "fluid/fluid.h"
 #include "fluid/fluid_engine_cpp.h"
 #include "fluid/fluid_engine_simdmp.h"
@@ -61,7 +65,9 @@ void BrushManagerAquarelle::Family::Destroy()
 {
     for (auto& engine : paint)
         engine.reset();
+    smudge.reset();
     eraser.reset();
+    wet.reset();
     dry.reset();
     blow.reset();
     blend.reset();
@@ -129,15 +135,21 @@ bool BrushManagerAquarelle::CreateEngines(AquarelleEngineType::Enum type)
         else
             engine = std::make_unique<BrushAquarellePaintEngineSimdMP>(fluid, prerend);
     }
+    if (plain)
+        made.smudge = std::make_unique<BrushAquarelleSmudgeEngineCPP>(fluid, prerend);
+    else
+        made.smudge = std::make_unique<BrushAquarelleSmudgeEngineSimdMP>(fluid, prerend);
     if (plain) {
         made.eraser = std::make_unique<BrushAquarelleEraserEngineCPP>(fluid, prerend);
         made.blend = std::make_unique<BrushAquarelleBlendEngineCPP>(fluid, prerend);
         made.blow = std::make_unique<BrushAquarelleBlowEngineCPP>(fluid, prerend);
+        made.wet = std::make_unique<BrushAquarelleWetEngineCPP>(fluid, prerend);
         made.dry = std::make_unique<BrushAquarelleDryEngineCPP>(fluid, prerend);
     } else {
         made.eraser = std::make_unique<BrushAquarelleEraserEngineSimdMP>(fluid, prerend);
         made.blend = std::make_unique<BrushAquarelleBlendEngineSimdMP>(fluid, prerend);
         made.blow = std::make_unique<BrushAquarelleBlowEngineSimdMP>(fluid, prerend);
+        made.wet = std::make_unique<BrushAquarelleWetEngineSimdMP>(fluid, prerend);
         made.dry = std::make_unique<BrushAquarelleDryEngineSimdMP>(fluid, prerend);
     }
     slot = std::move(made);
@@ -165,6 +177,8 @@ bool BrushManagerAquarelle::SetEngine(AquarelleEngineType::Enum type, bool copyS
             next.prerend->CopyStateFrom(*current->prerend);
             for (std::size_t i = 0; i < next.paint.size(); ++i)
                 next.paint[i]->CopyStateFrom(*current->paint[i]);
+            // The smudge's carried maps after everything else.
+            next.smudge->CopyStateFrom(*current->smudge);
         }
     }
 
@@ -222,6 +236,12 @@ void BrushManagerAquarelle::BindTools(Family& family)
             break;
         case ToolId::AQUARELLE_DRY:
             bind<BrushAquarelleDry>(brush, family.dry.get());
+            break;
+        case ToolId::AQUARELLE_SMUDGE:
+            bind<BrushAquarelleSmudge>(brush, family.smudge.get());
+            break;
+        case ToolId::AQUARELLE_WET:
+            bind<BrushAquarelleWet>(brush, family.wet.get());
             break;
         default:
             break;

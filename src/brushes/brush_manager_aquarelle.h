@@ -12,6 +12,8 @@ class BrushAquarelleDryEngine;
 class BrushAquarelleEraserEngine;
 class BrushAquarellePaintEngine;
 class BrushAquarellePrerendEngine;
+class BrushAquarelleSmudgeEngine;
+class BrushAquarelleWetEngine;
 class Fluid;
 class FluidEngine;
 class FluidUndoRecorder;
@@ -55,9 +57,11 @@ public:
         std::unique_ptr<BrushAquarelleBlendEngine> blend;
         std::unique_ptr<BrushAquarelleBlowEngine> blow;
         std::unique_ptr<BrushAquarelleDryEngine> dry;
+        std::unique_ptr<BrushAquarelleWetEngine> wet;
         std::unique_ptr<BrushAquarelleEraserEngine> eraser;
         // One per paint medium, watercolour (tool 7) to airbrush (tool 13).
         std::array<std::unique_ptr<BrushAquarellePaintEngine>, 7> paint;
+        std::unique_ptr<BrushAquarelleSmudgeEngine> smudge;
 
         Family();
         Family(Family&&) noexcept;

@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "fluid/fluid_engine.h"
+#include "fluid/fluid_parallel_rows.h"
 #include "parameters/bounding_box.h"
 
 // How a family's fluid engine lays out the planes the tool engines reach:
@@ -52,6 +53,32 @@ DabPlane<T, Step> dab_plane(FluidEngine& e, FluidEngine_LayerType::Enum type)
     if (!v.IsValid() || v.step != Step || v.element != element)
         return {};
     return {static_cast<T*>(v.data)};
+}
+
+// One colour layer of the grid: three colour planes and the amount.
+template <int ColourStep>
+struct ColourLayer
+{
+    DabPlane<float, ColourStep> k[3];
+    DabPlane<float> amount;
+
+    ColourLayer(FluidEngine& e, FluidEngine_LayerType::Enum red, FluidEngine_LayerType::Enum a)
+        : k{dab_plane<float, ColourStep>(e, red), dab_plane<float, ColourStep>(e, FluidEngine_LayerType::Enum(red + 1)),
+            dab_plane<float, ColourStep>(e, FluidEngine_LayerType::Enum(red + 2))}
+        , amount(dab_plane<float>(e, a))
+    {
+    }
+
+    bool Valid() const { return k[0] && k[1] && k[2] && amount; }
+};
+
+// One colour channel of a cell mixed with another paint's: the cell's own
+// weighed by u, the other by q, s = 1 / (q + u). SumFirst forms
+// (own u + other q) s as the second family does, else own (u s) + other (q s).
+template <bool SumFirst>
+inline float mix_channel(float own, float other, float q, float u, float s)
+{
+    return SumFirst ? (own * u + other * q) * s : own * (u * s) + other * (q * s);
 }
 
 // The square x - r .. x + r by y - r .. y + r clipped to the box.
@@ -101,4 +128,24 @@ inline bool open_disc_row(int x, int dy, int r, int& x0, int& x1)
     x0 = std::max(x0, x - reach);
     x1 = std::min(x1, x + reach);
     return x0 <= x1;
+}
+
+// A dab box of at least this many cells runs its rows on the OpenMP team;
+// a smaller one costs less than waking the team.
+constexpr int kParallelDabCells = 16384;
+
+// Calls f(y) for every row of the box: on the OpenMP team in fixed blocks
+// when the box is large enough, else in order. For passes whose rows write
+// only their own cells, so either way gives the same bits.
+template <class Fn>
+void dab_rows(BoundingBox<int> const& box, Fn&& f)
+{
+    if (box.IsEmpty())
+        return;
+    if (double(box.x1 - box.x0 + 1) * double(box.y1 - box.y0 + 1) >= double(kParallelDabCells)) {
+        fluid_parallel_rows(box.y0, box.y1, f);
+        return;
+    }
+    for (int y = box.y0; y <= box.y1; ++y)
+        f(y);
 }

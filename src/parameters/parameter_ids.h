@@ -155,6 +155,26 @@
     X(BrushAquarelleDryParameterIds, BLENDING_MODE, 5, ENUM)    \
     X(BrushAquarelleDryParameterIds, KEEP_LAYER_WET, 6, BOOL)
 
+#define VELLORA_BRUSH_AQUARELLE_SMUDGE_PARAMETER_IDS(X)           \
+    X(BrushAquarelleSmudgeParameterIds, SIZE, 0, FLOAT)           \
+    X(BrushAquarelleSmudgeParameterIds, OPACITY, 1, FLOAT)        \
+    X(BrushAquarelleSmudgeParameterIds, HARDNESS, 2, FLOAT)       \
+    X(BrushAquarelleSmudgeParameterIds, PRESSURE, 3, FLOAT)       \
+    X(BrushAquarelleSmudgeParameterIds, STEP, 4, FLOAT)           \
+    X(BrushAquarelleSmudgeParameterIds, MID_RATIO, 5, FLOAT)      \
+    X(BrushAquarelleSmudgeParameterIds, BLEND_VOLUME, 6, FLOAT)   \
+    X(BrushAquarelleSmudgeParameterIds, BLENDING_MODE, 7, ENUM)   \
+    X(BrushAquarelleSmudgeParameterIds, SMEAR_ONLY_WET, 8, BOOL)
+
+#define VELLORA_BRUSH_AQUARELLE_WET_PARAMETER_IDS(X)            \
+    X(BrushAquarelleWetParameterIds, SIZE, 0, FLOAT)            \
+    X(BrushAquarelleWetParameterIds, OPACITY, 1, FLOAT)         \
+    X(BrushAquarelleWetParameterIds, HARDNESS, 2, FLOAT)        \
+    X(BrushAquarelleWetParameterIds, PRESSURE, 3, FLOAT)        \
+    X(BrushAquarelleWetParameterIds, STEP, 4, FLOAT)            \
+    X(BrushAquarelleWetParameterIds, ADD_WATER, 5, FLOAT)       \
+    X(BrushAquarelleWetParameterIds, BLENDING_MODE, 6, ENUM)
+
 // Mixed-case enumerators; 16, 17, 25, 26, 29, 30, 50, 52 and 53 are unused.
 #define VELLORA_FLUID_PARAMETER_IDS(X)                         \
     X(FluidParameterIds, mPaperFilename, 0, STRING)            \
@@ -254,6 +274,8 @@ VELLORA_DECLARE_PARAMETER_IDS(BrushAquarelleEraserParameterIds, VELLORA_BRUSH_AQ
 VELLORA_DECLARE_PARAMETER_IDS(BrushAquarelleBlendParameterIds, VELLORA_BRUSH_AQUARELLE_BLEND_PARAMETER_IDS)
 VELLORA_DECLARE_PARAMETER_IDS(BrushAquarelleBlowParameterIds, VELLORA_BRUSH_AQUARELLE_BLOW_PARAMETER_IDS)
 VELLORA_DECLARE_PARAMETER_IDS(BrushAquarelleDryParameterIds, VELLORA_BRUSH_AQUARELLE_DRY_PARAMETER_IDS)
+VELLORA_DECLARE_PARAMETER_IDS(BrushAquarelleSmudgeParameterIds, VELLORA_BRUSH_AQUARELLE_SMUDGE_PARAMETER_IDS)
+VELLORA_DECLARE_PARAMETER_IDS(BrushAquarelleWetParameterIds, VELLORA_BRUSH_AQUARELLE_WET_PARAMETER_IDS)
 
 #undef VELLORA_DECLARE_PARAMETER_IDS
 

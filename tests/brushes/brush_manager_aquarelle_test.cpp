@@ -9,6 +9,8 @@
 #include "brushes/brush_aquarelle_eraser_engine.h"
 #include "brushes/brush_aquarelle_paint_engine.h"
 #include "brushes/brush_aquarelle_prerend_engine.h"
+#include "brushes/brush_aquarelle_smudge_engine.h"
+#include "brushes/brush_aquarelle_wet_engine.h"
 #include "fluid/fluid_engine_cpp.h"
 #include "fluid/fluid_engine_simdmp.h"
 #include "undo/fluid_undo_support.h"
@@ -34,6 +36,10 @@ BrushAquarelleEngine_Base* dab_engine(WatercolourStudio& s, ToolId::Enum id)
         engine = t->mpEngine;
     else if (auto* t = dynamic_cast<BrushAquarellePaintInterface*>(tool))
         engine = t->mpPaintEngine;
+    else if (auto* t = dynamic_cast<BrushAquarelleSmudge*>(tool))
+        engine = t->mpEngine;
+    else if (auto* t = dynamic_cast<BrushAquarelleWet*>(tool))
+        engine = t->mpEngine;
     return engine && engine->mpBrush == tool ? engine : nullptr;
 }
 
@@ -60,6 +66,8 @@ void expect_bound_to(WatercolourStudio& s, T::Enum type)
     expect_engine(ToolId::AQUARELLE_DRY, f.dry.get());
     for (std::size_t i = 0; i < f.paint.size(); ++i)
         expect_engine(kPaintMedia[i], f.paint[i].get());
+    expect_engine(ToolId::AQUARELLE_SMUDGE, f.smudge.get());
+    expect_engine(ToolId::AQUARELLE_WET, f.wet.get());
 }
 
 // The three load maps of the seven paint engines of a family.

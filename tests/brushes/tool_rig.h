@@ -11,6 +11,10 @@
 #include "brushes/brush_aquarelle_blow_engine.h"
 #include "brushes/brush_aquarelle_dry.h"
 #include "brushes/brush_aquarelle_dry_engine.h"
+#include "brushes/brush_aquarelle_smudge.h"
+#include "brushes/brush_aquarelle_smudge_engine.h"
+#include "brushes/brush_aquarelle_wet.h"
+#include "brushes/brush_aquarelle_wet_engine.h"
 
 // An engine family with one more watercolour tool bound to its dab engine of
 // the family, as the brush manager binds them.
@@ -96,3 +100,7 @@ using BlowRig = ToolRig<BrushAquarelleBlow, BrushAquarelleBlowEngine, BrushAquar
                         BrushAquarelleBlowEngineSimdMP>;
 using DryRig = ToolRig<BrushAquarelleDry, BrushAquarelleDryEngine, BrushAquarelleDryEngineCPP,
                        BrushAquarelleDryEngineSimdMP>;
+using SmudgeRig = ToolRig<BrushAquarelleSmudge, BrushAquarelleSmudgeEngine, BrushAquarelleSmudgeEngineCPP,
+                          BrushAquarelleSmudgeEngineSimdMP>;
+using WetRig = ToolRig<BrushAquarelleWet, BrushAquarelleWetEngine, BrushAquarelleWetEngineCPP,
+                       BrushAquarelleWetEngineSimdMP>;

@@ -7,6 +7,8 @@
 #include "brushes/brush_aquarelle_blow.h"
 #include "brushes/brush_aquarelle_dry.h"
 #include "brushes/brush_aquarelle_eraser.h"
+#include "brushes/brush_aquarelle_smudge.h"
+#include "brushes/brush_aquarelle_wet.h"
 #include "brushes/brush_manager_aquarelle.h"
 #include "common/painter/images/palette.h"
 #include "common/painter/tools/mouse.h"
@@ -54,6 +56,10 @@ struct WatercolourStudio
         add(ToolId::AQUARELLE_BLEND, std::make_unique<BrushAquarelleBlend>(&mouse, width, height, &palette));
         add(ToolId::AQUARELLE_BLOW, std::make_unique<BrushAquarelleBlow>(&mouse, width, height, &palette));
         add(ToolId::AQUARELLE_DRY, std::make_unique<BrushAquarelleDry>(&mouse, width, height, &palette));
+        add(ToolId::AQUARELLE_SMUDGE, std::make_unique<BrushAquarelleSmudge>(&mouse, width, height, &palette));
+        add(ToolId::AQUARELLE_WET, std::make_unique<BrushAquarelleWet>(&mouse, width, height, &palette));
+        if (auto* wet = dynamic_cast<BrushAquarelleWet*>(brushes->GetTool(ToolId::AQUARELLE_WET)))
+            wet->mpSmudge = dynamic_cast<BrushAquarelleSmudge*>(brushes->GetTool(ToolId::AQUARELLE_SMUDGE));
         brushes->mpFluid = fluid.get();
         brushes->mpFluidUndo = recorder.get();
         brushes->SetEngine(AquarelleEngineType::ENGINE_CPP, false);

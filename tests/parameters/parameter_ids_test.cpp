@@ -203,6 +203,28 @@ ExpectedId const kBrushAquarelleDryParameterIds[] = {
     {BrushAquarelleDryParameterIds::KEEP_LAYER_WET, 6, "KEEP_LAYER_WET", "BrushAquarelleDryParameterIds::KEEP_LAYER_WET", ParameterType::BOOL},
 };
 
+ExpectedId const kBrushAquarelleSmudgeParameterIds[] = {
+    {BrushAquarelleSmudgeParameterIds::SIZE, 0, "SIZE", "BrushAquarelleSmudgeParameterIds::SIZE", ParameterType::FLOAT},
+    {BrushAquarelleSmudgeParameterIds::OPACITY, 1, "OPACITY", "BrushAquarelleSmudgeParameterIds::OPACITY", ParameterType::FLOAT},
+    {BrushAquarelleSmudgeParameterIds::HARDNESS, 2, "HARDNESS", "BrushAquarelleSmudgeParameterIds::HARDNESS", ParameterType::FLOAT},
+    {BrushAquarelleSmudgeParameterIds::PRESSURE, 3, "PRESSURE", "BrushAquarelleSmudgeParameterIds::PRESSURE", ParameterType::FLOAT},
+    {BrushAquarelleSmudgeParameterIds::STEP, 4, "STEP", "BrushAquarelleSmudgeParameterIds::STEP", ParameterType::FLOAT},
+    {BrushAquarelleSmudgeParameterIds::MID_RATIO, 5, "MID_RATIO", "BrushAquarelleSmudgeParameterIds::MID_RATIO", ParameterType::FLOAT},
+    {BrushAquarelleSmudgeParameterIds::BLEND_VOLUME, 6, "BLEND_VOLUME", "BrushAquarelleSmudgeParameterIds::BLEND_VOLUME", ParameterType::FLOAT},
+    {BrushAquarelleSmudgeParameterIds::BLENDING_MODE, 7, "BLENDING_MODE", "BrushAquarelleSmudgeParameterIds::BLENDING_MODE", ParameterType::ENUM},
+    {BrushAquarelleSmudgeParameterIds::SMEAR_ONLY_WET, 8, "SMEAR_ONLY_WET", "BrushAquarelleSmudgeParameterIds::SMEAR_ONLY_WET", ParameterType::BOOL},
+};
+
+ExpectedId const kBrushAquarelleWetParameterIds[] = {
+    {BrushAquarelleWetParameterIds::SIZE, 0, "SIZE", "BrushAquarelleWetParameterIds::SIZE", ParameterType::FLOAT},
+    {BrushAquarelleWetParameterIds::OPACITY, 1, "OPACITY", "BrushAquarelleWetParameterIds::OPACITY", ParameterType::FLOAT},
+    {BrushAquarelleWetParameterIds::HARDNESS, 2, "HARDNESS", "BrushAquarelleWetParameterIds::HARDNESS", ParameterType::FLOAT},
+    {BrushAquarelleWetParameterIds::PRESSURE, 3, "PRESSURE", "BrushAquarelleWetParameterIds::PRESSURE", ParameterType::FLOAT},
+    {BrushAquarelleWetParameterIds::STEP, 4, "STEP", "BrushAquarelleWetParameterIds::STEP", ParameterType::FLOAT},
+    {BrushAquarelleWetParameterIds::ADD_WATER, 5, "ADD_WATER", "BrushAquarelleWetParameterIds::ADD_WATER", ParameterType::FLOAT},
+    {BrushAquarelleWetParameterIds::BLENDING_MODE, 6, "BLENDING_MODE", "BrushAquarelleWetParameterIds::BLENDING_MODE", ParameterType::ENUM},
+};
+
 template <class Ids, std::size_t N>
 void expect_table(char const* scope, ExpectedId const (&expected)[N])
 {
@@ -239,6 +261,10 @@ TEST(ParameterIds, EveryEnumerationMatchesItsList)
                                                        kBrushAquarelleBlowParameterIds);
     expect_table<BrushAquarelleDryParameterIds::Enum>("BrushAquarelleDryParameterIds",
                                                       kBrushAquarelleDryParameterIds);
+    expect_table<BrushAquarelleSmudgeParameterIds::Enum>("BrushAquarelleSmudgeParameterIds",
+                                                         kBrushAquarelleSmudgeParameterIds);
+    expect_table<BrushAquarelleWetParameterIds::Enum>("BrushAquarelleWetParameterIds",
+                                                      kBrushAquarelleWetParameterIds);
 }
 
 TEST(ParameterIds, FluidIdsLeaveTheirGaps)

@@ -9,6 +9,8 @@
 #include "brushes/brush_aquarelle_dry.h"
 #include "brushes/brush_aquarelle_eraser.h"
 #include "brushes/brush_aquarelle_paint.h"
+#include "brushes/brush_aquarelle_smudge.h"
+#include "brushes/brush_aquarelle_wet.h"
 #include "brushes/brush_manager_aquarelle.h"
 #include "common/painter/images/palette.h"
 #include "common/painter/layers/canvas.h"
@@ -53,7 +55,7 @@ struct AquarelleToolEntry
 };
 
 AquarelleToolEntry const kAquarelleTools[] = {
-    {ToolId::AQUARELLE_SMUDGE, nullptr},
+    {ToolId::AQUARELLE_SMUDGE, &make_tool<BrushAquarelleSmudge>},
     {ToolId::AQUARELLE_PAINT_WATERCOLOR, &make_tool<BrushAquarellePaintWatercolor>},
     {ToolId::AQUARELLE_PAINT_ACRYLIC, &make_tool<BrushAquarellePaintAcrylic>},
     {ToolId::AQUARELLE_PAINT_INK, &make_tool<BrushAquarellePaintInk>},
@@ -64,7 +66,7 @@ AquarelleToolEntry const kAquarelleTools[] = {
     {ToolId::AQUARELLE_ERASER, &make_tool<BrushAquarelleEraser>},
     {ToolId::AQUARELLE_BLEND, &make_tool<BrushAquarelleBlend>},
     {ToolId::AQUARELLE_BLOW, &make_tool<BrushAquarelleBlow>},
-    {ToolId::AQUARELLE_WET, nullptr},
+    {ToolId::AQUARELLE_WET, &make_tool<BrushAquarelleWet>},
     {ToolId::AQUARELLE_DRY, &make_tool<BrushAquarelleDry>},
 };
 
@@ -228,6 +230,8 @@ void Painter::SetupPainterCore_Brushes()
     for (AquarelleToolEntry const& entry : kAquarelleTools)
         if (entry.make)
             mpAquarelleTools[tool_slot(entry.id)] = entry.make(&mMouse, width, height, mpPalette.get());
+    if (auto* const wet = dynamic_cast<BrushAquarelleWet*>(GetAquarelleTool(ToolId::AQUARELLE_WET)))
+        wet->mpSmudge = dynamic_cast<BrushAquarelleSmudge*>(GetAquarelleTool(ToolId::AQUARELLE_SMUDGE));
     for (int id = ToolId::AQUARELLE_PAINT_WATERCOLOR; id <= ToolId::AQUARELLE_DRY; ++id)
         if (BrushAquarelle* const tool = GetAquarelleTool(ToolId::Enum(id)))
             mpBrushManager->AddTool(ToolId::Enum(id), tool);

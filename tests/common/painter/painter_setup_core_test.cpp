@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "brushes/brush_aquarelle_smudge.h"
+#include "brushes/brush_aquarelle_wet.h"
 #include "common/painter/layers/layer_bitmap.h"
 #include "common/painter/tools/brush_pick_color.h"
 #include "common/painter/tools/tool_transform.h"
@@ -83,6 +85,11 @@ TEST(PainterCoreSetUp, OnThePainterThreadBuildsTheCoreTimerToolsAndAnnouncesInOr
         EXPECT_EQ(tools->GetTool(ToolId::PICK_COLOR), static_cast<Tool*>(p->GetBrushPickColor()));
         EXPECT_EQ(tools->GetTool(ToolId::TRANSFORM), static_cast<Tool*>(p->GetToolTransform()));
         EXPECT_NE(tools->GetTool(ToolId::AQUARELLE_ERASER), nullptr);
+        // The wet tool keeps the smudge tool's parameters current.
+        auto* const wet = dynamic_cast<BrushAquarelleWet*>(tools->GetTool(ToolId::AQUARELLE_WET));
+        ASSERT_NE(wet, nullptr);
+        ASSERT_NE(wet->mpSmudge, nullptr);
+        EXPECT_EQ(static_cast<Tool*>(wet->mpSmudge), tools->GetTool(ToolId::AQUARELLE_SMUDGE));
         for (ToolId::Enum id : {ToolId::ERASER, ToolId::TINDRA, ToolId::FILL, ToolId::CORONA, ToolId::SIMPLE})
             EXPECT_EQ(tools->GetTool(id), nullptr) << id;
         EXPECT_EQ(tools->mSelectedId.load(), ToolId::AQUARELLE_PAINT_WATERCOLOR);
