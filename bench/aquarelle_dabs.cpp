@@ -469,7 +469,7 @@ void paint_dabs(benchmark::State& state, int medium, Family f, int threads)
         state.SetIterationTime(s);
         res.seconds = std::min(res.seconds, s / kDabsPerRound);
     }
-    set_threads(gAllThreads);
+    set_threads(all_threads());
     state.counters["dabs/s"] = benchmark::Counter(kDabsPerRound, benchmark::Counter::kIsIterationInvariantRate);
 }
 
