@@ -5,8 +5,9 @@
 // memory throughput from the bytes each pass reads and writes per processed
 // cell and, beside it, the time those bytes need at the copy bandwidth
 // measured in the same run with as many threads: the bandwidth bound. Then
-// the per-phase breakdown the engines' statistics collect. Every iteration
-// starts from the same sheet; refilling it is not timed.
+// the per-phase breakdown the engines' statistics collect, and the plain
+// engine's drying pass with its vector row loop beside the scalar one. Every
+// iteration starts from the same sheet; refilling it is not timed.
 
 #include <benchmark/benchmark.h>
 
@@ -401,6 +402,40 @@ void simd_pass_breakdown(std::vector<int> const& threadCounts, int rounds)
     set_threads(all_threads());
 }
 
+// The plain engine's drying pass on the wet sheet with its vector row loop
+// and with the scalar loop it replaced, rounds interleaved; best ms of each.
+struct DryingLoops
+{
+    double scalarMs = 1e30;
+    double vectorMs = 1e30;
+};
+std::map<int, DryingLoops> gPlainDrying;
+
+void plain_drying_loops(std::vector<int> const& threadCounts, int rounds)
+{
+    PlainSheet& s = plain_sheet();
+    FluidEngineCPP& e = s.engine;
+    for (int round = 0; round < rounds; ++round) {
+        for (int threads : threadCounts) {
+            set_threads(threads);
+            for (auto loop : {FluidEngineCPP::DryLoop::Scalar, FluidEngineCPP::DryLoop::Vector}) {
+                s.Fill(true);
+                e.SetDryLoop(loop);
+                auto const t0 = Clock::now();
+                e.DryDensity(e.GetMassBuffer().Current(), static_cast<float*>(e.Layer_GetData(L::LayerMidR, 0)),
+                             static_cast<float*>(e.Layer_GetData(L::LayerMidA, 0)), e.GetDensRGBBuffer().Current(),
+                             e.GetDensABuffer().Current());
+                double const ms = seconds_since(t0) * 1e3;
+                DryingLoops& best = gPlainDrying[threads];
+                double& slot = loop == FluidEngineCPP::DryLoop::Scalar ? best.scalarMs : best.vectorMs;
+                slot = std::min(slot, ms);
+            }
+        }
+    }
+    e.SetDryLoop(FluidEngineCPP::DryLoop::Vector);
+    set_threads(gAllThreads);
+}
+
 void print_tables(std::vector<int> const& counts)
 {
     double const cells = double(kSize) * kSize * kCycle;
@@ -434,6 +469,15 @@ void print_tables(std::vector<int> const& counts)
                 std::printf(" %9.3f", r.drySeconds * 1e3);
             std::printf("\n");
         }
+    }
+
+    if (!gPlainDrying.empty()) {
+        std::printf("\nPlain engine, drying pass on the wet sheet: the vector row loop beside the scalar cell loop\n"
+                    "it replaced, same sheet, same run (best ms of interleaved rounds)\n");
+        std::printf("%7s %11s %11s %15s\n", "threads", "scalar ms", "vector ms", "vector/scalar");
+        for (auto const& entry : gPlainDrying)
+            std::printf("%7d %11.2f %11.2f %15.2f\n", entry.first, entry.second.scalarMs, entry.second.vectorMs,
+                        entry.second.vectorMs / entry.second.scalarMs);
     }
 
     if (gSimdPasses.count(1) && gSimdPasses.count(all_threads()) && gSimdPasses.count(0)) {
@@ -508,6 +552,7 @@ int main(int argc, char** argv)
     simd_pass_breakdown(all_threads() > 1 ? std::vector<int>{1, 0, all_threads()} : std::vector<int>{1}, 7);
     plain_sheet();
     simd_sheet();
+    plain_drying_loops(gAllThreads > 1 ? std::vector<int>{1, gAllThreads} : std::vector<int>{1}, 7);
 
     auto add = [](std::string const& name, auto&& f) {
         benchmark::RegisterBenchmark(name.c_str(), f)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

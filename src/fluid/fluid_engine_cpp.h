@@ -51,6 +51,16 @@ public:
     void RenderBlend(Image* image, int mode, float const* midRGB, float const* midA, float const* densRGB,
                      float const* densA, std::int32_t const* flow, float const* mass);
 
+    // The drying's row loop: vector blocks (the default) or cell by cell.
+    // Both give the same bits; the choice is for the tests and the
+    // benchmark that compare them.
+    enum class DryLoop
+    {
+        Vector,
+        Scalar,
+    };
+    void SetDryLoop(DryLoop loop) { mDryLoop = loop; }
+
     // The two outermost columns and rows on each side take the given values
     // (left, right, then top and bottom over the corners).
     template <class T>
@@ -121,4 +131,5 @@ private:
     // it both sides hold the same values, so a flip never brings back
     // water or pigment from an older step.
     BoundingBox<int> mPairsDifferBBox;
+    DryLoop mDryLoop = DryLoop::Vector;
 };

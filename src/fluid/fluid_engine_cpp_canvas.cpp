@@ -1,7 +1,7 @@
 #include "fluid/fluid.h"
 #include "fluid/fluid_engine_cpp.h"
+#include "fluid/fluid_parallel_rows.h"
 #include "fluid/fluid_params.h"
-#include "parameters/float_mode.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,25 +24,20 @@ void FluidEngineCPP::WetAllCanvas()
     float const* const paper = mArrays.paper.get();
     int const flowMax = mpParams->flowMax;
     int const stride = mStride;
-#pragma omp parallel
-    {
-        enable_flush_to_zero();
-#pragma omp for schedule(static)
-        for (int y = b.y0; y <= b.y1; ++y) {
-            for (int x = b.x0; x <= b.x1; ++x) {
-                std::size_t const k = std::size_t(y) * stride + x;
-                int const w = int((1.0f - paper[k]) * 510.0f);
-                std::int32_t f = flow[k];
-                if (f < w)
-                    f = w;
-                if (f < 0)
-                    f = 0;
-                if (f > flowMax)
-                    f = flowMax;
-                flow[k] = f;
-            }
+    fluid_parallel_rows(b.y0, b.y1, [&](int y) {
+        for (int x = b.x0; x <= b.x1; ++x) {
+            std::size_t const k = std::size_t(y) * stride + x;
+            int const w = int((1.0f - paper[k]) * 510.0f);
+            std::int32_t f = flow[k];
+            if (f < w)
+                f = w;
+            if (f < 0)
+                f = 0;
+            if (f > flowMax)
+                f = flowMax;
+            flow[k] = f;
         }
-    }
+    });
     announce(mpOwner, FluidActionType::WET_ALL_CANVAS);
 }
 
@@ -54,12 +49,11 @@ void FluidEngineCPP::DryAllCanvas()
     std::int32_t* const flow = mArrays.flow.get();
     float* const uv = mArrays.uv.get();
     int const stride = mStride;
-#pragma omp parallel for schedule(static)
-    for (int y = b.y0; y <= b.y1; ++y) {
+    fluid_parallel_rows(b.y0, b.y1, [&](int y) {
         std::size_t const row = std::size_t(y) * stride;
         std::fill(flow + row + b.x0, flow + row + b.x1 + 1, 0);
         std::fill(uv + 2 * (row + b.x0), uv + 2 * (row + b.x1 + 1), 0.0f);
-    }
+    });
     if (mpOwner)
         mpOwner->Update(2);
     announce(mpOwner, FluidActionType::DRY_ALL_CANVAS);

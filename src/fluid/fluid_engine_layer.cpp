@@ -6,9 +6,9 @@
 #include "common/painter/layers/layer_manager.h"
 #include "fluid/fluid.h"
 #include "fluid/fluid_engine.h"
+#include "fluid/fluid_parallel_rows.h"
 #include "fluid/fluid_params.h"
 #include "fluid/layer_fluid.h"
-#include "parameters/float_mode.h"
 
 namespace {
 
@@ -67,33 +67,28 @@ void shade_box(Image* image, BoundingBox<int> const& box, ShadeInputs const& in)
         return t;
     };
     int const width = image->mWidth;
-#pragma omp parallel
-    {
-        enable_flush_to_zero();
-#pragma omp for schedule(static)
-        for (int y = box.y0; y <= box.y1; ++y) {
-            ColorA8* px = image->mpPixels + std::int64_t(y) * width + box.x0;
-            std::int64_t c = std::int64_t(y + in.borderTop) * in.stride + box.x0 + in.borderLeft;
-            for (int x = box.x0; x <= box.x1; ++x, ++px, ++c) {
-                float paper = 0.0f;
-                if constexpr (kPaper)
-                    paper = in.paper[c] * in.paperGain - in.paperOffset;
-                float shade = paper;
-                float const t = total(c);
-                if (t > in.plasterLimit) {
-                    float const blend = std::min((t - in.plasterLimit) * in.plasterBlendSpeed, 1.0f);
-                    float const dx = total(c + 1) - total(c - 1);
-                    float const dy = total(c + in.stride) - total(c - in.stride);
-                    float const relief = std::min(-0.4f * dx, 0.0f) + 0.5f * (dx + dy) + std::min(0.4f * dy, 0.0f);
-                    shade = std::clamp(in.plasterShiness * relief, -in.plasterContrastLimit, in.plasterContrastLimit)
-                            + (1.0f - blend) * paper;
-                }
-                px->r = shaded_channel(px->r, shade);
-                px->g = shaded_channel(px->g, shade);
-                px->b = shaded_channel(px->b, shade);
+    fluid_parallel_rows(box.y0, box.y1, [&](int y) {
+        ColorA8* px = image->mpPixels + std::int64_t(y) * width + box.x0;
+        std::int64_t c = std::int64_t(y + in.borderTop) * in.stride + box.x0 + in.borderLeft;
+        for (int x = box.x0; x <= box.x1; ++x, ++px, ++c) {
+            float paper = 0.0f;
+            if constexpr (kPaper)
+                paper = in.paper[c] * in.paperGain - in.paperOffset;
+            float shade = paper;
+            float const t = total(c);
+            if (t > in.plasterLimit) {
+                float const blend = std::min((t - in.plasterLimit) * in.plasterBlendSpeed, 1.0f);
+                float const dx = total(c + 1) - total(c - 1);
+                float const dy = total(c + in.stride) - total(c - in.stride);
+                float const relief = std::min(-0.4f * dx, 0.0f) + 0.5f * (dx + dy) + std::min(0.4f * dy, 0.0f);
+                shade = std::clamp(in.plasterShiness * relief, -in.plasterContrastLimit, in.plasterContrastLimit)
+                        + (1.0f - blend) * paper;
             }
+            px->r = shaded_channel(px->r, shade);
+            px->g = shaded_channel(px->g, shade);
+            px->b = shaded_channel(px->b, shade);
         }
-    }
+    });
 }
 
 using ShadeFunction = void (*)(Image*, BoundingBox<int> const&, ShadeInputs const&);

@@ -30,29 +30,6 @@ long long nanoseconds_since(Clock::time_point start)
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
 }
 
-// fluid_parallel_rows for a pass whose rows each give a value; returns the largest
-// (a maximum does not depend on the order it is taken in).
-template <class Row>
-float parallel_rows_max(int y0, int y1, Row const& row)
-{
-    float most = 0.0f;
-    if (y1 < y0)
-        return most;
-#ifdef _OPENMP
-#pragma omp parallel reduction(max : most)
-    {
-        enable_flush_to_zero();
-        RowBlock const block = row_block(y1 - y0 + 1, omp_get_num_threads(), omp_get_thread_num());
-        for (int i = 0; i < block.count; ++i)
-            most = std::max(most, row(y0 + block.start + i));
-    }
-#else
-    for (int y = y0; y <= y1; ++y)
-        most = std::max(most, row(y));
-#endif
-    return most;
-}
-
 // The processing box inside the canvas: every neighbour and corner a pass
 // reads then lies inside the planes.
 BoundingBox<int> pass_box(FluidEngineSimdMP const& e)
@@ -372,7 +349,7 @@ void FluidEngineSimdMP::AddVectDensity_Impl<1>()
         } else {
             fluid_simdmp::TransportRows const& rows = fluid_simdmp::transport_rows(mInstructionSet);
             float const largest =
-                parallel_rows_max(box.y0, box.y1, [&](int y) { return rows.prepare(p, y, box.x0, box.x1); });
+                fluid_parallel_rows_max(box.y0, box.y1, [&](int y) { return rows.prepare(p, y, box.x0, box.x1); });
             if (largest < 0.5f) {
                 // Every corner lies next to its point's cell: each corner
                 // cell gathers its sums, one row per thread at a time.

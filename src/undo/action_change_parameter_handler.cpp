@@ -172,7 +172,7 @@ bool ActionChangeParameterHandler::AddAction(Parameter* parameter)
     if (!action || !actions)
         return false;
     action->Finish();
-    bool const added = actions->Add(action.release());
+    bool const added = actions->Add(std::move(action));
     // Also when the stack discarded the action: the step that was current
     // is closed all the same.
     if (!properties->mAllowMerge)
@@ -203,7 +203,7 @@ bool ActionChangeParameterHandler::AddActions(std::unique_ptr<ActionChangeParame
     if (!actions)
         return false;
     group->Finish();
-    bool const added = actions->Add(group.release());
+    bool const added = actions->Add(std::move(group));
     if (disallowMerge)
         actions->DisallowMergeWithCurrent();
     return added;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <iterator>
+#include <memory>
 
 #include "common/painter/images/system_memory.h"
 #include "common/qt/toolkit/core/messages.h"
@@ -26,15 +28,19 @@ Actions::Actions()
 Actions::~Actions()
 {
     MemoryManager::GetInstance()->Unregister(this);
-    for (Action* action : mActions)
-        delete action;
+    // Before the rest of the stack goes, as they always have.
+    mActions.clear();
 }
 
 bool Actions::Add(Action* action)
 {
-    if (!action)
+    return Add(std::unique_ptr<Action>(action));
+}
+
+bool Actions::Add(std::unique_ptr<Action> added)
+{
+    if (!added)
         return false;
-    std::unique_ptr<Action> added(action);
     Action* reported = nullptr;
     bool result = false;
     {
@@ -44,9 +50,9 @@ bool Actions::Add(Action* action)
             return false;
 
         while (static_cast<int>(mActions.size()) - 1 > mCurrent) {
-            Action* const last = mActions.back();
+            std::unique_ptr<Action> last = std::move(mActions.back());
             mActions.pop_back();
-            DeleteAction(last);
+            DeleteAction(std::move(last));
         }
 
         Action* const current = GetCurrentAction();
@@ -58,13 +64,14 @@ bool Actions::Add(Action* action)
                 reported = current;
             } else {
                 // Changed and changed back: nothing left to undo.
+                std::unique_ptr<Action> emptied = std::move(mActions.back());
                 mActions.pop_back();
                 --mCurrent;
-                DeleteAction(current);
+                DeleteAction(std::move(emptied));
             }
         } else {
-            mActions.push_back(added.get());
-            reported = added.release();
+            reported = added.get();
+            mActions.push_back(std::move(added));
             ++mCurrent;
             reported->PrintName();
             result = true;
@@ -96,7 +103,7 @@ Action* Actions::Undo()
             return nullptr;
         // Counted as undone before it runs, so that an Add meanwhile cuts it
         // rather than building on top of it.
-        action = mActions[mCurrent];
+        action = mActions[mCurrent].get();
         Pin(action);
         --mCurrent;
         DisallowMergeWithCurrent();
@@ -107,7 +114,7 @@ Action* Actions::Undo()
         mInFlight = false;
         // Unless an Add has moved the history on meanwhile.
         int const next = mCurrent + 1;
-        if (next < static_cast<int>(mActions.size()) && mActions[next] == action)
+        if (next < static_cast<int>(mActions.size()) && mActions[next].get() == action)
             mCurrent = next;
     };
     try {
@@ -141,7 +148,7 @@ Action* Actions::Redo()
         if (!CanRedoLocked())
             return nullptr;
         ++mCurrent;
-        action = mActions[mCurrent];
+        action = mActions[mCurrent].get();
         Pin(action);
         // Closed before it runs: nothing may merge into a half-redone action.
         action->mOpenForMerging = false;
@@ -150,7 +157,7 @@ Action* Actions::Redo()
     auto restore = [this, action] {
         QMutexLocker lock(&mMutex);
         mInFlight = false;
-        if (mCurrent >= 0 && mCurrent < static_cast<int>(mActions.size()) && mActions[mCurrent] == action)
+        if (mCurrent >= 0 && mCurrent < static_cast<int>(mActions.size()) && mActions[mCurrent].get() == action)
             --mCurrent;
     };
     try {
@@ -208,11 +215,11 @@ void Actions::Clear()
 {
     QMutexLocker lock(&mMutex);
     ReleaseOwnPin();
-    std::vector<Action*> actions;
+    std::vector<std::unique_ptr<Action>> actions;
     actions.swap(mActions);
     mCurrent = -1;
-    for (Action* action : actions)
-        DeleteAction(action);
+    for (std::unique_ptr<Action>& action : actions)
+        DeleteAction(std::move(action));
 }
 
 void Actions::CreateNewActions(bool enable)
@@ -249,7 +256,7 @@ Action* Actions::GetCurrentAction()
 {
     QMutexLocker lock(&mMutex);
     if (mCurrent >= 0 && mCurrent < static_cast<int>(mActions.size()))
-        return mActions[mCurrent];
+        return mActions[mCurrent].get();
     return nullptr;
 }
 
@@ -257,27 +264,27 @@ Action* Actions::GetNextAction()
 {
     QMutexLocker lock(&mMutex);
     if (mCurrent >= -1 && mCurrent + 1 < static_cast<int>(mActions.size()))
-        return mActions[mCurrent + 1];
+        return mActions[mCurrent + 1].get();
     return nullptr;
 }
 
 Action* Actions::GetUndoAction()
 {
     QMutexLocker lock(&mMutex);
-    return CanUndoLocked() ? mActions[mCurrent] : nullptr;
+    return CanUndoLocked() ? mActions[mCurrent].get() : nullptr;
 }
 
 Action* Actions::GetRedoAction()
 {
     QMutexLocker lock(&mMutex);
-    return CanRedoLocked() ? mActions[mCurrent + 1] : nullptr;
+    return CanRedoLocked() ? mActions[mCurrent + 1].get() : nullptr;
 }
 
 Action* Actions::GetPreviousAction()
 {
     QMutexLocker lock(&mMutex);
     if (mCurrent >= 1 && mCurrent <= static_cast<int>(mActions.size()))
-        return mActions[mCurrent - 1];
+        return mActions[mCurrent - 1].get();
     return nullptr;
 }
 
@@ -339,23 +346,22 @@ float Actions::MemoryReserve(std::uint64_t total)
     return r * 1e9f;
 }
 
-void Actions::DeleteAction(Action* action)
+void Actions::DeleteAction(std::unique_ptr<Action> action)
 {
     // The action in Undo or Redo, or just handed out by them, outlives its
     // place in the history while the thread that got it may still use it.
-    if (action == mpPinned)
-        mpRetired.reset(action);
-    else
-        delete action;
+    if (action.get() == mpPinned)
+        mpRetired = std::move(action);
 }
 
 void Actions::RemoveOldest(int count)
 {
-    std::vector<Action*> const removed(mActions.begin(), mActions.begin() + count);
+    std::vector<std::unique_ptr<Action>> removed(std::make_move_iterator(mActions.begin()),
+                                                 std::make_move_iterator(mActions.begin() + count));
     mActions.erase(mActions.begin(), mActions.begin() + count);
     mCurrent = std::max(-1, mCurrent - count);
-    for (Action* action : removed)
-        DeleteAction(action);
+    for (std::unique_ptr<Action>& action : removed)
+        DeleteAction(std::move(action));
 }
 
 void Actions::TrimToMemoryReserve()

@@ -45,6 +45,8 @@ public:
     // was discarded (not valid, recording off) or when merging left the
     // current action with nothing to undo, which removes that action too.
     // A failure to store it deletes it and passes std::bad_alloc on.
+    bool Add(std::unique_ptr<Action> action);
+    // The same for an action handed over as a bare pointer.
     bool Add(Action* action);
 
     // Undoes the current action (Redo: redoes the first undone one) and
@@ -95,7 +97,7 @@ public:
     static float MemoryReserve(std::uint64_t total);
 
 private:
-    void DeleteAction(Action* action);
+    void DeleteAction(std::unique_ptr<Action> action);
     void RemoveOldest(int count);
     void TrimToMemoryReserve();
     bool CanUndoLocked();
@@ -104,7 +106,7 @@ private:
     void Unpin();
     void ReleaseOwnPin();
 
-    std::vector<Action*> mActions;
+    std::vector<std::unique_ptr<Action>> mActions;
     int mCurrent;
     int mNewActionsDisabled;
     Callbacks_Impl<CallbacksMode::THREAD_TARGETED, Action*> mOnActionAdded;

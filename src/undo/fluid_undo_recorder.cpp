@@ -97,7 +97,7 @@ void FluidUndoRecorder::CommitPending(FluidEngine& engine)
     }
     BoundingBox<int> const box = action->GetBBox();
     if (mpActions)
-        mpActions->Add(action.release());
+        mpActions->Add(std::move(action));
     if (CurrentWetLayer())
         snapshot().CopyBBoxFrom(&engine, box);
 }
@@ -131,7 +131,7 @@ void FluidUndoRecorder::CreateActionFluid(FluidActionType::Enum type)
         return;
     }
     if (mpActions)
-        mpActions->Add(action.release());
+        mpActions->Add(std::move(action));
     UpdateOldSnapPix();
 }
 

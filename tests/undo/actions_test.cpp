@@ -155,32 +155,37 @@ TEST(Actions, AddResults)
          },
          [](ActionLog& log, int& t) { return new ValueAction(&log, 9, &t, 1, 0); }, false, 1, 0, 0, false, 2, 0},
     };
-    for (Row const& row : rows) {
-        SCOPED_TRACE(row.situation);
-        ActionLog log;
-        int target = 0;
-        CountedStack stack;
-        row.setup(stack.actions, log, target);
-        int queries = 0;
-        stack.actions.SetMemoryFigures([] { return 16 * kGiB; }, [&queries] {
-            ++queries;
-            return 16 * kGiB;
-        });
-        stack.ResetCounts();
-        int const destroyedBefore = log.destroyed;
+    // The action handed over bare or in a unique_ptr: the stack owns it alike.
+    for (bool const inUniquePtr : {false, true}) {
+        for (Row const& row : rows) {
+            SCOPED_TRACE(row.situation);
+            SCOPED_TRACE(inUniquePtr ? "unique_ptr" : "bare pointer");
+            ActionLog log;
+            int target = 0;
+            CountedStack stack;
+            row.setup(stack.actions, log, target);
+            int queries = 0;
+            stack.actions.SetMemoryFigures([] { return 16 * kGiB; }, [&queries] {
+                ++queries;
+                return 16 * kGiB;
+            });
+            stack.ResetCounts();
+            int const destroyedBefore = log.destroyed;
 
-        Action* const action = row.make(log, target);
-        EXPECT_EQ(stack.actions.Add(action), row.result);
-        EXPECT_EQ(stack.actions.GetCount(), row.count);
-        EXPECT_EQ(stack.actions.GetCurrentIndex(), row.current);
-        EXPECT_EQ(stack.added, row.callbacks);
-        EXPECT_EQ(log.destroyed - destroyedBefore, row.destroyed);
-        EXPECT_EQ(queries, row.memoryQueries);
-        if (row.callbacks > 0) {
-            EXPECT_EQ(stack.lastAdded, row.reportsCurrent ? stack.actions.GetCurrentAction() : action);
-        }
-        if (row.reportsCurrent) {
-            EXPECT_NE(stack.lastAdded, action);
+            Action* const action = row.make(log, target);
+            bool const added = inUniquePtr ? stack.actions.Add(std::unique_ptr<Action>(action)) : stack.actions.Add(action);
+            EXPECT_EQ(added, row.result);
+            EXPECT_EQ(stack.actions.GetCount(), row.count);
+            EXPECT_EQ(stack.actions.GetCurrentIndex(), row.current);
+            EXPECT_EQ(stack.added, row.callbacks);
+            EXPECT_EQ(log.destroyed - destroyedBefore, row.destroyed);
+            EXPECT_EQ(queries, row.memoryQueries);
+            if (row.callbacks > 0) {
+                EXPECT_EQ(stack.lastAdded, row.reportsCurrent ? stack.actions.GetCurrentAction() : action);
+            }
+            if (row.reportsCurrent) {
+                EXPECT_NE(stack.lastAdded, action);
+            }
         }
     }
 }
@@ -403,8 +408,11 @@ TEST(Actions, MemoryTrimDropsOnlyTheOldestStepsUntilTheReserveIsFree)
         {"a third of the reserve back per step", 8 * kGiB, [&](int d) { return d * reserve / 3; }, 3},
         {"installed memory unknown", kUnknownTotalMemory, [](int) { return std::uint64_t(0); }, 0},
     };
+    // The action handed over bare or in a unique_ptr: the stack owns it alike.
+    for (bool const inUniquePtr : {false, true})
     for (Row const& row : rows) {
         SCOPED_TRACE(row.situation);
+        SCOPED_TRACE(inUniquePtr ? "unique_ptr" : "bare pointer");
         ActionLog log;
         std::vector<int> targets(11, 0);
         Actions actions;

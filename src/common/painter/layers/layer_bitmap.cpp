@@ -20,18 +20,18 @@ constexpr float k255 = 0.003921569f;
 
 // A program-wide badge picture read from the resources once; a badge that
 // cannot be read is empty and draws nothing.
-Image const* load_badge(char const* path)
+std::unique_ptr<Image const> load_badge(char const* path)
 {
     QImage const picture(QString::fromLatin1(path));
-    auto* badge = new Image(picture.isNull() ? 0 : picture.width(), picture.isNull() ? 0 : picture.height());
+    auto badge = std::make_unique<Image>(picture.isNull() ? 0 : picture.width(), picture.isNull() ? 0 : picture.height());
     if (!picture.isNull())
-        qimage_to_image(&picture, badge, BoundingBox<int>(), Coord2d<int>(0, 0));
+        qimage_to_image(&picture, badge.get(), BoundingBox<int>(), Coord2d<int>(0, 0));
     return badge;
 }
 
 Image const* referential_badge()
 {
-    static std::unique_ptr<Image const> badge(load_badge(":/icons/16x16/referential.png"));
+    static std::unique_ptr<Image const> const badge = load_badge(":/icons/16x16/referential.png");
     return badge.get();
 }
 
@@ -56,14 +56,8 @@ void LayerBitmap::ThumbnailSize(int width, int height, bool atLeastOne, int& tw,
 LayerBitmap::LayerBitmap(int width, int height, int id)
     : Layer(LayerType::BITMAP, id)
 {
-    try {
-        Init(width, height);
-        SetupCallbacks();
-    } catch (...) {
-        delete mpThumbnail;
-        delete mpImage;
-        throw;
-    }
+    Init(width, height);
+    SetupCallbacks();
 }
 
 LayerBitmap::LayerBitmap(int id)
@@ -73,21 +67,22 @@ LayerBitmap::LayerBitmap(int id)
 
 LayerBitmap::~LayerBitmap()
 {
-    delete mpThumbnail;
-    delete mpImage;
+    // The thumbnail goes first, then the picture, both before the layer.
+    mThumbnail.reset();
+    mpThumbnail = nullptr;
+    mImage.reset();
+    mpImage = nullptr;
 }
 
 void LayerBitmap::Init(int width, int height)
 {
-    auto image = std::make_unique<Image>(width, height);
-    delete mpImage;
-    mpImage = image.release();
+    mImage = std::make_unique<Image>(width, height);
+    mpImage = mImage.get();
 
     int tw, th;
     ThumbnailSize(width, height, true, tw, th);
-    auto thumbnail = std::make_unique<Image>(tw, th);
-    delete mpThumbnail;
-    mpThumbnail = thumbnail.release();
+    mThumbnail = std::make_unique<Image>(tw, th);
+    mpThumbnail = mThumbnail.get();
 
     referential_badge();
     mpImage->AddUpdatedCallback(thread(), [this](BoundingBox<int>) { mThumbnailDirty = true; }, true);

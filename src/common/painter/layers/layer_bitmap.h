@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "common/painter/layers/layer.h"
 #include "parameters/color_a.h"
 
@@ -48,6 +50,8 @@ public:
     // badge when the layer is referential.
     virtual void UpdateThumbnail();
 
+    // The picture and its thumbnail, lent out: the layer owns both (mImage,
+    // mThumbnail) and only it sets these.
     Image* mpImage = nullptr;
     Image* mpThumbnail = nullptr;
     bool mThumbnailDirty = false;
@@ -62,4 +66,8 @@ public:
 protected:
     void Init(int width, int height);
     void SetupCallbacks();
+
+private:
+    std::unique_ptr<Image> mImage;
+    std::unique_ptr<Image> mThumbnail;
 };

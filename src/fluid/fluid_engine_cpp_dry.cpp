@@ -1,0 +1,50 @@
+#include "fluid/fluid_engine_cpp.h"
+
+#include <cstddef>
+#include <cstdint>
+
+#include "fluid/fluid_dry_rows.h"
+#include "fluid/fluid_engine_cpp_geometry.h"
+#include "fluid/fluid_parallel_rows.h"
+#include "fluid/fluid_params.h"
+#include "fluid/opacity_tables.h"
+
+using fluid_cpp::clamped_to;
+
+void FluidEngineCPP::DryDensity(float* mass, float* midRGB, float* midA, float* densRGB, float* densA)
+{
+    FluidParams& p = *mpParams;
+    BoundingBox<int> const box = clamped_to(mProcessBBox, mBoundsBBox);
+    bool const dryAll = p.dryAllRequest;
+    if (box.IsEmpty()) {
+        if (dryAll)
+            p.dryAllRequest = false;
+        return;
+    }
+
+    DryRowFactors const factors{dryAll ? 1000.0f : p.dryme,
+                                p.drymeSub,
+                                p.drymeEdge,
+                                p.drymeStruct,
+                                p.wetme,
+                                p.wetWater,
+                                p.plasterLimit,
+                                fluid_opacity_table()};
+    DryRowPlanes const planes{mass, midRGB, midA, densRGB, densA, mArrays.pigmentMask.get(), mStride};
+    std::uint8_t* const mask = mArrays.pigmentMask.get();
+    std::ptrdiff_t const stride = mStride;
+
+    // The edge term counts pigmented neighbours as they were before the pass,
+    // so no cell reads a value another thread is writing.
+    fluid_parallel_rows(box.y0 - 1, box.y1 + 1, [&](int y) {
+        std::ptrdiff_t const row = y * stride;
+        for (int x = box.x0 - 1; x <= box.x1 + 1; ++x)
+            mask[row + x] = densA[row + x] > 10.0f ? 1 : 0;
+    });
+
+    auto const dryRow = mDryLoop == DryLoop::Scalar ? &fluid_dry_row_scalar : &fluid_dry_row;
+    fluid_parallel_rows(box.y0, box.y1, [&](int y) { dryRow(planes, factors, y, box.x0, box.x1); });
+
+    if (dryAll)
+        p.dryAllRequest = false;
+}

@@ -1,0 +1,166 @@
+#include "fluid/fluid_engine_cpp.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "fluid/fluid_engine_cpp_geometry.h"
+#include "fluid/fluid_parallel_rows.h"
+#include "fluid/fluid_params.h"
+#include "fluid/image_access.h"
+#include "fluid/opacity_tables.h"
+
+using fluid_cpp::clamped_to;
+using fluid_cpp::united;
+
+void FluidEngineCPP::RenderBlend(Image* image, int mode, float const* midRGB, float const* midA,
+                                 float const* densRGB, float const* densA, std::int32_t const* flow,
+                                 float const* mass)
+{
+    FluidParams const& p = *mpParams;
+    BoundingBox<int> box;
+    if (!mUpdateBBox.IsEmpty()) {
+        box = united(mProcessBBox, mUpdateBBox);
+    } else if (!p.IsPausedNow() && mode != 0) {
+        box = united(mProcessBBox, mDabBBox);
+    } else {
+        box = mDabBBox;
+    }
+    box = clamped_to(box, mInnerBBox);
+
+    if (!box.IsEmpty() && image) {
+        std::uint8_t* const pixels = image_bytes(image);
+        int const imageWidth = image_width(image);
+        // Never write outside the image, whatever size it has.
+        BoundingBox<int> const imageCells(mBorderLeft, mBorderTop, mBorderLeft + imageWidth - 1,
+                                          mBorderTop + image_height(image) - 1);
+        BoundingBox<int> const drawn = clamped_to(box, imageCells);
+        if (!drawn.IsEmpty()) {
+            if (p.showWater)
+                RenderWater(pixels, imageWidth, drawn, midA, densA, flow, mass);
+            else
+                RenderPigment(pixels, imageWidth, drawn, midRGB, midA, densRGB, densA);
+        }
+    }
+
+    mDabBBox = InvertedBoundsBBox();
+    if (!box.IsEmpty() && image)
+        image_report_update(image, BoundingBox<int>(box.x0 - mBorderLeft, box.y0 - mBorderTop, box.x1 - mBorderLeft,
+                                       box.y1 - mBorderTop));
+}
+
+namespace {
+
+// Settled pigment under dissolved pigment: opacity a and straight colour c.
+inline void pigment_colour(float const* table, float midA, float const* midRGB, float densA, float const* densRGB,
+                           float& a, float c[3])
+{
+    a = 0.0f;
+    c[0] = c[1] = c[2] = 0.0f;
+    if (midA > 0.0f) {
+        a = fluid_opacity(table, midA);
+        for (int i = 0; i < 3; ++i)
+            c[i] = std::min(midRGB[i], 255.0f);
+    }
+    if (densA > 0.0f) {
+        float const aD = fluid_opacity(table, densA);
+        float cD[3];
+        for (int i = 0; i < 3; ++i)
+            cD[i] = std::min(densRGB[i], 255.0f);
+        if (a > 0.0f) {
+            float const f = (1.0f - aD) * a;
+            a = aD + f;
+            float const inv = 1.0f / a;
+            for (int i = 0; i < 3; ++i)
+                c[i] = (c[i] * f + cD[i] * aD) * inv;
+        } else {
+            a = aD;
+            for (int i = 0; i < 3; ++i)
+                c[i] = cD[i];
+        }
+    }
+}
+
+// Premultiplied byte of a channel, never above the alpha and never below 0.
+inline std::uint8_t premultiplied_byte(float value, float limit)
+{
+    float v = value < limit ? value : limit;
+    v = v > 0.0f ? v : 0.0f;
+    return std::uint8_t(int(v));
+}
+
+} // namespace
+
+void FluidEngineCPP::RenderPigment(std::uint8_t* pixels, int imageWidth, BoundingBox<int> const& box,
+                                   float const* midRGB, float const* midA, float const* densRGB,
+                                   float const* densA) const
+{
+    float const* const table = fluid_opacity_table();
+    int const stride = mStride;
+    int const bl = mBorderLeft;
+    int const bt = mBorderTop;
+    fluid_parallel_rows(box.y0, box.y1, [&](int y) {
+        std::uint8_t* out = pixels + 4 * (std::size_t(y - bt) * imageWidth + (box.x0 - bl));
+        for (int x = box.x0; x <= box.x1; ++x, out += 4) {
+            std::size_t const k = std::size_t(y) * stride + x;
+            float a;
+            float c[3];
+            pigment_colour(table, midA[k], midRGB + 3 * k, densA[k], densRGB + 3 * k, a, c);
+            float const A = a * 255.0f + 0.5f;
+            out[0] = premultiplied_byte(c[2] * a + 0.5f, A);
+            out[1] = premultiplied_byte(c[1] * a + 0.5f, A);
+            out[2] = premultiplied_byte(c[0] * a + 0.5f, A);
+            out[3] = std::uint8_t(int(A));
+        }
+    });
+}
+
+void FluidEngineCPP::RenderWater(std::uint8_t* pixels, int imageWidth, BoundingBox<int> const& box,
+                                 float const* midA, float const* densA, std::int32_t const* flow,
+                                 float const* mass) const
+{
+    int const stride = mStride;
+    int const bl = mBorderLeft;
+    int const bt = mBorderTop;
+    auto clamp255 = [](float v) { return std::min(std::max(v, 0.0f), 255.0f); };
+    fluid_parallel_rows(box.y0, box.y1, [&](int y) {
+        std::uint8_t* out = pixels + 4 * (std::size_t(y - bt) * imageWidth + (box.x0 - bl));
+        for (int x = box.x0; x <= box.x1; ++x, out += 4) {
+            std::size_t const k = std::size_t(y) * stride + x;
+            float const g = 255.0f - std::min((midA[k] + densA[k]) * 0.5f, 160.0f);
+            float const f = float(flow[k]) * 0.6f;
+            float const m = mass[k] * 255.0f;
+            float const red = clamp255(g - f - m);
+            float const green = clamp255((f - m) * 0.5f + g);
+            float const blue = clamp255(m + f + g);
+            float o = (f + 255.0f - g) * (1.0f / 255.0f);
+            if (!(o > 0.0f)) {
+                out[0] = out[1] = out[2] = out[3] = 0;
+                continue;
+            }
+            o = std::min(o, 1.0f);
+            int const alpha = int(o * 255.0f + 0.5f);
+            float const fa = float(alpha);
+            out[0] = premultiplied_byte(blue * fa / 255.0f + 0.5f, fa);
+            out[1] = premultiplied_byte(green * fa / 255.0f + 0.5f, fa);
+            out[2] = premultiplied_byte(red * fa / 255.0f + 0.5f, fa);
+            out[3] = std::uint8_t(alpha);
+        }
+    });
+}
+
+unsigned int FluidEngineCPP::GetPixelColor(int x, int y)
+{
+    std::size_t const k = std::size_t(y + mBorderTop) * mStride + (x + mBorderLeft);
+    float a;
+    float c[3];
+    pigment_colour(fluid_opacity_table(), mArrays.midA[k], mArrays.midRGB.get() + 3 * k, mArrays.densA.Current()[k],
+                   mArrays.densRGB.Current() + 3 * k, a, c);
+    unsigned int const alpha = unsigned(int(a * 255.0f)) & 255u;
+    auto channel = [alpha](float value) {
+        int const cb = int(value) & 255;
+        float v = float(cb) * float(alpha) * (1.0f / 255.0f) + 0.5f;
+        v = std::min(v, float(alpha));
+        return unsigned(int(v)) & 255u;
+    };
+    return alpha << 24 | channel(c[0]) << 16 | channel(c[1]) << 8 | channel(c[2]);
+}

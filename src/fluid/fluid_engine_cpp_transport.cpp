@@ -1,0 +1,210 @@
+#include "fluid/fluid_engine_cpp.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "fluid/fluid_engine_cpp_geometry.h"
+#include "fluid/fluid_float_ops.h"
+#include "fluid/fluid_parallel_rows.h"
+
+using fluid_cpp::clamped_to;
+using fluid_cpp::Trace;
+using fluid_cpp::TraceLimits;
+using fluid_cpp::trace_back;
+
+namespace {
+
+// Rows of one block of the transport's pull sums. Fixed, so that the order
+// in which pulls add up in a cell never depends on the number of threads.
+constexpr int kPullBlockRows = 32;
+
+} // namespace
+
+void FluidEngineCPP::AddVectDensity(std::int32_t* flow, float* ratio, float* massDst, float* densRGBDst,
+                                    float* densADst, float const* massSrc, float const* densRGBSrc,
+                                    float const* densASrc, float const* uv, std::uint8_t const* changeMap)
+{
+    BoundingBox<int> const box = clamped_to(mProcessBBox, mBoundsBBox);
+    {
+        FluidPhaseTimer t;
+        if (!box.IsEmpty())
+            SumPulls(ratio, uv, changeMap, box);
+        AddTiming("#6 AddVectDensity#1 ratio-sum", t.ElapsedMilliseconds());
+    }
+    {
+        FluidPhaseTimer t;
+        SyncPairsOutside(box);
+        if (!box.IsEmpty())
+            Distribute(ratio, massDst, densRGBDst, densADst, massSrc, densRGBSrc, densASrc, uv, changeMap, box);
+        mPairsDifferBBox = box;
+        AddTiming("#6 AddVectDensity#2 ratio-distrib", t.ElapsedMilliseconds());
+    }
+    {
+        FluidPhaseTimer t;
+        SetBoundary(densADst, 0.0f, 0.0f, 0.0f, 0.0f);
+        SetBoundary(massDst, 0.0f, 0.0f, 0.0f, 0.0f);
+        SetBoundary<std::int32_t>(flow, 1, 1, 1, 1);
+        AddTiming("#6 AddVectDensity#3 boundaries", t.ElapsedMilliseconds());
+    }
+}
+
+// Outside the box the transport writes, the other side takes the current
+// side's values wherever the two may differ, so that after the flip every
+// cell the transport did not reach holds what it held before.
+void FluidEngineCPP::SyncPairsOutside(BoundingBox<int> const& box)
+{
+    BoundingBox<int> const stale = clamped_to(mPairsDifferBBox, mBoundsBBox);
+    if (stale.IsEmpty())
+        return;
+    float const* const massSrc = mArrays.mass.Current();
+    float const* const densASrc = mArrays.densA.Current();
+    float const* const rgbSrc = mArrays.densRGB.Current();
+    float* const massDst = mArrays.mass.Other();
+    float* const densADst = mArrays.densA.Other();
+    float* const rgbDst = mArrays.densRGB.Other();
+    std::ptrdiff_t const stride = mStride;
+    auto copy = [&](std::ptrdiff_t k, int count) {
+        if (count <= 0)
+            return;
+        std::memcpy(massDst + k, massSrc + k, std::size_t(count) * sizeof(float));
+        std::memcpy(densADst + k, densASrc + k, std::size_t(count) * sizeof(float));
+        std::memcpy(rgbDst + 3 * k, rgbSrc + 3 * k, 3 * std::size_t(count) * sizeof(float));
+    };
+    fluid_parallel_rows(stale.y0, stale.y1, [&](int y) {
+        std::ptrdiff_t const row = y * stride;
+        if (box.IsEmpty() || y < box.y0 || y > box.y1) {
+            copy(row + stale.x0, stale.x1 - stale.x0 + 1);
+        } else {
+            copy(row + stale.x0, std::min(stale.x1, box.x0 - 1) - stale.x0 + 1);
+            int const from = std::max(stale.x0, box.x1 + 1);
+            copy(row + from, stale.x1 - from + 1);
+        }
+    });
+}
+
+// Every marked cell adds its four bilinear weights to the pull of the cells
+// it draws from. Blocks of kPullBlockRows rows run in two waves, even blocks
+// then odd ones; a cell whose pull stays within its block and the row on
+// either side of it adds at once, and no two blocks of one wave touch the same
+// row. Pulls that reach further are added afterwards on one thread, row by
+// row. Each cell thus sums its pulls in an order fixed by the geometry alone.
+void FluidEngineCPP::SumPulls(float* ratio, float const* uv, std::uint8_t const* changeMap,
+                              BoundingBox<int> const& box)
+{
+    TraceLimits const lim(mStride, mRows);
+    std::ptrdiff_t const stride = mStride;
+    std::uint8_t* const farRows = mArrays.farPullRows.get();
+    int const y0 = box.y0;
+    int const blocks = (box.y1 - y0 + kPullBlockRows) / kPullBlockRows;
+    auto blockOf = [&](int y, int& s, int& e) {
+        s = y0 + (y - y0) / kPullBlockRows * kPullBlockRows;
+        e = std::min(s + kPullBlockRows - 1, box.y1);
+    };
+    auto add = [ratio, stride](Trace const& t) {
+        float* const r = ratio + t.b;
+        r[0] += t.w00;
+        r[1] += t.w10;
+        r[stride] += t.w01;
+        r[stride + 1] += t.w11;
+    };
+
+    for (int wave = 0; wave < 2; ++wave) {
+        // Blocks wave, wave + 2, ..; the i-th of them as the i-th "row".
+        fluid_parallel_rows(0, (blocks - wave + 1) / 2 - 1, [&](int i) {
+            int s, e;
+            blockOf(y0 + (wave + 2 * i) * kPullBlockRows, s, e);
+            for (int y = s; y <= e; ++y) {
+                std::ptrdiff_t const row = y * stride;
+                std::uint8_t far = 0;
+                for (int x = box.x0; x <= box.x1; ++x) {
+                    std::ptrdiff_t const k = row + x;
+                    if (!changeMap[k])
+                        continue;
+                    Trace const t = trace_back(x, y, uv[2 * k], uv[2 * k + 1], lim);
+                    if (t.iy < s - 1 || t.iy > e) {
+                        far = 1;
+                        continue;
+                    }
+                    add(t);
+                }
+                farRows[y] = far;
+            }
+        });
+    }
+
+    for (int y = box.y0; y <= box.y1; ++y) {
+        if (!farRows[y])
+            continue;
+        int s, e;
+        blockOf(y, s, e);
+        std::ptrdiff_t const row = y * stride;
+        for (int x = box.x0; x <= box.x1; ++x) {
+            std::ptrdiff_t const k = row + x;
+            if (!changeMap[k])
+                continue;
+            Trace const t = trace_back(x, y, uv[2 * k], uv[2 * k + 1], lim);
+            if (t.iy < s - 1 || t.iy > e)
+                add(t);
+        }
+    }
+}
+
+// Every marked cell keeps what nobody pulls away and takes its share of what
+// it pulls, each source shared out in proportion to the pulls on it. A cell
+// that is not marked is skipped: it keeps its water, pigment and colour.
+void FluidEngineCPP::Distribute(float const* ratio, float* massDst, float* densRGBDst, float* densADst,
+                                float const* massSrc, float const* densRGBSrc, float const* densASrc, float const* uv,
+                                std::uint8_t const* changeMap, BoundingBox<int> const& box)
+{
+    TraceLimits const lim(mStride, mRows);
+    std::ptrdiff_t const stride = mStride;
+    fluid_parallel_rows(box.y0, box.y1, [&](int y) {
+        std::ptrdiff_t const row = y * stride;
+        for (int x = box.x0; x <= box.x1; ++x) {
+            std::ptrdiff_t const k = row + x;
+            if (!changeMap[k]) {
+                massDst[k] = massSrc[k];
+                densADst[k] = densASrc[k];
+                for (int i = 0; i < 3; ++i)
+                    densRGBDst[3 * k + i] = densRGBSrc[3 * k + i];
+                continue;
+            }
+            // What nobody pulls away stays: 1 - R, or nothing once R passes 1.
+            float const keep = fluid_max(1.0f - ratio[k], 0.0f);
+            Trace const t = trace_back(x, y, uv[2 * k], uv[2 * k + 1], lim);
+            std::ptrdiff_t const c0 = t.b;
+            std::ptrdiff_t const c1 = t.b + 1;
+            std::ptrdiff_t const c2 = t.b + stride;
+            std::ptrdiff_t const c3 = t.b + stride + 1;
+            float const w0 = t.w00 / fluid_max(ratio[c0], 1.0f);
+            float const w1 = t.w10 / fluid_max(ratio[c1], 1.0f);
+            float const w2 = t.w01 / fluid_max(ratio[c2], 1.0f);
+            float const w3 = t.w11 / fluid_max(ratio[c3], 1.0f);
+
+            massDst[k] = massSrc[k] * keep + fluid_max(massSrc[c0] * w0, 0.0f) +
+                         fluid_max(massSrc[c1] * w1, 0.0f) + fluid_max(massSrc[c2] * w2, 0.0f) +
+                         fluid_max(massSrc[c3] * w3, 0.0f);
+
+            float const p0 = fluid_max(densASrc[c0] * w0, 0.0f);
+            float const p1 = fluid_max(densASrc[c1] * w1, 0.0f);
+            float const p2 = fluid_max(densASrc[c2] * w2, 0.0f);
+            float const p3 = fluid_max(densASrc[c3] * w3, 0.0f);
+            float const pulled = p0 + p1 + p2 + p3;
+            densADst[k] = densASrc[k] * keep + pulled;
+
+            // The colour is that of the incoming pigment; too little of it
+            // leaves the colour as it was.
+            if (pulled > 0.001f) {
+                float const inv = 1.0f / pulled;
+                float const* const s0 = densRGBSrc + 3 * c0;
+                float const* const s1 = densRGBSrc + 3 * c1;
+                float const* const s2 = densRGBSrc + 3 * c2;
+                float const* const s3 = densRGBSrc + 3 * c3;
+                float* const out = densRGBDst + 3 * k;
+                for (int i = 0; i < 3; ++i)
+                    out[i] = (s0[i] * p0 + s1[i] * p1 + s2[i] * p2 + s3[i] * p3) * inv;
+            }
+        }
+    });
+}
