@@ -433,7 +433,7 @@ void plain_drying_loops(std::vector<int> const& threadCounts, int rounds)
         }
     }
     e.SetDryLoop(FluidEngineCPP::DryLoop::Vector);
-    set_threads(gAllThreads);
+    set_threads(all_threads());
 }
 
 void print_tables(std::vector<int> const& counts)
@@ -552,7 +552,7 @@ int main(int argc, char** argv)
     simd_pass_breakdown(all_threads() > 1 ? std::vector<int>{1, 0, all_threads()} : std::vector<int>{1}, 7);
     plain_sheet();
     simd_sheet();
-    plain_drying_loops(gAllThreads > 1 ? std::vector<int>{1, gAllThreads} : std::vector<int>{1}, 7);
+    plain_drying_loops(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 7);
 
     auto add = [](std::string const& name, auto&& f) {
         benchmark::RegisterBenchmark(name.c_str(), f)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
