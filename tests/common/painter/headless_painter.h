@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "parameters/exec_in_thread.h"
+#include "run_on_thread.h"
 #include "painter_rig.h"
 
 // A painter on a thread of its own, as the program runs it, with the test's
@@ -36,25 +37,8 @@ public:
     HeadlessPainter(HeadlessPainter const&) = delete;
     HeadlessPainter& operator=(HeadlessPainter const&) = delete;
 
-    // Runs the function on the painter thread and returns once it ended,
-    // with the exception it threw, if any.
-    void Run(std::function<void()> const& function)
-    {
-        std::atomic<bool> done{false};
-        std::exception_ptr error;
-        exec_in_thread(&mThread, [&] {
-            try {
-                function();
-            } catch (...) {
-                error = std::current_exception();
-            }
-            done = true;
-        }, false, "");
-        while (!done)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (error)
-            std::rethrow_exception(error);
-    }
+    // Runs the function on the painter thread and returns once it ended.
+    void Run(std::function<void()> const& function) { run_on_thread(&mThread, function); }
 
     TestPainter* painter() const { return mpPainter; }
 

@@ -20,6 +20,7 @@
 #include "common/qt/main_window.h"
 #include "common/qt/main_window_canvas.h"
 #include "parameters/exec_in_thread.h"
+#include "run_on_thread.h"
 #include "settings/settings.h"
 #include "undo/actions.h"
 
@@ -50,25 +51,8 @@ public:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
 
-    // Runs the function on the painter thread and returns once it ran,
-    // keeping this thread's events going meanwhile.
-    void Run(std::function<void()> const& function)
-    {
-        std::atomic<bool> done{false};
-        std::exception_ptr error;
-        exec_in_thread(&mThread, [&] {
-            try {
-                function();
-            } catch (...) {
-                error = std::current_exception();
-            }
-            done = true;
-        }, false, "");
-        while (!done)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (error)
-            std::rethrow_exception(error);
-    }
+    // Runs the function on the painter thread and returns once it ended.
+    void Run(std::function<void()> const& function) { run_on_thread(&mThread, function); }
 
     // The core as the set-up leaves it, then both announcements.
     void SetUpCore()
