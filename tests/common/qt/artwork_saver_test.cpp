@@ -349,6 +349,36 @@ TEST(ArtworkSaver, SaveOverwritesAOneLayerPictureAndAsksOnceThereAreMoreLayers)
     }
 }
 
+TEST(ArtworkSaver, AnAcceptedExportRemembersItsSuffixForTheNextProposal)
+{
+    SaverRig rig;
+    QFileDialog exportDialog;
+    exportDialog.setNameFilters({"PNG Image (*.png)", "JPEG Image (*.jpg)"});
+    rig.names.SetExportDialogs(&exportDialog, nullptr);
+    QString const vel = rig.Path("sea.vel");
+    rig.Save(vel);
+    // No export yet: the artwork's base name alone.
+    EXPECT_TRUE(exportDialog.selectedFiles().value(0).endsWith("/sea"));
+
+    QString const exports = rig.Path("exports");
+    QDir().mkpath(exports);
+    exportDialog.setDirectory(exports);
+    exportDialog.selectFile(exports + "/picture.jpg");
+    rig.saver->SaveDialogAccepted(&exportDialog, "export_file_path");
+    ASSERT_TRUE(process_events_until([&] { return rig.ends == 2; }));
+    EXPECT_FALSE(QImage(exports + "/picture.jpg").isNull());
+    {
+        Settings settings;
+        EXPECT_EQ(settings.GetValue("export_file_path").toString(), exports);
+        settings.remove("export_file_path");
+    }
+    // The artwork stays the current file; the next proposal takes the suffix.
+    EXPECT_EQ(rig.names.GetCurrentFilename(), vel);
+    rig.names.SetCurrentFilename(vel);
+    EXPECT_TRUE(exportDialog.selectedFiles().value(0).endsWith("/sea.jpg"));
+    EXPECT_EQ(exportDialog.selectedNameFilter(), "JPEG Image (*.jpg)");
+}
+
 TEST(ArtworkSaver, DotsPerMeterFollowTheResolution)
 {
     EXPECT_EQ(dots_per_meter(72.0f), 2834);
