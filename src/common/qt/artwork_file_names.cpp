@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMutexLocker>
@@ -17,6 +18,13 @@
 #include "parameters/exec_in_thread.h"
 #include "settings/application_info.h"
 #include "settings/settings.h"
+
+namespace {
+
+// The window's texts share its translation context.
+QString tr_main(char const* text) { return QCoreApplication::translate("MainWindow", text); }
+
+} // namespace
 
 namespace artwork_file_names {
 
@@ -202,15 +210,15 @@ void ArtworkFileNames::CreateFileDialogs()
         dialog->setAcceptMode(mode);
         return dialog;
     };
-    mpOpenDialog = make(tr("Open"),
-                        tr("All supported formats (*.%1 *.png *.jpg *.bmp *.tif);;%2 Files (*.%3);;"
+    mpOpenDialog = make(tr_main("Open"),
+                        tr_main("All supported formats (*.%1 *.png *.jpg *.bmp *.tif);;%2 Files (*.%3);;"
                            "Image Files (*.png *.jpg *.bmp *.tif)").arg(ext, product, ext),
                         QFileDialog::AcceptOpen);
     mpOpenDialog->setDefaultSuffix(ext);
-    mpImportDialog = make(tr("Import"), tr("Image Files (*.png *.jpg *.bmp *.tif)"), QFileDialog::AcceptOpen);
+    mpImportDialog = make(tr_main("Import"), tr_main("Image Files (*.png *.jpg *.bmp *.tif)"), QFileDialog::AcceptOpen);
     mpImportDialog->setDefaultSuffix("png");
-    mpSaveAsDialog = make(tr("Save as"),
-                          tr("%1 Files (*.%2);;PNG Image (*.png);;JPEG Image (*.jpg);;BMP Image (*.bmp);;"
+    mpSaveAsDialog = make(tr_main("Save as"),
+                          tr_main("%1 Files (*.%2);;PNG Image (*.png);;JPEG Image (*.jpg);;BMP Image (*.bmp);;"
                              "TIFF Image (*.tif)").arg(product, ext),
                           QFileDialog::AcceptSave);
     mpSaveAsDialog->selectFile(artwork_file_names::DefaultArtworkName());

@@ -1,6 +1,7 @@
 #include "common/qt/artwork_saver.h"
 
 #include <QFileDialog>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QPainter>
@@ -23,6 +24,14 @@
 #include "settings/settings.h"
 
 using artwork_file_names::SuffixOf;
+
+namespace {
+
+// The window's texts share its translation context.
+QString tr_main(char const* text) { return QCoreApplication::translate("MainWindow", text); }
+
+} // namespace
+
 
 void write_picture_file(QImage const& picture, QString const& path, QByteArray const& format, int quality,
                         std::function<bool(QString const&)> const& beforeReplace)
@@ -141,7 +150,7 @@ void ArtworkSaver::SaveFile(QString const& name, std::function<void()> onSaved, 
 
 void ArtworkSaver::SaveFile_Process(QString name, std::function<void()> onSaved, bool iterative)
 {
-    emit ProcessingStart(tr("Saving..."), tr("Saving the artwork..."), tr("Artwork saved."));
+    emit ProcessingStart(tr_main("Saving..."), tr_main("Saving the artwork..."), tr_main("Artwork saved."));
     // The end is announced once, on every way out.
     bool ended = false;
     ScopedGuard endGuard([this, &ended] {
@@ -175,14 +184,14 @@ void ArtworkSaver::SaveFile_Process(QString name, std::function<void()> onSaved,
         }
         saved = true;
     } catch (std::bad_alloc const&) {
-        show_error(tr("There is not enough memory for saving the file '%1'.").arg(QFileInfo(name).absoluteFilePath()));
+        show_error(tr_main("There is not enough memory for saving the file '%1'.").arg(QFileInfo(name).absoluteFilePath()));
     } catch (std::exception const& e) {
         QString const path = QFileInfo(name).absoluteFilePath();
         QString const cause = exception_to_string(e);
         if (cause.isEmpty())
-            show_error(tr("Unable to save the file into '%1'.").arg(path));
+            show_error(tr_main("Unable to save the file into '%1'.").arg(path));
         else
-            show_error(tr("Unable to save the file into '%1'.\n\nError: %2").arg(path, cause));
+            show_error(tr_main("Unable to save the file into '%1'.\n\nError: %2").arg(path, cause));
     }
     ended = true;
     emit ProcessingEnd();

@@ -427,14 +427,24 @@ void MainWindowMenu::FollowCurrentLayer()
         LayerManager* const layers = painter->GetLayerManager();
         if (!layers)
             return;
-        layers->AddCurrentLayerParameterChangedCallback(gui, [show, tracing](int, Parameter* parameter) {
+        // The flag is read where the layer lives; only its value crosses
+        // over, so a layer removed meanwhile is never reached from here.
+        layers->AddCurrentLayerParameterChangedCallback(painter->thread(), [gui, show, tracing](int, Parameter* parameter) {
             auto* const flag = dynamic_cast<ParameterBool*>(parameter);
             if (!flag)
                 return;
-            if (flag->mId == LayerParameterIds::IS_REFERENTIAL && tracing)
-                tracing->setChecked(flag->mValue);
-            else if (flag->mId == LayerParameterIds::VISIBLE && show)
-                show->setChecked(flag->mValue);
+            QPointer<QAction> target;
+            if (flag->mId == LayerParameterIds::IS_REFERENTIAL)
+                target = tracing;
+            else if (flag->mId == LayerParameterIds::VISIBLE)
+                target = show;
+            else
+                return;
+            bool const value = flag->mValue;
+            exec_in_thread(gui, [target, value] {
+                if (target)
+                    target->setChecked(value);
+            }, true, "");
         }, true);
     });
 }

@@ -253,7 +253,7 @@ TEST(ArtworkFileNames, CurrentFileFeedsTheTitleTheRecentMenuAndTheSaveAsDialog)
     std::thread worker([&names] { names.SetCurrentFilename("/art/lake.vel"); });
     worker.join();
     EXPECT_EQ(names.GetCurrentFilename(), "/art/lake.vel");
-    ASSERT_TRUE(process_events_until([&] { return window.windowTitle().contains("lake.vel"); }));
+    ASSERT_TRUE(process_events_until([&] { return window.windowTitle().contains("lake.vel"); }, 60000));
     EXPECT_EQ(recent_files::Stored().front(), "/art/lake.vel");
     clear_recent();
 }

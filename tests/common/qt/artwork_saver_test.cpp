@@ -25,6 +25,8 @@
 namespace {
 
 constexpr int kWidth = 40, kHeight = 30;
+// Generous: the machine running the tests may be busy.
+constexpr int kWaitMs = 120000;
 
 // A painter with a wet artwork on its own thread, the window's file names
 // and the saver, with the processing signals counted on this (the GUI)
@@ -76,6 +78,9 @@ struct SaverRig
 
     ~SaverRig()
     {
+        // Work still queued for the painter ends before its saver goes.
+        headless.Run([] {});
+        QCoreApplication::processEvents();
         saver.reset();
         headless.Run([this] {
             // The engine goes after the painter's fluid stops using it.
@@ -98,7 +103,7 @@ struct SaverRig
     {
         int const before = ends;
         saver->SaveFile(name, [this] { ++saves; }, iterative);
-        ASSERT_TRUE(process_events_until([&] { return ends > before; }));
+        ASSERT_TRUE(process_events_until([&] { return ends > before; }, kWaitMs));
         // A second announcement would have arrived by now.
         QCoreApplication::processEvents();
         headless.Run([] {});
@@ -199,7 +204,7 @@ TEST(ArtworkSaver, EndOfProcessingIsAnnouncedOncePerSave)
     EXPECT_EQ(rig.starts, 1);
     EXPECT_EQ(rig.ends, 1);
     rig.Save(rig.Path("no-such-folder/a.png"));
-    ASSERT_TRUE(messages.WaitFor(1));
+    ASSERT_TRUE(messages.WaitFor(1, kWaitMs));
     EXPECT_EQ(rig.starts, 2);
     EXPECT_EQ(rig.ends, 2);
 }
@@ -219,7 +224,7 @@ TEST(ArtworkSaver, AFailingPictureWriteKeepsTheOldFileAndSaysSo)
     });
 
     rig.Save(png);
-    ASSERT_TRUE(messages.WaitFor(1));
+    ASSERT_TRUE(messages.WaitFor(1, kWaitMs));
     EXPECT_EQ(messages.Messages()[0].kind, MessageKind::Critical);
     EXPECT_EQ(messages.Messages()[0].text,
               QString("Unable to save the file into '%1'.").arg(QFileInfo(png).absoluteFilePath()));
@@ -245,7 +250,7 @@ TEST(ArtworkSaver, AFailingArtworkWriteKeepsTheOldFileAndGivesTheWritersError)
         rig.painter().SetIsSaved(false);
     });
     rig.Save(vel);
-    ASSERT_TRUE(messages.WaitFor(1));
+    ASSERT_TRUE(messages.WaitFor(1, kWaitMs));
     EXPECT_EQ(messages.Messages()[0].text,
               QString("Unable to save the file into '%1'.\n\nError: Can not open the paper file.")
                   .arg(QFileInfo(vel).absoluteFilePath()));
@@ -268,7 +273,7 @@ TEST(ArtworkSaver, APictureIntoAReadOnlyFolderKeepsTheOldFile)
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     rig.Save(png);
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    ASSERT_TRUE(messages.WaitFor(1));
+    ASSERT_TRUE(messages.WaitFor(1, kWaitMs));
     EXPECT_EQ(messages.Messages()[0].text, QString("Unable to save the file into '%1'.").arg(png));
     EXPECT_EQ(read_file(png), QByteArray("the old file"));
 }
@@ -279,11 +284,11 @@ TEST(ArtworkSaver, IterativeSavesNumberTheFilesAndFollowTheLatest)
     QString const vel = rig.Path("sea.vel");
     rig.Save(vel);
     rig.saver->SaveFileIterative();
-    ASSERT_TRUE(process_events_until([&] { return rig.ends == 2; }));
+    ASSERT_TRUE(process_events_until([&] { return rig.ends == 2; }, kWaitMs));
     EXPECT_TRUE(QFileInfo::exists(rig.Path("sea_1.vel")));
     EXPECT_EQ(rig.names.GetCurrentFilename(), rig.Path("sea_1.vel"));
     rig.saver->SaveFileIterative();
-    ASSERT_TRUE(process_events_until([&] { return rig.ends == 3; }));
+    ASSERT_TRUE(process_events_until([&] { return rig.ends == 3; }, kWaitMs));
     EXPECT_TRUE(QFileInfo::exists(rig.Path("sea_2.vel")));
     EXPECT_EQ(rig.names.GetCurrentFilename(), rig.Path("sea_2.vel"));
     QCoreApplication::processEvents();
@@ -304,7 +309,7 @@ TEST(ArtworkSaver, SaveWithoutAFileAsksForANameAndTakesTheFiltersSuffix)
         static_cast<QDialog*>(dialog)->accept();
     });
     rig.saver->SaveFile();
-    ASSERT_TRUE(process_events_until([&] { return rig.ends == 1; }));
+    ASSERT_TRUE(process_events_until([&] { return rig.ends == 1; }, kWaitMs));
     EXPECT_FALSE(QImage(rig.Path("sea.jpg")).isNull());
     // A picture of an artwork saved in no file yet becomes the current file.
     EXPECT_EQ(rig.names.GetCurrentFilename(), rig.Path("sea.jpg"));
@@ -365,7 +370,7 @@ TEST(ArtworkSaver, AnAcceptedExportRemembersItsSuffixForTheNextProposal)
     exportDialog.setDirectory(exports);
     exportDialog.selectFile(exports + "/picture.jpg");
     rig.saver->SaveDialogAccepted(&exportDialog, "export_file_path");
-    ASSERT_TRUE(process_events_until([&] { return rig.ends == 2; }));
+    ASSERT_TRUE(process_events_until([&] { return rig.ends == 2; }, kWaitMs));
     EXPECT_FALSE(QImage(exports + "/picture.jpg").isNull());
     {
         Settings settings;

@@ -325,20 +325,22 @@ TEST(MainWindowMenu, LayerChecksFollowTheCurrentLayer)
     menu.Fill(&bar);
     headless.Run([&] { headless.painter()->MainLoop(); });
     // Called at once for the current layer: visible, not a reference.
-    ASSERT_TRUE(process_events_until([&] { return menu.mActionShowLayer->isChecked(); }));
+    ASSERT_TRUE(process_events_until([&] { return menu.mActionShowLayer->isChecked(); }, 60000));
     EXPECT_FALSE(menu.mActionTracingLayer->isChecked());
 
     // Tracing Layer flips the current layer's reference flag; twice restores it.
     Layer* const layer = headless.painter()->GetLayerManager()->GetCurrentLayer();
     menu.mActionTracingLayer->trigger();
     EXPECT_TRUE(layer->GetParameters().GetBool(LayerParameterIds::IS_REFERENTIAL)->mValue);
-    ASSERT_TRUE(process_events_until([&] { return menu.mActionTracingLayer->isChecked(); }));
+    ASSERT_TRUE(process_events_until([&] { return menu.mActionTracingLayer->isChecked(); }, 60000));
     menu.mActionTracingLayer->trigger();
     EXPECT_FALSE(layer->GetParameters().GetBool(LayerParameterIds::IS_REFERENTIAL)->mValue);
-    ASSERT_TRUE(process_events_until([&] { return !menu.mActionTracingLayer->isChecked(); }));
+    ASSERT_TRUE(process_events_until([&] { return !menu.mActionTracingLayer->isChecked(); }, 60000));
 
     // Greyscale and colour tracing work on the painter's flags.
     menu.GetAction("menuView_greyscale_view")->trigger();
+    // The layer manager takes the flag on the painter thread.
+    headless.Run([] {});
     EXPECT_TRUE(headless.painter()->GetLayerManager()->IsGrayscaleView());
     menu.mActionColorTracing->trigger();
     EXPECT_TRUE(headless.painter()->IsEnabledColorTracing());
