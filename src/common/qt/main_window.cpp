@@ -8,7 +8,6 @@
 #include <QDialog>
 #include <QDockWidget>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
@@ -39,7 +38,6 @@
 #include "parameters/diagnostics.h"
 #include "parameters/exec_in_thread.h"
 #include "parameters/painter_keep_state.h"
-#include "settings/application_info.h"
 #include "settings/settings.h"
 #include "undo/actions.h"
 
