@@ -23,6 +23,8 @@ std::map<std::string, std::string> documented_defaults()
         {"general/spinbox_mouse_sensitivity", "82"},
         {"general/spinbox_tablet_sensitivity", "89"},
         {"general/languages_auto_update", "1"},
+        {"mainwindow/maximized", "1"},
+        {"mainwindow/fullscreen", "0"},
         {"new/canvas_width", "1280"},
         {"new/canvas_height", "900"},
         {"new/dpi", "72"},
@@ -94,7 +96,7 @@ TEST(SettingsDefaults, TableHoldsEveryDocumentedKeyWithItsDefault)
     ScopedEnv pictures("VELLORA_PICTURES_DIR", "/pictures");
     SettingsDefaults const table;
     std::map<std::string, std::string> const expected = documented_defaults();
-    ASSERT_EQ(expected.size(), 93u);
+    ASSERT_EQ(expected.size(), 95u);
     EXPECT_EQ(table.GetEntries().size(), expected.size());
     for (auto const& row : expected) {
         auto const found = table.GetEntries().find(row.first);

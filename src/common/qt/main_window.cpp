@@ -161,6 +161,14 @@ MainWindow::MainWindow(CanvasFactory const& canvasFactory)
         StylesheetManager::GetInstance().Reload();
     } catch (std::exception const& e) {
         DpiManager::GetInstance().RemoveOnDpiChangedCallback(mDpiListener);
+        // As in the destructor: the painter thread ends before the panels go.
+        mDestroying = true;
+        if (mGLWidget) {
+            QWidget* const canvas = mGLWidget->GetWidget();
+            mGLWidget = nullptr;
+            mPainter = nullptr;
+            delete canvas;
+        }
         throw std::runtime_error(
             tr("Unable to initialize the application.\n\nError: %1").arg(exception_to_string(e)).toUtf8().toStdString());
     }

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QLayout>
 #include <QSpinBox>
 #include <QTimer>
@@ -17,6 +18,7 @@
 #include "common/qt/dock_widgets.h"
 #include "common/qt/glwidget.h"
 #include "common/qt/panel_brushes.h"
+#include "common/qt/panel_layers.h"
 #include "common/qt/toolkit/core/dpi_manager.h"
 #include "common/qt/toolkit/titlebar_widget.h"
 #include "main_window_rig.h"
@@ -494,4 +496,18 @@ TEST(MainWindow, TheProgramsCanvasIsTheCanvasWidgetInTheMiddleAndItsPainterIsThe
     EXPECT_FALSE(canvas->ShowCursorGet());
     window.TurnDotsOnOff();
     EXPECT_FALSE(canvas->ShowDotsGet());
+}
+
+TEST(MainWindow, PanelControlsGiveUpTabFocusSoTabStaysFreeForThePanels)
+{
+    WindowRig rig;
+    int controls = 0;
+    for (QDockWidget* dock : rig.window->GetDocks())
+        for (QWidget* widget : dock->widget()->findChildren<QWidget*>()) {
+            ++controls;
+            EXPECT_FALSE(widget->focusPolicy() & Qt::TabFocus) << widget->objectName().toStdString();
+        }
+    EXPECT_GT(controls, 15) << "the tool buttons, the colour button and the layer list are there";
+    // A button keeps its click focus.
+    EXPECT_TRUE(rig.window->GetPanelLayers()->GetAddButton()->focusPolicy() & Qt::ClickFocus);
 }
