@@ -163,6 +163,7 @@ MainWindow::MainWindow(CanvasFactory const& canvasFactory)
         DpiManager::GetInstance().RemoveOnDpiChangedCallback(mDpiListener);
         // As in the destructor: the painter thread ends before the panels go.
         mDestroying = true;
+        mKeyRouting.reset();
         if (mGLWidget) {
             QWidget* const canvas = mGLWidget->GetWidget();
             mGLWidget = nullptr;
