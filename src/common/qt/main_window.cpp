@@ -6,8 +6,8 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDialog>
+#include <QDockWidget>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
@@ -20,7 +20,10 @@
 #include "common/painter/images/palette.h"
 #include "common/painter/painter.h"
 #include "common/painter/tools/tool_manager.h"
+#include "common/qt/artwork_file_names.h"
+#include "common/qt/artwork_saver.h"
 #include "common/qt/dialog_tutorial.h"
+#include "common/qt/main_window_menu.h"
 #include "common/qt/panel_brushes.h"
 #include "common/qt/panel_gradients.h"
 #include "common/qt/panel_layers.h"
@@ -35,7 +38,6 @@
 #include "parameters/diagnostics.h"
 #include "parameters/exec_in_thread.h"
 #include "parameters/painter_keep_state.h"
-#include "settings/application_info.h"
 #include "settings/settings.h"
 #include "undo/actions.h"
 
@@ -83,6 +85,7 @@ MainWindow::MainWindow(CanvasFactory const& canvasFactory)
         t = SteadyClock::now();
         mGLWidget = canvasFactory ? canvasFactory(this) : create_canvas_widget(this);
         mPainter = mGLWidget->GetPainter();
+        mFileNames = new ArtworkFileNames(this, dynamic_cast<Painter*>(mPainter), this);
         InstallPainterCallbacks();
         ConnectPainter();
         PRINT_TIMING_LINE("t4", t);
@@ -105,6 +108,7 @@ MainWindow::MainWindow(CanvasFactory const& canvasFactory)
 
         t = SteadyClock::now();
         createMenu();
+        mFileNames->UpdateRecentFilesMenu();
         PRINT_TIMING_LINE("t11", t);
 
         t = SteadyClock::now();
@@ -150,11 +154,16 @@ MainWindow::MainWindow(CanvasFactory const& canvasFactory)
                 AddFocusGroup({combo, combo->view()});
         }
 
+        mKeyRouting = std::make_unique<KeyRouting>(dynamic_cast<Painter*>(mPainter), this);
+        mKeyRouting->InitSliderKeys();
+        mKeyRouting->InitSpinBoxKeys();
+
         StylesheetManager::GetInstance().Reload();
     } catch (std::exception const& e) {
         DpiManager::GetInstance().RemoveOnDpiChangedCallback(mDpiListener);
         // As in the destructor: the painter thread ends before the panels go.
         mDestroying = true;
+        mKeyRouting.reset();
         if (mGLWidget) {
             QWidget* const canvas = mGLWidget->GetWidget();
             mGLWidget = nullptr;
@@ -173,6 +182,7 @@ MainWindow::~MainWindow()
     // layer hooks reach the panels, which would otherwise go first. Events
     // that still arrive meanwhile find no painter.
     mDestroying = true;
+    mKeyRouting.reset();
     if (mPanelBrushes)
         mPanelBrushes->SetPainter(nullptr);
     if (mPanelGradients)
@@ -271,6 +281,7 @@ void MainWindow::ConnectPainter()
     connect_if_present(painter, SIGNAL(DrawingBrushIconModeChanged(bool)), mPanelLayers, SLOT(setDisabled(bool)));
     connect_if_present(painter, SIGNAL(MouseClicked()), mPanelLayers, SLOT(SelectCurrentLayer()));
     connect_if_present(painter, SIGNAL(FpsChanged(float)), canvas, SLOT(UpdateFrameRatePainter(float)));
+    connect(hooks, &PainterQtInterface::SavedStateChanged, mFileNames, &ArtworkFileNames::OnSavedStateChanged);
 
     QPointer<PanelGradients> gradients(mPanelGradients);
     LambdaConnectorHelper::Connect(painter, SIGNAL(DrawingStarted()), [hooks, gradients, gui] {
@@ -287,38 +298,48 @@ void MainWindow::ConnectPainter()
 void MainWindow::createDialogs()
 {
     mDialogTutorial = std::make_unique<DialogTutorial>(this);
+    mFileNames->CreateFileDialogs();
+    // The saver answers the Save as dialog, so it comes after it.
+    mSaver = new ArtworkSaver(dynamic_cast<Painter*>(mPainter), mFileNames, this);
+    // The saver's worker announces on the painter thread; the window's own
+    // signals carry it to the processing slots.
+    connect(mSaver, &ArtworkSaver::ProcessingStart, this, &MainWindow::ProcessingStart, Qt::DirectConnection);
+    connect(mSaver, &ArtworkSaver::ProcessingEnd, this, &MainWindow::ProcessingEnd, Qt::DirectConnection);
 }
 
 void MainWindow::createMenu()
 {
-    mMenuBar = new QMenuBar(this);
-    QMenu* const window = new QMenu(tr("&Window"), mMenuBar);
-    mMenuBar->addMenu(window);
-    connect(window, &QMenu::aboutToShow, this, &MainWindow::OnMenuShow);
-    connect(window, &QMenu::aboutToHide, this, &MainWindow::OnMenuHide);
+    MainWindowMenuTargets targets;
+    targets.window = this;
+    targets.painter = dynamic_cast<Painter*>(mPainter);
+    targets.saver = mSaver;
+    targets.panelLayers = mPanelLayers;
+    targets.panelBrushes = mPanelBrushes;
+    targets.dialogTutorial = mDialogTutorial.get();
+    // The Window menu's order, by the docks' names.
+    char const* const docks[] = {"DockTools", "DockProperties", "DockGradients", "DockColors",
+                                 "DockTilt",  "DockNavigator",  "DockLayers"};
+    for (std::size_t i = 0; i < targets.panels.size(); ++i)
+        for (QDockWidget* const dock : mDocks)
+            if (dock->objectName() == docks[i])
+                targets.panels[i] = dock->widget();
 
-    auto add = [this, window](QString const& text, char const* id, bool inPreferences) {
-        auto* const action = new QAction(text, this);
-        action->setShortcutContext(Qt::ApplicationShortcut);
-        action->setProperty("id", QString(id));
-        action->setProperty("name", QString(text).remove('&').remove("..."));
-        action->setProperty("show_in_pref", inPreferences);
-        window->addAction(action);
-        addAction(action);
-        return action;
-    };
-    mActionShowPanels = add(tr("&Show &Panels    Tab"), "menuWindow_show_panels", false);
-    connect(mActionShowPanels, SIGNAL(triggered()), this, SLOT(ShowPanels()));
-    mActionShowPanels->setCheckable(true);
-    QAction* const reset = add(tr("Reset to Default"), "menuWindow_set_default", false);
-    connect(reset, SIGNAL(triggered()), this, SLOT(SetDefault()));
+    mMenuBar = new QMenuBar(this);
+    mMenu = new MainWindowMenu(targets, this);
+    mMenu->Fill(mMenuBar);
+    mActionShowPanels = mMenu->mActionShowPanels;
+    mFileNames->SetRecentFileActions(mMenu->mRecentFileActions);
     setMenuBar(mMenuBar);
 }
 
 void MainWindow::SetCurrentFilename(QString const& fileName)
 {
-    mCurrentFilename = fileName;
-    setWindowTitle(ApplicationInfoBase::GetProductName());
+    mFileNames->SetCurrentFilename(fileName);
+}
+
+QString MainWindow::GetCurrentFilename() const
+{
+    return mFileNames->GetCurrentFilename();
 }
 
 void MainWindow::OnProcessingStart(QString title, QString text, QString doneText)
@@ -377,15 +398,24 @@ void MainWindow::AddFocusGroup(std::vector<QWidget*> const& widgets)
 
 bool MainWindow::OnKeyPress(QKeyEvent* event)
 {
-    // Holding Tab must not flicker the panels.
-    if (event->key() == Qt::Key_Tab && !event->isAutoRepeat())
-        return TogglePanels();
-    return false;
+    return mKeyRouting && !mDestroying && mKeyRouting->OnKeyPress(event);
 }
 
-bool MainWindow::OnKeyRelease(QKeyEvent*)
+bool MainWindow::OnKeyRelease(QKeyEvent* event)
 {
-    return false;
+    return mKeyRouting && !mDestroying && mKeyRouting->OnKeyRelease(event);
+}
+
+void MainWindow::StopStroke()
+{
+    if (mGLWidget)
+        mGLWidget->StopStroke();
+}
+
+void MainWindow::FocusCanvas()
+{
+    if (mGLWidget)
+        mGLWidget->GetWidget()->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::RequirePainterCoreInitialized(std::function<void()> const& function)

@@ -12,12 +12,16 @@
 #include <vector>
 
 #include "common/qt/application.h"
+#include "common/qt/key_routing.h"
 #include "common/qt/main_window_canvas.h"
 #include "common/qt/toolkit/core/dpi_manager.h"
 #include "parameters/delayed_events.h"
 
+class ArtworkFileNames;
+class ArtworkSaver;
 class DialogTutorial;
 class DockWidget;
+class MainWindowMenu;
 class PainterQtInterface;
 class PanelBrushes;
 class PanelGradients;
@@ -32,10 +36,12 @@ class QMenuBar;
 // painter's signals and colour hooks to the panels, keeps its window state
 // in the settings ("mainwindow"), lets the Tab key hide and bring back the
 // panels, and ends undo merging when the focus moves to another place.
+// Keys reach it before the focused widget (KeyRouting); its menu bar is a
+// MainWindowMenu, saving an ArtworkSaver, the file name an ArtworkFileNames.
 //
 // Only the GUI thread touches the window; the painter's colour and layer
 // hooks it installs hand their widget work to the GUI thread.
-class MainWindow : public QMainWindow, public MainWindowHooks
+class MainWindow : public QMainWindow, public MainWindowHooks, public KeyRoutingWindow
 {
     Q_OBJECT
 
@@ -52,9 +58,15 @@ public:
     void RequirePainterCoreInitialized(std::function<void()> const& function) override;
     void OpenArtwork(QString const& fileName, bool addToRecent) override;
 
+    // KeyRoutingWindow.
+    void StopStroke() override;
+    void FocusCanvas() override;
+    bool IsFullScreen() const override { return isFullScreen(); }
+    QMenuBar* GetMenuBar() const override { return mMenuBar; }
+
     // Hides the visible panels, remembering the layout, or brings them back.
     // False, changing nothing, while the focus widget takes Tab focus.
-    bool TogglePanels();
+    bool TogglePanels() override;
     // The Show Panels check: on while a panel is visible.
     void UpdateShowPanelsCheck();
     // The docked panels of the area, in dock order.
@@ -63,8 +75,10 @@ public:
     void AddFocusGroup(std::vector<QWidget*> const& widgets);
     // Sizes the docked panels for a first start.
     void ApplyDefaultDockSizes();
-    // The artwork's file name; the title shows the product name.
+    // The artwork's file name; the title, the recent files and the Save as
+    // dialog follow it. Any thread.
     void SetCurrentFilename(QString const& fileName);
+    QString GetCurrentFilename() const;
     // Runs onClosed once the open artwork may be replaced.
     void CloseArtwork(std::function<void()> const& onClosed);
 
@@ -75,6 +89,10 @@ public:
     PanelGradients* GetPanelGradients() const { return mPanelGradients; }
     PanelLayers* GetPanelLayers() const { return mPanelLayers; }
     QAction* GetShowPanelsAction() const { return mActionShowPanels; }
+    MainWindowMenu* GetMenu() const { return mMenu; }
+    ArtworkFileNames* GetFileNames() const { return mFileNames; }
+    ArtworkSaver* GetSaver() const { return mSaver; }
+    KeyRouting* GetKeyRouting() const { return mKeyRouting.get(); }
     DialogTutorial* GetDialogTutorial() const { return mDialogTutorial.get(); }
     // The new-artwork dialog; null until the program has one.
     QDialog* GetDialogNewArtwork() const { return mDialogNewArtwork; }
@@ -102,7 +120,7 @@ public slots:
     void SplashScreenOnClose();
     void OnMenuShow();
     void OnMenuHide();
-    void ToggleFullscreen();
+    void ToggleFullscreen() override;
     void StayOnTop();
     void TurnCursorOnOff();
     void TurnDotsOnOff();
@@ -139,9 +157,12 @@ private:
     std::unique_ptr<DialogTutorial> mDialogTutorial;
     QDialog* mDialogNewArtwork = nullptr;
     QMenuBar* mMenuBar = nullptr;
+    MainWindowMenu* mMenu = nullptr;
     QAction* mActionShowPanels = nullptr;
+    ArtworkFileNames* mFileNames = nullptr;
+    ArtworkSaver* mSaver = nullptr;
+    std::unique_ptr<KeyRouting> mKeyRouting;
     QString mStartupFile;
-    QString mCurrentFilename;
     bool mShowNewArtworkAtStart = true;
     bool mHasSavedWindowState = false;
     bool mSaveWindowState = true;

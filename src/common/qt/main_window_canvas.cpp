@@ -23,6 +23,7 @@ public:
     void SetDotsShown(bool shown) override { mpWidget->ShowDotsSet(shown); }
     bool IsSplashShown() const override { return mSplashShown; }
     void SetSplashShown(bool shown) override { mSplashShown = shown; }
+    void StopStroke() override { mpWidget->StopStroke(); }
 
 private:
     GLWidget* mpWidget;

@@ -31,6 +31,8 @@ public:
     // True until the splash screen closes.
     virtual bool IsSplashShown() const = 0;
     virtual void SetSplashShown(bool shown) = 0;
+    // Ends the stroke in progress (Esc).
+    virtual void StopStroke() {}
 };
 
 // Makes the canvas widget for the window (its parent).

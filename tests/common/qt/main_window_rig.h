@@ -94,8 +94,10 @@ public:
     void SetDotsShown(bool shown) override { mDotsShown = shown; }
     bool IsSplashShown() const override { return mSplashShown; }
     void SetSplashShown(bool shown) override { mSplashShown = shown; }
+    void StopStroke() override { ++mStrokeStops; }
 
     int mPeriodicStarts = 0;
+    int mStrokeStops = 0;
     int mPeriodicStops = 0;
     int mWholeUpdates = 0;
     bool mCursorShown = true;

@@ -124,6 +124,8 @@ TEST(MainWindow, TabHidesTheVisibleDocksAndRestoresTheSameLayoutWithTheShowPanel
     mark_tutorial_shown();
     WindowRig rig(false);
     MainWindow& window = *rig.window;
+    // Keys reach the window's handling once the painter core exists.
+    rig.canvas->SetUpCore();
     window.show();
     ASSERT_TRUE(process_events_until([&] { return window.isVisible(); }));
     rig.canvas->setFocus();

@@ -1,0 +1,187 @@
+#include "common/qt/key_routing.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QSlider>
+#include <QTextEdit>
+
+#include "common/painter/editors/editor.h"
+#include "common/painter/layers/layer.h"
+#include "common/painter/layers/layer_manager.h"
+#include "common/painter/painter.h"
+#include "common/painter/tools/brush_pick_color.h"
+#include "common/qt/toolkit/keyboard_action_manager.h"
+
+namespace {
+
+std::vector<QKeySequence> key_list(QStringList const& texts)
+{
+    std::vector<QKeySequence> keys;
+    for (QString const& text : texts)
+        keys.push_back(QKeySequence::fromString(text, QKeySequence::PortableText));
+    return keys;
+}
+
+bool matches_any(std::vector<QKeySequence> const& keys, QKeySequence const& pressed)
+{
+    for (QKeySequence const& key : keys) {
+        if (key.matches(pressed) == QKeySequence::ExactMatch)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+KeyRouting::KeyRouting(Painter* painter, KeyRoutingWindow* window)
+    : mpPainter(painter)
+    , mpWindow(window)
+{
+}
+
+void KeyRouting::InitSliderKeys()
+{
+    mSliderKeys = key_list({"Left", "Right", "Up", "Down", "PgUp", "PgDown", "Del", "Backspace"});
+}
+
+void KeyRouting::InitSpinBoxKeys()
+{
+    QStringList texts{"Return", "Enter", "Left", "Right", "Up", "Down", "PgUp", "PgDown", "Del", "Backspace",
+                      "+", "-", ".", ","};
+    for (int digit = 0; digit <= 9; ++digit)
+        texts << QString::number(digit);
+    mSpinBoxKeys = key_list(texts);
+}
+
+void KeyRouting::InitComboBoxKeys() { mComboBoxKeys = key_list({"Up", "Down", "Home", "End", "PgUp", "PgDown"}); }
+
+bool KeyRouting::IsKeyForFocusedWidget(QKeyEvent* event) const
+{
+    if (event->key() == Qt::Key_unknown)
+        return true;
+    QWidget* const focus = QApplication::focusWidget();
+    if (!focus)
+        return false;
+    if (qobject_cast<QLineEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus) || qobject_cast<QTextEdit*>(focus))
+        return true;
+    int const key = event->key();
+    int const modifiers = int(event->modifiers());
+    if (qobject_cast<QSlider*>(focus))
+        return matches_any(mSliderKeys, QKeySequence(key | modifiers));
+    if (qobject_cast<QAbstractSpinBox*>(focus))
+        return matches_any(mSpinBoxKeys, QKeySequence(key | (modifiers & ~int(Qt::KeypadModifier))));
+    if (qobject_cast<QComboBox*>(focus))
+        return matches_any(mComboBoxKeys, QKeySequence(key | modifiers));
+    return false;
+}
+
+bool KeyRouting::Guarded(QKeyEvent* event) const
+{
+    return !mpPainter || !mpPainter->mCoreInitialized || QApplication::activeModalWidget()
+           || IsKeyForFocusedWidget(event);
+}
+
+bool KeyRouting::OnKeyPress(QKeyEvent* event)
+{
+    if (Guarded(event))
+        return false;
+    if (mpPainter->IsTransformOverlayVisible() && mpWindow && mpWindow->OverlayKeyPress(QKeyEvent(*event))) {
+        event->accept();
+        return true;
+    }
+    bool handled = KeyboardActionManager::GetInstance().HandleKeyPress(event);
+    int const key = event->key();
+
+    Editor* const editor = mpPainter->GetEditor();
+    EditorPath* const path = editor ? editor->GetPath() : nullptr;
+    if (key == Qt::Key_Control && path && (editor->GetMode() == 2 || editor->GetMode() == 3)) {
+        mpPainter->mEditorModeBeforeCtrl = editor->GetMode();
+        editor->SetMode(4);
+        mpPainter->mEditorCtrlHeld = true;
+        if (mpWindow)
+            mpWindow->ResetPointSelection();
+        handled = true;
+    }
+    if (path && mpWindow && (editor->GetMode() == 5 || editor->GetMode() == 6)
+        && mpWindow->HasEditorBox(editor->GetMode())) {
+        int const mode = editor->GetMode();
+        bool const fast = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+        float const step = fast ? 10.0f : 1.0f;
+        float dx = 0, dy = 0;
+        bool arrow = true;
+        switch (key) {
+        case Qt::Key_Left: dx = -step; break;
+        case Qt::Key_Right: dx = step; break;
+        case Qt::Key_Up: dy = -step; break;
+        case Qt::Key_Down: dy = step; break;
+        default: arrow = false; break;
+        }
+        if (arrow)
+            mpWindow->MoveEditorBox(mode, dx, dy);
+        mpWindow->FocusCanvas();
+        if (arrow) {
+            if (EditorPath* const still = editor->GetPath()) {
+                LayerManager* const layers = mpPainter->GetLayerManager();
+                Layer* const current = layers ? layers->GetCurrentLayer() : nullptr;
+                mpPainter->RepaintEditorTindraStroke(false, still, current ? current->GetId() : -1);
+            }
+            handled = true;
+        }
+    }
+
+    if (key == Qt::Key_Escape) {
+        if (mpWindow && mpWindow->IsNewBrushIconActive()) {
+            mpWindow->CancelNewBrushIcon();
+        } else {
+            if (mpPainter->IsBrushDrawing() && mpWindow)
+                mpWindow->StopStroke();
+            if (mpPainter->CurrentToolId() == ToolId::PICK_COLOR) {
+                if (BrushPickColor* const picker = mpPainter->GetBrushPickColor())
+                    picker->ResetBasicColor();
+            }
+            if (mpWindow && mpWindow->IsFullScreen())
+                mpWindow->ToggleFullscreen();
+            QMenuBar* const menuBar = mpWindow ? mpWindow->GetMenuBar() : nullptr;
+            if (menuBar && !menuBar->isVisible())
+                menuBar->show();
+        }
+        handled = true;
+    }
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && mpWindow && mpWindow->IsNewBrushIconActive()) {
+        mpWindow->SaveNewBrushIcon();
+        handled = true;
+    }
+    if (key == Qt::Key_Tab && !event->isAutoRepeat() && mpWindow && mpWindow->TogglePanels())
+        handled = true;
+
+    if (handled)
+        event->accept();
+    return handled;
+}
+
+bool KeyRouting::OnKeyRelease(QKeyEvent* event)
+{
+    if (Guarded(event))
+        return false;
+    if (mpPainter->IsTransformOverlayVisible() && mpWindow && mpWindow->OverlayKeyRelease(QKeyEvent(*event))) {
+        event->accept();
+        return true;
+    }
+    bool handled = KeyboardActionManager::GetInstance().HandleKeyRelease(event);
+    Editor* const editor = mpPainter->GetEditor();
+    if (event->key() == Qt::Key_Control && editor && editor->GetPath() && !event->isAutoRepeat()
+        && editor->GetMode() == 4 && (mpPainter->mEditorModeBeforeCtrl == 2 || mpPainter->mEditorModeBeforeCtrl == 3)
+        && mpPainter->mEditorCtrlHeld) {
+        editor->SetMode(mpPainter->mEditorModeBeforeCtrl);
+        mpPainter->mEditorCtrlHeld = false;
+        handled = true;
+    }
+    if (handled)
+        event->accept();
+    return handled;
+}
