@@ -7,6 +7,7 @@
 #include <random>
 
 #include "common/painter/gui_pause_resume_scoped_guard.h"
+#include "common/painter/tools/dot_brush.h"
 #include "painter_rig.h"
 #include "parameters/painter_pause_guard.h"
 #include "parameters/singleton.h"
@@ -215,31 +216,6 @@ TEST(PainterStrokeActions, DroppedBitmapStrokeActionIsFreedAndClearsTheHistory)
     // The snapshot follows the layer again, so the next stroke records.
     EXPECT_EQ(snapshot.mImage.mWidth, layer->mpImage->mWidth);
 }
-
-// A brush that blackens one pixel per step and reports it changed.
-class DotBrush : public FakeBrush
-{
-public:
-    DotBrush(Painter* painter)
-        : FakeBrush(ToolId::SIMPLE, painter->GetMouse())
-        , mpPainter(painter)
-    {
-    }
-
-    void UpdateInternal(AffineTransformMapper const& view) override
-    {
-        FakeBrush::UpdateInternal(view);
-        if (!IsDrawing())
-            return;
-        auto* const layer = dynamic_cast<LayerBitmap*>(mpPainter->GetLayerManager()->GetCurrentLayer());
-        layer->mpImage->mpPixels[mX] = ColorA8(0, 0, 0, 255);
-        mpPainter->GetLayerManager()->AddUpdateBox(BoundingBox<int>(mX, 0, mX, 0));
-        ++mX;
-    }
-
-    Painter* mpPainter;
-    int mX = 10;
-};
 
 TEST(PainterStrokeActions, BitmapStrokeClosesOnlyOnABitmapLayerOnceTheBrushStopped)
 {

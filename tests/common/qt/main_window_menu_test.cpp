@@ -10,6 +10,7 @@
 
 #include "common/painter/headless_painter.h"
 #include "common/painter/memory_pool.h"
+#include "common/painter/tools/dot_brush.h"
 #include "common/qt/main_window_menu.h"
 #include "common/qt/toolkit/keyboard_action_manager.h"
 #include "parameters/singleton.h"
@@ -234,29 +235,6 @@ TEST(MainWindowMenu, PanelTogglesAreTheDocksOwnActions)
 
 TEST(MainWindowMenu, UndoGoesThroughThePaintersQueueAndRestoresThePixels)
 {
-    // A brush that blackens one pixel per step.
-    class DotBrush : public FakeBrush
-    {
-    public:
-        explicit DotBrush(Painter* painter)
-            : FakeBrush(ToolId::SIMPLE, painter->GetMouse())
-            , mpPainter(painter)
-        {
-        }
-        void UpdateInternal(AffineTransformMapper const& view) override
-        {
-            FakeBrush::UpdateInternal(view);
-            if (!IsDrawing())
-                return;
-            auto* const layer = dynamic_cast<LayerBitmap*>(mpPainter->GetLayerManager()->GetCurrentLayer());
-            layer->mpImage->mpPixels[mX] = ColorA8(0, 0, 0, 255);
-            mpPainter->GetLayerManager()->AddUpdateBox(BoundingBox<int>(mX, 0, mX, 0));
-            ++mX;
-        }
-        Painter* mpPainter;
-        int mX = 10;
-    };
-
     HeadlessPainter headless;
     std::unique_ptr<DotBrush> brush;
     LayerBitmap* layer = nullptr;
