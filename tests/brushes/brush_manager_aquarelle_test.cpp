@@ -185,8 +185,10 @@ TEST(BrushManagerAquarelle, SecondPlainSecondKeepsThePaintAndRebindsEverything)
 
     testing::internal::CaptureStderr();
     ASSERT_TRUE(s.brushes->SetEngine(T::ENGINE_CPP, true));
-    // The paint engines of both families have all three load maps.
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    // The paint engines of both families have all three load maps; only the
+    // smudge's maps the plain family does not keep are named.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "WARNING: Layer #11 is NULL\nWARNING: Layer #12 is NULL\n"
+                                                      "WARNING: Layer #13 is NULL\nWARNING: Layer #14 is NULL\n");
     expect_bound_to(s, T::ENGINE_CPP);
     EXPECT_EQ(paint_loads(plain), loads);
     ASSERT_TRUE(s.brushes->SetEngine(T::ENGINE_SIMDMP, true));
