@@ -104,23 +104,27 @@ struct AquarelleRig
         std::vector<std::uint32_t> bits;
         for (auto type : {FluidEngine_LayerType::LayerFlow, FluidEngine_LayerType::LayerMass,
                           FluidEngine_LayerType::LayerDensA, FluidEngine_LayerType::LayerMidA,
-                          FluidEngine_LayerType::LayerChangeMap, FluidEngine_LayerType::LayerPaper}) {
-            FluidPlaneView const v = fluid->Layer_GetView(type, 0);
-            for (int cy = 0; cy < fluid->GetRows(); ++cy) {
-                for (int cx = 0; cx < Stride(); ++cx) {
-                    if (borderOnly && !IsBorder(cx, cy))
-                        continue;
-                    int const c = cy * Stride() + cx;
-                    std::uint32_t word = 0;
-                    if (v.element == FluidPlaneElement::Byte)
-                        word = v.At<std::uint8_t>(c);
-                    else
-                        std::memcpy(&word, &v.At<std::uint32_t>(c), 4);
-                    bits.push_back(word);
-                }
-            }
-        }
+                          FluidEngine_LayerType::LayerChangeMap, FluidEngine_LayerType::LayerPaper})
+            AppendPlaneBits(type, borderOnly, bits);
         return bits;
+    }
+
+    // Appends the bits of every cell of the plane, or only the border's.
+    void AppendPlaneBits(FluidEngine_LayerType::Enum type, bool borderOnly, std::vector<std::uint32_t>& bits)
+    {
+        FluidPlaneView const v = fluid->Layer_GetView(type, 0);
+        for (int cy = 0; cy < fluid->GetRows(); ++cy)
+            for (int cx = 0; cx < Stride(); ++cx) {
+                if (borderOnly && !IsBorder(cx, cy))
+                    continue;
+                int const c = cy * Stride() + cx;
+                std::uint32_t word = 0;
+                if (v.element == FluidPlaneElement::Byte)
+                    word = v.At<std::uint8_t>(c);
+                else
+                    std::memcpy(&word, &v.At<std::uint32_t>(c), 4);
+                bits.push_back(word);
+            }
     }
 
     // Whether the cell is outside the canvas (in the border).

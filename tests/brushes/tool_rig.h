@@ -73,23 +73,10 @@ struct ToolRig : AquarelleRig
 inline std::vector<std::uint32_t> plane_bits(AquarelleRig& rig, bool borderOnly)
 {
     std::vector<std::uint32_t> bits;
-    FluidEngine& e = *rig.fluid;
     for (int t = 0; t <= FluidEngine_LayerType::LayerPaper; ++t) {
         if (t > FluidEngine_LayerType::LayerChangeMap && t < FluidEngine_LayerType::LayerPaper)
             continue;
-        FluidPlaneView const v = e.Layer_GetView(FluidEngine_LayerType::Enum(t), 0);
-        for (int cy = 0; cy < e.GetRows(); ++cy)
-            for (int cx = 0; cx < e.GetStride(); ++cx) {
-                if (borderOnly && !rig.IsBorder(cx, cy))
-                    continue;
-                int const c = cy * e.GetStride() + cx;
-                std::uint32_t word = 0;
-                if (v.element == FluidPlaneElement::Byte)
-                    word = v.At<std::uint8_t>(c);
-                else
-                    std::memcpy(&word, &v.At<std::uint32_t>(c), 4);
-                bits.push_back(word);
-            }
+        rig.AppendPlaneBits(FluidEngine_LayerType::Enum(t), borderOnly, bits);
     }
     return bits;
 }
