@@ -164,6 +164,8 @@ MainWindow::MainWindow(CanvasFactory const& canvasFactory)
         // As in the destructor: the painter thread ends before the panels go.
         mDestroying = true;
         mKeyRouting.reset();
+        if (mFileNames)
+            mFileNames->SetPainter(nullptr);
         if (mGLWidget) {
             QWidget* const canvas = mGLWidget->GetWidget();
             mGLWidget = nullptr;
@@ -189,6 +191,9 @@ MainWindow::~MainWindow()
         mPanelGradients->SetPainter(nullptr, nullptr);
     if (mPanelLayers)
         mPanelLayers->SetPainter(nullptr);
+    // Saved-state changes the painter sent are still queued for the names.
+    if (mFileNames)
+        mFileNames->SetPainter(nullptr);
     mPainter = nullptr;
     if (mGLWidget) {
         QWidget* const canvas = mGLWidget->GetWidget();
