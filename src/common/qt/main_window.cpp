@@ -310,6 +310,7 @@ void MainWindow::createDialogs()
     // signals carry it to the processing slots.
     connect(mSaver, &ArtworkSaver::ProcessingStart, this, &MainWindow::ProcessingStart, Qt::DirectConnection);
     connect(mSaver, &ArtworkSaver::ProcessingEnd, this, &MainWindow::ProcessingEnd, Qt::DirectConnection);
+    createArtworkDialogs();
 }
 
 void MainWindow::createMenu()
@@ -356,6 +357,10 @@ void MainWindow::OnProcessingStart(QString title, QString text, QString doneText
         self->mProcessingTitle = title;
         self->mProcessingText = text;
         self->mProcessingDoneText = doneText;
+        // A job started inside another (a fallback set-up) shares its
+        // indicator: one cursor, taken back by one end.
+        if (self->mProcessing)
+            return;
         self->mProcessing = true;
         self->mCursorShownBeforeProcessing = self->mGLWidget->IsCursorShown();
         self->mGLWidget->SetCursorShown(false);
@@ -435,12 +440,6 @@ void MainWindow::RequirePainterCoreInitialized(std::function<void()> const& func
         else
             self->mDeferredEvents.Add(function, true);
     }, true, "");
-}
-
-void MainWindow::OpenArtwork(QString const& fileName, bool)
-{
-    // Opening artworks comes with the artwork file commands.
-    show_error(tr("Unable to open the file '%1'.").arg(fileName));
 }
 
 void MainWindow::PainterCoreInitialized()
