@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -81,6 +82,12 @@ public:
     QString GetCurrentFilename() const;
     // Runs onClosed once the open artwork may be replaced.
     void CloseArtwork(std::function<void()> const& onClosed);
+    // Reads the program's arguments (see command_line.h); once, right after
+    // construction.
+    void ParseArgs(QStringList const& arguments);
+    QString GetStartupFile() const { return mStartupFile; }
+    // Non-zero when a pointer replay of the command line could not run.
+    int GetExitCode() const { return mExitCode; }
 
     CanvasWidgetInterface* GetCanvas() const { return mGLWidget; }
     PainterQtInterface* GetPainter() const { return mPainter; }
@@ -171,6 +178,7 @@ private:
     std::atomic<bool> mCloseConfirmed{false};
     DelayedEvent mSplashClosedEvent{""};
     DelayedEvents mDeferredEvents{""};
+    std::atomic<int> mExitCode{0};
     bool mProcessing = false;
     QString mProcessingTitle;
     QString mProcessingText;
