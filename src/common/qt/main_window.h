@@ -80,7 +80,9 @@ public:
     // dialog follow it. Any thread.
     void SetCurrentFilename(QString const& fileName);
     QString GetCurrentFilename() const;
-    // Runs onClosed once the open artwork may be replaced.
+    // Runs onClosed once the open artwork may be replaced: at once, after
+    // the user declined to save, or after a successful save; never when the
+    // user cancels or the save fails.
     void CloseArtwork(std::function<void()> const& onClosed);
     // Reads the program's arguments (see command_line.h); once, right after
     // construction.
@@ -148,6 +150,18 @@ private:
     void createDialogs();
     void createMenu();
     void InstallPainterCallbacks();
+    // The question closing asks: none, whether to save, or that with a note
+    // on keeping all artwork data.
+    enum class CloseQuestion
+    {
+        None,
+        Plain,
+        WithNote,
+    };
+    static CloseQuestion GetCloseQuestion(bool singleBitmapLayer, bool saved, bool savedInArtworkFormat);
+    // True when the user chose to open the auto-saved artwork.
+    bool OfferCrashRecovery();
+    void OpenStartupFileAndWaitingWork(bool startArtworkIsFresh);
     void ConnectPainter();
     // The basic-colour hook of the painter; runs on the caller's thread.
     void SetBasicColorFromPainter(PainterQtInterface* painter, QColor const& colour);
@@ -178,6 +192,8 @@ private:
     std::atomic<bool> mCloseConfirmed{false};
     DelayedEvent mSplashClosedEvent{""};
     DelayedEvents mDeferredEvents{""};
+    // Set once the start-up file is on its way and the deferred work ran.
+    bool mStartupOpensDone = false;
     std::atomic<int> mExitCode{0};
     bool mProcessing = false;
     QString mProcessingTitle;
