@@ -298,6 +298,14 @@ bool FluidEngineCPP::Step(int stepCounter, Image* image, int mode)
         }
     }
 
+    if (!simulate && !mUpdateBBox.IsEmpty()) {
+        // Only rendered: the cells painted since the last step join the
+        // processing box, or the next full step, which looks for water only
+        // there, would never find theirs (on a dry sheet the box is empty)
+        // and the stroke's undo step would not cover them.
+        mProcessBBox = clamped_to(united(mProcessBBox, mUpdateBBox), mBoundsBBox);
+    }
+
     FluidPhaseTimer t;
     RenderBlend(image, mode, mArrays.midRGB.get(), mArrays.midA.get(), mArrays.densRGB.Current(),
                 mArrays.densA.Current(), mArrays.flow.get(), mArrays.mass.Current());
