@@ -2,35 +2,23 @@
 
 #include <QApplication>
 #include <QFocusEvent>
-#include <QGraphicsOpacityEffect>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QTabletEvent>
 #include <QTest>
 #include <QThread>
 #include <QTouchEvent>
-#include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <algorithm>
-#include <functional>
 #include <memory>
 #include <vector>
 
 #include "canvas_rig.h"
-#include "common/painter/editors/editor.h"
-#include "common/painter/images/image.h"
-#include "common/painter/layers/canvas.h"
-#include "common/painter/layers/layer.h"
-#include "common/painter/layers/layer_manager.h"
 #include "common/painter/painter_aquarelle.h"
-#include "common/painter/tools/tool_manager.h"
 #include "common/painter/viewport/viewport.h"
 #include "common/qt/glwidget.h"
-#include "fluid/fluid.h"
 #include "run_on_thread.h"
 #include "test_support.h"
-#include "undo/actions.h"
 
 namespace {
 
