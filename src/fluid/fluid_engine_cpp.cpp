@@ -222,6 +222,10 @@ bool FluidEngineCPP::Step(int stepCounter, Image* image, int mode)
     }
 
     if (simulate) {
+        if (!mUnsimulatedBBox.IsEmpty()) {
+            mUpdateBBox = united(mUpdateBBox, mUnsimulatedBBox);
+            mUnsimulatedBBox.Clear();
+        }
         {
             FluidPhaseTimer t;
             // Painting and requests changed the current side inside the old
@@ -299,11 +303,10 @@ bool FluidEngineCPP::Step(int stepCounter, Image* image, int mode)
     }
 
     if (!simulate && !mUpdateBBox.IsEmpty()) {
-        // Only rendered: the cells painted since the last step join the
-        // processing box, or the next full step, which looks for water only
-        // there, would never find theirs (on a dry sheet the box is empty)
-        // and the stroke's undo step would not cover them.
-        mProcessBBox = clamped_to(united(mProcessBBox, mUpdateBBox), mBoundsBBox);
+        // Only rendered: the cells painted now wait for the next full step,
+        // which looks for water only in its processing box (empty on a dry
+        // sheet) and would never find theirs.
+        mUnsimulatedBBox = clamped_to(united(mUnsimulatedBBox, mUpdateBBox), mBoundsBBox);
     }
 
     FluidPhaseTimer t;
