@@ -95,6 +95,59 @@ void clear_run_on(Brush* brush)
         brush->mNoPenInput = false;
 }
 
+// What a record keeps of a pen event. A QTabletEvent cannot be copied: its
+// copies share one private block, which each of them deletes.
+struct PenSample
+{
+    explicit PenSample(QTabletEvent const& e)
+        : type(e.type())
+        , pos(e.posF())
+        , globalPos(e.globalPosF())
+        , device(e.deviceType())
+        , pointerType(e.pointerType())
+        , pressure(e.pressure())
+        , xTilt(e.xTilt())
+        , yTilt(e.yTilt())
+        , tangentialPressure(e.tangentialPressure())
+        , rotation(e.rotation())
+        , z(e.z())
+        , modifiers(e.modifiers())
+        , uniqueId(e.uniqueId())
+        , button(e.button())
+        , buttons(e.buttons())
+    {
+    }
+
+    // The event again, made where it is used.
+    QTabletEvent ToEvent() const
+    {
+        return QTabletEvent(type, pos, globalPos, device, pointerType, pressure, xTilt, yTilt, tangentialPressure,
+                            rotation, z, modifiers, uniqueId, button, buttons);
+    }
+
+    QEvent::Type type;
+    QPointF pos;
+    QPointF globalPos;
+    int device;
+    int pointerType;
+    qreal pressure;
+    int xTilt;
+    int yTilt;
+    qreal tangentialPressure;
+    qreal rotation;
+    int z;
+    Qt::KeyboardModifiers modifiers;
+    qint64 uniqueId;
+    Qt::MouseButton button;
+    Qt::MouseButtons buttons;
+};
+
+void process_pen(PainterAquarelle* painter, PenSample const& pen)
+{
+    if (WacomController* const wacom = painter->GetWacomController())
+        wacom->ProcessTabletEvent(pen.ToEvent());
+}
+
 } // namespace
 
 // --- Preferences and helpers ------------------------------------------------
@@ -227,23 +280,19 @@ void GLWidget::tabletEvent(QTabletEvent* event)
     Viewport* const viewport = painter->GetViewport();
     if (viewport && viewport->mIsMoving)
         return;
-    QTabletEvent const copy(*event);
+    PenSample const pen(*event);
     PointerRecord const record{4, ToCanvas(to_coord(event->posF())), 0};
     switch (event->type()) {
     case QEvent::TabletPress:
         KeyboardActionManager::GetInstance().HandlePointerPress(nullptr, event);
-        PostRecord(record, [painter, copy] {
-            if (WacomController* const wacom = painter->GetWacomController())
-                wacom->ProcessTabletEvent(copy);
+        PostRecord(record, [painter, pen] {
+            process_pen(painter, pen);
             if (ToolManager* const tools = painter->GetBrushManager())
                 clear_run_on(tools->mpActiveBrush);
         });
         break;
     case QEvent::TabletMove:
-        PostRecord(record, [painter, copy] {
-            if (WacomController* const wacom = painter->GetWacomController())
-                wacom->ProcessTabletEvent(copy);
-        });
+        PostRecord(record, [painter, pen] { process_pen(painter, pen); });
         break;
     case QEvent::TabletRelease:
         KeyboardActionManager::GetInstance().HandlePointerRelease(nullptr, event);
@@ -375,11 +424,10 @@ void GLWidget::PointerPressEvent(QMouseEvent* mouse, QTabletEvent* tablet, QTouc
 
     PointerRecord const record{2, canvasMouse.mPos, 0};
     if (tablet) {
-        QTabletEvent const copy(*tablet);
-        PostRecord(record, [painter, canvasMouse, copy] {
+        PenSample const pen(*tablet);
+        PostRecord(record, [painter, canvasMouse, pen] {
             painter->MousePress(canvasMouse);
-            if (WacomController* const wacom = painter->GetWacomController())
-                wacom->ProcessTabletEvent(copy);
+            process_pen(painter, pen);
             if (ToolManager* const tools = painter->GetBrushManager())
                 clear_run_on(tools->mpSelectedBrush);
         });
@@ -429,11 +477,10 @@ void GLWidget::PointerMoveEvent(QMouseEvent* mouse, QTabletEvent* tablet, QTouch
         Coord2d<float> const at = ToCanvas(p);
         PointerRecord const record{1, at, 0};
         if (tablet) {
-            QTabletEvent const copy(*tablet);
-            PostRecord(record, [painter, at, when, copy] {
+            PenSample const pen(*tablet);
+            PostRecord(record, [painter, at, when, pen] {
                 painter->MouseMove(at, when);
-                if (WacomController* const wacom = painter->GetWacomController())
-                    wacom->ProcessTabletEvent(copy);
+                process_pen(painter, pen);
             });
         } else {
             PostRecord(record, [painter, at, when] { painter->MouseMove(at, when); });

@@ -15,9 +15,12 @@
 
 #include "canvas_rig.h"
 #include "common/painter/painter_aquarelle.h"
+#include "common/painter/tools/brush.h"
+#include "common/painter/tools/tool_manager.h"
 #include "common/painter/viewport/viewport.h"
 #include "common/qt/glwidget.h"
 #include "run_on_thread.h"
+#include "settings/settings.h"
 #include "test_support.h"
 
 namespace {
@@ -55,6 +58,21 @@ void send(QWidget* widget, MouseStep const& s)
 void send_focus_out(QWidget* widget)
 {
     QFocusEvent event(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(widget, &event);
+}
+
+void send_pen(QWidget* widget, QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons)
+{
+    QTabletEvent event(type, at, widget->mapToGlobal(at.toPoint()), QTabletEvent::Stylus, QTabletEvent::Pen, 0.5, 0,
+                       0, 0, 0, 0, Qt::NoModifier, 1, button, buttons);
+    QApplication::sendEvent(widget, &event);
+}
+
+// A mouse event the system made from the pen.
+void send_from_pen(QWidget* widget, MouseStep const& s)
+{
+    QMouseEvent event(s.type, QPointF(s.pos), QPointF(s.pos), QPointF(widget->mapToGlobal(s.pos)), s.button, s.buttons,
+                      Qt::NoModifier, Qt::MouseEventSynthesizedBySystem);
     QApplication::sendEvent(widget, &event);
 }
 
@@ -369,6 +387,113 @@ TEST_F(CanvasInput, WheelStepsAddUpToWholeZoomLevelsAndOnlyAltLetsThemThrough)
             EXPECT_FLOAT_EQ(float(mViewport->GetTransforms().forward.sx), expected) << s.delta;
         }
     }
+}
+
+TEST_F(CanvasInput, InHighPrecisionThePenDrivesTheStrokeWithItsFractionAndEndsAMousePressUnposted)
+{
+    ASSERT_FALSE(mWidget->UsesSynthesizedMouse());
+    Send({press(Qt::LeftButton, 40, 40)});
+    send_pen(mWidget.get(), QEvent::TabletPress, QPointF(50.5, 40.25), Qt::LeftButton, Qt::LeftButton);
+    // The mouse press ends without a release of its own; the pen's begins.
+    EXPECT_EQ(kinds_of(mRecords), (std::vector<int>{2, 2}));
+    EXPECT_EQ(mFinished, 1);
+    EXPECT_FALSE(mWidget->IsMousePressed());
+    EXPECT_TRUE(mWidget->IsTabletDown());
+
+    // What the system makes of the pen is not drawn twice.
+    send_from_pen(mWidget.get(), move(Qt::LeftButton, 58, 40));
+    EXPECT_EQ(mRecords.size(), 2u);
+    send_pen(mWidget.get(), QEvent::TabletMove, QPointF(60.5, 40.25), Qt::NoButton, Qt::LeftButton);
+    ASSERT_EQ(kinds_of(mRecords), (std::vector<int>{2, 2, 1}));
+    Coord2d<float> const expected = to_canvas(mViewport, QPoint(0, 0));
+    AffineTransformMapper const m = mViewport->GetTransforms().inverse;
+    EXPECT_FLOAT_EQ(mRecords[2].position.x, float(m.m11 * 60.5 + m.m21 * 40.25 + m.dx));
+    EXPECT_FLOAT_EQ(mRecords[2].position.y, float(m.m12 * 60.5 + m.m22 * 40.25 + m.dy));
+    EXPECT_NE(mRecords[2].position.x, expected.x);
+
+    // The records carry the pen's pressure to the brush (they keep the
+    // event's values: a copied QTabletEvent would be freed twice).
+    EXPECT_TRUE(process_events_until(
+        [&] {
+            float pressure = 0;
+            run_on_thread(mPainter->thread(), [&] {
+                if (Brush* const brush = mPainter->GetBrushManager()->mpActiveBrush)
+                    pressure = brush->GetPressure();
+            });
+            return pressure == 0.5f;
+        },
+        5000));
+
+    send_pen(mWidget.get(), QEvent::TabletRelease, QPointF(60.5, 40.25), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(kinds_of(mRecords), (std::vector<int>{2, 2, 1, 3}));
+    EXPECT_EQ(mRecords.back().button, 1);
+    EXPECT_FALSE(mWidget->IsTabletDown());
+}
+
+TEST_F(CanvasInput, InLowPrecisionThePenBringsOnlyPressureAndNothingWhileTheViewPans)
+{
+    {
+        Settings settings;
+        settings.setValue("tablet/high_precision", false);
+    }
+    mWidget->PreferencesChanged();
+    {
+        Settings settings;
+        settings.remove("tablet/high_precision");
+    }
+    ASSERT_TRUE(mWidget->UsesSynthesizedMouse());
+
+    send_pen(mWidget.get(), QEvent::TabletPress, QPointF(40.5, 40.5), Qt::LeftButton, Qt::LeftButton);
+    send_from_pen(mWidget.get(), press(Qt::LeftButton, 40, 40));
+    send_pen(mWidget.get(), QEvent::TabletMove, QPointF(50.5, 40.5), Qt::NoButton, Qt::LeftButton);
+    send_from_pen(mWidget.get(), move(Qt::LeftButton, 50, 40));
+    send_pen(mWidget.get(), QEvent::TabletRelease, QPointF(50.5, 40.5), Qt::LeftButton, Qt::NoButton);
+    send_from_pen(mWidget.get(), release(Qt::LeftButton, 50, 40));
+    EXPECT_EQ(kinds_of(mRecords), (std::vector<int>{4, 2, 4, 1, 4, 3}));
+    // The stroke takes the whole pixels of the mouse events.
+    Coord2d<float> const whole = to_canvas(mViewport, QPoint(50, 40));
+    EXPECT_FLOAT_EQ(mRecords[3].position.x, whole.x);
+    EXPECT_FALSE(mWidget->IsTabletDown());
+
+    Send(hover_moves(25, 60, 60));
+    mRecords.clear();
+    Send({press(Qt::RightButton, 40, 40)});
+    ASSERT_TRUE(mViewport->mIsMoving);
+    send_pen(mWidget.get(), QEvent::TabletMove, QPointF(45.5, 40.5), Qt::NoButton, Qt::NoButton);
+    EXPECT_TRUE(mRecords.empty());
+    Send({release(Qt::RightButton, 40, 40)});
+}
+
+TEST_F(CanvasInput, ATouchThatBecomesAGestureTakesItsStrokeBackBeforeTheGestureStarts)
+{
+    mPainter->StopPeriodicUpdate();
+    run_on_thread(mPainter->thread(), [this] { mPainter->mEventsBuffer.Clear(); });
+
+    send_touch(mWidget.get(), QEvent::TouchBegin, Qt::TouchPointPressed, QPointF(90, 60));
+    ASSERT_EQ(kinds_of(mRecords), std::vector<int>{2});
+    ASSERT_TRUE(mWidget->IsStrokeActive());
+
+    // A second finger before the stroke was committed.
+    QTouchEvent::TouchPoint first(1), second(2);
+    first.setState(Qt::TouchPointMoved);
+    first.setPos(QPointF(92, 60));
+    second.setState(Qt::TouchPointPressed);
+    second.setPos(QPointF(120, 80));
+    QTouchEvent update(QEvent::TouchUpdate, touch_device(), Qt::NoModifier,
+                       Qt::TouchPointMoved | Qt::TouchPointPressed, {first, second});
+    QApplication::sendEvent(mWidget.get(), &update);
+
+    EXPECT_FALSE(mWidget->IsStrokeActive());
+    EXPECT_EQ(kinds_of(mRecords), (std::vector<int>{2, 3}));
+    EXPECT_EQ(mFinished, 1);
+    // The painter dropped the press still waiting and keeps only the end.
+    std::vector<int> buffered;
+    run_on_thread(mPainter->thread(), [&] {
+        EventsBuffer::Event event;
+        while (mPainter->mEventsBuffer.Pop(event))
+            buffered.push_back(event.mType);
+    });
+    EXPECT_EQ(buffered, std::vector<int>{3});
 }
 
 TEST(CanvasInputBeforeTheCore, EventsBeforeThePainterCoreChangeAndPostNothing)
