@@ -113,11 +113,12 @@ void LayerManager::DrawLayersOnCanvas(BoundingBox<int> const& requested, ImageOn
             split = 0;
         }
 
-        // Over the kept composite the background is already there.
+        // Over the kept composite the background is already there; band by
+        // band, each band takes it while it is in the cache.
         if (split == 0) {
             if (pixels)
                 temp->FillPixels(pixels, background);
-            else
+            else if (!banded)
                 temp->FillBBox(box, background);
         }
         tempImage->mFillColor = premultiplied_pixel(background);
@@ -135,7 +136,7 @@ void LayerManager::DrawLayersOnCanvas(BoundingBox<int> const& requested, ImageOn
             if (split > 0)
                 MixBandsOverCache(tempImage, box, split, background);
             else
-                MixBands(tempImage, box);
+                MixBands(tempImage, box, premultiplied_pixel(background));
             if (split > 0)
                 mStatistics.Add(kTimerKept, seconds_since(t));
             for (DrawEntry const& entry : mDrawList)
@@ -175,7 +176,7 @@ void LayerManager::DrawLayersOnCanvas(BoundingBox<int> const& requested, ImageOn
     }
     {
         QMutexLocker tempLock(&temp->mMutex);
-        tempImage->CopyBBoxFrom(*canvasImage, box);
+        CopyRowsOnTeam(tempImage, *canvasImage, box);
     }
     mStatistics.Add(kTimerAll, seconds_since(start));
 }
@@ -237,9 +238,18 @@ void LayerManager::SetLayerByLayerCompositing(bool on)
     gLayerByLayer.store(on);
 }
 
-void LayerManager::MixBands(Image* target, BoundingBox<int> const& box) const
+void LayerManager::CopyRowsOnTeam(Image* target, Image const& source, BoundingBox<int> const& box)
+{
+    int const rows = box.y1 - box.y0 + 1;
+#pragma omp parallel for schedule(static)
+    for (int r = 0; r < rows; ++r)
+        target->CopyBBoxFrom(source, BoundingBox<int>(box.x0, box.y0 + r, box.x1, box.y0 + r));
+}
+
+void LayerManager::MixBands(Image* target, BoundingBox<int> const& box, ColorA8 background) const
 {
     if (gLayerByLayer.load(std::memory_order_relaxed)) {
+        target->FillBBox(box, background);
         for (DrawEntry const& entry : mDrawList)
             if (entry.mDraw)
                 target->Mix_BBox(entry.mpImage, entry.mMode, box);
@@ -256,6 +266,7 @@ void LayerManager::MixBands(Image* target, BoundingBox<int> const& box) const
 #endif
         int const y0 = (firstBand + b) * bandRows;
         BoundingBox<int> const band(box.x0, std::max(y0, box.y0), box.x1, std::min(y0 + bandRows - 1, box.y1));
+        target->FillBBox(band, background);
         for (DrawEntry const& entry : mDrawList)
             if (entry.mDraw)
                 MixEntry(target, entry, band);
@@ -357,8 +368,10 @@ std::size_t LayerManager::PrepareCompositeCache(std::size_t split, ColorA8 backg
 void LayerManager::MixBandsOverCache(Image* target, BoundingBox<int> const& box, std::size_t split,
                                      ColorA8 background)
 {
-    Canvas* const cacheCanvas = mpCacheCanvas.get();
-    Image* const cache = cacheCanvas->GetImage();
+    Image* const cache = mpCacheCanvas->GetImage();
+    // Filled through the picture: the canvas's own fill would take its lock
+    // on every thread.
+    ColorA8 const premultipliedBackground = premultiplied_pixel(background);
     int const width = cache->mWidth;
     int const height = cache->mHeight;
     int const ty0 = box.y0 / kCacheTileRows;
@@ -388,7 +401,7 @@ void LayerManager::MixBandsOverCache(Image* target, BoundingBox<int> const& box,
                 ++end;
             BoundingBox<int> const tiles(tx * kCacheTileColumns, rowTop,
                                          std::min((end + 1) * kCacheTileColumns, width) - 1, rowBottom);
-            cacheCanvas->FillBBox(tiles, background);
+            cache->FillBBox(tiles, premultipliedBackground);
             for (std::size_t k = 0; k < split; ++k)
                 if (mDrawList[k].mDraw)
                     MixEntry(cache, mDrawList[k], tiles);
