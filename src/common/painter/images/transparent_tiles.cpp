@@ -7,11 +7,24 @@
 
 namespace {
 
-// Whether every pixel of n in a row has alpha 0, read two at a time.
+// Whether every pixel of n in a row has alpha 0, read two at a time; a
+// painted row is mostly told by its first cache line.
 bool row_is_transparent(ColorA8 const* row, int n)
 {
-    std::uint64_t any = 0;
+    constexpr std::uint64_t kAlphas = 0xFF000000FF000000ull;
     int i = 0;
+    while (i + 16 <= n) {
+        std::uint64_t any = 0;
+        for (int j = 0; j < 16; j += 2) {
+            std::uint64_t pair;
+            std::memcpy(&pair, static_cast<void const*>(row + i + j), sizeof pair);
+            any |= pair;
+        }
+        if (any & kAlphas)
+            return false;
+        i += 16;
+    }
+    std::uint64_t any = 0;
     for (; i + 2 <= n; i += 2) {
         std::uint64_t pair;
         std::memcpy(&pair, static_cast<void const*>(row + i), sizeof pair);
@@ -22,8 +35,7 @@ bool row_is_transparent(ColorA8 const* row, int n)
         std::memcpy(&one, static_cast<void const*>(row + i), sizeof one);
         any |= one;
     }
-    // The alpha bytes of both words.
-    return (any & 0xFF000000FF000000ull) == 0;
+    return (any & kAlphas) == 0;
 }
 
 constexpr std::uint64_t kTransparent = 1;
