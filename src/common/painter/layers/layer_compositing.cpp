@@ -445,8 +445,9 @@ void LayerManager::Update(bool draw)
     {
         QMutexLocker lock(&mMutex);
         for (auto const& [id, layer] : mLayers) {
+            // Opacity, visibility, mode: no pixel of any layer changes.
             if (layer->UpdateParameters())
-                RequestFullRedraw();
+                RedrawAllKeepingPixels();
             layer->Update();
         }
     }
@@ -526,6 +527,12 @@ void LayerManager::RequestFullRedraw()
 {
     // Whoever changed pixels without reporting them asks for this.
     mCacheEpoch.fetch_add(1);
+    QMutexLocker lock(&mMutex);
+    mRedrawBox = mpCanvas->GetBBox();
+}
+
+void LayerManager::RedrawAllKeepingPixels()
+{
     QMutexLocker lock(&mMutex);
     mRedrawBox = mpCanvas->GetBBox();
 }
@@ -617,7 +624,7 @@ void LayerManager::SetIsGrayscaleView(bool on)
     mpPainter->Exec([this, on] {
         QMutexLocker lock(&mMutex);
         mGrayscaleView = on;
-        RequestFullRedraw();
+        RedrawAllKeepingPixels();
     }, "LayerManager::SetIsGrayscaleView");
 }
 
@@ -634,7 +641,7 @@ void LayerManager::SetSampleFactor(float factor)
     QMutexLocker pass(&mCompositingMutex);
     mpCanvas->SetSampleFactor(factor);
     mpTempCanvas->SetSampleFactor(factor);
-    RequestFullRedraw();
+    RedrawAllKeepingPixels();
 }
 
 void LayerManager::CreateTempCanvas()

@@ -251,7 +251,7 @@ bool LayerManager::MoveLayer(int from, int to)
     }
     if (newPosition == GetCurrentLayerIndex())
         mCurrentIndexChangedCallbacks.Process("LayerManager", newPosition);
-    RequestFullRedraw();
+    RedrawAllKeepingPixels();
     CheckConsistency();
     return true;
 }

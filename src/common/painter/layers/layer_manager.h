@@ -217,6 +217,12 @@ private:
     // Layers bottom first.
     std::vector<Layer*> LayersInDrawingOrder() const;
     BoundingBox<int> TakeRedrawBox();
+    // The whole canvas into the redraw box, for a change that leaves every
+    // pixel of every layer as it was: what passes learned of the pixels (the
+    // kept composite's tiles, the transparent tiles) stays, where a
+    // full-redraw request drops it. The kept composite sees the change in
+    // what it was made of.
+    void RedrawAllKeepingPixels();
     ColorA8 MixedColorAt(int x, int y, int layerId, ColorA8 const* color, ColorA8 start) const;
     void ApplyGrayscale(Image* image, BoundingBox<int> const& box);
     // The background (premultiplied), then every layer of the draw list,
