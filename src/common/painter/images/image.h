@@ -112,8 +112,8 @@ public:
 
     // A record of which tiles of the working picture are transparent, for
     // mixing this image into others; made when missing (or of another size),
-    // false when there is no memory for it. Call it where no mixer reads the
-    // image. Every writer here and Update forget the tiles they touch.
+    // false when there is no memory for it. Call it where nobody else uses
+    // the image. Every writer here and Update forget the tiles they touch.
     bool KeepTransparentTiles();
     // Whatever was learned of the tiles goes, as pixels written without a
     // report ask for.
