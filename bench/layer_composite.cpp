@@ -170,13 +170,17 @@ struct ReadBound
         }
     }
 
+    // One team for all pictures, as a composite has: a team per picture
+    // would wait at every picture's end for a thread the shared machine
+    // happened to put aside.
     void Read() const
     {
         std::uint64_t sum = 0;
+#pragma omp parallel reduction(+ : sum)
         for (Image const& image : images) {
             auto const* words = reinterpret_cast<std::uint64_t const*>(image.mpPixels);
             std::ptrdiff_t const n = std::ptrdiff_t(image.mCount) / 2;
-#pragma omp parallel for schedule(static) reduction(+ : sum)
+#pragma omp for schedule(static) nowait
             for (std::ptrdiff_t i = 0; i < n; ++i)
                 sum += words[i];
         }
@@ -229,10 +233,20 @@ void compare_interleaved(std::map<std::string, std::unique_ptr<Artwork>>& artwor
             std::string const name = config.Name();
             Artwork& artwork = *artworks[name];
             LayerManager& m = *artwork.manager;
-            record("full_" + name + t, timed_ms([&] { m.RedrawCanvas(); }));
-            m.SetTransparentTileSkipping(false);
-            record("unskipped_" + name + t, timed_ms([&] { m.RedrawCanvas(); }));
-            m.SetTransparentTileSkipping(true);
+            auto full = [&] { record("full_" + name + t, timed_ms([&] { m.RedrawCanvas(); })); };
+            auto unskipped = [&] {
+                m.SetTransparentTileSkipping(false);
+                record("unskipped_" + name + t, timed_ms([&] { m.RedrawCanvas(); }));
+                m.SetTransparentTileSkipping(true);
+            };
+            // Either first in turn, as the first meets the caches the others left.
+            if (round % 2 == 0) {
+                full();
+                unskipped();
+            } else {
+                unskipped();
+                full();
+            }
             LayerManager::SetLayerByLayerCompositing(true);
             record("layer_by_layer_" + name + t, timed_ms([&] { m.RedrawCanvas(); }));
             LayerManager::SetLayerByLayerCompositing(false);
@@ -313,9 +327,9 @@ int main(int argc, char** argv)
 
     // One thread takes several times as long a round: fewer rounds.
     bench::set_threads(1);
-    compare_interleaved(artworks, bounds, 1, 3);
+    compare_interleaved(artworks, bounds, 1, 5);
     bench::set_threads(threads);
-    compare_interleaved(artworks, bounds, threads, 7);
+    compare_interleaved(artworks, bounds, threads, 9);
 
     std::printf("\nComposite of %d x %d. bound: one plain read of every layer picture;\n"
                 "full: the whole canvas after a full-redraw request, as painting leaves the manager (its\n"

@@ -7,24 +7,11 @@
 
 namespace {
 
-// Whether every pixel of n in a row has alpha 0, read two at a time; a
-// painted row is mostly told by its first cache line.
+// Whether every pixel of n in a row has alpha 0, read two at a time.
 bool row_is_transparent(ColorA8 const* row, int n)
 {
-    constexpr std::uint64_t kAlphas = 0xFF000000FF000000ull;
-    int i = 0;
-    while (i + 16 <= n) {
-        std::uint64_t any = 0;
-        for (int j = 0; j < 16; j += 2) {
-            std::uint64_t pair;
-            std::memcpy(&pair, static_cast<void const*>(row + i + j), sizeof pair);
-            any |= pair;
-        }
-        if (any & kAlphas)
-            return false;
-        i += 16;
-    }
     std::uint64_t any = 0;
+    int i = 0;
     for (; i + 2 <= n; i += 2) {
         std::uint64_t pair;
         std::memcpy(&pair, static_cast<void const*>(row + i), sizeof pair);
@@ -35,7 +22,8 @@ bool row_is_transparent(ColorA8 const* row, int n)
         std::memcpy(&one, static_cast<void const*>(row + i), sizeof one);
         any |= one;
     }
-    return (any & kAlphas) == 0;
+    // The alpha bytes of both words.
+    return (any & 0xFF000000FF000000ull) == 0;
 }
 
 constexpr std::uint64_t kTransparent = 1;
@@ -92,33 +80,60 @@ void TransparentTiles::ForgetAll()
     mAllGeneration.fetch_add(1, std::memory_order_release);
 }
 
-bool TransparentTiles::IsTransparent(ColorA8 const* pixels, int tx, int ty)
+std::uint64_t TransparentTiles::PaintedTiles(ColorA8 const* pixels, int column0, int column1, int ty)
 {
-    std::size_t const i = std::size_t(ty) * std::size_t(mTilesX) + std::size_t(tx);
-    // Read before the pixels: a change reported after this read renews a
-    // generation, so what is learned below will not match it.
-    std::uint64_t const all = mAllGeneration.load(std::memory_order_acquire);
-    std::uint32_t const generation = mpGenerations[i].load(std::memory_order_acquire);
-    std::uint64_t const key = (all << 32) | std::uint32_t(generation << 2);
-    std::uint64_t const learned = mpLearned[i].load(std::memory_order_relaxed);
-    if ((learned & ~kStateBits) == key && (learned & kStateBits) != 0)
-        return (learned & kStateBits) == kTransparent;
-    bool const transparent = Learn(pixels, tx, ty);
-    mpLearned[i].store(key | (transparent ? kTransparent : kPainted), std::memory_order_relaxed);
-    return transparent;
-}
-
-bool TransparentTiles::Learn(ColorA8 const* pixels, int tx, int ty)
-{
-    int const x0 = tx * kColumns;
-    int const n = std::min(kColumns, mWidth - x0);
     int const y0 = ty * kRows;
     int const y1 = std::min(y0 + kRows, mHeight);
-    for (int y = y0; y < y1; ++y) {
-        if (!row_is_transparent(pixels + std::ptrdiff_t(y) * mWidth + x0, n))
-            return false;
+    std::size_t const rowStart = std::size_t(ty) * std::size_t(mTilesX) + std::size_t(column0);
+    // Read before the pixels: a change reported after this renews a
+    // generation, so what is learned under these keys will not match it.
+    std::uint64_t const all = mAllGeneration.load(std::memory_order_acquire);
+    std::uint64_t keys[64];
+    std::uint64_t unknown = 0;
+    std::uint64_t painted = 0;
+    for (int bit = 0; bit <= column1 - column0; ++bit) {
+        std::size_t const i = rowStart + std::size_t(bit);
+        std::uint32_t const generation = mpGenerations[i].load(std::memory_order_acquire);
+        std::uint64_t const key = (all << 32) | std::uint32_t(generation << 2);
+        std::uint64_t const learned = mpLearned[i].load(std::memory_order_relaxed);
+        std::uint64_t const state = learned & kStateBits;
+        if ((learned & ~kStateBits) == key && state != 0) {
+            painted |= std::uint64_t(state == kPainted) << bit;
+        } else {
+            keys[bit] = key;
+            unknown |= std::uint64_t(1) << bit;
+        }
     }
-    return true;
+    if (unknown == 0)
+        return painted;
+
+    // A tile whose first pixel is painted is painted: one read each, none
+    // waiting for another, tells most painted tiles apart.
+    std::uint64_t learnedPainted = 0;
+    ColorA8 const* const top = pixels + std::ptrdiff_t(y0) * mWidth;
+    for (std::uint64_t open = unknown; open != 0; open &= open - 1) {
+        int const bit = __builtin_ctzll(open);
+        learnedPainted |= std::uint64_t(top[(column0 + bit) * kColumns].a != 0) << bit;
+    }
+    // The others pixel row by pixel row, their pieces left to right, as they
+    // lie in memory.
+    std::uint64_t transparent = unknown & ~learnedPainted;
+    for (int y = y0; y < y1 && transparent != 0; ++y) {
+        ColorA8 const* const row = pixels + std::ptrdiff_t(y) * mWidth;
+        for (std::uint64_t open = transparent; open != 0; open &= open - 1) {
+            int const bit = __builtin_ctzll(open);
+            int const x0 = (column0 + bit) * kColumns;
+            if (!row_is_transparent(row + x0, std::min(kColumns, mWidth - x0)))
+                transparent &= ~(std::uint64_t(1) << bit);
+        }
+    }
+    for (std::uint64_t open = unknown; open != 0; open &= open - 1) {
+        int const bit = __builtin_ctzll(open);
+        bool const clear = (transparent >> bit) & 1u;
+        mpLearned[rowStart + std::size_t(bit)].store(keys[bit] | (clear ? kTransparent : kPainted),
+                                                     std::memory_order_relaxed);
+    }
+    return painted | (unknown & ~transparent);
 }
 
 void TransparentTiles::Swap(TransparentTiles& other)

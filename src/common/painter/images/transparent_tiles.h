@@ -3,6 +3,7 @@
 #include "parameters/bounding_box.h"
 #include "parameters/color_a.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -50,9 +51,9 @@ public:
     void Swap(TransparentTiles& other);
 
 private:
-    // Whether tile (tx, ty) holds only transparent pixels, learned if unknown.
-    bool IsTransparent(ColorA8 const* pixels, int tx, int ty);
-    bool Learn(ColorA8 const* pixels, int tx, int ty);
+    // Bit k set where tile (column0 + k, ty) holds a pixel that is not
+    // transparent, for at most 64 columns; unknown tiles are learned.
+    std::uint64_t PaintedTiles(ColorA8 const* pixels, int column0, int column1, int ty);
 
     // Per tile: its generation, renewed by every reported change, and what
     // was learned of it, with the generations it was learned under
@@ -71,15 +72,19 @@ template <class F>
 void TransparentTiles::ForEachPaintedRun(ColorA8 const* pixels, int column0, int column1, int row0, int row1, F&& f)
 {
     int start = -1;
-    for (int tx = column0; tx <= column1; ++tx) {
-        bool painted = false;
-        for (int ty = row0; ty <= row1 && !painted; ++ty)
-            painted = !IsTransparent(pixels, tx, ty);
-        if (painted && start < 0) {
-            start = tx;
-        } else if (!painted && start >= 0) {
-            f(start, tx - 1);
-            start = -1;
+    for (int c0 = column0; c0 <= column1; c0 += 64) {
+        int const c1 = std::min(column1, c0 + 63);
+        std::uint64_t painted = 0;
+        for (int ty = row0; ty <= row1; ++ty)
+            painted |= PaintedTiles(pixels, c0, c1, ty);
+        for (int tx = c0; tx <= c1; ++tx) {
+            bool const on = (painted >> (tx - c0)) & 1u;
+            if (on && start < 0) {
+                start = tx;
+            } else if (!on && start >= 0) {
+                f(start, tx - 1);
+                start = -1;
+            }
         }
     }
     if (start >= 0)

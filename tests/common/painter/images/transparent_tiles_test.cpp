@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#ifdef _OPENMP
+#include <omp.h>
+#endif
 #include <random>
 #include <string>
 #include <vector>
@@ -80,13 +84,32 @@ Geometry const kGeometries[] = {
     {"source scale 2", 200, 50, 1.0f, 300, 70, 2.0f},
     {"direct, narrower destination", 200, 47, 1.5f, 300, 70, 1.0f},
     {"direct, odd sizes", 131, 13, 1.0f, 131, 13, 1.0f},
+    {"more tile columns than a word has bits", 4200, 9, 1.0f, 4200, 9, 1.0f},
+};
+
+// The OpenMP team of one thread while it lives.
+struct OneThread
+{
+#ifdef _OPENMP
+    OneThread()
+        : threads(omp_get_max_threads())
+    {
+        omp_set_num_threads(1);
+    }
+    ~OneThread() { omp_set_num_threads(threads); }
+
+    int const threads;
+#endif
 };
 
 // Every mode with and without opacity over random boxes, on patchy sources
 // whose tiles are learned in the first boxes and known in the later ones:
-// the same bits as mixing the whole box.
+// the same bits as mixing the whole box. On one thread: each run of painted
+// tiles would start a team of its own, and the mixers' threads are tested
+// elsewhere.
 TEST(TransparentTiles, SkippingTransparentTilesGivesTheMixersBitsInEveryMode)
 {
+    OneThread const oneThread;
     std::mt19937 rng(31);
     for (Geometry const& geometry : kGeometries) {
         Image src(geometry.srcWidth, geometry.srcHeight);
@@ -107,7 +130,8 @@ TEST(TransparentTiles, SkippingTransparentTilesGivesTheMixersBitsInEveryMode)
                     if (round >= 2) {
                         int const x0 = int(rng() % unsigned(geometry.dstWidth));
                         int const y0 = int(rng() % unsigned(geometry.dstHeight));
-                        box = Box(x0, y0, x0 + int(rng() % 150u), y0 + int(rng() % 20u));
+                        int const reach = geometry.dstWidth > 1000 ? 3000 : 150;
+                        box = Box(x0, y0, x0 + int(rng() % unsigned(reach)), y0 + int(rng() % 20u));
                     }
                     Image whole(geometry.dstWidth, geometry.dstHeight);
                     whole.CopyFrom(dst0);
@@ -121,6 +145,35 @@ TEST(TransparentTiles, SkippingTransparentTilesGivesTheMixersBitsInEveryMode)
                                                               << ", opacity " << opacity << ", round " << round;
                 }
             }
+        }
+    }
+}
+
+// One painted tile in a picture wider than 64 tiles, at every column in
+// turn and with the box starting at a tile and inside one: the tile is mixed
+// wherever the tiles' words of 64 columns meet.
+TEST(TransparentTiles, LonePaintedTileIsMixedAtEveryColumn)
+{
+    OneThread const oneThread;
+    int const w = 70 * kTileColumns, h = kTileRows;
+    Image src(w, h);
+    ASSERT_TRUE(src.KeepTransparentTiles());
+    Image dst0(w, h);
+    dst0.Fill(ColorA8(50, 60, 70, 255));
+    for (int tx = 0; tx < 70; ++tx) {
+        // The tile's last pixel, or its first.
+        int const x = tx * kTileColumns + (tx % 2 ? kTileColumns - 1 : 0);
+        src.Fill(ColorA8());
+        src.mpPixels[3 * w + x] = ColorA8(200, 0, 0, 200);
+        src.Update(Box(x, 3, x, 3));
+        for (int x0 : {0, 3 * kTileColumns + 5}) {
+            Box const box(x0, 0, w - 1, h - 1);
+            Image whole(w, h), skipping(w, h);
+            whole.CopyFrom(dst0);
+            skipping.CopyFrom(dst0);
+            whole.Mix_BBox(&src, CM::NORMAL, box);
+            skipping.Mix_BBoxSkippingTransparent(&src, CM::NORMAL, box);
+            ASSERT_TRUE(same_pixels(skipping, whole)) << "tile " << tx << ", box from " << x0;
         }
     }
 }
