@@ -176,7 +176,10 @@ void LayerManager::DrawLayersOnCanvas(BoundingBox<int> const& requested, ImageOn
     }
     {
         QMutexLocker tempLock(&temp->mMutex);
-        CopyRowsOnTeam(tempImage, *canvasImage, box);
+        // On this thread: on a machine whose cores other programs keep busy,
+        // a team for the copy alone waits for its slowest member longer than
+        // the copy takes.
+        tempImage->CopyBBoxFrom(*canvasImage, box);
     }
     mStatistics.Add(kTimerAll, seconds_since(start));
 }
@@ -236,14 +239,6 @@ void LayerManager::MixEntry(Image* target, DrawEntry const& entry, BoundingBox<i
 void LayerManager::SetLayerByLayerCompositing(bool on)
 {
     gLayerByLayer.store(on);
-}
-
-void LayerManager::CopyRowsOnTeam(Image* target, Image const& source, BoundingBox<int> const& box)
-{
-    int const rows = box.y1 - box.y0 + 1;
-#pragma omp parallel for schedule(static)
-    for (int r = 0; r < rows; ++r)
-        target->CopyBBoxFrom(source, BoundingBox<int>(box.x0, box.y0 + r, box.x1, box.y0 + r));
 }
 
 void LayerManager::MixBands(Image* target, BoundingBox<int> const& box, ColorA8 background) const

@@ -228,8 +228,6 @@ private:
     // The background (premultiplied), then every layer of the draw list,
     // into target over box, band by band.
     void MixBands(Image* target, BoundingBox<int> const& box, ColorA8 background) const;
-    // The box's rows, split over the team.
-    static void CopyRowsOnTeam(Image* target, Image const& source, BoundingBox<int> const& box);
     // The draw list's pictures made ready for skipping their transparent
     // tiles, and what was learned of them forgotten after a full-redraw
     // request.
