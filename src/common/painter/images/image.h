@@ -115,8 +115,9 @@ public:
     // false when there is no memory for it. Call it where nobody else uses
     // the image. Every writer here and Update forget the tiles they touch.
     bool KeepTransparentTiles();
-    // Whatever was learned of the tiles goes, as pixels written without a
-    // report ask for.
+    // What was learned of the tiles goes, as pixels written without a report
+    // ask for (those learned painted stay: mixed whole, any tile gives the
+    // same bits).
     void ForgetTransparentTiles();
 
     // Reports that the pixels of box changed: clamps it to the working size,

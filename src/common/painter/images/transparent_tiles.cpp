@@ -97,8 +97,13 @@ std::uint64_t TransparentTiles::PaintedTiles(ColorA8 const* pixels, int column0,
         std::uint64_t const key = (all << 32) | std::uint32_t(generation << 2);
         std::uint64_t const learned = mpLearned[i].load(std::memory_order_relaxed);
         std::uint64_t const state = learned & kStateBits;
-        if ((learned & ~kStateBits) == key && state != 0) {
-            painted |= std::uint64_t(state == kPainted) << bit;
+        // Painted stands until a reported change: after a ForgetAll the tile
+        // may hold anything, and mixing it whole gives the same bits anyway.
+        bool const sameTile = std::uint32_t(learned & ~kStateBits) == std::uint32_t(key);
+        if (state == kPainted && sameTile) {
+            painted |= std::uint64_t(1) << bit;
+        } else if (state == kTransparent && (learned & ~kStateBits) == key) {
+            // Known transparent.
         } else {
             keys[bit] = key;
             unknown |= std::uint64_t(1) << bit;

@@ -38,6 +38,9 @@ public:
 
     // The tiles that box (picture pixels, clipped) touches become unknown.
     void Forget(BoundingBox<int> const& box);
+    // Every tile learned transparent becomes unknown, as pixels written
+    // without a report ask for; those learned painted stay painted, since
+    // mixing a tile whole gives the same bits whatever it holds.
     void ForgetAll();
 
     // Calls f(first, last) for every maximal run of tile columns from
