@@ -69,16 +69,42 @@ struct CellVectors
     // a where the mask (-1 or 0 per lane) holds, else b.
     static F sel(I m, F a, F b) { return reinterpret_cast<F>((m & reinterpret_cast<I>(a)) | (~m & reinterpret_cast<I>(b))); }
     static I sel(I m, I a, I b) { return (m & a) | (~m & b); }
+    // Whether any lane has a bit set. One test instruction where the set
+    // has it: the lane loop compiles to a store and a loop of inserts.
     static bool any(I m)
     {
+#if defined(__AVX512F__)
+        if constexpr (N == 16)
+            return _mm512_test_epi32_mask(reinterpret_cast<__m512i>(m), reinterpret_cast<__m512i>(m)) != 0;
+#endif
+#if defined(__AVX__)
+        if constexpr (N == 8)
+            return !_mm256_testz_si256(reinterpret_cast<__m256i>(m), reinterpret_cast<__m256i>(m));
+#endif
+#if defined(__SSE2__)
+        if constexpr (N == 4)
+            return _mm_movemask_epi8(_mm_cmpeq_epi32(reinterpret_cast<__m128i>(m), _mm_setzero_si128())) != 0xFFFF;
+#endif
         I acc = m;
         for (int i = 1; i < N; ++i)
             acc[0] |= m[i];
         return acc[0] != 0;
     }
-    // Bit i set where lane i of the mask holds.
+    // Bit i set where lane i of the mask holds (its lowest bit is set).
     static unsigned bits(I m)
     {
+#if defined(__AVX512F__)
+        if constexpr (N == 16)
+            return _mm512_test_epi32_mask(reinterpret_cast<__m512i>(m), _mm512_set1_epi32(1));
+#endif
+#if defined(__AVX__)
+        if constexpr (N == 8)
+            return unsigned(_mm256_movemask_ps(reinterpret_cast<__m256>(m << 31)));
+#endif
+#if defined(__SSE2__)
+        if constexpr (N == 4)
+            return unsigned(_mm_movemask_ps(reinterpret_cast<__m128>(m << 31)));
+#endif
         unsigned b = 0;
         for (int i = 0; i < N; ++i)
             b |= unsigned(m[i] & 1) << i;
