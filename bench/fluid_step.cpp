@@ -436,9 +436,58 @@ void plain_drying_loops(std::vector<int> const& threadCounts, int rounds)
     set_threads(all_threads());
 }
 
+// The second engine's drying pass on the wet sheet: the cell loop beside the
+// row kernel of every instruction set the processor offers, rounds
+// interleaved; best ms of each, by thread count and loop name.
+std::map<int, std::vector<std::pair<std::string, double>>> gSimdDrying;
+
+void simd_drying_loops(std::vector<int> const& threadCounts, int rounds)
+{
+    SimdSheet& s = simd_sheet();
+    FluidEngineSimdMP& e = s.engine;
+    struct Choice
+    {
+        std::string name;
+        FluidEngineSimdMP::CellLoop loop;
+        InstructionSet set;
+    };
+    std::vector<Choice> choices{{"cell loop", FluidEngineSimdMP::CellLoop::Scalar, InstructionSet::BASELINE}};
+    for (InstructionSet set : {InstructionSet::BASELINE, InstructionSet::AVX2, InstructionSet::AVX512})
+        if (cpu_supports(set))
+            choices.push_back({instruction_set_name(set), FluidEngineSimdMP::CellLoop::Blocked, set});
+    std::map<int, std::map<std::string, double>> best;
+    for (int round = 0; round < rounds; ++round) {
+        for (int threads : threadCounts) {
+            for (Choice const& c : choices) {
+                // The wavefront on the whole team, as the pace would choose it
+                // on an idle machine.
+                FluidPace::SetAlwaysTeam(true);
+                set_threads(threads);
+                s.Fill(true);
+                e.SetCellLoop(c.loop, c.set);
+                e.mProcessBBox = e.GetCanvasBBox();
+                double const ms = bench::timed_ms([&] { e.DryDensity(); });
+                FluidPace::SetAlwaysTeam(false);
+                auto const it = best[threads].find(c.name);
+                best[threads][c.name] = it == best[threads].end() ? ms : std::min(it->second, ms);
+            }
+        }
+    }
+    e.SetCellLoop(FluidEngineSimdMP::CellLoop::Blocked);
+    e.mProcessBBox = BoundingBox<int>(kSize, kSize, 1, 1);
+    for (int threads : threadCounts) {
+        auto& out = gSimdDrying[threads];
+        out.clear();
+        for (Choice const& c : choices)
+            out.emplace_back(c.name, best[threads][c.name]);
+    }
+    set_threads(all_threads());
+}
+
 void print_tables(std::vector<int> const& counts)
 {
     double const cells = double(kSize) * kSize * kCycle;
+    if (!gResults.empty()) {
     std::printf("\nFull steps on a wet %d x %d sheet, %d counters per cycle, best cycle of each.\n"
                 "Bound: the step's bytes at the copy bandwidth measured with as many threads;\n"
                 "beside it the triad's bandwidth and the step's ratio to the bound at that rate.\n",
@@ -471,6 +520,8 @@ void print_tables(std::vector<int> const& counts)
         }
     }
 
+    }
+
     if (!gPlainDrying.empty()) {
         std::printf("\nPlain engine, drying pass on the wet sheet: the vector row loop beside the scalar cell loop\n"
                     "it replaced, same sheet, same run (best ms of interleaved rounds)\n");
@@ -478,6 +529,22 @@ void print_tables(std::vector<int> const& counts)
         for (auto const& entry : gPlainDrying)
             std::printf("%7d %11.2f %11.2f %15.2f\n", entry.first, entry.second.scalarMs, entry.second.vectorMs,
                         entry.second.vectorMs / entry.second.scalarMs);
+    }
+
+    if (!gSimdDrying.empty()) {
+        std::printf("\nSecond engine, drying pass on the wet sheet: the cell loop beside the row kernel of each\n"
+                    "instruction set, same sheet, same run (best ms of interleaved rounds; ratio to the cell loop)\n");
+        std::printf("%7s", "threads");
+        for (auto const& entry : gSimdDrying.begin()->second)
+            std::printf(" %12s %6s", entry.first.c_str(), "x");
+        std::printf("\n");
+        for (auto const& entry : gSimdDrying) {
+            std::printf("%7d", entry.first);
+            double const cellLoop = entry.second.front().second;
+            for (auto const& loop : entry.second)
+                std::printf(" %12.2f %6.2f", loop.second, loop.second / cellLoop);
+            std::printf("\n");
+        }
     }
 
     if (gSimdPasses.count(1) && gSimdPasses.count(all_threads()) && gSimdPasses.count(0)) {
@@ -504,6 +571,8 @@ void print_tables(std::vector<int> const& counts)
         }
     }
 
+    if (counts.empty())
+        return;
     std::printf("\nPer phase, mean per call from the engines' statistics (plain: whole ms; second engine: ms)\n");
     for (char const* engine : {"plain", "simdmp"}) {
         std::vector<std::string> labels;
@@ -553,6 +622,7 @@ int main(int argc, char** argv)
     plain_sheet();
     simd_sheet();
     plain_drying_loops(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 7);
+    simd_drying_loops(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 5);
 
     auto add = [](std::string const& name, auto&& f) {
         benchmark::RegisterBenchmark(name.c_str(), f)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
@@ -588,13 +658,12 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (!gResults.empty()) {
-        std::vector<int> ran;
-        for (int t : counts)
-            if (gResults.count(result_key("plain", t)) || gResults.count(result_key("simdmp", t)))
-                ran.push_back(t);
-        if (!ran.empty())
-            print_tables(ran);
-    }
+    // The tables of what ran; the per-pass tables are made before the
+    // registered benchmarks, so they show with any filter.
+    std::vector<int> ran;
+    for (int t : counts)
+        if (gResults.count(result_key("plain", t)) || gResults.count(result_key("simdmp", t)))
+            ran.push_back(t);
+    print_tables(ran);
     return 0;
 }
