@@ -12,6 +12,7 @@
 // settles at least one more lane.
 
 #include <cstdint>
+#include <cstring>
 
 #include "common/painter/images/isa_namespace.h"
 #include "fluid/fluid_simdmp_dry_rows.h"
@@ -19,6 +20,25 @@
 
 namespace fluid_simdmp {
 inline namespace VELLORA_ISA {
+
+// Half of N lanes as doubles: one register of the set.
+template <int N>
+struct HalfDoubles;
+template <>
+struct HalfDoubles<4>
+{
+    typedef double T __attribute__((vector_size(16)));
+};
+template <>
+struct HalfDoubles<8>
+{
+    typedef double T __attribute__((vector_size(32)));
+};
+template <>
+struct HalfDoubles<16>
+{
+    typedef double T __attribute__((vector_size(64)));
+};
 
 template <int N>
 struct DryVectors : CellVectors<N>
@@ -28,12 +48,34 @@ struct DryVectors : CellVectors<N>
     using F = typename Base::F;
     using I = typename Base::I;
     using D = typename Base::D;
-    typedef long long W __attribute__((vector_size(8 * N)));
+    using H = typename HalfDoubles<N>::T;
     using Base::sel;
     using Base::splat;
 
-    // a where the mask holds, else b, for the double lanes.
-    static D sel(W m, D a, D b) { return reinterpret_cast<D>((m & reinterpret_cast<W>(a)) | (~m & reinterpret_cast<W>(b))); }
+    // std::max(x, 0.0) and std::clamp(x, 0.0, 1.0) of the double lanes, a
+    // register at a time: compared whole, the compiler takes the lanes
+    // apart one by one.
+    static D max0(D x)
+    {
+        H h[2];
+        std::memcpy(h, &x, sizeof x);
+        for (H& v : h)
+            v = v < H{} ? H{} : v;
+        std::memcpy(&x, h, sizeof x);
+        return x;
+    }
+    static D clamp01(D x)
+    {
+        H h[2];
+        std::memcpy(h, &x, sizeof x);
+        H one;
+        for (int i = 0; i < N / 2; ++i)
+            one[i] = 1.0;
+        for (H& v : h)
+            v = v < H{} ? H{} : (one < v ? one : v);
+        std::memcpy(&x, h, sizeof x);
+        return x;
+    }
     static D splat(double x)
     {
         D v = {};
@@ -80,7 +122,6 @@ void dry_row_of(DryPlanes const& p, DryFactors const& f, int y, int x0, int x1)
     using F = typename V::F;
     using I = typename V::I;
     using D = typename V::D;
-    using W = typename V::W;
     std::int64_t const s = p.stride;
     std::int64_t const row = std::int64_t(y) * s;
     float* const mass = p.mass + row;
@@ -106,7 +147,6 @@ void dry_row_of(DryPlanes const& p, DryFactors const& f, int y, int x0, int x1)
     F const ninth = V::splat(0.11111111f);
     F const liftTiny = V::splat(1e-4f);
     I const nine = V::splat(9);
-    D const dzero = {};
     D const done = V::splat(1.0);
     D const d128 = V::splat(128.0);
     D const d255 = V::splat(255.0);
@@ -208,11 +248,8 @@ void dry_row_of(DryPlanes const& p, DryFactors const& f, int y, int x0, int x1)
             if (V::any(lifts)) {
                 F const j = V::opacity(p.table, dA);
                 F const kk = V::opacity(p.table, mA);
-                D w = L::widen(m) - L::widen(j);
-                w = V::sel(reinterpret_cast<W>(w < dzero), dzero, w);
-                D l = (w * wetWater + done) * wetme;
-                l = V::sel(reinterpret_cast<W>(l < dzero), dzero, V::sel(reinterpret_cast<W>(done < l), done, l));
-                F const lift = L::narrow(l);
+                D const w = V::max0(L::widen(m) - L::widen(j));
+                F const lift = L::narrow(V::clamp01((w * wetWater + done) * wetme));
                 F M = lift * kk;
                 M = V::sel(M < liftTiny, zero, M);
                 F const g = mA * lift;
