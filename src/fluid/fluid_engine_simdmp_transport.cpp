@@ -51,7 +51,8 @@ TransportPlanes transport_planes(FluidEngineSimdMP const& e)
                            e.GetStride(),
                            e.GetWidth(),
                            e.GetHeight(),
-                           e.GetParams()->force};
+                           e.GetParams()->force,
+                           nullptr};
 }
 
 // -- The cell loop, in the written order.
@@ -337,7 +338,7 @@ template <>
 void FluidEngineSimdMP::AddVectDensity_Impl<1>()
 {
     Clock::time_point const start = Clock::now();
-    TransportPlanes const p = transport_planes(*this);
+    TransportPlanes p = transport_planes(*this);
     BoundingBox<int> const box = pass_box(*this);
     if (p.u && !box.IsEmpty()) {
         FluidPacedPass const paced(mPaces[kTransport1Pass], Cells(box));
@@ -348,16 +349,22 @@ void FluidEngineSimdMP::AddVectDensity_Impl<1>()
             scatter(p, box);
         } else {
             fluid_simdmp::TransportRows const& rows = fluid_simdmp::transport_rows(mInstructionSet);
+            std::size_t const n = std::size_t(mSize) + 16;
+            if (mCornersSize != n) {
+                mCorners = AlignedArray<std::int32_t>(n);
+                mCornersSize = n;
+            }
+            p.corners = mCorners.get();
             float const largest =
                 fluid_parallel_rows_max(box.y0, box.y1, [&](int y) { return rows.prepare(p, y, box.x0, box.x1); });
-            if (largest < 0.5f) {
-                // Every corner lies next to its point's cell: each corner
-                // cell gathers its sums, one row per thread at a time.
-                int const cx0 = std::max(box.x0 - 1, 16);
-                int const cx1 = std::min(box.x1 + 1, mWidth + 16);
-                fluid_parallel_rows(std::max(box.y0 - 1, 1), std::min(box.y1 + 1, mHeight + 1), [&](int y) {
-                    rows.gather(p, box.x0, box.y0, box.x1, box.y1, y, cx0, cx1);
-                });
+            fluid_simdmp::GatherReach const reach = fluid_simdmp::gather_reach(largest, mWidth, mHeight);
+            if (reach.before + reach.after + 1 <= std::min(mGatherWindow, kMaxGatherWindow)) {
+                // Each corner cell gathers its sums from the departure cells
+                // within the reach, one row per thread at a time.
+                int const cx0 = std::max(box.x0 - reach.after, 16);
+                int const cx1 = std::min(box.x1 + reach.before, mWidth + 16);
+                fluid_parallel_rows(std::max(box.y0 - reach.after, 1), std::min(box.y1 + reach.before, mHeight + 1),
+                                    [&](int y) { rows.gather(p, box.x0, box.y0, box.x1, box.y1, reach, y, cx0, cx1); });
             } else {
                 scatter_parallel(p, box, largest);
             }
