@@ -31,6 +31,7 @@
 #include "fluid/fluid_engine_simdmp.h"
 #include "fluid/fluid_params.h"
 #include "fluid/fluid_random.h"
+#include "fluid/fluid_simdmp_transport_rows.h"
 #include "parameters/float_mode.h"
 #include "settings/application_info.h"
 
@@ -484,6 +485,58 @@ void simd_drying_loops(std::vector<int> const& threadCounts, int rounds)
     set_threads(all_threads());
 }
 
+// The ratio sums (transport stage 1) of the second engine on the wet sheet
+// with velocities up to a reach, gathered per corner cell and scattered,
+// rounds interleaved; best ms by reach, thread count and form.
+struct RatioSumForms
+{
+    double gatherMs = 1e30;
+    double scatterMs = 1e30;
+    int window = 0;
+};
+std::map<float, std::map<int, RatioSumForms>> gRatioSums;
+
+void simd_ratio_sums(std::vector<int> const& threadCounts, int rounds)
+{
+    SimdSheet& s = simd_sheet();
+    FluidEngineSimdMP& e = s.engine;
+    float* const u = e.Plane(L::LayerU);
+    float* const v = e.Plane(L::LayerV);
+    BoundingBox<int> const canvas = e.GetCanvasBBox();
+    int const stride = e.GetStride();
+    for (float reach : {0.3f, 0.8f, 1.5f, 2.5f, 3.5f}) {
+        s.Fill(true);
+        float const scale = reach / e.GetParams()->force;
+#pragma omp parallel for schedule(static)
+        for (int y = canvas.y0; y <= canvas.y1; ++y) {
+            for (int x = canvas.x0; x <= canvas.x1; ++x) {
+                std::uint64_t const k = std::uint64_t(y) * stride + x;
+                u[k] = scale * uniform(k, 20, -1.0f, 1.0f);
+                v[k] = scale * uniform(k, 21, -1.0f, 1.0f);
+            }
+        }
+        for (int round = 0; round < rounds; ++round) {
+            for (int threads : threadCounts) {
+                set_threads(threads);
+                RatioSumForms& best = gRatioSums[reach][threads];
+                for (int window : {99, 0}) {
+                    e.SetGatherWindow(window);
+                    e.mProcessBBox = canvas;
+                    double const ms = bench::timed_ms([&] { e.AddVectDensity_Impl<1>(); });
+                    double& slot = window ? best.gatherMs : best.scatterMs;
+                    slot = std::min(slot, ms);
+                }
+            }
+        }
+        fluid_simdmp::GatherReach const r = fluid_simdmp::gather_reach(reach, kSize, kSize);
+        for (int threads : threadCounts)
+            gRatioSums[reach][threads].window = r.before + r.after + 1;
+    }
+    e.SetGatherWindow(FluidEngineSimdMP::kDefaultGatherWindow);
+    e.mProcessBBox = BoundingBox<int>(kSize, kSize, 1, 1);
+    set_threads(all_threads());
+}
+
 void print_tables(std::vector<int> const& counts)
 {
     double const cells = double(kSize) * kSize * kCycle;
@@ -545,6 +598,20 @@ void print_tables(std::vector<int> const& counts)
                 std::printf(" %12.2f %6.2f", loop.second, loop.second / cellLoop);
             std::printf("\n");
         }
+    }
+
+    if (!gRatioSums.empty()) {
+        std::printf("\nSecond engine, ratio sums (transport 1) on the wet sheet with velocities up to a reach:\n"
+                    "gathered per corner cell from a window of cells, and scattered (best ms of interleaved rounds;\n"
+                    "the engine gathers up to a window of %d)\n",
+                    FluidEngineSimdMP::kDefaultGatherWindow);
+        std::printf("%6s %7s %7s %10s %11s %15s\n", "reach", "window", "threads", "gather ms", "scatter ms",
+                    "gather/scatter");
+        for (auto const& byReach : gRatioSums)
+            for (auto const& entry : byReach.second)
+                std::printf("%6.1f %7d %7d %10.2f %11.2f %15.2f\n", byReach.first, entry.second.window, entry.first,
+                            entry.second.gatherMs, entry.second.scatterMs,
+                            entry.second.gatherMs / entry.second.scatterMs);
     }
 
     if (gSimdPasses.count(1) && gSimdPasses.count(all_threads()) && gSimdPasses.count(0)) {
@@ -623,6 +690,7 @@ int main(int argc, char** argv)
     simd_sheet();
     plain_drying_loops(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 7);
     simd_drying_loops(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 5);
+    simd_ratio_sums(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 5);
 
     auto add = [](std::string const& name, auto&& f) {
         benchmark::RegisterBenchmark(name.c_str(), f)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
