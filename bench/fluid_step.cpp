@@ -517,6 +517,8 @@ void simd_ratio_sums(std::vector<int> const& threadCounts, int rounds)
         }
         for (int round = 0; round < rounds; ++round) {
             for (int threads : threadCounts) {
+                // On the whole team, as the pace would choose it on an idle machine.
+                FluidPace::SetAlwaysTeam(true);
                 set_threads(threads);
                 RatioSumForms& best = gRatioSums[reach][threads];
                 for (int window : {99, 0}) {
@@ -526,6 +528,7 @@ void simd_ratio_sums(std::vector<int> const& threadCounts, int rounds)
                     double& slot = window ? best.gatherMs : best.scatterMs;
                     slot = std::min(slot, ms);
                 }
+                FluidPace::SetAlwaysTeam(false);
             }
         }
         fluid_simdmp::GatherReach const r = fluid_simdmp::gather_reach(reach, kSize, kSize);
@@ -690,7 +693,7 @@ int main(int argc, char** argv)
     simd_sheet();
     plain_drying_loops(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 7);
     simd_drying_loops(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 5);
-    simd_ratio_sums(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 5);
+    simd_ratio_sums(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 9);
 
     auto add = [](std::string const& name, auto&& f) {
         benchmark::RegisterBenchmark(name.c_str(), f)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

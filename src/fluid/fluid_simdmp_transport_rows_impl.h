@@ -130,7 +130,6 @@ void gather_row(TransportPlanes const& p, int bx0, int by0, int bx1, int by1, Ga
         F const water = V::load(p.mass + c);
         F t1 = V::load(p.temp1 + c);
         F t2 = V::load(p.temp2 + c);
-        bool added = false;
         for (int ey = -reach.before; ey <= reach.after; ++ey) {
             int const yd = y + ey;
             if (yd < by0 || yd > by1)
@@ -146,8 +145,9 @@ void gather_row(TransportPlanes const& p, int bx0, int by0, int bx1, int by1, Ga
                 // column, bit 8 where it is its own row.
                 U const rel = L::as_uint(V::load(p.corners + d)) - base + L::as_uint(V::splat(ex + 256 * ey));
                 I const hit = span & (xd >= V::splat(bx0)) & (xd <= V::splat(bx1)) & ((rel & apart) == zero);
-                if (!V::any(hit))
-                    continue;
+                // No test whether any lane hits: where the points scatter
+                // every way, that branch goes wrong every other time and
+                // costs more than the lanes' work.
                 F const X = L::to_float(xd) - V::load(p.work[0] + d);
                 F const Y = yf - V::load(p.work[1] + d);
                 F const Xs = V::sel(hit, X, one);
@@ -157,13 +157,10 @@ void gather_row(TransportPlanes const& p, int bx0, int by0, int bx1, int by1, Ga
                 F const w = V::sel((rel & column) != zero, one - fx, fx) * V::sel((rel & line) != zero, one - fy, fy);
                 t1 = V::sel(hit, t1 + w * amount, t1);
                 t2 = V::sel(hit, t2 + w * water, t2);
-                added = true;
             }
         }
-        if (added) {
-            V::store(p.temp1 + c, t1);
-            V::store(p.temp2 + c, t2);
-        }
+        V::store(p.temp1 + c, t1);
+        V::store(p.temp2 + c, t2);
     }
 }
 
