@@ -84,32 +84,13 @@ struct DryVectors : CellVectors<N>
         return v;
     }
 
-    // Entry i of the table for every lane; i lies within it.
-    static F lookup(float const* table, I i)
-    {
-#if defined(__AVX512F__)
-        // The masked form: the plain one trips a false uninitialised warning.
-        if constexpr (N == 16)
-            return reinterpret_cast<F>(_mm512_mask_i32gather_ps(_mm512_setzero_ps(), static_cast<__mmask16>(0xFFFF),
-                                                                reinterpret_cast<__m512i>(i), table, 4));
-#endif
-#if defined(__AVX2__)
-        if constexpr (N == 8)
-            return reinterpret_cast<F>(_mm256_i32gather_ps(table, reinterpret_cast<__m256i>(i), 4));
-#endif
-        F out;
-        for (int k = 0; k < N; ++k)
-            out[k] = table[i[k]];
-        return out;
-    }
-
     // fluid_opacity lane by lane: the entry trunc(a) below 3000, 1 from 3000
     // up and for not a number, 0 for 0 and less.
     static F opacity(float const* table, F a)
     {
         I const below = a < splat(3000.0f);
         I const inside = below & (a > F{});
-        F const t = lookup(table, L::trunc_to_int(sel(inside, a, F{})));
+        F const t = Base::gather(table, L::trunc_to_int(sel(inside, a, F{})));
         return sel(below, sel(inside, t, F{}), splat(1.0f));
     }
 };

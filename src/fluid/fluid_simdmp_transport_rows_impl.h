@@ -271,13 +271,10 @@ void distribute_row(TransportPlanes const& p, int y, int x0, int x1)
                 corner[q][3] = V::sel(north, mid1, bot1);
             }
         } else {
-            for (int i = 0; i < N; ++i) {
-                std::int64_t const k = at[i];
-                std::int64_t const offsets[4] = {k, k + 1, k + s, k + s + 1};
-                for (int q = 0; q < kPlanes; ++q)
-                    for (int j = 0; j < 4; ++j)
-                        corner[q][j][i] = src[q][offsets[j]];
-            }
+            I const offsets[4] = {at, at + 1, at + s, at + s + 1};
+            for (int q = 0; q < kPlanes; ++q)
+                for (int j = 0; j < 4; ++j)
+                    corner[q][j] = V::gather(src[q], offsets[j]);
         }
 
         F qa[4];

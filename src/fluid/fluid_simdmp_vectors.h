@@ -116,6 +116,25 @@ struct CellVectors
         I const x = iota() + splat(xb);
         return (x >= splat(x0)) & (x <= splat(x1));
     }
+    // base[index] for every lane; every index lies within the array. One
+    // gather instruction where the set has it.
+    static F gather(float const* base, I index)
+    {
+#if defined(__AVX512F__)
+        // The masked form: the plain one trips a false uninitialised warning.
+        if constexpr (N == 16)
+            return reinterpret_cast<F>(_mm512_mask_i32gather_ps(_mm512_setzero_ps(), static_cast<__mmask16>(0xFFFF),
+                                                                reinterpret_cast<__m512i>(index), base, 4));
+#endif
+#if defined(__AVX2__)
+        if constexpr (N == 8)
+            return reinterpret_cast<F>(_mm256_i32gather_ps(base, reinterpret_cast<__m256i>(index), 4));
+#endif
+        F out;
+        for (int i = 0; i < N; ++i)
+            out[i] = base[index[i]];
+        return out;
+    }
     // std::min and std::max lane by lane, bit for bit.
     static F min(F a, F b) { return sel(b < a, b, a); }
     static F max(F a, F b) { return sel(a < b, b, a); }
