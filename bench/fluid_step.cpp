@@ -4,10 +4,13 @@
 // of each on a dry sheet. Reports canvas cells per second and the effective
 // memory throughput from the bytes each pass reads and writes per processed
 // cell and, beside it, the time those bytes need at the copy bandwidth
-// measured in the same run with as many threads: the bandwidth bound. Then
-// the per-phase breakdown the engines' statistics collect, and the plain
-// engine's drying pass with its vector row loop beside the scalar one. Every
-// iteration starts from the same sheet; refilling it is not timed.
+// measured in the same run with as many threads: the bandwidth bound, and
+// beside it a STREAM-style triad on initialised arrays. Then the per-phase
+// breakdown the engines' statistics collect; the drying pass of each engine
+// with its vector row loops beside the cell loop; the second engine's ratio
+// sums gathered and scattered at growing reaches; its passes one by one on
+// one thread and on all; and the figures the targets name. Every iteration
+// starts from the same sheet; refilling it is not timed.
 
 #include <benchmark/benchmark.h>
 
@@ -639,6 +642,31 @@ void print_tables(std::vector<int> const& counts)
                         team[i].second, paced[i].second, bytes, teamRatio, pacedRatio,
                         pacedRatio > 1.0 ? "  paced slower on N threads" : "");
         }
+    }
+
+    // The figures the targets name, from this run.
+    int const all = all_threads();
+    auto simd = gResults.find(result_key("simdmp", all));
+    if (simd != gResults.end() && simd->second.bestSeconds < 1e30 && gBandwidth.count(all)) {
+        Result const& r = simd->second;
+        double const bound = r.bytesPerCycle / gBandwidth[all].copy;
+        std::printf("\nSecond engine on %d threads: full step on the wet sheet %.1f ms, %.2f x its bound (target 2),"
+                    " %.2f x at the triad's rate\n",
+                    all, r.bestSeconds / kCycle * 1e3, r.bestSeconds / bound,
+                    r.bestSeconds / (r.bytesPerCycle / gBandwidth[all].triad));
+        if (r.drySeconds < 1e30)
+            std::printf("Second engine on %d threads: dry-sheet step %.3f ms (target below 0.5 ms)\n", all,
+                        r.drySeconds * 1e3);
+    }
+    if (gSimdPasses.count(1) && gSimdPasses.count(all)) {
+        std::string slower;
+        auto const& one = gSimdPasses[1];
+        auto const& paced = gSimdPasses[all];
+        for (std::size_t i = 0; i < one.size(); ++i)
+            if (paced[i].second > one[i].second * 1.1)
+                slower += (slower.empty() ? "" : ", ") + one[i].first;
+        std::printf("Passes more than 10%% slower on %d threads than on one: %s\n", all,
+                    slower.empty() ? "none" : slower.c_str());
     }
 
     if (counts.empty())

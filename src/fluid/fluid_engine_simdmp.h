@@ -26,8 +26,9 @@ class FluidRandom;
 //
 // Every cell's result is defined cell by cell in row order. The passes walk
 // the cells either one at a time (the reference) or in blocks with vector
-// code, compiled for the instruction set the processor offers, wherever
-// cells of a row do not depend on each other; both give the same bits.
+// code, compiled for the instruction set the processor offers (the drying
+// too, though each of its cells reads the one to its left); both give the
+// same bits.
 class FluidEngineSimdMP : public FluidEngine
 {
 public:

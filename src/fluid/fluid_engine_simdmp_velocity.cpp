@@ -52,7 +52,7 @@ namespace {
 // Columns per wavefront tile of the drying pass: whole 16-cell blocks, and
 // wide enough that handing a tile to the next row costs little beside the
 // work in it.
-constexpr int kDryTileWidth = 64;
+constexpr int kDryTileWidth = 128;
 
 } // namespace
 
