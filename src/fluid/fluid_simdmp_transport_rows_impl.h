@@ -39,13 +39,8 @@ struct TransportVectors : CellVectors<N>
     // The private table's value of each lane whose amount lies in (0, 3000).
     static F table_at(float const* table, F amount)
     {
-        F out{};
-        for (int i = 0; i < N; ++i) {
-            float const a = amount[i];
-            if (a > 0.0f && a < 3000.0f)
-                out[i] = table[int(a)];
-        }
-        return out;
+        I const inside = (amount > F{}) & (amount < splat(3000.0f));
+        return sel(inside, Base::gather(table, L::trunc_to_int(sel(inside, amount, F{}))), F{});
     }
 };
 
