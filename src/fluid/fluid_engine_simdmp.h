@@ -40,7 +40,7 @@ public:
 
     static constexpr int kBorderLeft = 16;
     static constexpr int kWorkPlanes = 5;
-    static constexpr int kDefaultGatherWindow = 5;
+    static constexpr int kDefaultGatherWindow = 3;
     static constexpr int kMaxGatherWindow = 17;
 
     FluidEngineSimdMP(int width, int height, FluidParams* params);
@@ -103,7 +103,10 @@ public:
     CellLoop GetCellLoop() const { return mCellLoop; }
     // The widest window, in cells across, from which the blocked loop
     // gathers the ratio sums per corner cell; for larger displacements it
-    // scatters them. 0: always scatter; at most kMaxGatherWindow counts.
+    // scatters them. 0: always scatter; at most kMaxGatherWindow counts. By
+    // default the window of displacements below a cell: beyond it the
+    // scatter, its points found with vectors, costs less on one thread and
+    // on many.
     void SetGatherWindow(int cells) { mGatherWindow = cells; }
     int GetGatherWindow() const { return mGatherWindow; }
     InstructionSet GetInstructionSet() const { return mInstructionSet; }

@@ -103,6 +103,10 @@ GatherReach gather_reach(float largest, int width, int height);
 // corner codes the first pass wrote; the reach must be below 128.
 using GatherRow = void (*)(TransportPlanes const& p, int bx0, int by0, int bx1, int by1, GatherReach reach, int y,
                            int cx0, int cx1);
+// The ratio sums scattered from the departure points of row y, columns
+// x0 .. x1, into those of their corners that lie in rows rowLo .. rowHi,
+// point by point left to right, as the serial scatter adds them.
+using ScatterRow = void (*)(TransportPlanes const& p, int y, int x0, int x1, int rowLo, int rowHi);
 // The raw relief, the smoothed relief and the drawing of row y.
 using RenderRow = void (*)(RenderPlanes const& p, int y, int x0, int x1);
 // The paper grey of count pixels from their paper cells, opaque.
@@ -112,6 +116,7 @@ struct TransportRows
 {
     PrepareRow prepare;
     GatherRow gather;
+    ScatterRow scatter;
     TransportRow ratios;
     TransportRow distribute;
     RenderRow relief;

@@ -159,6 +159,68 @@ void gather_row(TransportPlanes const& p, int bx0, int by0, int bx1, int by1, Ga
     }
 }
 
+// The departure points of a block found with vectors, their additions made
+// one point at a time in lane order.
+template <int N>
+void scatter_row(TransportPlanes const& p, int y, int x0, int x1, int rowLo, int rowHi)
+{
+    using V = TransportVectors<N>;
+    using L = typename V::L;
+    using F = typename V::F;
+    using I = typename V::I;
+    int const s = p.stride;
+    std::int64_t const row = std::int64_t(y) * s;
+    F const one = V::splat(1.0f);
+    F const left = V::splat(16.0f);
+    F const right = V::splat(float(p.width + 16));
+    F const top = V::splat(1.0f);
+    F const bottom = V::splat(float(p.height + 1));
+    F const yf = V::splat(float(y));
+    I const lo = V::splat(rowLo);
+    I const hi = V::splat(rowHi);
+    float* const t1 = p.temp1;
+    float* const t2 = p.temp2;
+    float const* const amount = p.dens[3];
+    float const* const water = p.mass;
+    for (int xb = x0 & ~(N - 1); xb <= x1; xb += N) {
+        std::int64_t const c = row + xb;
+        I const m = V::in_span(xb, x0, x1) & (V::load(p.changeMap + c) != 0);
+        if (!V::any(m))
+            continue;
+        F const X = L::to_float(V::iota() + V::splat(xb)) - V::load(p.work[0] + c);
+        F const Y = yf - V::load(p.work[1] + c);
+        I const on = m & (X >= left) & (X < right) & (Y >= top) & (Y < bottom);
+        F const Xs = V::sel(on, X, left);
+        F const Ys = V::sel(on, Y, top);
+        I const ix = L::trunc_to_int(Xs);
+        I const iy = L::trunc_to_int(Ys);
+        F const fx = Xs - L::to_float(ix);
+        F const fy = Ys - L::to_float(iy);
+        F const w[4] = {(one - fx) * (one - fy), fx * (one - fy), (one - fx) * fy, fx * fy};
+        I const at = iy * V::splat(s) + ix;
+        unsigned const upper = V::bits(on & (iy >= lo) & (iy <= hi));
+        I const below = iy + V::splat(1);
+        unsigned const lower = V::bits(on & (below >= lo) & (below <= hi));
+        for (unsigned todo = upper | lower; todo != 0; todo &= todo - 1) {
+            int const i = __builtin_ctz(todo);
+            std::int64_t const k = at[i];
+            if (upper >> i & 1u) {
+                t1[k] += w[0][i] * amount[k];
+                t2[k] += w[0][i] * water[k];
+                t1[k + 1] += w[1][i] * amount[k + 1];
+                t2[k + 1] += w[1][i] * water[k + 1];
+            }
+            if (lower >> i & 1u) {
+                std::int64_t const b = k + s;
+                t1[b] += w[2][i] * amount[b];
+                t2[b] += w[2][i] * water[b];
+                t1[b + 1] += w[3][i] * amount[b + 1];
+                t2[b + 1] += w[3][i] * water[b + 1];
+            }
+        }
+    }
+}
+
 template <int N>
 void ratios_row(TransportPlanes const& p, int y, int x0, int x1)
 {
@@ -460,6 +522,7 @@ TransportRows make_transport_rows()
 {
     return TransportRows{&prepare_row<N>,
                          &gather_row<N>,
+                         &scatter_row<N>,
                          &ratios_row<N>,
                          &distribute_row<N>,
                          &relief_row<N>,
