@@ -328,10 +328,11 @@ void distribute_row(TransportPlanes const& p, int y, int x0, int x1)
                 corner[q][3] = V::sel(north, mid1, bot1);
             }
         } else {
-            I const offsets[4] = {at, at + 1, at + s, at + s + 1};
-            for (int q = 0; q < kPlanes; ++q)
-                for (int j = 0; j < 4; ++j)
-                    corner[q][j] = V::gather(src[q], offsets[j]);
+            I const below = at + s;
+            for (int q = 0; q < kPlanes; ++q) {
+                V::gather_pairs(src[q], at, corner[q][0], corner[q][1]);
+                V::gather_pairs(src[q], below, corner[q][2], corner[q][3]);
+            }
         }
 
         F qa[4];
