@@ -225,14 +225,11 @@ void advect_row(VelocityPlanes const& p, int y, int x0, int x1)
         // indices fit the lanes.
         I const k = iy * V::splat(int(s)) + ix;
         I const ks = k + V::splat(int(s));
-        F const u00 = V::gather(t1, k);
-        F const u10 = V::gather(t1, k + 1);
-        F const u01 = V::gather(t1, ks);
-        F const u11 = V::gather(t1, ks + 1);
-        F const v00 = V::gather(t2, k);
-        F const v10 = V::gather(t2, k + 1);
-        F const v01 = V::gather(t2, ks);
-        F const v11 = V::gather(t2, ks + 1);
+        F u00, u10, u01, u11, v00, v10, v01, v11;
+        V::gather_pairs(t1, k, u00, u10);
+        V::gather_pairs(t1, ks, u01, u11);
+        V::gather_pairs(t2, k, v00, v10);
+        V::gather_pairs(t2, ks, v01, v11);
         F const nu = w00 * u00 + w10 * u10 + w01 * u01 + w11 * u11;
         F const nv = w00 * v00 + w10 * v10 + w01 * v01 + w11 * v11;
         I const stopped = inside & ~changed;
