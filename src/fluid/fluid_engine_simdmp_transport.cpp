@@ -62,7 +62,6 @@ TransportPlanes transport_planes(FluidEngineSimdMP const& e)
 struct Departure
 {
     std::int64_t at;
-    int row;
     float w[4];
 };
 
@@ -79,7 +78,6 @@ bool departure(TransportPlanes const& p, int x, int y, float dx, float dy, Depar
     float const fx = X - float(ix);
     float const fy = Y - float(iy);
     d.at = std::int64_t(iy) * p.stride + ix;
-    d.row = iy;
     d.w[0] = (1.0f - fx) * (1.0f - fy);
     d.w[1] = fx * (1.0f - fy);
     d.w[2] = (1.0f - fx) * fy;
@@ -344,7 +342,7 @@ void FluidEngineSimdMP::AddVectDensity_Impl<1>()
             scatter(p, box);
         } else {
             fluid_simdmp::TransportRows const& rows = fluid_simdmp::transport_rows(mInstructionSet);
-            std::size_t const n = std::size_t(mSize) + 16;
+            std::size_t const n = std::size_t(mSize);
             if (mCornersSize != n) {
                 mCorners = AlignedArray<std::int32_t>(n);
                 mCornersSize = n;

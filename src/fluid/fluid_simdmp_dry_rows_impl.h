@@ -76,14 +76,6 @@ struct DryVectors : CellVectors<N>
         std::memcpy(&x, h, sizeof x);
         return x;
     }
-    static D splat(double x)
-    {
-        D v = {};
-        for (int i = 0; i < N; ++i)
-            v[i] = x;
-        return v;
-    }
-
     // fluid_opacity lane by lane: the entry trunc(a) below 3000, 1 from 3000
     // up and for not a number, 0 for 0 and less.
     static F opacity(float const* table, F a)
