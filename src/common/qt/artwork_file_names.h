@@ -101,6 +101,10 @@ public:
     // The actions the recent-files list fills.
     void SetRecentFileActions(std::vector<QAction*> const& actions) { mRecentFileActions = actions; }
 
+    // GUI thread. The window drops the painter before it goes, so that calls
+    // still queued here find none.
+    void SetPainter(Painter* painter) { mpPainter = painter; }
+
     QString GetCurrentFilename() const;
     void SetLastExportSuffix(QString const& suffix) { mLastExportSuffix = suffix; }
 

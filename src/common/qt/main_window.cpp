@@ -164,6 +164,8 @@ MainWindow::MainWindow(CanvasFactory const& canvasFactory)
         // As in the destructor: the painter thread ends before the panels go.
         mDestroying = true;
         mKeyRouting.reset();
+        if (mFileNames)
+            mFileNames->SetPainter(nullptr);
         if (mGLWidget) {
             QWidget* const canvas = mGLWidget->GetWidget();
             mGLWidget = nullptr;
@@ -189,6 +191,9 @@ MainWindow::~MainWindow()
         mPanelGradients->SetPainter(nullptr, nullptr);
     if (mPanelLayers)
         mPanelLayers->SetPainter(nullptr);
+    // Saved-state changes the painter sent are still queued for the names.
+    if (mFileNames)
+        mFileNames->SetPainter(nullptr);
     mPainter = nullptr;
     if (mGLWidget) {
         QWidget* const canvas = mGLWidget->GetWidget();
@@ -305,6 +310,7 @@ void MainWindow::createDialogs()
     // signals carry it to the processing slots.
     connect(mSaver, &ArtworkSaver::ProcessingStart, this, &MainWindow::ProcessingStart, Qt::DirectConnection);
     connect(mSaver, &ArtworkSaver::ProcessingEnd, this, &MainWindow::ProcessingEnd, Qt::DirectConnection);
+    createArtworkDialogs();
 }
 
 void MainWindow::createMenu()
@@ -351,6 +357,10 @@ void MainWindow::OnProcessingStart(QString title, QString text, QString doneText
         self->mProcessingTitle = title;
         self->mProcessingText = text;
         self->mProcessingDoneText = doneText;
+        // A job started inside another (a fallback set-up) shares its
+        // indicator: one cursor, taken back by one end.
+        if (self->mProcessing)
+            return;
         self->mProcessing = true;
         self->mCursorShownBeforeProcessing = self->mGLWidget->IsCursorShown();
         self->mGLWidget->SetCursorShown(false);
@@ -430,12 +440,6 @@ void MainWindow::RequirePainterCoreInitialized(std::function<void()> const& func
         else
             self->mDeferredEvents.Add(function, true);
     }, true, "");
-}
-
-void MainWindow::OpenArtwork(QString const& fileName, bool)
-{
-    // Opening artworks comes with the artwork file commands.
-    show_error(tr("Unable to open the file '%1'.").arg(fileName));
 }
 
 void MainWindow::PainterCoreInitialized()

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QMainWindow>
+#include <QMutex>
 #include <QString>
 
 #include <atomic>
@@ -11,7 +12,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/painter/layers/canvas.h"
 #include "common/qt/application.h"
+#include "common/qt/dialog_new_artwork.h"
 #include "common/qt/key_routing.h"
 #include "common/qt/main_window_canvas.h"
 #include "common/qt/toolkit/core/dpi_manager.h"
@@ -22,6 +25,7 @@ class ArtworkSaver;
 class DialogTutorial;
 class DockWidget;
 class MainWindowMenu;
+class Painter;
 class PainterQtInterface;
 class PanelBrushes;
 class PanelGradients;
@@ -56,7 +60,9 @@ public:
     bool OnKeyPress(QKeyEvent* event) override;
     bool OnKeyRelease(QKeyEvent* event) override;
     void RequirePainterCoreInitialized(std::function<void()> const& function) override;
-    void OpenArtwork(QString const& fileName, bool addToRecent) override;
+    // Closes the open artwork, then opens the file as the new one on the
+    // painter thread; rememberFolder makes its folder the file dialogs' start.
+    void OpenArtwork(QString const& fileName, bool rememberFolder) override;
 
     // KeyRoutingWindow.
     void StopStroke() override;
@@ -82,6 +88,23 @@ public:
     // Runs onClosed once the open artwork may be replaced.
     void CloseArtwork(std::function<void()> const& onClosed);
 
+    // New, resized and opened artworks (main_window_artwork.cpp). These post
+    // the work to the painter thread and return at once; any thread. The
+    // sizes are pixels without the border (safeBoundary, in pixels).
+    void SetupNewArtwork(float width, float height, int dpi, Units::Enum units, int safeBoundary);
+    void ResizeArtwork(float width, float height, int dpi, Units::Enum units, int safeBoundary);
+    // The workers, painter thread. A memory shortage falls back to a smaller
+    // canvas with a message, or throws critical_error when none is smaller.
+    void SetupNewArtwork_Process(float width, float height, int dpi, Units::Enum units, int border,
+                                 NewArtworkPaper const& paper);
+    void ResizeArtwork_Process(float width, float height, int dpi, Units::Enum units, int border, int oldWidth,
+                               int oldHeight, int oldBorder, bool scaleFields);
+    void OpenArtwork_Process(QString fileName, bool rememberFolder);
+    // The paper new artworks start on: the new-artwork dialog's, as last read
+    // on the GUI thread. Any thread.
+    NewArtworkPaper GetNewArtworkPaper() const;
+    DialogResizeArtwork* GetDialogResizeArtwork() const { return mDialogResizeArtwork; }
+
     CanvasWidgetInterface* GetCanvas() const { return mGLWidget; }
     PainterQtInterface* GetPainter() const { return mPainter; }
     std::vector<QDockWidget*> const& GetDocks() const { return mDocks; }
@@ -94,7 +117,7 @@ public:
     ArtworkSaver* GetSaver() const { return mSaver; }
     KeyRouting* GetKeyRouting() const { return mKeyRouting.get(); }
     DialogTutorial* GetDialogTutorial() const { return mDialogTutorial.get(); }
-    // The new-artwork dialog; null until the program has one.
+    // The new-artwork dialog (a DialogNewArtwork unless replaced).
     QDialog* GetDialogNewArtwork() const { return mDialogNewArtwork; }
     void SetDialogNewArtwork(QDialog* dialog) { mDialogNewArtwork = dialog; }
     bool HasSavedWindowState() const { return mHasSavedWindowState; }
@@ -127,6 +150,15 @@ public slots:
     void ShowMenuBars();
     void SetDefault();
     void OnRemove() {}
+    void CreateNewArtwork();
+    void DialogNewArtworkAccepted();
+    void ResizeArtwork();
+    void DialogResizeArtworkAccepted();
+    // An empty name shows the Open dialog.
+    void OpenArtwork(QString fileName);
+    void OpenArtwork();
+    void OpenRecentArtwork();
+    void OpenDialogAccepted();
 
 protected:
     bool event(QEvent* event) override;
@@ -140,6 +172,11 @@ private:
     void createDockWindows();
     void createDialogs();
     void createMenu();
+    void createArtworkDialogs();
+    Painter* GetArtworkPainter() const;
+    void SetNewArtworkPaper(NewArtworkPaper const& paper);
+    // The resize itself, painter thread; throws when the canvas cannot be had.
+    void ResizeArtwork_SetUp(float width, float height, int dpi, Units::Enum units, int border, bool scaleFields);
     void InstallPainterCallbacks();
     void ConnectPainter();
     // The basic-colour hook of the painter; runs on the caller's thread.
@@ -156,6 +193,10 @@ private:
     std::vector<QDockWidget*> mDocks;
     std::unique_ptr<DialogTutorial> mDialogTutorial;
     QDialog* mDialogNewArtwork = nullptr;
+    DialogResizeArtwork* mDialogResizeArtwork = nullptr;
+    mutable QMutex mNewArtworkPaperMutex;
+    NewArtworkPaper mNewArtworkPaper;
+    std::atomic<bool> mResizeScalesFields{true};
     QMenuBar* mMenuBar = nullptr;
     MainWindowMenu* mMenu = nullptr;
     QAction* mActionShowPanels = nullptr;

@@ -102,8 +102,10 @@ TEST(MainWindowCommands, TheMenuBarHoldsTheSixMenusWithTheCommandsTheSaverAndThe
         {"&Window", "menuWindow_show_panels", true},
         {"&Window", "menuWindow_set_default", true},
         {"&Help", "menuHelp_tutorial", true},
+        {"&File", "menuFile_new", true},
+        {"&File", "menuFile_open", true},
         // Commands of parts the window does not have yet.
-        {"&File", "menuFile_new", false},
+        {"&File", "menuFile_import", false},
         {"&Help", "menuHelp_about", false},
     };
     for (Row const& row : rows) {

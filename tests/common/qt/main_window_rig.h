@@ -19,10 +19,18 @@
 #include "common/painter/tools/tool_manager.h"
 #include "common/qt/main_window.h"
 #include "common/qt/main_window_canvas.h"
+#include "fluid/fluid.h"
+#include "fluid/fluid_engine_cpp.h"
+#include "fluid/fluid_test_support.h"
+#include "fluid/layer_fluid.h"
 #include "parameters/exec_in_thread.h"
 #include "run_on_thread.h"
 #include "settings/settings.h"
 #include "undo/actions.h"
+#include "undo/fluid_undo_recorder.h"
+
+// Makes the painter of a test canvas, on the painter thread.
+using PainterFactory = std::function<PainterAquarelle*()>;
 
 // A canvas for window tests: a painter on a thread of its own, whose core
 // the test installs by hand (a small canvas, the undo stack, one layer and a
@@ -30,11 +38,11 @@
 class TestCanvas : public QWidget, public CanvasWidgetInterface
 {
 public:
-    explicit TestCanvas(QWidget* parent) : QWidget(parent)
+    explicit TestCanvas(QWidget* parent, PainterFactory const& makePainter = PainterFactory()) : QWidget(parent)
     {
         setFocusPolicy(Qt::ClickFocus);
         mThread.start();
-        Run([this] { mpPainter = new PainterAquarelle; });
+        Run([this, makePainter] { mpPainter = makePainter ? makePainter() : new PainterAquarelle; });
         QObject::connect(mpPainter, &PainterQtInterface::GuiPauseSignal, this,
                          [this] { mpPainter->ParkGuiThread(); }, Qt::QueuedConnection);
     }
@@ -45,6 +53,7 @@ public:
         exec_in_thread(&mThread, [painter, this] {
             mBrushes.clear();
             delete painter;
+            mEngine.reset();
             QThread::currentThread()->quit();
         }, false, "");
         while (!mThread.wait(5))
@@ -54,10 +63,11 @@ public:
     // Runs the function on the painter thread and returns once it ended.
     void Run(std::function<void()> const& function) { run_on_thread(&mThread, function); }
 
-    // The core as the set-up leaves it, then both announcements.
-    void SetUpCore()
+    // The core as the set-up leaves it, then both announcements. With wet,
+    // also the wet paint with a plain engine and a current wet layer.
+    void SetUpCore(bool wet = false)
     {
-        Run([this] {
+        Run([this, wet] {
             Painter& p = *mpPainter;
             p.mpCanvas = std::make_unique<Canvas>("", 64.0f, 48.0f);
             p.mpActions = std::make_unique<Actions>();
@@ -70,6 +80,8 @@ public:
                 p.mpBrushManager->AddTool(ToolId::Enum(id), mBrushes.back().get());
             }
             p.mpBrushManager->SelectBrush(ToolId::AQUARELLE_PAINT_WATERCOLOR);
+            if (wet)
+                InstallWet(p);
             p.mCoreInitialized = true;
             p.mArtworkInitialized = true;
             emit p.PainterCoreInitialized();
@@ -82,6 +94,28 @@ public:
     }
 
     PainterAquarelle* painter() const { return mpPainter; }
+
+    // The wet paint as the core set-up and a layer switch leave it: the
+    // fluid controller with a plain engine of the canvas size, the fluid
+    // undo recorder and a current wet layer live in the engine.
+    void InstallWet(Painter& p)
+    {
+        int const w = p.mpCanvas->GetWidth(), h = p.mpCanvas->GetHeight();
+        p.mpFluid = std::make_unique<Fluid>();
+        set_paper(p.mpFluid->mParams, "/nonexistent/paper.png");
+        mEngine = std::make_unique<FluidEngineCPP>(w, h, &p.mpFluid->mParams);
+        mEngine->Init();
+        p.mpFluid->SetEngine(mEngine.get());
+        p.mpFluid->SetLayerManager(p.mpLayerManager.get());
+        p.mpFluidUndoRecorder = std::make_unique<FluidUndoRecorder>(p.mpActions.get(), p.mpLayerManager.get(),
+                                                                    p.mpFluid.get());
+        p.mpFluidUndoRecorder->ResizeSnapshot();
+        auto* const layer = static_cast<LayerFluid*>(p.mpLayerManager->AddNewLayerFluid());
+        p.mpLayerManager->SelectLayer(layer->GetId(), true);
+        mEngine->LoadFromLayerFluid(layer, p.mpLayerManager.get());
+        p.mpFluid->mpOutputImage = layer->mpImage;
+        p.mpFluidUndoRecorder->UpdateOldSnapPix();
+    }
 
     QWidget* GetWidget() override { return this; }
     PainterQtInterface* GetPainter() const override { return mpPainter; }
@@ -108,6 +142,8 @@ private:
     QThread mThread;
     PainterAquarelle* mpPainter = nullptr;
     std::vector<std::unique_ptr<FakeBrush>> mBrushes;
+    // Outlives the painter that points at it.
+    std::unique_ptr<FluidEngineCPP> mEngine;
 };
 
 // A new-artwork dialog that counts its runs instead of showing.
@@ -126,12 +162,12 @@ public:
 // The window on a test canvas, over empty settings unless told otherwise.
 struct WindowRig
 {
-    explicit WindowRig(bool clearSettings = true)
+    explicit WindowRig(bool clearSettings = true, PainterFactory const& makePainter = PainterFactory())
     {
         if (clearSettings)
             Settings().clear();
-        window = std::make_unique<MainWindow>([this](QWidget* parent) {
-            canvas = new TestCanvas(parent);
+        window = std::make_unique<MainWindow>([this, makePainter](QWidget* parent) {
+            canvas = new TestCanvas(parent, makePainter);
             return canvas;
         });
     }

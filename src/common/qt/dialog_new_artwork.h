@@ -1,0 +1,133 @@
+#pragma once
+
+#include <QColor>
+#include <QDialog>
+#include <QString>
+
+#include "common/painter/layers/canvas.h"
+
+class QAbstractButton;
+class QButtonGroup;
+class QCheckBox;
+class QDialogButtonBox;
+class QDoubleSpinBox;
+class QLabel;
+class QRadioButton;
+class QShowEvent;
+class QWidget;
+class Spinbox;
+
+// The paper a new artwork starts on, as the new-artwork dialog holds it.
+struct NewArtworkPaper
+{
+    QString fileName;
+    QColor color;
+    float textureStrength = 1.0f;
+    float scale = 1.0f;
+};
+
+// The width in pixels of the border around a picture of the given size:
+// percent of half the summed sides, truncated, at most the product's limit.
+int safe_boundary_pixels(int percent, float sideSum);
+
+// The size of an artwork in pixels, centimetres or inches with the DPI that
+// links them, and its paper. The pixel size is kept unrounded whatever unit
+// the boxes show; the values live in the "new" settings group, read at every
+// exec() and written when the dialog is accepted. GUI thread only.
+class DialogNewArtworkBase : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit DialogNewArtworkBase(QWidget* parent);
+    ~DialogNewArtworkBase() override;
+
+    float GetCanvasWidth() const { return mPixelWidth; }
+    float GetCanvasHeight() const { return mPixelHeight; }
+    int GetDpi() const;
+    Units::Enum GetUnits() const;
+    // Percent.
+    int GetSafeBoundary() const;
+    NewArtworkPaper GetPaper() const { return mPaper; }
+
+    // Checks the unit's button without converting the shown size.
+    void SetUnits(int units);
+    // Shows a canvas of width x height pixels in the units.
+    void SetCanvasValues(Units::Enum units, int border, float width, float height);
+
+    // The controls from the settings.
+    virtual void LoadSettings();
+
+    // The controls, for the owner and tests.
+    QDoubleSpinBox* mpSpinboxWidth = nullptr;
+    QDoubleSpinBox* mpSpinboxHeight = nullptr;
+    Spinbox* mpSpinboxDpi = nullptr;
+    Spinbox* mpSpinboxSafeBoundary = nullptr;
+    QButtonGroup* mpButtonGroup = nullptr;
+    QRadioButton* mpRadiobuttonPx = nullptr;
+    QRadioButton* mpRadiobuttonCm = nullptr;
+    QRadioButton* mpRadiobuttonInch = nullptr;
+    QLabel* mpLabelSizeInfoPx = nullptr;
+    QLabel* mpLabelSizeInfoCm = nullptr;
+    QLabel* mpLabelSizeInfoInch = nullptr;
+    QDialogButtonBox* mpButtonBox = nullptr;
+
+public slots:
+    // Centres the dialog on the dialog parent and loads the settings first.
+    int exec() override;
+
+protected:
+    void SetPixelSize(float width, float height)
+    {
+        mPixelWidth = width;
+        mPixelHeight = height;
+    }
+
+private slots:
+    void on_spinboxWidth_valueChanged(double);
+    void on_spinboxHeight_valueChanged(double);
+    void on_spinboxDpi_valueChanged(int);
+    void on_buttonGroup_buttonToggled(int id, bool checked);
+    void on_buttonBox_clicked(QAbstractButton* button);
+    void OnAccepted();
+
+private:
+    void UpdateUnits();
+    void UpdateSizeInfo(bool unitsChanged);
+    void OnValuesChanged(bool unitsChanged);
+    void LoadPaperSettings();
+    void SavePaperSettings();
+    // The unit of the checked button; inches while none is checked.
+    Units::Enum CheckedUnit() const;
+
+    QLabel* mpLabelUnits = nullptr;
+    QLabel* mpLabelUnits2 = nullptr;
+    float mPixelHeight = 0.0f;
+    float mPixelWidth = 0.0f;
+    NewArtworkPaper mPaper;
+    int mAppliedUnitId = -1;
+    float mMaxPixelHeight = 99999.0f;
+    float mMaxPixelWidth = 99999.0f;
+};
+
+// The dialog the main window shows for a new artwork; it reopens with the
+// last accepted size, unit and DPI.
+class DialogNewArtwork : public DialogNewArtworkBase
+{
+    Q_OBJECT
+public:
+    explicit DialogNewArtwork(QWidget* parent);
+
+    void LoadSettings() override;
+};
+
+// The dialog the main window shows to change the canvas size; the owner
+// fills it with the current canvas first.
+class DialogResizeArtwork : public DialogNewArtworkBase
+{
+    Q_OBJECT
+public:
+    explicit DialogResizeArtwork(QWidget* parent);
+
+    // Whether the fields of field layers scale with the canvas.
+    QCheckBox* mpCheckboxScaleMagnets = nullptr;
+};
