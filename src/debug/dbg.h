@@ -23,6 +23,12 @@ public:
     // Set once the instance has been destroyed at exit; writers test it first.
     static bool IsDestroyed() { return sDestroyed.load(); }
 
+    // The debug statistics and lines; on unless switched off ("-disable-debug").
+    bool IsEnabled() const { return mEnabled.load(); }
+    void SetEnabled(bool on) { mEnabled = on; }
+    // Lock held while a line goes out through the singleton.
+    QMutex& GetMutex() { return mMutex; }
+
     bool ThreadNumbersEnabled() const { return mThreadNumbers.load(); }
     void SetThreadNumbersEnabled(bool on) { mThreadNumbers = on; }
 
@@ -33,6 +39,7 @@ private:
     Dbg(Dbg const&) = delete;
     Dbg& operator=(Dbg const&) = delete;
 
+    std::atomic<bool> mEnabled{true};
     std::atomic<bool> mThreadNumbers{true};
     std::chrono::steady_clock::time_point mStart;
     std::unordered_map<void*, int> mThreadIds;

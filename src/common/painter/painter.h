@@ -321,6 +321,9 @@ public:
     bool mMouseReplayStopped = false;
     // Replay steps run since the last replay started.
     int mMouseReplaySteps = 0;
+    // The last replay asked for could not start (its file was unreadable or
+    // its canvas could not be had); read once ReplayMouseFinished came.
+    std::atomic<bool> mMouseReplayFailed{false};
     std::function<Gradient()> mGetGradientFunc;
     std::function<void(Gradient const&)> mSetGradientFunc;
     std::function<void(QColor const&)> mSetBasicColorFunc;

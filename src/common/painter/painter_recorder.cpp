@@ -58,6 +58,7 @@ void Painter::ReplayMouse_Process(QString const& file)
     bool const loaded = recorder.Load(file, &error);
     if (!loaded) {
         // Nothing is replayed; a run from the command line still ends.
+        mMouseReplayFailed = true;
         show_warning(error);
         emit ReplayMouseFinished();
         return;
@@ -69,11 +70,13 @@ void Painter::ReplayMouse_Process(QString const& file)
             SetupNewArtwork(float(recorder.mWidth), float(recorder.mHeight), [] {}, false);
         } catch (std::exception const& e) {
             recorder.mSamples.clear();
+            mMouseReplayFailed = true;
             show_exception_error(e, tr("Unable to set up the canvas for the pointer recording."));
             emit ReplayMouseFinished();
             return;
         }
     }
+    mMouseReplayFailed = false;
     recorder.mTransform = GetViewTransformParams();
     recorder.mReplayIndex = 0;
     recorder.mState = MouseRecorder::REPLAYING;

@@ -60,6 +60,8 @@ int run(Application& app)
         show_error(QString::fromUtf8(e.what()));
         return 1;
     }
+    report_startup_step("command line");
+    window->ParseArgs(QCoreApplication::arguments());
     window->StartPeriodicUpdate();
     window->show();
     window->activateWindow();
@@ -71,10 +73,13 @@ int run(Application& app)
 
     report_startup_step("event loop");
     int const code = app.exec();
+    int const windowCode = window->GetExitCode();
     app.SetMainWindow(nullptr, nullptr);
     window.reset();
     report_startup_step("finished");
-    return app.HadCriticalError() ? 1 : code;
+    if (app.HadCriticalError())
+        return 1;
+    return code != 0 ? code : windowCode;
 }
 
 } // namespace

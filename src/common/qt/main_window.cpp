@@ -35,6 +35,7 @@
 #include "common/qt/toolkit/keyboard_action_manager.h"
 #include "common/qt/toolkit/message_box.h"
 #include "common/qt/toolkit/stylesheet_manager.h"
+#include "fileformats/auto_saver.h"
 #include "parameters/diagnostics.h"
 #include "parameters/exec_in_thread.h"
 #include "parameters/painter_keep_state.h"
@@ -194,6 +195,11 @@ MainWindow::~MainWindow()
     // Saved-state changes the painter sent are still queued for the names.
     if (mFileNames)
         mFileNames->SetPainter(nullptr);
+    AutoSaver& autoSaver = AutoSaver::GetInstance();
+    if (mPainter && autoSaver.mpPainter == static_cast<PainterInterface*>(mPainter)) {
+        autoSaver.mpPainter = nullptr;
+        autoSaver.mSaveImage = nullptr;
+    }
     mPainter = nullptr;
     if (mGLWidget) {
         QWidget* const canvas = mGLWidget->GetWidget();
@@ -426,50 +432,4 @@ void MainWindow::FocusCanvas()
 {
     if (mGLWidget)
         mGLWidget->GetWidget()->setFocus(Qt::OtherFocusReason);
-}
-
-void MainWindow::RequirePainterCoreInitialized(std::function<void()> const& function)
-{
-    QPointer<MainWindow> self(this);
-    exec_in_thread(thread(), [self, function] {
-        if (!self)
-            return;
-        auto* const painter = dynamic_cast<Painter*>(self->mPainter);
-        if (painter && painter->mCoreInitialized)
-            function();
-        else
-            self->mDeferredEvents.Add(function, true);
-    }, true, "");
-}
-
-void MainWindow::PainterCoreInitialized()
-{
-    SteadyClock::time_point t = SteadyClock::now();
-    if (mPanelBrushes) {
-        mPanelBrushes->SetPainter(mPainter);
-        mPanelBrushes->PainterInitializationFinished();
-        PRINT_TIMING_LINE("t2a", t);
-    }
-    t = SteadyClock::now();
-    mPanelLayers->SetPainter(mPainter);
-    mPanelLayers->PainterInitializationFinished();
-    PRINT_TIMING_LINE("t3", t);
-    t = SteadyClock::now();
-    mPanelGradients->SetPainter(mPainter, nullptr);
-    mPanelGradients->PainterInitializationFinished();
-    PRINT_TIMING_LINE("t4", t);
-    t = SteadyClock::now();
-    SetCurrentFilename(QString());
-    PRINT_TIMING_LINE("t6", t);
-    UpdateShowPanelsCheck();
-    mDeferredEvents.Process();
-    if (!mHasSavedWindowState)
-        ApplyDefaultDockSizes();
-}
-
-void MainWindow::PainterArtworkInitialized()
-{
-    SteadyClock::time_point const t = SteadyClock::now();
-    mPanelLayers->ArtworkInitializationFinished();
-    PRINT_TIMING_LINE("t1", t);
 }

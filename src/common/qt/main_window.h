@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -85,8 +86,16 @@ public:
     // dialog follow it. Any thread.
     void SetCurrentFilename(QString const& fileName);
     QString GetCurrentFilename() const;
-    // Runs onClosed once the open artwork may be replaced.
+    // Runs onClosed once the open artwork may be replaced: at once, after
+    // the user declined to save, or after a successful save; never when the
+    // user cancels or the save fails.
     void CloseArtwork(std::function<void()> const& onClosed);
+    // Reads the program's arguments (see command_line.h); once, right after
+    // construction.
+    void ParseArgs(QStringList const& arguments);
+    QString GetStartupFile() const { return mStartupFile; }
+    // Non-zero when a pointer replay of the command line could not run.
+    int GetExitCode() const { return mExitCode; }
 
     // New, resized and opened artworks (main_window_artwork.cpp). These post
     // the work to the painter thread and return at once; any thread. The
@@ -178,6 +187,18 @@ private:
     // The resize itself, painter thread; throws when the canvas cannot be had.
     void ResizeArtwork_SetUp(float width, float height, int dpi, Units::Enum units, int border, bool scaleFields);
     void InstallPainterCallbacks();
+    // The question closing asks: none, whether to save, or that with a note
+    // on keeping all artwork data.
+    enum class CloseQuestion
+    {
+        None,
+        Plain,
+        WithNote,
+    };
+    static CloseQuestion GetCloseQuestion(bool singleBitmapLayer, bool saved, bool savedInArtworkFormat);
+    // True when the user chose to open the auto-saved artwork.
+    bool OfferCrashRecovery();
+    void OpenStartupFileAndWaitingWork(bool startArtworkIsFresh);
     void ConnectPainter();
     // The basic-colour hook of the painter; runs on the caller's thread.
     void SetBasicColorFromPainter(PainterQtInterface* painter, QColor const& colour);
@@ -212,6 +233,9 @@ private:
     std::atomic<bool> mCloseConfirmed{false};
     DelayedEvent mSplashClosedEvent{""};
     DelayedEvents mDeferredEvents{""};
+    // Set once the start-up file is on its way and the deferred work ran.
+    bool mStartupOpensDone = false;
+    std::atomic<int> mExitCode{0};
     bool mProcessing = false;
     QString mProcessingTitle;
     QString mProcessingText;

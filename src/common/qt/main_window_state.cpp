@@ -95,12 +95,6 @@ void MainWindow::closeEvent(QCloseEvent* event)
     event->ignore();
 }
 
-void MainWindow::CloseArtwork(std::function<void()> const& onClosed)
-{
-    // Nothing can be saved yet, so there is nothing to ask.
-    onClosed();
-}
-
 bool MainWindow::event(QEvent* event)
 {
     if (event->type() == QEvent::Polish)

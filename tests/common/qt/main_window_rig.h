@@ -17,6 +17,7 @@
 #include "common/painter/painter_aquarelle.h"
 #include "common/painter/tools/fake_painter.h"
 #include "common/painter/tools/tool_manager.h"
+#include "common/qt/glwidget.h"
 #include "common/qt/main_window.h"
 #include "common/qt/main_window_canvas.h"
 #include "fluid/fluid.h"
@@ -25,6 +26,7 @@
 #include "fluid/layer_fluid.h"
 #include "parameters/exec_in_thread.h"
 #include "run_on_thread.h"
+#include "test_support.h"
 #include "settings/settings.h"
 #include "undo/actions.h"
 #include "undo/fluid_undo_recorder.h"
@@ -174,4 +176,40 @@ struct WindowRig
 
     std::unique_ptr<MainWindow> window;
     TestCanvas* canvas = nullptr;
+};
+
+// A window on the program's own canvas widget, whose core set-up makes a
+// small artwork of width x height, so that the whole painter (wet layers,
+// engines, main loop) runs. Shown, it sets up its core; Window may be a
+// test's subclass of MainWindow.
+template <class Window = MainWindow>
+struct PainterWindowRig
+{
+    explicit PainterWindowRig(int width = 160, int height = 120)
+    {
+        window = std::make_unique<Window>([this, width, height](QWidget* parent) {
+            CanvasWidgetInterface* const canvas = create_canvas_widget(parent);
+            glwidget = qobject_cast<GLWidget*>(canvas->GetWidget());
+            PainterAquarelle* const p = glwidget->GetPainter();
+            glwidget->mSetupPainterCore = [p, width, height](bool) { p->SetupPainterCore(width, height); };
+            return canvas;
+        });
+    }
+
+    // Shows the window and returns once the window has done its part of the
+    // core set-up (work waiting for the core has run).
+    bool ShowAndWaitForCore(int timeoutMs = 120000)
+    {
+        auto const ready = std::make_shared<bool>(false);
+        window->RequirePainterCoreInitialized([ready] { *ready = true; });
+        window->show();
+        return process_events_until([ready] { return *ready; }, timeoutMs);
+    }
+
+    PainterAquarelle* painter() const { return glwidget->GetPainter(); }
+    // Runs the function on the painter thread and returns once it ended.
+    void Run(std::function<void()> const& function) { run_on_thread(painter()->thread(), function); }
+
+    std::unique_ptr<Window> window;
+    GLWidget* glwidget = nullptr;
 };

@@ -33,7 +33,8 @@ TEST(Startup, ProgramRunsTheStartUpStepsInOrderAndQuitsCleanly)
         steps << it.next().captured(1);
     QStringList const expected = {"identity",   "locale",     "threads",        "application",
                                   "opengl check", "style",    "style sheet",    "user data",
-                                  "surface format", "gestures", "main window", "event loop", "finished"};
+                                  "surface format", "gestures", "main window", "command line", "event loop",
+                                  "finished"};
     EXPECT_EQ(steps, expected) << errors.toStdString();
 
     // The first start put the user data in place.

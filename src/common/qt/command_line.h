@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "brushes/brush_manager_aquarelle.h"
+
+// What the program's arguments ask for. Options are compared exactly; a
+// later option wins over an earlier one of the same kind.
+struct CommandLine
+{
+    // A lone argument naming an existing file: the artwork to open once the
+    // painter is ready. When set, nothing else was read.
+    QString startupFile;
+    // "-replay-mouse FILE": the pointer recording to replay, after which the
+    // window closes.
+    bool replayMouse = false;
+    QString replayFile;
+    // "-disable-debug".
+    bool disableDebug = false;
+    // "-fluid-engine opencl|cpp|simdmp"; ENGINE_NONE when none was named.
+    AquarelleEngineType::Enum engine = AquarelleEngineType::ENGINE_NONE;
+};
+
+// Reads the argument list as the application gives it, the program path
+// first. An option whose value is missing is skipped; an unknown engine
+// name or option is ignored.
+CommandLine parse_command_line(QStringList const& arguments);
