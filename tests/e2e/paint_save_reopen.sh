@@ -8,12 +8,15 @@
 # -replay-mouse and must paint and exit with 0.
 #
 # Usage: paint_save_reopen.sh PROGRAM [WORK_DIR]
-# WORK_DIR (default: a new temporary folder) holds the program's fresh home,
-# the saved artwork, the screenshots and the program's output; it is kept
-# when a step fails. Needs xvfb-run, xdotool, ImageMagick and unzip.
+# WORK_DIR (default: a new temporary folder, removed after a pass) holds the
+# program's fresh home, the saved artwork, the screenshots and the program's
+# output; it is kept when a step fails. Needs Xvfb, xdotool, ImageMagick and
+# unzip.
 set -euo pipefail
 
 SCREEN_SIZE=1600x1000x24
+# The whole run is bounded, each wait in it too.
+TIME_LIMIT=240
 
 SCRIPT=$(readlink -f "$0")
 MODE=paint
@@ -26,30 +29,30 @@ if [ $# -lt 1 ]; then
   exit 2
 fi
 
-# A display of our own, whatever display the caller has; the whole run is
-# bounded. The search for a free display number starts at a random one: two
-# xvfb-run started at once from the same number can take the same display.
-if [ -z "${VELLORA_E2E_ON_XVFB:-}" ]; then
-  command -v xvfb-run >/dev/null || { echo "FAIL: xvfb-run is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
-  [ "$MODE" = replay ] && set -- --replay "$@"
-  exec env VELLORA_E2E_ON_XVFB=1 timeout -k 10 240 \
-    xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 $SCREEN_SIZE" bash "$SCRIPT" "$@"
-fi
-unset VELLORA_E2E_ON_XVFB
-
 PROGRAM=$(readlink -f "$1")
 WORK=${2:-}
+TEMPORARY_WORK=""
 if [ -z "$WORK" ]; then
   WORK=$(mktemp -d /tmp/vellora-e2e.XXXXXX)
+  TEMPORARY_WORK=$WORK
 else
+  # Only a folder of an earlier run (it has the mark) is emptied.
+  if [ -e "$WORK" ] && [ -n "$(ls -A "$WORK" 2>/dev/null)" ] && [ ! -e "$WORK/.vellora-e2e" ]; then
+    echo "FAIL: $WORK is not empty and not the folder of an earlier run; not touching it" >&2
+    exit 1
+  fi
   rm -rf "$WORK"
   mkdir -p "$WORK"
   WORK=$(readlink -f "$WORK")
 fi
+touch "$WORK/.vellora-e2e"
 
 START_SECONDS=$SECONDS
 PID=""
 PROGRAM_LOG=""
+REPLAY_PID=""
+XVFB_PID=""
+WATCHDOG_PID=""
 STEP="setting up"
 
 log() { echo "[$((SECONDS - START_SECONDS))s] $*"; }
@@ -67,22 +70,59 @@ fail() {
   exit 1
 }
 
-# The program started here is always stopped, by its id.
-stop_program() {
-  [ -n "$PID" ] || return 0
-  if kill -0 "$PID" 2>/dev/null; then
-    kill -TERM "$PID" 2>/dev/null || true
+# Ends a process started here, by its id: asked first, then forced.
+end_process() {
+  local pid=$1
+  [ -n "$pid" ] || return 0
+  if kill -0 "$pid" 2>/dev/null; then
+    kill -TERM "$pid" 2>/dev/null || true
     for _ in $(seq 1 50); do
-      kill -0 "$PID" 2>/dev/null || break
+      kill -0 "$pid" 2>/dev/null || break
       sleep 0.1
     done
-    kill -KILL "$PID" 2>/dev/null || true
+    kill -KILL "$pid" 2>/dev/null || true
   fi
-  wait "$PID" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+stop_program() {
+  end_process "$PID"
   PID=""
 }
-trap stop_program EXIT
-trap 'fail "interrupted"' INT TERM
+# Whatever happens, the program, the replay run beside, the display and the
+# watchdog started here end with the script.
+clean_up() {
+  # A second signal must not cut the clean-up short.
+  trap '' INT TERM
+  stop_program
+  end_process "$REPLAY_PID"
+  if [ -n "$WATCHDOG_PID" ]; then
+    pkill -P "$WATCHDOG_PID" 2>/dev/null || true
+    end_process "$WATCHDOG_PID"
+  fi
+  end_process "$XVFB_PID"
+}
+trap clean_up EXIT
+trap 'fail "interrupted, or over the time limit of $TIME_LIMIT s"' INT TERM
+# The watchdog is not reported as a job when it is ended, nor its sleep.
+{ sleep "$TIME_LIMIT" && kill -TERM $$; } 2>/dev/null &
+WATCHDOG_PID=$!
+disown "$WATCHDOG_PID"
+
+# A display of our own, whatever display the caller has. The server picks a
+# free display number itself and tells it when it is ready; xvfb-run can race
+# with another started at the same moment for a number, and leaves its server
+# running when its own clean-up fails.
+command -v Xvfb >/dev/null || fail "Xvfb is missing (scripts/install-deps.sh installs it)"
+Xvfb -displayfd 3 -screen 0 "$SCREEN_SIZE" -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+XVFB_PID=$!
+for _ in $(seq 1 100); do
+  [ -s "$WORK/display" ] && break
+  kill -0 "$XVFB_PID" 2>/dev/null || fail "Xvfb did not start: $(tail -n 3 "$WORK/xvfb.log")"
+  sleep 0.1
+done
+[ -s "$WORK/display" ] || fail "Xvfb gave no display within 10 s"
+export DISPLAY=":$(head -n 1 "$WORK/display")"
+unset XAUTHORITY WAYLAND_DISPLAY
 
 for tool in xdotool import convert compare unzip; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh installs it)"
@@ -458,14 +498,6 @@ fi
 REPLAY_DIR="$WORK/replay"
 bash "$SCRIPT" --replay "$PROGRAM" "$REPLAY_DIR" >"$WORK/replay.out" 2>&1 &
 REPLAY_PID=$!
-stop_replay() {
-  stop_program
-  if [ -n "${REPLAY_PID:-}" ] && kill -0 "$REPLAY_PID" 2>/dev/null; then
-    kill -TERM "$REPLAY_PID" 2>/dev/null || true
-    wait "$REPLAY_PID" 2>/dev/null || true
-  fi
-}
-trap stop_replay EXIT
 
 # --- First run: paint, save, quit -------------------------------------------
 
@@ -563,3 +595,4 @@ sed 's/^/  replay: /' "$WORK/replay.out"
 ((rc == 0)) || fail "the replay run failed (its files are in $REPLAY_DIR)"
 
 log "PASS in $((SECONDS - START_SECONDS)) s"
+[ -z "$TEMPORARY_WORK" ] || rm -rf "$TEMPORARY_WORK"
