@@ -47,6 +47,7 @@ FluidEngine::FluidEngine(int width, int height, FluidParams* params) : mpParams(
     mDabBBox.Clear();
     mUpdateBBox.Clear();
     mChangedBBox.Clear();
+    mUnsimulatedBBox.Clear();
     SetDimensions(width, height);
 }
 
@@ -133,6 +134,7 @@ void FluidEngine::SetDimensions(int width, int height)
     mBoundsBBox = BoundingBox<int>(1, 1, width + 6, height + 6);
     mProcessBBox = mBoundsBBox;
     mChangedBBox.Clear();
+    mUnsimulatedBBox.Clear();
     mDabBBox = InvertedBoundsBBox();
     for (int& e : mDabExtents)
         e = 0;
@@ -378,6 +380,7 @@ FluidEngine::Geometry FluidEngine::SaveGeometry() const
     g.dab = mDabBBox;
     g.changed = mChangedBBox;
     g.update = mUpdateBBox;
+    g.unsimulated = mUnsimulatedBBox;
     g.stepCounter = mStepCounter;
     return g;
 }
@@ -399,6 +402,7 @@ void FluidEngine::RestoreGeometry(Geometry const& g)
     mDabBBox = g.dab;
     mChangedBBox = g.changed;
     mUpdateBBox = g.update;
+    mUnsimulatedBBox = g.unsimulated;
     mStepCounter = g.stepCounter;
 }
 

@@ -101,6 +101,9 @@ public:
     BoundingBox<int> GetInnerBBox() const { return mInnerBBox; }
     BoundingBox<int> GetUpdateBBox() const { return mUpdateBBox; }
     BoundingBox<int> GetChangedBBox() const { return mChangedBBox; }
+    // Cells painted while the steps only rendered, waiting for the next step
+    // that simulates; empty in a family whose steps find the water anew.
+    BoundingBox<int> GetUnsimulatedBBox() const { return mUnsimulatedBBox; }
     bool IsWet() const { return mWet; }
     float GetPeakVelocity() const { return mPeakVelocity; }
     bool IsStoreNeeded() const { return mStoreNeeded; }
@@ -122,7 +125,7 @@ protected:
     {
         int width = 0, height = 0, stride = 0, rows = 0, size = 0;
         int borderLeft = 0, borderRight = 0, borderTop = 0, borderBottom = 0;
-        BoundingBox<int> inner, bounds, process, dab, changed, update;
+        BoundingBox<int> inner, bounds, process, dab, changed, update, unsimulated;
         int stepCounter = 0;
     };
     Geometry SaveGeometry() const;
@@ -148,6 +151,7 @@ protected:
     BoundingBox<int> mBoundsBBox;
     BoundingBox<int> mUpdateBBox;
     BoundingBox<int> mChangedBBox;
+    BoundingBox<int> mUnsimulatedBBox;
     bool mStoreNeeded = false;
     std::atomic<bool> mOtherLayersChanged{false};
     int mBorderLeft = 0;

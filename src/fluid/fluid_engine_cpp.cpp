@@ -222,6 +222,10 @@ bool FluidEngineCPP::Step(int stepCounter, Image* image, int mode)
     }
 
     if (simulate) {
+        if (!mUnsimulatedBBox.IsEmpty()) {
+            mUpdateBBox = united(mUpdateBBox, mUnsimulatedBBox);
+            mUnsimulatedBBox.Clear();
+        }
         {
             FluidPhaseTimer t;
             // Painting and requests changed the current side inside the old
@@ -296,6 +300,13 @@ bool FluidEngineCPP::Step(int stepCounter, Image* image, int mode)
                 }
             }
         }
+    }
+
+    if (!simulate && !mUpdateBBox.IsEmpty()) {
+        // Only rendered: the cells painted now wait for the next full step,
+        // which looks for water only in its processing box (empty on a dry
+        // sheet) and would never find theirs.
+        mUnsimulatedBBox = clamped_to(united(mUnsimulatedBBox, mUpdateBBox), mBoundsBBox);
     }
 
     FluidPhaseTimer t;

@@ -80,6 +80,8 @@ void FluidUndoRecorder::AfterBrushStep(bool brushDrawing)
     if (!engine)
         return;
     mpPending->AddBBox(engine->mProcessBBox);
+    // Paint of steps that only rendered has not reached the processing box yet.
+    mpPending->AddBBox(engine->GetUnsimulatedBBox());
     if (!brushDrawing && CurrentWetLayer())
         CommitPending(*engine);
 }

@@ -16,6 +16,7 @@
 #include "common/painter/layers/layer_manager.h"
 #include "common/painter/painter_aquarelle.h"
 #include "common/painter/tools/tool_manager.h"
+#include "common/painter/tools/tool_transform.h"
 #include "common/painter/viewport/viewport.h"
 #include "common/qt/cursor_manager.h"
 #include "common/qt/renderer_qt.h"
@@ -196,6 +197,7 @@ GLWidget::GLWidget(QWidget* parent)
         if (mpDialogProcessing)
             mpDialogProcessing->SetMaximum(maximum);
     });
+    connect(mpDialogProcessing.data(), &DialogProcessing::Canceled, this, &GLWidget::DialogProcessingCanceled);
     connect(painter, &PainterQtInterface::ProcessingShow, this,
             [this](QString title, QString text, QString done, bool cancellable) {
                 if (mpDialogProcessing)
@@ -219,6 +221,11 @@ GLWidget::GLWidget(QWidget* parent)
         grabGesture(twoFinger);
     grabGesture(Qt::PinchGesture);
 
+    mTouchHandler.mOnMultiFinger = [this](QTouchEvent* event) { OnTouchCancel(event); };
+    mTouchHandler.mOnBegin = [this](QTouchEvent* event) { PointerPressEvent(nullptr, nullptr, event); };
+    mTouchHandler.mOnUpdate = [this](QTouchEvent* event) { PointerMoveEvent(nullptr, nullptr, event); };
+    mTouchHandler.mOnEnd = [this](QTouchEvent* event) { PointerReleaseEvent(nullptr, nullptr, event); };
+
     // A call already posted when the widget goes still runs: it finds no widget.
     QPointer<GLWidget> self(this);
     mDpiListener = DpiManager::GetInstance().AddOnDpiChangedCallback(
@@ -228,6 +235,8 @@ GLWidget::GLWidget(QWidget* parent)
                 self->OnDpiChanged();
         },
         true);
+
+    PreferencesChanged();
 }
 
 GLWidget::~GLWidget()
@@ -346,6 +355,10 @@ void GLWidget::initializeGL()
 
 void GLWidget::OnPainterCoreInitialized()
 {
+    // The core is set up once; wiring it again would replace the editors and
+    // the signs and register every listener a second time.
+    if (mCoreInitialized)
+        return;
     PainterAquarelle* const painter = mpPainter;
     Viewport* const viewport = painter->GetViewport();
     if (viewport)
@@ -363,6 +376,44 @@ void GLWidget::OnPainterCoreInitialized()
         "");
 
     QPointer<GLWidget> self(this);
+    if (LayerManager* const layers = painter->GetLayerManager()) {
+        layers->AddLayersAboutToChangeCallback(
+            thread(),
+            [self] {
+                if (self)
+                    self->mLayersChanging = true;
+            },
+            false);
+        layers->AddCurrentLayerParameterChangedCallback(
+            thread(),
+            [self](int, Parameter* parameter) {
+                if (!self || !parameter || parameter->mId != LayerParameterIds::LOCKED)
+                    return;
+                if (self->mLayersChanging || self->mLayerChanged) {
+                    self->mLayersChanging = false;
+                    self->mLayerChanged = false;
+                }
+            },
+            false);
+        layers->AddCurrentLayerChangedCallback(
+            thread(),
+            [self, painter](int) {
+                if (!self || self->mLayersChanging)
+                    return;
+                self->mLayerChanged = true;
+                // The transform tool follows the newly selected layer.
+                ToolManager* const tools = painter->GetBrushManager();
+                LayerManager* const layers = painter->GetLayerManager();
+                Layer* const layer = layers ? layers->GetCurrentLayer() : nullptr;
+                if (!tools || tools->mSelectedId != ToolId::TRANSFORM || !layer)
+                    return;
+                if (!painter->IsTransformOverlayVisible() && !layer->IsLocked() && layer->IsVisible()) {
+                    if (ToolTransform* const transform = painter->GetToolTransform())
+                        transform->StartMovingLayer();
+                }
+            },
+            true);
+    }
     if (ToolManager* const tools = painter->GetBrushManager())
         tools->AddToolSelectedAfterCallback(
             thread(),
@@ -396,6 +447,15 @@ void GLWidget::OnPainterCoreInitialized()
             if (type != 0)
                 ShowFluidActionSign(type);
         });
+    if (Fluid* const fluid = painter->GetFluid()) {
+        // A registry without the parameter hands out its fallback, which
+        // never changes.
+        ParameterBool* const showWater = fluid->GetFluidParameters()->GetBool(FluidParameterIds::showWater);
+        showWater->mOnChangeCallbacks.Add(thread(), [self](Parameter* parameter) {
+            if (self)
+                self->ShowWaterChanged(static_cast<ParameterBool*>(parameter)->mValue);
+        });
+    }
     if (Actions* const actions = painter->GetActions()) {
         actions->AddOnUndoCallback(thread(), [self] {
             if (self)
@@ -411,6 +471,7 @@ void GLWidget::OnPainterCoreInitialized()
 
     auto const t = std::chrono::steady_clock::now();
     mpUpdateTimer = new QTimer(this);
+    connect(mpUpdateTimer, &QTimer::timeout, this, &GLWidget::SendStillPointerMove, Qt::DirectConnection);
     connect(mpUpdateTimer, &QTimer::timeout, this, &GLWidget::Update, Qt::DirectConnection);
     connect(mpUpdateTimer, &QTimer::timeout, mpViewportThread, &ViewportThread::Update);
     mpUpdateTimer->setInterval(33);

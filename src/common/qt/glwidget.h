@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QBrush>
+#include <QEvent>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QPointer>
 #include <QRectF>
@@ -24,13 +26,18 @@
 #include "parameters/qmutex_log.h"
 
 class AnimationFader;
+class GuiNewBrushIcon;
 class CoronaFieldEditor;
 class DialogProcessing;
 class Editor;
 class GLWidget;
 class PainterAquarelle;
+class QGestureEvent;
 class QLabel;
+class QMouseEvent;
+class QTabletEvent;
 class QTimer;
+class QTouchEvent;
 class RendererQt;
 class StatisticsBunch;
 
@@ -109,6 +116,15 @@ public:
     CanvasCursorState GetCursorState() const;
     // Ends the stroke in progress on the painter thread.
     void StopStroke();
+    // The tablet precision mode from the settings: the pen drives strokes
+    // ("tablet/high_precision", the default) or only carries pressure for
+    // the mouse events the system makes from it.
+    void PreferencesChanged();
+    // The still-pointer repeat, once per update-timer tick: a stroke held
+    // still for more than 0.1 s gets one more sample where the pointer is.
+    void SendStillPointerMove();
+    // The gesture events the dispatcher hands over; true when taken.
+    virtual bool GestureEvent(QGestureEvent* event);
 
     // TransformToolWidget.
     bool IsTransformOverlayVisible() const override;
@@ -158,13 +174,39 @@ public:
     QPixmap const& GetSignPixmap(Sign sign) const { return mSigns[sign]; }
     static char const* SignPath(Sign sign);
 
+    // What a pointer record handed to the painter carries besides its work:
+    // its kind (1 move, 2 press, 3 release, 4 pen data), the canvas
+    // position and, for a release, the button.
+    struct PointerRecord
+    {
+        int kind;
+        Coord2d<float> position;
+        int button;
+    };
+    // Told of every pointer record right after it was handed over; for tests.
+    std::function<void(PointerRecord const&)> mOnPointerRecord;
+
+    // The input state, read by the tests.
+    bool IsMousePressed() const { return mMousePressed; }
+    bool IsTabletDown() const { return mTabletDown; }
+    bool IsStrokeActive() const { return mStrokeActive; }
+    bool UsesSynthesizedMouse() const { return mUseSynthesizedMouse; }
+
     // The pointer position on the canvas; the input side moves it.
     Mouse mMouse;
 
 signals:
+    void EventPressFromGlWidgetChanged(QKeyEvent event);
+    void EventReleaseFromGlWidgetChanged(QKeyEvent event);
     void FpsChanged(float fps);
     void DrawRenderImage();
     void SwitchImageSource();
+    // The widget position of each handled move while the left button is down.
+    void PointerPaintingSignal(QPointF position);
+    // A left press started a stroke.
+    void PaintingStarted();
+    // A press ended on the stroke path.
+    void PaintingFinished();
 
 public slots:
     void StartPeriodicUpdate();
@@ -180,13 +222,43 @@ protected slots:
     // Flushes the pending repaint regions.
     void Update();
     void OnPainterCoreInitialized();
+    // The processing dialog was cancelled: told on as a press of Esc.
+    void DialogProcessingCanceled();
     void OnScreenResized(int screen);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void enterEvent(QEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void tabletEvent(QTabletEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+    // The paths mouse, pen and touch input share; exactly one event is given.
+    void PointerPressEvent(QMouseEvent* mouse, QTabletEvent* tablet, QTouchEvent* touch);
+    void PointerMoveEvent(QMouseEvent* mouse, QTabletEvent* tablet, QTouchEvent* touch);
+    void PointerReleaseEvent(QMouseEvent* mouse, QTabletEvent* tablet, QTouchEvent* touch);
+    // Ends a press in the widget at the widget position: MouseButtonRelease,
+    // TabletRelease or anything else for a touch. A mouse release is handed
+    // to the painter only when post is set.
+    void FinishPointerEvent(QEvent::Type kind, Coord2d<float> widgetPos, Mouse::EButton button, bool post);
+    // A single-finger touch became a gesture: what it painted is taken back.
+    void OnTouchCancel(QTouchEvent* event);
+    // Hands a pointer record to the painter thread.
+    void PostRecord(PointerRecord const& record, std::function<void()> const& work);
+    // The widget position mapped to the canvas through the current view.
+    Coord2d<float> ToCanvas(Coord2d<float> widgetPos) const;
+    // The vector editor takes the pointer: it has an editable layer with
+    // strokes, drawing is enabled and the current tool is the string brush.
+    bool EditorTakesPointer() const;
+    GuiNewBrushIcon* BrushIconCapture() const;
 
     // The one-time set-up: the renderer, then the painter core on the
     // painter thread.
@@ -239,6 +311,24 @@ protected:
     AnimationFader* mpWaterSignFader = nullptr;
     std::atomic<bool> mGuiParked{false};
     DpiManager::Listener mDpiListener;
+
+    // Pointer input, GUI thread.
+    bool mMousePressed = false;
+    // A pen press in high-precision mode.
+    bool mTabletDown = false;
+    // A left press started a stroke; its moves go to the painter.
+    bool mStrokeActive = false;
+    bool mStrokeReleased = false;
+    // Moves still handed over after the release.
+    int mTrailingMoves = 0;
+    bool mUseSynthesizedMouse = false;
+    // Pointer angle minus view angle at a rotate-view press, degrees.
+    float mRotationOffset = 0;
+    bool mStillRepeatSent = false;
+    // A layer is about to be added or removed; the current layer changed
+    // while none was.
+    bool mLayersChanging = false;
+    bool mLayerChanged = false;
 
     friend class ViewportThread;
 };

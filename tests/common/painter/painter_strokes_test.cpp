@@ -263,6 +263,37 @@ TEST(PainterStrokes, ScriptedStrokeThroughTheEventsBufferIsOneUndoStepThatRestor
     }
 }
 
+// While a brush draws the sheet only renders; the dabs of those passes must
+// stay where the next full step looks for water.
+TEST(PainterStrokes, AWatercolourStrokeOnADrySheetIsOneUndoStepAndItsWaterIsFoundAfterwards)
+{
+    HeadlessPainter headless;
+    TestPainter* const p = headless.painter();
+    headless.Run([p] {
+        p->SetupPainterCore(kWidth, kHeight);
+        p->StopPeriodicUpdate();
+        // The first full steps find no water anywhere.
+        FluidEngine& e = engine_of(*p);
+        for (int pass = 0; pass < 5 && !e.mProcessBBox.IsEmpty(); ++pass)
+            p->MainLoop();
+        ASSERT_TRUE(e.IsDry());
+        ASSERT_TRUE(e.mProcessBBox.IsEmpty());
+        select_tool(*p, ToolId::AQUARELLE_PAINT_WATERCOLOR);
+        auto const before = canvas_cells(*p);
+
+        stroke(*p, Coord2d<float>(30, 25), 12, Coord2d<float>(9, 6));
+        ASSERT_TRUE(settle(*p));
+        EXPECT_NE(canvas_cells(*p), before);
+        ASSERT_EQ(p->GetActions()->GetCount(), 1);
+        // A full step finds the stroke's water.
+        p->MainLoop();
+        EXPECT_TRUE(e.IsWet());
+
+        p->Undo();
+        EXPECT_EQ(canvas_cells(*p), before);
+    });
+}
+
 // The press during the tail must carry the stroke on, not leave it to end.
 TEST(PainterStrokes, PressInAWatercolourStrokesFinishingTailStopsTheTailAndCarriesTheStrokeOn)
 {

@@ -29,6 +29,7 @@
 #include "common/painter/viewport/viewport.h"
 #include "common/painter/images/image.h"
 #include "common/qt/cursor_manager.h"
+#include "canvas_rig.h"
 #include "common/qt/glwidget.h"
 #include "common/qt/toolkit/core/dpi_manager.h"
 #include "debug/statistics_bunch.h"
@@ -39,31 +40,6 @@ namespace {
 
 char const* const kFallbackMessage =
     "Unable to initialize the canvas with default dimensions. Downscaling to 100x100 canvas.";
-
-// A canvas whose core set-up makes a small artwork, so the tests stay quick.
-std::unique_ptr<GLWidget> make_canvas(std::function<void(PainterAquarelle*, bool)> setup = {})
-{
-    auto widget = std::make_unique<GLWidget>();
-    PainterAquarelle* const painter = widget->GetPainter();
-    if (!setup)
-        setup = [](PainterAquarelle* p, bool fallback) {
-            if (fallback)
-                p->SetupPainterCore(100, 100);
-            else
-                p->SetupPainterCore(240, 180);
-        };
-    widget->mSetupPainterCore = [painter, setup](bool fallback) { setup(painter, fallback); };
-    return widget;
-}
-
-std::unique_ptr<GLWidget> shown_canvas(int width = 160, int height = 120)
-{
-    std::unique_ptr<GLWidget> widget = make_canvas();
-    widget->resize(width, height);
-    widget->show();
-    EXPECT_TRUE(process_events_until([&] { return widget->IsCoreInitialized(); }, 60000));
-    return widget;
-}
 
 // Ends the process when the guarded scope takes longer than the limit: a
 // hang then fails the test instead of stalling the suite.

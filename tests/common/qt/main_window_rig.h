@@ -187,6 +187,13 @@ struct PainterWindowRig
 {
     explicit PainterWindowRig(int width = 160, int height = 120)
     {
+        // The new-artwork dialog a first show offers would wait for a hand.
+        {
+            Settings settings;
+            settings.BeginGroup("general");
+            settings.setValue("show_new_artwork", false);
+            settings.endGroup();
+        }
         window = std::make_unique<Window>([this, width, height](QWidget* parent) {
             CanvasWidgetInterface* const canvas = create_canvas_widget(parent);
             glwidget = qobject_cast<GLWidget*>(canvas->GetWidget());

@@ -1,10 +1,9 @@
 #pragma once
 
+#include <QAction>
 #include <QKeySequence>
 #include <QPointer>
 #include <QString>
-
-class QAction;
 
 namespace PointerType {
 // The pointer part of a binding: keys only, a touch, the pen's eraser end.

@@ -1,0 +1,376 @@
+// The latency of painting: from a pointer move handed to the canvas widget to
+// the first painted frame that shows the painter's state after that move,
+// with the default watercolour brush at size 100 (the medium holds it to its
+// largest size) on a 2048 x 2048 artwork in a 1280 x 800 view. Strokes of
+// 120 moves, at 60 and at 30 per second, run through the whole program path:
+// the widget
+// posts the move records, the painter thread takes them between brush steps
+// (then composites), the widget's 33 ms timer has the viewport thread render
+// what changed, and the widget paints the render image.
+//
+// A sample's stages: posted (t0) -> the painter pass that took it ended (tp)
+// -> a viewport render asked for after tp finished (tv) -> a paint covering
+// the pointer started after tv and finished (tf). The latency is tf - t0.
+// The target is 50 ms at the 95th percentile; the floor printed beside it,
+// measured in the same run, is one full timer interval plus the 95th
+// percentiles of a painter pass, a render and a paint.
+
+#include "bench_support.h"
+#include "common/painter/painter_aquarelle.h"
+#include "common/painter/tools/brush.h"
+#include "common/painter/tools/tool_manager.h"
+#include "common/painter/viewport/viewport.h"
+#include "common/qt/glwidget.h"
+#include "parameters/exec_in_thread.h"
+#include "parameters/float_mode.h"
+#include "parameters/parameter_number.h"
+#include "undo/fluid_undo_recorder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+using Clock = bench::Clock;
+
+constexpr int kCanvasSize = 2048;
+constexpr int kViewWidth = 1280;
+constexpr int kViewHeight = 800;
+constexpr int kMovesPerStroke = 120;
+constexpr int kStrokes = 6;
+constexpr double kTargetMs = 50.0;
+constexpr double kTimerMs = 33.0;
+
+double ms_between(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+// Runs the function on the thread and returns once it ended; this thread's
+// events keep going meanwhile.
+void run_on(QThread* thread, std::function<void()> const& function)
+{
+    std::atomic<bool> done{false};
+    exec_in_thread(thread, [&] {
+        function();
+        done = true;
+    }, false, "");
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+}
+
+void spin_until(std::function<bool()> const& condition, int timeoutMs)
+{
+    Clock::time_point const start = Clock::now();
+    while (!condition() && ms_between(start, Clock::now()) < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+}
+
+void spin_for(int ms)
+{
+    Clock::time_point const start = Clock::now();
+    while (ms_between(start, Clock::now()) < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+}
+
+struct Sample
+{
+    QPoint widgetPos;
+    Coord2d<float> canvasPos;
+    Clock::time_point t0, tp, tv, tf;
+    bool taken = false, rendered = false, shown = false;
+};
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    std::size_t const rank = std::size_t(std::max(1.0, std::ceil(p * double(values.size()))));
+    return values[std::min(values.size(), rank) - 1];
+}
+
+// The canvas, its threads and the stage stamps of the samples in flight.
+class Rig : public QObject
+{
+public:
+    Rig()
+    {
+        PainterAquarelle* const painter = mCanvas.GetPainter();
+        mPainter = painter;
+        mCanvas.mSetupPainterCore = [painter](bool) { painter->SetupPainterCore(kCanvasSize, kCanvasSize); };
+        mCanvas.resize(kViewWidth, kViewHeight);
+        mCanvas.show();
+        spin_until([&] { return mCanvas.IsCoreInitialized() && painter->IsArtworkInitialized(); }, 600000);
+        mViewport = painter->GetViewport();
+        mViewportThread = mCanvas.findChild<QThread*>("ViewportThread");
+
+        run_on(painter->thread(), [painter, this] {
+            ToolManager* const tools = painter->GetBrushManager();
+            tools->SelectBrush(ToolId::AQUARELLE_PAINT_WATERCOLOR);
+            painter->ProcessEventsBuffer(false);
+            ParameterFloat* const size = painter->GetAquarelleTool(ToolId::AQUARELLE_PAINT_WATERCOLOR)->GetBrushSizeParam();
+            size->SetOutputValue(100);
+            mBrushSize = size->mValue;
+        });
+
+        // Painter thread: the pass that took a move ends with the painter's
+        // pointer at the move's canvas position.
+        connect(painter, &PainterQtInterface::MainLoopBegin, painter, [this] { mPassStart = Clock::now(); },
+                Qt::DirectConnection);
+        connect(painter, &PainterQtInterface::MainLoopEnd, painter, [this, painter] {
+            Clock::time_point const now = Clock::now();
+            std::lock_guard<std::mutex> lock(mMutex);
+            mPassMs.push_back(ms_between(mPassStart, now));
+            Coord2d<float> const at = painter->GetMouse()->mPos;
+            for (std::size_t i = mFirstUntaken; i < mSamples.size(); ++i) {
+                if (mSamples[i].canvasPos.x != at.x || mSamples[i].canvasPos.y != at.y)
+                    continue;
+                for (std::size_t j = mFirstUntaken; j <= i; ++j) {
+                    mSamples[j].taken = true;
+                    mSamples[j].tp = now;
+                }
+                mFirstUntaken = i + 1;
+                break;
+            }
+        }, Qt::DirectConnection);
+
+        // GUI thread, right after the timer asked the viewport thread for a
+        // render: a mark queued behind that render stamps its end.
+        QThread* const viewportThread = mViewportThread;
+        connect(mCanvas.GetUpdateTimer(), &QTimer::timeout, this, [this, viewportThread] {
+            Clock::time_point const asked = Clock::now();
+            exec_in_thread(viewportThread, [this, asked] {
+                Clock::time_point const now = Clock::now();
+                std::lock_guard<std::mutex> lock(mMutex);
+                mRenderMs.push_back(ms_between(asked, now));
+                for (Sample& s : mSamples) {
+                    if (s.taken && !s.rendered && s.tp < asked) {
+                        s.rendered = true;
+                        s.tv = now;
+                    }
+                }
+            }, false, "");
+        });
+        mCanvas.installEventFilter(this);
+        mCanvas.StartPeriodicUpdate();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != &mCanvas || event->type() != QEvent::Paint)
+            return false;
+        Clock::time_point const start = Clock::now();
+        QRegion const region = static_cast<QPaintEvent*>(event)->region();
+        std::vector<std::size_t> covered;
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            for (std::size_t i = 0; i < mSamples.size(); ++i) {
+                Sample const& s = mSamples[i];
+                if (s.rendered && !s.shown && s.tv < start && region.contains(s.widgetPos))
+                    covered.push_back(i);
+            }
+        }
+        if (!covered.empty()) {
+            // Stamped once the paint and the flush that follows it are done.
+            QTimer::singleShot(0, this, [this, covered, start] {
+                Clock::time_point const now = Clock::now();
+                std::lock_guard<std::mutex> lock(mMutex);
+                mPaintMs.push_back(ms_between(start, now));
+                for (std::size_t i : covered) {
+                    if (!mSamples[i].shown) {
+                        mSamples[i].shown = true;
+                        mSamples[i].tf = now;
+                    }
+                }
+            });
+        }
+        return false;
+    }
+
+    void Send(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons)
+    {
+        QMouseEvent event(type, QPointF(at), QPointF(mCanvas.mapToGlobal(at)), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(&mCanvas, &event);
+    }
+
+    Coord2d<float> ToCanvas(QPoint p) const
+    {
+        AffineTransformMapper const m = mViewport->GetTransforms().inverse;
+        return Coord2d<float>(float(m.m11 * p.x() + m.m21 * p.y() + m.dx), float(m.m12 * p.x() + m.m22 * p.y() + m.dy));
+    }
+
+    bool PainterIdle()
+    {
+        bool idle = false;
+        PainterAquarelle* const painter = mPainter;
+        run_on(painter->thread(), [&] {
+            idle = !painter->IsBusy()
+                   && !(painter->mpFluidUndoRecorder && painter->mpFluidUndoRecorder->GetPendingAction());
+        });
+        return idle;
+    }
+
+    struct StrokeResult
+    {
+        std::vector<double> latencies, passMs, renderMs, paintMs;
+    };
+
+    // One stroke along a row, on paper dried first when asked: the latencies
+    // of its moves and the stage times measured meanwhile.
+    StrokeResult Stroke(int row, int intervalMs, bool dryFirst)
+    {
+        if (dryFirst) {
+            PainterAquarelle* const painter = mPainter;
+            run_on(painter->thread(), [painter] { painter->DryFluidToActiveLayer(); });
+            spin_until([&] { return PainterIdle(); }, 60000);
+        }
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mPassMs.clear();
+            mRenderMs.clear();
+            mPaintMs.clear();
+        }
+        int const y = 120 + (row % 10) * 56;
+        QPoint at(180, y);
+        Send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        spin_for(intervalMs);
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mSamples.clear();
+            mFirstUntaken = 0;
+        }
+        for (int i = 0; i < kMovesPerStroke; ++i) {
+            at += QPoint(7, (i / 10) % 2 ? 2 : -2);
+            Sample s;
+            s.widgetPos = at;
+            s.canvasPos = ToCanvas(at);
+            {
+                std::lock_guard<std::mutex> lock(mMutex);
+                s.t0 = Clock::now();
+                mSamples.push_back(s);
+            }
+            Send(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
+            spin_for(intervalMs);
+        }
+        Send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+        spin_until(
+            [&] {
+                std::lock_guard<std::mutex> lock(mMutex);
+                return std::all_of(mSamples.begin(), mSamples.end(), [](Sample const& s) { return s.shown; });
+            },
+            20000);
+        for (int i = 0; i < 20; ++i) {
+            at += QPoint(1, 0);
+            Send(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+            spin_for(2);
+        }
+        spin_until([&] { return PainterIdle(); }, 60000);
+
+        StrokeResult result;
+        std::lock_guard<std::mutex> lock(mMutex);
+        for (Sample const& s : mSamples) {
+            if (s.shown)
+                result.latencies.push_back(ms_between(s.t0, s.tf));
+            else
+                ++mLost;
+        }
+        mSamples.clear();
+        result.passMs = mPassMs;
+        result.renderMs = mRenderMs;
+        result.paintMs = mPaintMs;
+        return result;
+    }
+
+    GLWidget mCanvas;
+    PainterAquarelle* mPainter = nullptr;
+    Viewport* mViewport = nullptr;
+    QThread* mViewportThread = nullptr;
+    float mBrushSize = 0;
+    std::mutex mMutex;
+    std::vector<Sample> mSamples;
+    std::size_t mFirstUntaken = 0;
+    Clock::time_point mPassStart;
+    std::vector<double> mPassMs, mRenderMs, mPaintMs;
+    int mLost = 0;
+};
+
+struct Case
+{
+    char const* name;
+    int intervalMs;
+    bool dryFirst;
+    std::vector<double> latencies, passMs, renderMs, paintMs;
+};
+
+void append(std::vector<double>& to, std::vector<double> const& from) { to.insert(to.end(), from.begin(), from.end()); }
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    enable_flush_to_zero();
+    enable_flush_to_zero_in_openmp_workers();
+
+    Rig rig;
+    int row = 0;
+    Case cases[] = {
+        {"dry_paper_60_moves_per_second", 16, true, {}, {}, {}, {}},
+        {"dry_paper_30_moves_per_second", 33, true, {}, {}, {}, {}},
+        // Every stroke over the still wet paint of the ones before.
+        {"wet_paper_60_moves_per_second", 16, false, {}, {}, {}, {}},
+    };
+    for (Case& c : cases) {
+        benchmark::RegisterBenchmark(c.name,
+                                     [&rig, &row, &c](benchmark::State& state) {
+                                         for (auto _ : state) {
+                                             Rig::StrokeResult const r = rig.Stroke(row++, c.intervalMs, c.dryFirst);
+                                             append(c.latencies, r.latencies);
+                                             append(c.passMs, r.passMs);
+                                             append(c.renderMs, r.renderMs);
+                                             append(c.paintMs, r.paintMs);
+                                             double sum = 0;
+                                             for (double v : r.latencies)
+                                                 sum += v;
+                                             double const mean = r.latencies.empty() ? 0 : sum / double(r.latencies.size());
+                                             state.SetIterationTime(mean / 1000.0);
+                                         }
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(kStrokes);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    std::printf("\nPointer move to painted frame, watercolour size %.1f (asked 100), %d x %d artwork, %d x %d view,"
+                " %d strokes of %d moves per input\n",
+                rig.mBrushSize, kCanvasSize, kCanvasSize, kViewWidth, kViewHeight, kStrokes, kMovesPerStroke);
+    std::printf("floor = timer %.0f ms + painter pass p95 + render p95 + paint p95, from the same strokes\n", kTimerMs);
+    std::printf("%-32s %8s %8s %8s %10s %10s %16s %12s\n", "input", "p50 ms", "p95 ms", "max ms", "pass p95",
+                "floor ms", "p95 / 50 ms", "p95 / floor");
+    for (Case const& c : cases) {
+        double const p95 = percentile(c.latencies, 0.95);
+        double const pass = percentile(c.passMs, 0.95);
+        double const floor = kTimerMs + pass + percentile(c.renderMs, 0.95) + percentile(c.paintMs, 0.95);
+        std::printf("%-32s %8.1f %8.1f %8.1f %10.1f %10.1f %10.2f %-5s %12.2f\n", c.name,
+                    percentile(c.latencies, 0.50), p95, percentile(c.latencies, 1.0), pass, floor, p95 / kTargetMs,
+                    p95 < kTargetMs ? "met" : "miss", p95 / floor);
+    }
+    std::printf("samples not shown: %d\n", rig.mLost);
+    bench::print_load_average();
+    return 0;
+}
