@@ -166,21 +166,28 @@ PanelToggle const kPanelToggles[] = {
 
 QString tr_main(char const* text) { return QCoreApplication::translate("MainWindow", text); }
 
+// A key given twice (a standard key can be one of the written ones on some
+// desktops) is kept once: Qt takes a key bound twice as ambiguous and runs
+// neither.
 QList<QKeySequence> shortcuts_of(Command const& command)
 {
     QList<QKeySequence> list;
+    auto const add = [&list](QKeySequence const& key) {
+        if (key.isEmpty() || !list.contains(key))
+            list << key;
+    };
     for (Key const& key : command.keys) {
         switch (key.kind) {
         case Key::END:
             return list;
         case Key::TEXT:
-            list << QKeySequence(QString::fromLatin1(key.text), QKeySequence::NativeText);
+            add(QKeySequence(QString::fromLatin1(key.text), QKeySequence::NativeText));
             break;
         case Key::STANDARD:
-            list << QKeySequence(key.standard);
+            add(QKeySequence(key.standard));
             break;
         case Key::CODE:
-            list << QKeySequence(key.code);
+            add(QKeySequence(key.code));
             break;
         }
     }

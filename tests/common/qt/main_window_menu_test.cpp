@@ -62,6 +62,18 @@ struct MenuRig
 
 QKeySequence K(char const* text) { return QKeySequence(QString(text), QKeySequence::PortableText); }
 
+// The keys as an action holds them: one bound twice would be ambiguous to Qt
+// and run nothing (Close is Ctrl+W under X11, beside Quit's written Ctrl+W).
+QList<QKeySequence> once(QList<QKeySequence> const& keys)
+{
+    QList<QKeySequence> kept;
+    for (QKeySequence const& key : keys) {
+        if (key.isEmpty() || !kept.contains(key))
+            kept << key;
+    }
+    return kept;
+}
+
 TEST(MainWindowMenu, CommandTableIdsTextsShortcutsAndEnabledState)
 {
     struct Row
@@ -149,7 +161,7 @@ TEST(MainWindowMenu, CommandTableIdsTextsShortcutsAndEnabledState)
         EXPECT_TRUE(windowActions.contains(action));
         if (QString(row.id).startsWith("menuWindow_panel_"))
             continue;
-        EXPECT_EQ(action->shortcuts(), row.shortcuts);
+        EXPECT_EQ(action->shortcuts(), once(row.shortcuts));
         EXPECT_EQ(action->shortcutContext(), Qt::ApplicationShortcut);
         EXPECT_EQ(action->property("name").toString(), MainWindowMenu::NameOfText(row.text));
     }
@@ -164,7 +176,7 @@ TEST(MainWindowMenu, CommandTableIdsTextsShortcutsAndEnabledState)
         QAction* const action = rig.menu->GetAction(row.id);
         ASSERT_NE(keys.GetAction(row.id), nullptr);
         if (!row.defaultSet)
-            EXPECT_EQ(action->shortcuts(), row.shortcuts);
+            EXPECT_EQ(action->shortcuts(), once(row.shortcuts));
         else if (!*row.defaultSet)
             EXPECT_TRUE(action->shortcuts().isEmpty());
         else
