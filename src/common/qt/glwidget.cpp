@@ -30,6 +30,7 @@
 #include "debug/statistics_bunch.h"
 #include "fluid/fluid.h"
 #include "parameters/diagnostics.h"
+#include "parameters/callbacks.h"
 #include "parameters/exec_in_thread.h"
 #include "undo/actions.h"
 
@@ -384,15 +385,23 @@ void GLWidget::OnPainterCoreInitialized()
                     self->mLayersChanging = true;
             },
             false);
+        // Told where the parameter lives: by the time a call posted with it
+        // ran here, its layer may be gone.
+        QThread* const gui = thread();
         layers->AddCurrentLayerParameterChangedCallback(
-            thread(),
-            [self](int, Parameter* parameter) {
-                if (!self || !parameter || parameter->mId != LayerParameterIds::LOCKED)
+            CALLBACKS_ANY_THREAD,
+            [self, gui](int, Parameter* parameter) {
+                if (!parameter || parameter->mId != LayerParameterIds::LOCKED)
                     return;
-                if (self->mLayersChanging || self->mLayerChanged) {
-                    self->mLayersChanging = false;
-                    self->mLayerChanged = false;
-                }
+                exec_in_thread(
+                    gui,
+                    [self] {
+                        if (self && (self->mLayersChanging || self->mLayerChanged)) {
+                            self->mLayersChanging = false;
+                            self->mLayerChanged = false;
+                        }
+                    },
+                    true, "");
             },
             false);
         layers->AddCurrentLayerChangedCallback(
@@ -401,16 +410,20 @@ void GLWidget::OnPainterCoreInitialized()
                 if (!self || self->mLayersChanging)
                     return;
                 self->mLayerChanged = true;
-                // The transform tool follows the newly selected layer.
-                ToolManager* const tools = painter->GetBrushManager();
-                LayerManager* const layers = painter->GetLayerManager();
-                Layer* const layer = layers ? layers->GetCurrentLayer() : nullptr;
-                if (!tools || tools->mSelectedId != ToolId::TRANSFORM || !layer)
-                    return;
-                if (!painter->IsTransformOverlayVisible() && !layer->IsLocked() && layer->IsVisible()) {
-                    if (ToolTransform* const transform = painter->GetToolTransform())
-                        transform->StartMovingLayer();
-                }
+                // The transform tool follows the newly selected layer; the
+                // layer is looked at on the painter thread, where it changes.
+                painter->Exec(
+                    [painter] {
+                        ToolManager* const tools = painter->GetBrushManager();
+                        LayerManager* const layers = painter->GetLayerManager();
+                        Layer* const layer = layers ? layers->GetCurrentLayer() : nullptr;
+                        if (!tools || tools->mSelectedId != ToolId::TRANSFORM || !layer
+                            || painter->IsTransformOverlayVisible() || layer->IsLocked() || !layer->IsVisible())
+                            return;
+                        if (ToolTransform* const transform = painter->GetToolTransform())
+                            transform->StartMovingLayer();
+                    },
+                    "");
             },
             true);
     }
@@ -451,9 +464,16 @@ void GLWidget::OnPainterCoreInitialized()
         // A registry without the parameter hands out its fallback, which
         // never changes.
         ParameterBool* const showWater = fluid->GetFluidParameters()->GetBool(FluidParameterIds::showWater);
-        showWater->mOnChangeCallbacks.Add(thread(), [self](Parameter* parameter) {
-            if (self)
-                self->ShowWaterChanged(static_cast<ParameterBool*>(parameter)->mValue);
+        QThread* const gui = thread();
+        showWater->mOnChangeCallbacks.Add(CALLBACKS_ANY_THREAD, [self, gui](Parameter* parameter) {
+            bool const shown = static_cast<ParameterBool*>(parameter)->mValue;
+            exec_in_thread(
+                gui,
+                [self, shown] {
+                    if (self)
+                        self->ShowWaterChanged(shown);
+                },
+                true, "");
         });
     }
     if (Actions* const actions = painter->GetActions()) {

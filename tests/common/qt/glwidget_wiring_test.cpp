@@ -225,9 +225,12 @@ TEST(CanvasWiring, TheTransformToolFollowsANewlySelectedLayerButNotOneJustAdded)
     process_events_until([] { return false; }, 100);
     int const base = canvas.mStarts;
 
+    // The widget hears of the change on its thread and looks at the layer on
+    // the painter thread.
     auto const select = [&](int position) {
         run_on_thread(painter->thread(), [&] { layers->SelectLayerAt(position, true); });
         process_events_until([] { return false; }, 100);
+        run_on_thread(painter->thread(), [] {});
     };
 
     // A layer added and selected at once: the transform stays where it was.
@@ -252,4 +255,23 @@ TEST(CanvasWiring, TheTransformToolFollowsANewlySelectedLayerButNotOneJustAdded)
     });
     select(1);
     EXPECT_EQ(canvas.mStarts, base + 1);
+}
+
+TEST(CanvasWiring, ALayerGoneBeforeTheWidgetHearsOfItsSelectionLeavesNothingDangling)
+{
+    std::unique_ptr<GLWidget> widget = shown_canvas(160, 120);
+    PainterAquarelle* const painter = widget->GetPainter();
+    ASSERT_TRUE(process_events_until([&] { return painter->IsArtworkInitialized() && painter_idle(painter); }, 20000));
+    LayerManager* const layers = painter->GetLayerManager();
+    // In one go on the painter thread, as a new artwork does it: the widget's
+    // thread hears of the selection only after the layer is gone.
+    run_on_thread(painter->thread(), [layers] {
+        layers->AddNewLayerFluid();
+        layers->SelectLayerAt(1, true);
+        layers->RemoveAllLayers();
+        layers->AddNewLayerFluid();
+        layers->SelectLayerAt(0, true);
+    });
+    process_events_until([] { return false; }, 200);
+    run_on_thread(painter->thread(), [layers] { EXPECT_NE(layers->GetCurrentLayer(), nullptr); });
 }
