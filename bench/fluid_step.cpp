@@ -4,10 +4,13 @@
 // of each on a dry sheet. Reports canvas cells per second and the effective
 // memory throughput from the bytes each pass reads and writes per processed
 // cell and, beside it, the time those bytes need at the copy bandwidth
-// measured in the same run with as many threads: the bandwidth bound. Then
-// the per-phase breakdown the engines' statistics collect, and the plain
-// engine's drying pass with its vector row loop beside the scalar one. Every
-// iteration starts from the same sheet; refilling it is not timed.
+// measured in the same run with as many threads: the bandwidth bound, and
+// beside it a STREAM-style triad on initialised arrays. Then the per-phase
+// breakdown the engines' statistics collect; the drying pass of each engine
+// with its vector row loops beside the cell loop; the second engine's ratio
+// sums gathered and scattered at growing reaches; its passes one by one on
+// one thread and on all; and the figures the targets name. Every iteration
+// starts from the same sheet; refilling it is not timed.
 
 #include <benchmark/benchmark.h>
 
@@ -31,6 +34,7 @@
 #include "fluid/fluid_engine_simdmp.h"
 #include "fluid/fluid_params.h"
 #include "fluid/fluid_random.h"
+#include "fluid/fluid_simdmp_transport_rows.h"
 #include "parameters/float_mode.h"
 #include "settings/application_info.h"
 
@@ -436,9 +440,113 @@ void plain_drying_loops(std::vector<int> const& threadCounts, int rounds)
     set_threads(all_threads());
 }
 
+// The second engine's drying pass on the wet sheet: the cell loop beside the
+// row kernel of every instruction set the processor offers, rounds
+// interleaved; best ms of each, by thread count and loop name.
+std::map<int, std::vector<std::pair<std::string, double>>> gSimdDrying;
+
+void simd_drying_loops(std::vector<int> const& threadCounts, int rounds)
+{
+    SimdSheet& s = simd_sheet();
+    FluidEngineSimdMP& e = s.engine;
+    struct Choice
+    {
+        std::string name;
+        FluidEngineSimdMP::CellLoop loop;
+        InstructionSet set;
+    };
+    std::vector<Choice> choices{{"cell loop", FluidEngineSimdMP::CellLoop::Scalar, InstructionSet::BASELINE}};
+    for (InstructionSet set : {InstructionSet::BASELINE, InstructionSet::AVX2, InstructionSet::AVX512})
+        if (cpu_supports(set))
+            choices.push_back({instruction_set_name(set), FluidEngineSimdMP::CellLoop::Blocked, set});
+    std::map<int, std::map<std::string, double>> best;
+    for (int round = 0; round < rounds; ++round) {
+        for (int threads : threadCounts) {
+            for (Choice const& c : choices) {
+                // The wavefront on the whole team, as the pace would choose it
+                // on an idle machine.
+                FluidPace::SetAlwaysTeam(true);
+                set_threads(threads);
+                s.Fill(true);
+                e.SetCellLoop(c.loop, c.set);
+                e.mProcessBBox = e.GetCanvasBBox();
+                double const ms = bench::timed_ms([&] { e.DryDensity(); });
+                FluidPace::SetAlwaysTeam(false);
+                auto const it = best[threads].find(c.name);
+                best[threads][c.name] = it == best[threads].end() ? ms : std::min(it->second, ms);
+            }
+        }
+    }
+    e.SetCellLoop(FluidEngineSimdMP::CellLoop::Blocked);
+    e.mProcessBBox = BoundingBox<int>(kSize, kSize, 1, 1);
+    for (int threads : threadCounts) {
+        auto& out = gSimdDrying[threads];
+        out.clear();
+        for (Choice const& c : choices)
+            out.emplace_back(c.name, best[threads][c.name]);
+    }
+    set_threads(all_threads());
+}
+
+// The ratio sums (transport stage 1) of the second engine on the wet sheet
+// with velocities up to a reach, gathered per corner cell and scattered,
+// rounds interleaved; best ms by reach, thread count and form.
+struct RatioSumForms
+{
+    double gatherMs = 1e30;
+    double scatterMs = 1e30;
+    int window = 0;
+};
+std::map<float, std::map<int, RatioSumForms>> gRatioSums;
+
+void simd_ratio_sums(std::vector<int> const& threadCounts, int rounds)
+{
+    SimdSheet& s = simd_sheet();
+    FluidEngineSimdMP& e = s.engine;
+    float* const u = e.Plane(L::LayerU);
+    float* const v = e.Plane(L::LayerV);
+    BoundingBox<int> const canvas = e.GetCanvasBBox();
+    int const stride = e.GetStride();
+    for (float reach : {0.3f, 0.8f, 1.5f, 2.5f, 3.5f}) {
+        s.Fill(true);
+        float const scale = reach / e.GetParams()->force;
+#pragma omp parallel for schedule(static)
+        for (int y = canvas.y0; y <= canvas.y1; ++y) {
+            for (int x = canvas.x0; x <= canvas.x1; ++x) {
+                std::uint64_t const k = std::uint64_t(y) * stride + x;
+                u[k] = scale * uniform(k, 20, -1.0f, 1.0f);
+                v[k] = scale * uniform(k, 21, -1.0f, 1.0f);
+            }
+        }
+        for (int round = 0; round < rounds; ++round) {
+            for (int threads : threadCounts) {
+                // On the whole team, as the pace would choose it on an idle machine.
+                FluidPace::SetAlwaysTeam(true);
+                set_threads(threads);
+                RatioSumForms& best = gRatioSums[reach][threads];
+                for (int window : {99, 0}) {
+                    e.SetGatherWindow(window);
+                    e.mProcessBBox = canvas;
+                    double const ms = bench::timed_ms([&] { e.AddVectDensity_Impl<1>(); });
+                    double& slot = window ? best.gatherMs : best.scatterMs;
+                    slot = std::min(slot, ms);
+                }
+                FluidPace::SetAlwaysTeam(false);
+            }
+        }
+        fluid_simdmp::GatherReach const r = fluid_simdmp::gather_reach(reach, kSize, kSize);
+        for (int threads : threadCounts)
+            gRatioSums[reach][threads].window = r.before + r.after + 1;
+    }
+    e.SetGatherWindow(FluidEngineSimdMP::kDefaultGatherWindow);
+    e.mProcessBBox = BoundingBox<int>(kSize, kSize, 1, 1);
+    set_threads(all_threads());
+}
+
 void print_tables(std::vector<int> const& counts)
 {
     double const cells = double(kSize) * kSize * kCycle;
+    if (!gResults.empty()) {
     std::printf("\nFull steps on a wet %d x %d sheet, %d counters per cycle, best cycle of each.\n"
                 "Bound: the step's bytes at the copy bandwidth measured with as many threads;\n"
                 "beside it the triad's bandwidth and the step's ratio to the bound at that rate.\n",
@@ -471,6 +579,8 @@ void print_tables(std::vector<int> const& counts)
         }
     }
 
+    }
+
     if (!gPlainDrying.empty()) {
         std::printf("\nPlain engine, drying pass on the wet sheet: the vector row loop beside the scalar cell loop\n"
                     "it replaced, same sheet, same run (best ms of interleaved rounds)\n");
@@ -478,6 +588,36 @@ void print_tables(std::vector<int> const& counts)
         for (auto const& entry : gPlainDrying)
             std::printf("%7d %11.2f %11.2f %15.2f\n", entry.first, entry.second.scalarMs, entry.second.vectorMs,
                         entry.second.vectorMs / entry.second.scalarMs);
+    }
+
+    if (!gSimdDrying.empty()) {
+        std::printf("\nSecond engine, drying pass on the wet sheet: the cell loop beside the row kernel of each\n"
+                    "instruction set, same sheet, same run (best ms of interleaved rounds; ratio to the cell loop)\n");
+        std::printf("%7s", "threads");
+        for (auto const& entry : gSimdDrying.begin()->second)
+            std::printf(" %12s %6s", entry.first.c_str(), "x");
+        std::printf("\n");
+        for (auto const& entry : gSimdDrying) {
+            std::printf("%7d", entry.first);
+            double const cellLoop = entry.second.front().second;
+            for (auto const& loop : entry.second)
+                std::printf(" %12.2f %6.2f", loop.second, loop.second / cellLoop);
+            std::printf("\n");
+        }
+    }
+
+    if (!gRatioSums.empty()) {
+        std::printf("\nSecond engine, ratio sums (transport 1) on the wet sheet with velocities up to a reach:\n"
+                    "gathered per corner cell from a window of cells, and scattered (best ms of interleaved rounds;\n"
+                    "the engine gathers up to a window of %d)\n",
+                    FluidEngineSimdMP::kDefaultGatherWindow);
+        std::printf("%6s %7s %7s %10s %11s %15s\n", "reach", "window", "threads", "gather ms", "scatter ms",
+                    "gather/scatter");
+        for (auto const& byReach : gRatioSums)
+            for (auto const& entry : byReach.second)
+                std::printf("%6.1f %7d %7d %10.2f %11.2f %15.2f\n", byReach.first, entry.second.window, entry.first,
+                            entry.second.gatherMs, entry.second.scatterMs,
+                            entry.second.gatherMs / entry.second.scatterMs);
     }
 
     if (gSimdPasses.count(1) && gSimdPasses.count(all_threads()) && gSimdPasses.count(0)) {
@@ -504,6 +644,33 @@ void print_tables(std::vector<int> const& counts)
         }
     }
 
+    // The figures the targets name, from this run.
+    int const all = all_threads();
+    auto simd = gResults.find(result_key("simdmp", all));
+    if (simd != gResults.end() && simd->second.bestSeconds < 1e30 && gBandwidth.count(all)) {
+        Result const& r = simd->second;
+        double const bound = r.bytesPerCycle / gBandwidth[all].copy;
+        std::printf("\nSecond engine on %d threads: full step on the wet sheet %.1f ms, %.2f x its bound (target 2),"
+                    " %.2f x at the triad's rate\n",
+                    all, r.bestSeconds / kCycle * 1e3, r.bestSeconds / bound,
+                    r.bestSeconds / (r.bytesPerCycle / gBandwidth[all].triad));
+        if (r.drySeconds < 1e30)
+            std::printf("Second engine on %d threads: dry-sheet step %.3f ms (target below 0.5 ms)\n", all,
+                        r.drySeconds * 1e3);
+    }
+    if (gSimdPasses.count(1) && gSimdPasses.count(all)) {
+        std::string slower;
+        auto const& one = gSimdPasses[1];
+        auto const& paced = gSimdPasses[all];
+        for (std::size_t i = 0; i < one.size(); ++i)
+            if (paced[i].second > one[i].second * 1.1)
+                slower += (slower.empty() ? "" : ", ") + one[i].first;
+        std::printf("Passes more than 10%% slower on %d threads than on one: %s\n", all,
+                    slower.empty() ? "none" : slower.c_str());
+    }
+
+    if (counts.empty())
+        return;
     std::printf("\nPer phase, mean per call from the engines' statistics (plain: whole ms; second engine: ms)\n");
     for (char const* engine : {"plain", "simdmp"}) {
         std::vector<std::string> labels;
@@ -553,6 +720,8 @@ int main(int argc, char** argv)
     plain_sheet();
     simd_sheet();
     plain_drying_loops(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 7);
+    simd_drying_loops(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 5);
+    simd_ratio_sums(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 9);
 
     auto add = [](std::string const& name, auto&& f) {
         benchmark::RegisterBenchmark(name.c_str(), f)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
@@ -588,13 +757,12 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (!gResults.empty()) {
-        std::vector<int> ran;
-        for (int t : counts)
-            if (gResults.count(result_key("plain", t)) || gResults.count(result_key("simdmp", t)))
-                ran.push_back(t);
-        if (!ran.empty())
-            print_tables(ran);
-    }
+    // The tables of what ran; the per-pass tables are made before the
+    // registered benchmarks, so they show with any filter.
+    std::vector<int> ran;
+    for (int t : counts)
+        if (gResults.count(result_key("plain", t)) || gResults.count(result_key("simdmp", t)))
+            ran.push_back(t);
+    print_tables(ran);
     return 0;
 }

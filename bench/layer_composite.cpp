@@ -1,13 +1,17 @@
 // A full composite of a 4000 x 3000 artwork (background, every layer mixed
-// over the whole canvas, exchange and copy-back) with 5 and 20 layers, all
-// NORMAL and in mixed blend modes, on all threads; beside it, as a bound,
-// one plain read of every layer picture, which any composite must do. Then
-// painting: a frame after a change that covers the whole painted layer,
-// the top one and the middle one, composited over the kept composite of
-// the layers below. The table's figures come from rounds that take turns
-// between the composites, the frames and the bound, so that a busy moment
-// of the shared machine falls on all alike; the best round of each counts,
-// and each prints as a ratio to the bound of the same layer count.
+// over the whole canvas, exchange and copy-back) with 5 and 20 layers: all
+// NORMAL, in mixed blend modes, and 20 in mixed modes of which most hold a
+// few strokes and are transparent elsewhere. Beside it, as a bound, one
+// plain read of every layer picture, which a composite of full layers must
+// do. Then painting: a frame after a change that covers the whole painted
+// layer, the top one and the middle one, composited over the kept composite
+// of the layers below, beside the full composite.
+//
+// The table's figures come from rounds that take turns between the
+// composites, the frames and the bound, so that a busy moment of the shared
+// machine falls on all alike; the best round of each counts. The rounds run
+// on one thread and then on all, and each figure prints as a ratio to the
+// bound (or the full composite) of the same run and thread count.
 
 #include "bench_support.h"
 #include "common/painter/images/image.h"
@@ -43,12 +47,67 @@ public:
     Canvas mCanvas{"", float(kWidth), float(kHeight)};
 };
 
+enum class Stack
+{
+    NORMAL,
+    MIXED,
+    // Mixed modes; every layer but one in four holds only a few strokes.
+    SPARSE,
+};
+
+char const* stack_name(Stack stack)
+{
+    switch (stack) {
+    case Stack::NORMAL:
+        return "NORMAL";
+    case Stack::MIXED:
+        return "mixed";
+    case Stack::SPARSE:
+        return "sparse";
+    }
+    return "";
+}
+
+ColorA8 random_pixel(std::mt19937& rng)
+{
+    int const a = int(rng() & 255u);
+    return ColorA8(rng() % (a + 1), rng() % (a + 1), rng() % (a + 1), a);
+}
+
+// Strokes of overlapping discs along random walks, about 2 % of the picture.
+void paint_strokes(Image* image, std::mt19937& rng)
+{
+    for (int stroke = 0; stroke < 30; ++stroke) {
+        float x = float(rng() % unsigned(kWidth));
+        float y = float(rng() % unsigned(kHeight));
+        int const radius = 6 + int(rng() % 15u);
+        float dx = float(int(rng() % 17u) - 8);
+        float dy = float(int(rng() % 17u) - 8);
+        for (int dab = 0; dab < 40; ++dab) {
+            for (int j = -radius; j <= radius; ++j) {
+                for (int i = -radius; i <= radius; ++i) {
+                    int const px = int(x) + i, py = int(y) + j;
+                    if (i * i + j * j > radius * radius || px < 0 || py < 0 || px >= kWidth || py >= kHeight)
+                        continue;
+                    ColorA8 c = random_pixel(rng);
+                    c.a = std::max<unsigned char>(c.a, 1);
+                    image->mpPixels[std::ptrdiff_t(py) * kWidth + px] = c;
+                }
+            }
+            x += dx;
+            y += dy;
+            dx = std::clamp(dx + float(int(rng() % 5u) - 2), -8.0f, 8.0f);
+            dy = std::clamp(dy + float(int(rng() % 5u) - 2), -8.0f, 8.0f);
+        }
+    }
+}
+
 struct Artwork
 {
     Host host;
     std::unique_ptr<LayerManager> manager;
 
-    Artwork(int layers, bool mixedModes)
+    Artwork(int layers, Stack stack)
         : manager(std::make_unique<LayerManager>(&host))
     {
         std::mt19937 rng(1);
@@ -57,16 +116,30 @@ struct Artwork
         for (int i = 0; i < layers; ++i) {
             LayerBitmap* const layer = manager->AddNewLayerBitmap(ColorA8());
             Image* const image = layer->mpImage;
-            for (int p = 0; p < image->mCount; ++p) {
-                int const a = int(rng() & 255u);
-                image->mpPixels[p] = ColorA8(rng() % (a + 1), rng() % (a + 1), rng() % (a + 1), a);
+            if (stack == Stack::SPARSE && i % 4 != 0) {
+                paint_strokes(image, rng);
+            } else {
+                for (int p = 0; p < image->mCount; ++p)
+                    image->mpPixels[p] = random_pixel(rng);
             }
-            if (mixedModes)
+            if (stack != Stack::NORMAL)
                 layer->SetBlendingMode(ColorMixMode::Enum(i % ColorMixMode::COUNT));
             layer->SetOpacity(i % 3 == 0 ? 1.0f : 0.7f);
         }
         manager->Update(true);
     }
+};
+
+struct Config
+{
+    int layers;
+    Stack stack;
+
+    std::string Name() const { return std::to_string(layers) + "_" + stack_name(stack); }
+};
+
+Config const kConfigs[] = {
+    {5, Stack::NORMAL}, {5, Stack::MIXED}, {20, Stack::NORMAL}, {20, Stack::MIXED}, {20, Stack::SPARSE},
 };
 
 std::map<std::string, double> gBestMs;
@@ -75,6 +148,11 @@ void record(std::string const& name, double ms)
 {
     auto& best = gBestMs[name];
     best = best == 0.0 ? ms : std::min(best, ms);
+}
+
+double best(std::string const& name)
+{
+    return gBestMs[name];
 }
 
 using bench::timed_ms;
@@ -92,13 +170,17 @@ struct ReadBound
         }
     }
 
+    // One team for all pictures, as a composite has: a team per picture
+    // would wait at every picture's end for a thread the shared machine
+    // happened to put aside.
     void Read() const
     {
         std::uint64_t sum = 0;
+#pragma omp parallel reduction(+ : sum)
         for (Image const& image : images) {
             auto const* words = reinterpret_cast<std::uint64_t const*>(image.mpPixels);
             std::ptrdiff_t const n = std::ptrdiff_t(image.mCount) / 2;
-#pragma omp parallel for schedule(static) reduction(+ : sum)
+#pragma omp for schedule(static) nowait
             for (std::ptrdiff_t i = 0; i < n; ++i)
                 sum += words[i];
         }
@@ -125,11 +207,6 @@ void select_painted(Artwork& artwork, int fromTop)
     paint_frame(artwork, fromTop);
 }
 
-std::string config_name(int layers, bool mixed)
-{
-    return std::to_string(layers) + (mixed ? "_mixed_modes" : "_normal");
-}
-
 void composite(benchmark::State& state, Artwork& artwork)
 {
     for (auto _ : state)
@@ -142,33 +219,73 @@ void read_bound(benchmark::State& state, ReadBound const& bound)
         state.SetIterationTime(timed_ms([&] { bound.Read(); }) / 1000.0);
 }
 
-// Every round: each composite (with the kept composite on, as painting
-// leaves it; without; and layer by layer), its painting frames and the
-// bound of its layer count, one after the other.
+// Every round, for each stack: the full composite as painting leaves the
+// manager (a full-redraw request, so the transparent tiles are learned
+// again); the same without skipping transparent tiles, and layer by layer
+// (as compositing went before bands); a whole-canvas pass with the tiles
+// known and no kept composite; the painting frames; the bound.
 void compare_interleaved(std::map<std::string, std::unique_ptr<Artwork>>& artworks,
-                         std::map<int, std::unique_ptr<ReadBound>>& bounds, int rounds)
+                         std::map<int, std::unique_ptr<ReadBound>>& bounds, int threads, int rounds)
 {
+    std::string const t = "@" + std::to_string(threads);
     for (int round = 0; round < rounds; ++round) {
-        for (int layers : {5, 20}) {
-            for (bool mixed : {false, true}) {
-                std::string const name = config_name(layers, mixed);
-                Artwork& artwork = *artworks[name];
-                LayerManager& m = *artwork.manager;
-                record("composite_" + name, timed_ms([&] { m.RedrawCanvas(); }));
-                m.SetCompositeCacheEnabled(false);
-                record("uncached_" + name, timed_ms([&] { m.RedrawCanvas(); }));
-                m.SetCompositeCacheEnabled(true);
-                LayerManager::SetLayerByLayerCompositing(true);
-                record("layer_by_layer_" + name, timed_ms([&] { m.RedrawCanvas(); }));
-                LayerManager::SetLayerByLayerCompositing(false);
-                for (int fromTop : {0, layers / 2}) {
-                    select_painted(artwork, fromTop);
-                    record("paint_" + std::to_string(fromTop) + "_" + name,
-                           timed_ms([&] { paint_frame(artwork, fromTop); }));
-                }
-                record("read_bound_" + std::to_string(layers), timed_ms([&] { bounds[layers]->Read(); }));
+        for (Config const& config : kConfigs) {
+            std::string const name = config.Name();
+            Artwork& artwork = *artworks[name];
+            LayerManager& m = *artwork.manager;
+            auto full = [&] { record("full_" + name + t, timed_ms([&] { m.RedrawCanvas(); })); };
+            auto unskipped = [&] {
+                m.SetTransparentTileSkipping(false);
+                record("unskipped_" + name + t, timed_ms([&] { m.RedrawCanvas(); }));
+                m.SetTransparentTileSkipping(true);
+            };
+            // Either first in turn, as the first meets the caches the others left.
+            if (round % 2 == 0) {
+                full();
+                unskipped();
+            } else {
+                unskipped();
+                full();
             }
+            LayerManager::SetLayerByLayerCompositing(true);
+            record("layer_by_layer_" + name + t, timed_ms([&] { m.RedrawCanvas(); }));
+            LayerManager::SetLayerByLayerCompositing(false);
+            m.SetCompositeCacheEnabled(false);
+            // Learned in a pass, then timed in one that finds them known.
+            m.DrawLayersOnCanvas(m.GetCanvas()->GetBBox(), nullptr);
+            record("known_" + name + t, timed_ms([&] { m.DrawLayersOnCanvas(m.GetCanvas()->GetBBox(), nullptr); }));
+            m.SetCompositeCacheEnabled(true);
+            for (int fromTop : {0, config.layers / 2}) {
+                select_painted(artwork, fromTop);
+                record("paint_" + std::to_string(fromTop) + "_" + name + t,
+                       timed_ms([&] { paint_frame(artwork, fromTop); }));
+            }
+            record("read_bound_" + std::to_string(config.layers) + t,
+                   timed_ms([&] { bounds[config.layers]->Read(); }));
         }
+    }
+}
+
+void print_table(int threads)
+{
+    std::string const t = "@" + std::to_string(threads);
+    std::printf("\n%d thread%s: best ms of interleaved rounds, and ratios\n", threads, threads == 1 ? "" : "s");
+    std::printf("%-6s %-7s %8s %8s %7s %9s %7s %9s %9s %7s %8s %7s %8s %7s\n", "layers", "stack", "bound",
+                "full", "x bound", "unskipped", "x bound", "lay-by-lay", "known", "x bound", "top", "x full", "middle",
+                "x full");
+    for (Config const& config : kConfigs) {
+        std::string const name = config.Name() + t;
+        double const bound = best("read_bound_" + std::to_string(config.layers) + t);
+        double const full = best("full_" + name);
+        double const unskipped = best("unskipped_" + name);
+        double const layerByLayer = best("layer_by_layer_" + name);
+        double const known = best("known_" + name);
+        double const top = best("paint_0_" + name);
+        double const middle = best("paint_" + std::to_string(config.layers / 2) + "_" + name);
+        std::printf("%-6d %-7s %8.1f %8.1f %7.2f %9.1f %7.2f %9.2fx %9.1f %7.2f %8.1f %7.3f %8.1f %7.3f\n",
+                    config.layers, stack_name(config.stack), bound, full, full / bound, unskipped,
+                    unskipped / bound, layerByLayer / bound, known, known / bound, top, top / full, middle,
+                    middle / full);
     }
 }
 
@@ -183,24 +300,23 @@ int main(int argc, char** argv)
     bench::print_load_average();
     std::map<std::string, std::unique_ptr<Artwork>> artworks;
     std::map<int, std::unique_ptr<ReadBound>> bounds;
-    for (int layers : {5, 20}) {
-        bounds[layers] = std::make_unique<ReadBound>(layers);
-        for (bool mixed : {false, true})
-            artworks[config_name(layers, mixed)] = std::make_unique<Artwork>(layers, mixed);
+    for (Config const& config : kConfigs) {
+        if (!bounds[config.layers])
+            bounds[config.layers] = std::make_unique<ReadBound>(config.layers);
+        artworks[config.Name()] = std::make_unique<Artwork>(config.layers, config.stack);
     }
-    for (int layers : {5, 20}) {
-        for (bool mixed : {false, true}) {
-            std::string const name = config_name(layers, mixed);
-            Artwork* const artwork = artworks[name].get();
-            benchmark::RegisterBenchmark(("composite_" + name).c_str(),
-                                         [=](benchmark::State& s) { composite(s, *artwork); })
-                ->Unit(benchmark::kMillisecond)
-                ->UseManualTime()
-                ->MinTime(0.5);
-        }
-        ReadBound const* const bound = bounds[layers].get();
+    for (Config const& config : kConfigs) {
+        Artwork* const artwork = artworks[config.Name()].get();
+        benchmark::RegisterBenchmark(("composite_" + config.Name()).c_str(),
+                                     [=](benchmark::State& s) { composite(s, *artwork); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->MinTime(0.5);
+    }
+    for (auto const& [layers, bound] : bounds) {
+        ReadBound const* const b = bound.get();
         benchmark::RegisterBenchmark(("read_bound_" + std::to_string(layers)).c_str(),
-                                     [=](benchmark::State& s) { read_bound(s, *bound); })
+                                     [=](benchmark::State& s) { read_bound(s, *b); })
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
             ->MinTime(0.5);
@@ -208,30 +324,23 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    compare_interleaved(artworks, bounds, 9);
 
-    std::printf("\nFull composite of %d x %d, best ms of interleaved rounds, %d threads;\n"
-                "x bound: over one plain read of every layer picture (targets: 1.5 NORMAL, 2 mixed);\n"
-                "kept: as painting leaves it, the composite below the current layer kept on the way;\n"
-                "plain: without the kept composite; before: every layer over the whole canvas before the next;\n"
-                "paint top / middle: the frame after a change covering the painted layer, over the kept composite\n",
-                kWidth, kHeight, threads);
-    std::printf("%-7s %-7s %9s %8s %8s %8s %8s %8s %10s %8s %10s %8s\n", "layers", "modes", "bound ms", "kept ms",
-                "x bound", "plain ms", "x bound", "before x", "paint top", "x bound", "paint mid", "x bound");
-    for (int layers : {5, 20}) {
-        for (bool mixed : {false, true}) {
-            std::string const name = config_name(layers, mixed);
-            double const bound = gBestMs["read_bound_" + std::to_string(layers)];
-            double const kept = gBestMs["composite_" + name];
-            double const plain = gBestMs["uncached_" + name];
-            double const before = gBestMs["layer_by_layer_" + name];
-            double const top = gBestMs["paint_0_" + name];
-            double const middle = gBestMs["paint_" + std::to_string(layers / 2) + "_" + name];
-            std::printf("%-7d %-7s %9.1f %8.1f %8.2f %8.1f %8.2f %8.2f %10.1f %8.2f %10.1f %8.2f\n", layers,
-                        mixed ? "mixed" : "NORMAL", bound, kept, kept / bound, plain, plain / bound, before / bound,
-                        top, top / bound, middle, middle / bound);
-        }
-    }
+    // One thread takes several times as long a round: fewer rounds.
+    bench::set_threads(1);
+    compare_interleaved(artworks, bounds, 1, 5);
+    bench::set_threads(threads);
+    compare_interleaved(artworks, bounds, threads, 9);
+
+    std::printf("\nComposite of %d x %d. bound: one plain read of every layer picture;\n"
+                "full: the whole canvas after a full-redraw request, as painting leaves the manager (its\n"
+                "transparent tiles learned again); x bound targets: 1.5 NORMAL, 2 mixed;\n"
+                "unskipped: the same mixing every layer whole; lay-by-lay: every layer over the whole canvas\n"
+                "before the next, over the bound; known: the whole canvas with the tiles known and no kept\n"
+                "composite; top / middle: the frame after a change covering the painted layer, over the kept\n"
+                "composite, beside the full composite (target for the top of 20: 0.25)\n",
+                kWidth, kHeight);
+    print_table(1);
+    print_table(threads);
     bench::print_load_average();
     return 0;
 }

@@ -21,6 +21,11 @@ using L = FluidEngine_LayerType;
 // running tile.
 constexpr int kBoxTileWidth = 64;
 
+// Cells past the last row of each plane: a row kernel's vector of right-hand
+// neighbours below the last canvas row reaches one cell past the bottom
+// border row.
+constexpr std::size_t kPlaneSlack = 16;
+
 } // namespace
 
 FluidEngineSimdMP::FluidEngineSimdMP(int width, int height, FluidParams* params) : FluidEngine(width, height, params)
@@ -73,8 +78,8 @@ bool FluidEngineSimdMP::Init()
         for (int i = 0; i <= L::LayerPaper; ++i) {
             if (i == L::LayerMidAWholeCanvas || i == L::LayerChangeMap)
                 continue;
-            BeforeAllocation(n * sizeof(float));
-            fresh.planes[i] = AlignedArray<float>(n);
+            BeforeAllocation((n + kPlaneSlack) * sizeof(float));
+            fresh.planes[i] = AlignedArray<float>(n + kPlaneSlack);
         }
         BeforeAllocation(n * sizeof(std::int32_t));
         fresh.changeMap = AlignedArray<std::int32_t>(n);

@@ -26,8 +26,9 @@ class FluidRandom;
 //
 // Every cell's result is defined cell by cell in row order. The passes walk
 // the cells either one at a time (the reference) or in blocks with vector
-// code, compiled for the instruction set the processor offers, wherever
-// cells of a row do not depend on each other; both give the same bits.
+// code, compiled for the instruction set the processor offers (the drying
+// too, though each of its cells reads the one to its left); both give the
+// same bits.
 class FluidEngineSimdMP : public FluidEngine
 {
 public:
@@ -39,6 +40,8 @@ public:
 
     static constexpr int kBorderLeft = 16;
     static constexpr int kWorkPlanes = 5;
+    static constexpr int kDefaultGatherWindow = 3;
+    static constexpr int kMaxGatherWindow = 17;
 
     FluidEngineSimdMP(int width, int height, FluidParams* params);
     ~FluidEngineSimdMP() override;
@@ -98,6 +101,14 @@ public:
     // loop (lowered to what the processor offers). Default: blocked, widest.
     void SetCellLoop(CellLoop loop, InstructionSet set = best_instruction_set());
     CellLoop GetCellLoop() const { return mCellLoop; }
+    // The widest window, in cells across, from which the blocked loop
+    // gathers the ratio sums per corner cell; for larger displacements it
+    // scatters them. 0: always scatter; at most kMaxGatherWindow counts. By
+    // default the window of displacements below a cell: beyond it the
+    // scatter, its points found with vectors, costs less on one thread and
+    // on many.
+    void SetGatherWindow(int cells) { mGatherWindow = cells; }
+    int GetGatherWindow() const { return mGatherWindow; }
     InstructionSet GetInstructionSet() const { return mInstructionSet; }
 
     // The generator of the velocity kicks; null: the shared one. Not owned.
@@ -169,12 +180,17 @@ private:
     std::size_t mKickDrawsSize = 0;
 
     // -- transport and rendering (private helpers)
+    // Where each departure point of the ratio sums draws, for gathering
+    // them; sized on first use.
+    AlignedArray<std::int32_t> mCorners;
+    std::size_t mCornersSize = 0;
 
     Arrays mArrays;
     // The geometry the arrays were allocated for, put back when Init fails.
     Geometry mArraysGeometry;
     BoundingBox<int> mCanvasBBox;
     CellLoop mCellLoop = CellLoop::Blocked;
+    int mGatherWindow = kDefaultGatherWindow;
     InstructionSet mInstructionSet = InstructionSet::BASELINE;
     FluidRandom* mpRandom = nullptr;
 };

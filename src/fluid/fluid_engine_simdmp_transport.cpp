@@ -51,7 +51,8 @@ TransportPlanes transport_planes(FluidEngineSimdMP const& e)
                            e.GetStride(),
                            e.GetWidth(),
                            e.GetHeight(),
-                           e.GetParams()->force};
+                           e.GetParams()->force,
+                           nullptr};
 }
 
 // -- The cell loop, in the written order.
@@ -61,7 +62,6 @@ TransportPlanes transport_planes(FluidEngineSimdMP const& e)
 struct Departure
 {
     std::int64_t at;
-    int row;
     float w[4];
 };
 
@@ -78,7 +78,6 @@ bool departure(TransportPlanes const& p, int x, int y, float dx, float dy, Depar
     float const fx = X - float(ix);
     float const fy = Y - float(iy);
     d.at = std::int64_t(iy) * p.stride + ix;
-    d.row = iy;
     d.w[0] = (1.0f - fx) * (1.0f - fy);
     d.w[1] = fx * (1.0f - fy);
     d.w[2] = (1.0f - fx) * fy;
@@ -144,34 +143,25 @@ void distribute_cell(TransportPlanes const& p, int x, int y, std::int64_t c)
     p.mass[c] = sumM + kept(p.work[4][c], p.temp2[c]);
 }
 
-// Adds the weighted DensA and Mass of the departure points of rows ya .. yb
-// to those of their corners that lie in rows rowLo .. rowHi (every corner
-// with kAllRows), in row order: points of different rows meet in the same
+// Adds the weighted DensA and Mass of the departure points of the box to
+// their corners, in row order: points of different rows meet in the same
 // corners, and float sums depend on their order.
-template <bool kAllRows>
-void scatter_rows(TransportPlanes const& p, int x0, int x1, int ya, int yb, int rowLo, int rowHi)
+void scatter(TransportPlanes const& p, BoundingBox<int> const& box)
 {
-    for (int y = ya; y <= yb; ++y) {
+    for (int y = box.y0; y <= box.y1; ++y) {
         std::int64_t const row = std::int64_t(y) * p.stride;
-        for (int x = x0; x <= x1; ++x) {
+        for (int x = box.x0; x <= box.x1; ++x) {
             std::int64_t const c = row + x;
             Departure d;
             if (p.changeMap[c] == 0 || !departure(p, x, y, p.work[0][c], p.work[1][c], d))
                 continue;
             std::int64_t const at[4] = {d.at, d.at + 1, d.at + p.stride, d.at + p.stride + 1};
-            bool const upper = kAllRows || (d.row >= rowLo && d.row <= rowHi);
-            bool const lower = kAllRows || (d.row + 1 >= rowLo && d.row + 1 <= rowHi);
-            for (int j = upper ? 0 : 2; j < (lower ? 4 : 2); ++j) {
+            for (int j = 0; j < 4; ++j) {
                 p.temp1[at[j]] += d.w[j] * p.dens[3][at[j]];
                 p.temp2[at[j]] += d.w[j] * p.mass[at[j]];
             }
         }
     }
-}
-
-void scatter(TransportPlanes const& p, BoundingBox<int> const& box)
-{
-    scatter_rows<true>(p, box.x0, box.x1, box.y0, box.y1, 0, 0);
 }
 
 // Each block of departure rows takes at least this many rows per row of
@@ -188,7 +178,11 @@ constexpr int kRowsPerReach = 4;
 // rows that two blocks reach form a band of 2R rows around each boundary;
 // bands are disjoint and touch no interior, and one thread walks, in row
 // order, every point that can reach its band, adding only into the band.
-void scatter_parallel(TransportPlanes const& p, BoundingBox<int> const& box, float largest)
+//
+// add(ya, yb, rowLo, rowHi) adds the points of rows ya .. yb, in row order,
+// into their corners in rows rowLo .. rowHi.
+template <class Add>
+void scatter_parallel(BoundingBox<int> const& box, float largest, Add const& add)
 {
     int const rows = box.y1 - box.y0 + 1;
     int blocks = 1;
@@ -200,7 +194,8 @@ void scatter_parallel(TransportPlanes const& p, BoundingBox<int> const& box, flo
     }
 #endif
     if (blocks < 2) {
-        scatter(p, box);
+        enable_flush_to_zero();
+        add(box.y0, box.y1, INT_MIN, INT_MAX);
         return;
     }
 #ifdef _OPENMP
@@ -215,12 +210,11 @@ void scatter_parallel(TransportPlanes const& p, BoundingBox<int> const& box, flo
         int const last = first + block.count - 1;
         int const interiorLo = t == 0 ? INT_MIN : first + reach;
         int const interiorHi = t == team - 1 ? INT_MAX : last - reach;
-        scatter_rows<false>(p, box.x0, box.x1, first, last, interiorLo, interiorHi);
+        add(first, last, interiorLo, interiorHi);
         if (t < team - 1) {
             int const bandLo = last - reach + 1;
             int const bandHi = last + reach;
-            scatter_rows<false>(p, box.x0, box.x1, std::max(box.y0, bandLo - reach), std::min(box.y1, bandHi + reach),
-                                bandLo, bandHi);
+            add(std::max(box.y0, bandLo - reach), std::min(box.y1, bandHi + reach), bandLo, bandHi);
         }
     }
 #endif
@@ -337,7 +331,7 @@ template <>
 void FluidEngineSimdMP::AddVectDensity_Impl<1>()
 {
     Clock::time_point const start = Clock::now();
-    TransportPlanes const p = transport_planes(*this);
+    TransportPlanes p = transport_planes(*this);
     BoundingBox<int> const box = pass_box(*this);
     if (p.u && !box.IsEmpty()) {
         FluidPacedPass const paced(mPaces[kTransport1Pass], Cells(box));
@@ -348,18 +342,28 @@ void FluidEngineSimdMP::AddVectDensity_Impl<1>()
             scatter(p, box);
         } else {
             fluid_simdmp::TransportRows const& rows = fluid_simdmp::transport_rows(mInstructionSet);
+            std::size_t const n = std::size_t(mSize);
+            if (mCornersSize != n) {
+                mCorners = AlignedArray<std::int32_t>(n);
+                mCornersSize = n;
+            }
+            p.corners = mCorners.get();
             float const largest =
                 fluid_parallel_rows_max(box.y0, box.y1, [&](int y) { return rows.prepare(p, y, box.x0, box.x1); });
-            if (largest < 0.5f) {
-                // Every corner lies next to its point's cell: each corner
-                // cell gathers its sums, one row per thread at a time.
-                int const cx0 = std::max(box.x0 - 1, 16);
-                int const cx1 = std::min(box.x1 + 1, mWidth + 16);
-                fluid_parallel_rows(std::max(box.y0 - 1, 1), std::min(box.y1 + 1, mHeight + 1), [&](int y) {
-                    rows.gather(p, box.x0, box.y0, box.x1, box.y1, y, cx0, cx1);
-                });
+            fluid_simdmp::GatherReach const reach = fluid_simdmp::gather_reach(largest, mWidth, mHeight);
+            if (reach.before + reach.after + 1 <= std::min(mGatherWindow, kMaxGatherWindow)) {
+                // Each corner cell gathers its sums from the departure cells
+                // within the reach, one row per thread at a time.
+                int const cx0 = std::max(box.x0 - reach.after, 16);
+                int const cx1 = std::min(box.x1 + reach.before, mWidth + 16);
+                fluid_parallel_rows(std::max(box.y0 - reach.after, 1), std::min(box.y1 + reach.before, mHeight + 1),
+                                    [&](int y) { rows.gather(p, box.x0, box.y0, box.x1, box.y1, reach, y, cx0, cx1); });
             } else {
-                scatter_parallel(p, box, largest);
+                fluid_simdmp::ScatterRow const row = rows.scatter;
+                scatter_parallel(box, largest, [&](int ya, int yb, int rowLo, int rowHi) {
+                    for (int y = ya; y <= yb; ++y)
+                        row(p, y, box.x0, box.x1, rowLo, rowHi);
+                });
             }
         }
     }

@@ -6,6 +6,8 @@
 #include "fluid/fluid_parallel_rows.h"
 #include "fluid/fluid_params.h"
 #include "fluid/fluid_random.h"
+#include "fluid/fluid_simdmp_dry_cell.h"
+#include "fluid/fluid_simdmp_dry_rows.h"
 #include "fluid/fluid_simdmp_velocity_cell.h"
 #include "fluid/fluid_simdmp_velocity_rows.h"
 #include "fluid/fluid_wavefront.h"
@@ -47,9 +49,10 @@ BoundingBox<int> FluidEngineSimdMP::VelocityBox() const
 
 namespace {
 
-// Columns per wavefront tile of the drying pass: wide enough that handing a
-// tile to the next row costs little beside the work in it.
-constexpr int kDryTileWidth = 32;
+// Columns per wavefront tile of the drying pass: whole 16-cell blocks, and
+// wide enough that handing a tile to the next row costs little beside the
+// work in it.
+constexpr int kDryTileWidth = 128;
 
 } // namespace
 
@@ -64,117 +67,43 @@ void FluidEngineSimdMP::DryDensity()
     }
     FluidPacedPass const paced(mPaces[kDryingPass], Cells(box));
 
-    float const* const table = GetOpacityTable();
-    float* const mass = Plane(L::LayerMass);
-    float* const flow = Plane(L::LayerFlow);
-    float* const densR = Plane(L::LayerDensR);
-    float* const densG = Plane(L::LayerDensG);
-    float* const densB = Plane(L::LayerDensB);
-    float* const densA = Plane(L::LayerDensA);
-    float* const midR = Plane(L::LayerMidR);
-    float* const midG = Plane(L::LayerMidG);
-    float* const midB = Plane(L::LayerMidB);
-    float* const midA = Plane(L::LayerMidA);
-    float const* const paper = Plane(L::LayerPaper);
-    std::int64_t const s = mStride;
-    double const dryme = dryAll ? 1000.0 : double(prm.dryme);
-    float const flowDry = prm.flowDry;
-    bool const evaporate = prm.evaporate || dryAll;
-    double const drymeEdge = prm.drymeEdge;
-    double const drymeStruct = prm.drymeStruct;
-    double const drymeSub = prm.drymeSub;
-    double const paperDryFactor = prm.paperDryFactor;
-    double const paperDryOffset = prm.paperDryOffset;
-    double const wetme = prm.wetme;
-    double const wetWater = prm.wetWater;
+    fluid_simdmp::DryPlanes const p{Plane(L::LayerMass),
+                                    Plane(L::LayerFlow),
+                                    {Plane(L::LayerDensR), Plane(L::LayerDensG), Plane(L::LayerDensB)},
+                                    {Plane(L::LayerMidR), Plane(L::LayerMidG), Plane(L::LayerMidB)},
+                                    Plane(L::LayerDensA),
+                                    Plane(L::LayerMidA),
+                                    Plane(L::LayerPaper),
+                                    GetOpacityTable(),
+                                    mStride};
+    fluid_simdmp::DryFactors const f{dryAll ? 1000.0 : double(prm.dryme),
+                                     prm.flowDry,
+                                     prm.evaporate || dryAll,
+                                     prm.drymeEdge,
+                                     prm.drymeStruct,
+                                     prm.drymeSub,
+                                     prm.paperDryFactor,
+                                     prm.paperDryOffset,
+                                     prm.wetme,
+                                     prm.wetWater};
 
     // In place: the edge count reads the carried pigment the cells to the
     // left and above already have after this pass, and the old pigment of
     // the cells to the right and below. The wavefront keeps that order on
-    // any number of threads.
-    auto const cell = [=](std::int64_t c) __attribute__((always_inline)) {
-        float m = mass[c];
-        if (double(m) < 1e-8) {
-            midA[c] += densA[c];
-            m = 0.0f;
-            mass[c] = 0.0f;
-            densA[c] = 0.0f;
-        }
-        float f = flow[c] * flowDry;
-        if (double(f) < 0.001)
-            f = 0.0f;
-        flow[c] = f;
-        if (m > 0.0f)
-            flow[c] = std::min(std::max(f, 0.2f * m), 1.0f);
-
-        if (m > 0.0f && evaporate) {
-            int k = int(densA[c - s - 1] > 10.0f) + int(densA[c - s] > 10.0f) + int(densA[c - s + 1] > 10.0f)
-                    + int(densA[c] > 10.0f) + int(densA[c + 1] > 10.0f) + int(densA[c + s - 1] > 10.0f)
-                    + int(densA[c + s] > 10.0f) + int(densA[c + s + 1] > 10.0f);
-            // The cell to the left got its pigment a moment ago: taken as a
-            // branch, the processor guesses it and starts on this cell
-            // instead of waiting for the whole of the one before.
-            if (densA[c - 1] > 10.0f) {
-                asm volatile("");
-                ++k;
-            }
-            float const e = k < 9 ? float(k) * 0.11111111f - 1.0f : 0.0f;
-            double const paperTerm = paperDryFactor * (double(paper[c]) + 128.0) / 255.0 + paperDryOffset - 2.0;
-            double const left = (drymeEdge * double(e) + paperTerm * drymeStruct) * dryme + drymeSub * double(m);
-            float const m0 = m;
-            m = float(std::max(0.0, left));
-            mass[c] = m;
-            float const q = (1.0f - std::min(std::max(m / m0, 0.0f), 1.0f)) * densA[c];
-
-            // The pigment that settles mixes its colour into the settled one.
-            bool const midFull = !(midA[c] < 3000.0f);
-            float const a = fluid_opacity(table, midA[c]);
-            float const b = fluid_opacity(table, q);
-            if ((midFull && q >= 3000.0f) || a <= 0.0f) {
-                midR[c] = densR[c];
-                midG[c] = densG[c];
-                midB[c] = densB[c];
-            } else {
-                float const v = (1.0f - b) * a;
-                float const sc = 1.0f / (b + v);
-                midR[c] = (midR[c] * v + densR[c] * b) * sc;
-                midG[c] = (midG[c] * v + densG[c] * b) * sc;
-                midB[c] = (midB[c] * v + densB[c] * b) * sc;
-            }
-            midA[c] += q;
-            densA[c] = std::max(densA[c] - q, 0.0f);
-        }
-
-        // Standing water lifts some of the settled pigment back.
-        if (m > 0.0f && midA[c] > 0.0f) {
-            float const j = fluid_opacity(table, densA[c]);
-            float const kk = fluid_opacity(table, midA[c]);
-            float const lift =
-                float(std::clamp((std::max(double(m) - double(j), 0.0) * wetWater + 1.0) * wetme, 0.0, 1.0));
-            float M = lift * kk;
-            if (M < 1e-4f)
-                M = 0.0f;
-            float const g = midA[c] * lift;
-            if (j > 0.0f) {
-                float const jj = j * (1.0f - M);
-                float const sc = 1.0f / (M + jj);
-                densR[c] = (densR[c] * jj + midR[c] * M) * sc;
-                densG[c] = (densG[c] * jj + midG[c] * M) * sc;
-                densB[c] = (densB[c] * jj + midB[c] * M) * sc;
-            } else {
-                densR[c] = midR[c];
-                densG[c] = midG[c];
-                densB[c] = midB[c];
-            }
-            densA[c] += g;
-            midA[c] = std::max(midA[c] - g, 0.0f);
-        }
-    };
-    fluid_wavefront::run(box, kDryTileWidth, [&](int y, int x0, int x1) {
-        std::int64_t const row = std::int64_t(y) * s;
-        for (int x = x0; x <= x1; ++x)
-            cell(row + x);
-    });
+    // any number of threads. Its tiles start on 16-cell blocks, so that no
+    // block of the row kernel spans two tiles.
+    BoundingBox<int> const tiled(16 + (box.x0 - 16) / 16 * 16, box.y0, box.x1, box.y1);
+    if (mCellLoop == CellLoop::Scalar) {
+        fluid_wavefront::run(tiled, kDryTileWidth, [&](int y, int x0, int x1) {
+            std::int64_t const row = std::int64_t(y) * mStride;
+            for (int x = std::max(x0, box.x0); x <= x1; ++x)
+                fluid_simdmp::dry_cell<1>(p, f, row + x);
+        });
+    } else {
+        fluid_simdmp::DryRow const row = fluid_simdmp::dry_rows(mInstructionSet).dry;
+        fluid_wavefront::run(tiled, kDryTileWidth,
+                             [&](int y, int x0, int x1) { row(p, f, y, std::max(x0, box.x0), x1); });
+    }
 
     if (dryAll)
         prm.dryAllRequest = false;

@@ -21,10 +21,7 @@ struct BoxVectors : CellVectors<N>
     // -1 in lane i where bit i is set.
     static I mask_of(unsigned b)
     {
-        I m;
-        for (int i = 0; i < N; ++i)
-            m[i] = -int((b >> i) & 1u);
-        return m;
+        return -((Base::splat(int(b)) >> Base::iota()) & Base::splat(1));
     }
     static I no_water(F m) { return ~((m < F{} - F{}) | (m > F{} - F{})); }
 };

@@ -39,13 +39,8 @@ struct TransportVectors : CellVectors<N>
     // The private table's value of each lane whose amount lies in (0, 3000).
     static F table_at(float const* table, F amount)
     {
-        F out{};
-        for (int i = 0; i < N; ++i) {
-            float const a = amount[i];
-            if (a > 0.0f && a < 3000.0f)
-                out[i] = table[int(a)];
-        }
-        return out;
+        I const inside = (amount > F{}) & (amount < splat(3000.0f));
+        return sel(inside, Base::gather(table, L::trunc_to_int(sel(inside, amount, F{}))), F{});
     }
 };
 
@@ -55,17 +50,36 @@ float prepare_row(TransportPlanes const& p, int y, int x0, int x1)
     using V = TransportVectors<N>;
     using F = typename V::F;
     using I = typename V::I;
+    using L = typename V::L;
     std::int64_t const row = std::int64_t(y) * p.stride;
     F const force = V::splat(p.force);
     I const magnitude = V::splat(0x7FFFFFFF);
+    I const none = V::splat(kNoCorner);
+    I const ys = V::splat(y);
+    I const centre = V::splat(128 + 256 * 128);
+    F const yf = V::splat(float(y));
+    F const left = V::splat(16.0f);
+    F const right = V::splat(float(p.width + 16));
+    F const top = V::splat(1.0f);
+    F const bottom = V::splat(float(p.height + 1));
     F reach{};
     for (int xb = x0 & ~(N - 1); xb <= x1; xb += N) {
         std::int64_t const c = row + xb;
         I const m = V::in_span(xb, x0, x1) & (V::load(p.changeMap + c) != 0);
-        if (!V::any(m))
+        if (!V::any(m)) {
+            V::store(p.corners + c, none);
             continue;
+        }
         F const dx = V::load(p.u + c) * force;
         F const dy = V::load(p.v + c) * force;
+        // Where the departure point draws, as the scatter finds it.
+        I const xs = V::iota() + V::splat(xb);
+        F const X = L::to_float(xs) - dx;
+        F const Y = yf - dy;
+        I const on = m & (X >= left) & (X < right) & (Y >= top) & (Y < bottom);
+        I const ix = L::trunc_to_int(V::sel(on, X, left));
+        I const iy = L::trunc_to_int(V::sel(on, Y, top));
+        V::store(p.corners + c, V::sel(on, centre + (ix - xs) + (iy - ys) * V::splat(256), none));
         V::store(p.temp1 + c, V::sel(m, F{}, V::load(p.temp1 + c)));
         V::store(p.temp2 + c, V::sel(m, F{}, V::load(p.temp2 + c)));
         V::store(p.work[0] + c, V::sel(m, dx, V::load(p.work[0] + c)));
@@ -82,13 +96,12 @@ float prepare_row(TransportPlanes const& p, int y, int x0, int x1)
     return most;
 }
 
-// The scatter's additions, gathered per corner cell. A departure point of a
-// cell moved by less than half a cell has its corners among that cell and
-// its eight neighbours, so the cells that add into a corner cell are among
-// its own eight neighbours and itself; taken row by row, left to right,
-// they add in the scatter's order, with the scatter's weights.
+// The scatter's additions, gathered per corner cell. The cells that add
+// into a corner cell lie within the reach around it; taken row by row, left
+// to right, they add in the scatter's order, with the scatter's weights.
 template <int N>
-void gather_row(TransportPlanes const& p, int bx0, int by0, int bx1, int by1, int y, int cx0, int cx1)
+void gather_row(TransportPlanes const& p, int bx0, int by0, int bx1, int by1, GatherReach reach, int y, int cx0,
+                int cx1)
 {
     using V = TransportVectors<N>;
     using L = typename V::L;
@@ -97,13 +110,13 @@ void gather_row(TransportPlanes const& p, int bx0, int by0, int bx1, int by1, in
     std::int64_t const s = p.stride;
     std::int64_t const row = std::int64_t(y) * s;
     F const one = V::splat(1.0f);
-    F const left = V::splat(16.0f);
-    F const right = V::splat(float(p.width + 16));
-    F const top = V::splat(1.0f);
-    F const bottom = V::splat(float(p.height + 1));
-    I const zero = I{};
-    I const unit = V::splat(1);
-    I const ys = V::splat(y);
+    using U = typename L::U;
+    U const zero = U{};
+    U const column = L::as_uint(V::splat(1));
+    U const line = L::as_uint(V::splat(256));
+    U const apart = L::as_uint(V::splat(~0x101));
+    // The code of column x - 1 and row y - 1 of the cell itself.
+    U const base = L::as_uint(V::splat(127 + 256 * 127));
     for (int xb = cx0 & ~(N - 1); xb <= cx1; xb += N) {
         std::int64_t const c = row + xb;
         I const xs = V::iota() + V::splat(xb);
@@ -112,45 +125,98 @@ void gather_row(TransportPlanes const& p, int bx0, int by0, int bx1, int by1, in
         F const water = V::load(p.mass + c);
         F t1 = V::load(p.temp1 + c);
         F t2 = V::load(p.temp2 + c);
-        bool added = false;
-        for (int ey = -1; ey <= 1; ++ey) {
+        for (int ey = -reach.before; ey <= reach.after; ++ey) {
             int const yd = y + ey;
             if (yd < by0 || yd > by1)
                 continue;
             F const yf = V::splat(float(yd));
-            for (int ex = -1; ex <= 1; ++ex) {
+            for (int ex = -reach.before; ex <= reach.after; ++ex) {
                 std::int64_t const d = std::int64_t(yd) * s + xb + ex;
                 I const xd = xs + V::splat(ex);
-                I const changed =
-                    span & (xd >= V::splat(bx0)) & (xd <= V::splat(bx1)) & (V::load(p.changeMap + d) != zero);
-                if (!V::any(changed))
-                    continue;
+                // The departure cell (xd, yd) draws on this corner when its
+                // corner column is x - 1 or x and its row y - 1 or y: its
+                // code less that of column x - 1 and row y - 1 is then 0 or 1
+                // plus 0 or 256, bit 0 set where this is the point's own
+                // column, bit 8 where it is its own row.
+                U const rel = L::as_uint(V::load(p.corners + d)) - base + L::as_uint(V::splat(ex + 256 * ey));
+                I const hit = span & (xd >= V::splat(bx0)) & (xd <= V::splat(bx1)) & ((rel & apart) == zero);
+                // No test whether any lane hits: where the points scatter
+                // every way, that branch goes wrong every other time and
+                // costs more than the lanes' work.
                 F const X = L::to_float(xd) - V::load(p.work[0] + d);
                 F const Y = yf - V::load(p.work[1] + d);
-                I const on = changed & (X >= left) & (X < right) & (Y >= top) & (Y < bottom);
-                if (!V::any(on))
-                    continue;
-                F const Xs = V::sel(on, X, left);
-                F const Ys = V::sel(on, Y, top);
-                I const ix = L::trunc_to_int(Xs);
-                I const iy = L::trunc_to_int(Ys);
-                // This cell as a corner of the point: column and row 0 or 1.
-                I const cx = xs - ix;
-                I const cy = ys - iy;
-                I const hit = on & (cx >= zero) & (cx <= unit) & (cy >= zero) & (cy <= unit);
-                if (!V::any(hit))
-                    continue;
-                F const fx = Xs - L::to_float(ix);
-                F const fy = Ys - L::to_float(iy);
-                F const w = V::sel(cx == zero, one - fx, fx) * V::sel(cy == zero, one - fy, fy);
+                F const Xs = V::sel(hit, X, one);
+                F const Ys = V::sel(hit, Y, one);
+                F const fx = Xs - L::to_float(L::trunc_to_int(Xs));
+                F const fy = Ys - L::to_float(L::trunc_to_int(Ys));
+                F const w = V::sel((rel & column) != zero, one - fx, fx) * V::sel((rel & line) != zero, one - fy, fy);
                 t1 = V::sel(hit, t1 + w * amount, t1);
                 t2 = V::sel(hit, t2 + w * water, t2);
-                added = true;
             }
         }
-        if (added) {
-            V::store(p.temp1 + c, t1);
-            V::store(p.temp2 + c, t2);
+        V::store(p.temp1 + c, t1);
+        V::store(p.temp2 + c, t2);
+    }
+}
+
+// The departure points of a block found with vectors, their additions made
+// one point at a time in lane order.
+template <int N>
+void scatter_row(TransportPlanes const& p, int y, int x0, int x1, int rowLo, int rowHi)
+{
+    using V = TransportVectors<N>;
+    using L = typename V::L;
+    using F = typename V::F;
+    using I = typename V::I;
+    int const s = p.stride;
+    std::int64_t const row = std::int64_t(y) * s;
+    F const one = V::splat(1.0f);
+    F const left = V::splat(16.0f);
+    F const right = V::splat(float(p.width + 16));
+    F const top = V::splat(1.0f);
+    F const bottom = V::splat(float(p.height + 1));
+    F const yf = V::splat(float(y));
+    I const lo = V::splat(rowLo);
+    I const hi = V::splat(rowHi);
+    float* const t1 = p.temp1;
+    float* const t2 = p.temp2;
+    float const* const amount = p.dens[3];
+    float const* const water = p.mass;
+    for (int xb = x0 & ~(N - 1); xb <= x1; xb += N) {
+        std::int64_t const c = row + xb;
+        I const m = V::in_span(xb, x0, x1) & (V::load(p.changeMap + c) != 0);
+        if (!V::any(m))
+            continue;
+        F const X = L::to_float(V::iota() + V::splat(xb)) - V::load(p.work[0] + c);
+        F const Y = yf - V::load(p.work[1] + c);
+        I const on = m & (X >= left) & (X < right) & (Y >= top) & (Y < bottom);
+        F const Xs = V::sel(on, X, left);
+        F const Ys = V::sel(on, Y, top);
+        I const ix = L::trunc_to_int(Xs);
+        I const iy = L::trunc_to_int(Ys);
+        F const fx = Xs - L::to_float(ix);
+        F const fy = Ys - L::to_float(iy);
+        F const w[4] = {(one - fx) * (one - fy), fx * (one - fy), (one - fx) * fy, fx * fy};
+        I const at = iy * V::splat(s) + ix;
+        unsigned const upper = V::bits(on & (iy >= lo) & (iy <= hi));
+        I const below = iy + V::splat(1);
+        unsigned const lower = V::bits(on & (below >= lo) & (below <= hi));
+        for (unsigned todo = upper | lower; todo != 0; todo &= todo - 1) {
+            int const i = __builtin_ctz(todo);
+            std::int64_t const k = at[i];
+            if (upper >> i & 1u) {
+                t1[k] += w[0][i] * amount[k];
+                t2[k] += w[0][i] * water[k];
+                t1[k + 1] += w[1][i] * amount[k + 1];
+                t2[k + 1] += w[1][i] * water[k + 1];
+            }
+            if (lower >> i & 1u) {
+                std::int64_t const b = k + s;
+                t1[b] += w[2][i] * amount[b];
+                t2[b] += w[2][i] * water[b];
+                t1[b + 1] += w[3][i] * amount[b + 1];
+                t2[b + 1] += w[3][i] * water[b + 1];
+            }
         }
     }
 }
@@ -262,12 +328,10 @@ void distribute_row(TransportPlanes const& p, int y, int x0, int x1)
                 corner[q][3] = V::sel(north, mid1, bot1);
             }
         } else {
-            for (int i = 0; i < N; ++i) {
-                std::int64_t const k = at[i];
-                std::int64_t const offsets[4] = {k, k + 1, k + s, k + s + 1};
-                for (int q = 0; q < kPlanes; ++q)
-                    for (int j = 0; j < 4; ++j)
-                        corner[q][j][i] = src[q][offsets[j]];
+            I const below = at + s;
+            for (int q = 0; q < kPlanes; ++q) {
+                V::gather_pairs(src[q], at, corner[q][0], corner[q][1]);
+                V::gather_pairs(src[q], below, corner[q][2], corner[q][3]);
             }
         }
 
@@ -459,6 +523,7 @@ TransportRows make_transport_rows()
 {
     return TransportRows{&prepare_row<N>,
                          &gather_row<N>,
+                         &scatter_row<N>,
                          &ratios_row<N>,
                          &distribute_row<N>,
                          &relief_row<N>,

@@ -69,16 +69,42 @@ struct CellVectors
     // a where the mask (-1 or 0 per lane) holds, else b.
     static F sel(I m, F a, F b) { return reinterpret_cast<F>((m & reinterpret_cast<I>(a)) | (~m & reinterpret_cast<I>(b))); }
     static I sel(I m, I a, I b) { return (m & a) | (~m & b); }
+    // Whether any lane has a bit set. One test instruction where the set
+    // has it: the lane loop compiles to a store and a loop of inserts.
     static bool any(I m)
     {
+#if defined(__AVX512F__)
+        if constexpr (N == 16)
+            return _mm512_test_epi32_mask(reinterpret_cast<__m512i>(m), reinterpret_cast<__m512i>(m)) != 0;
+#endif
+#if defined(__AVX__)
+        if constexpr (N == 8)
+            return !_mm256_testz_si256(reinterpret_cast<__m256i>(m), reinterpret_cast<__m256i>(m));
+#endif
+#if defined(__SSE2__)
+        if constexpr (N == 4)
+            return _mm_movemask_epi8(_mm_cmpeq_epi32(reinterpret_cast<__m128i>(m), _mm_setzero_si128())) != 0xFFFF;
+#endif
         I acc = m;
         for (int i = 1; i < N; ++i)
             acc[0] |= m[i];
         return acc[0] != 0;
     }
-    // Bit i set where lane i of the mask holds.
+    // Bit i set where lane i of the mask holds (its lowest bit is set).
     static unsigned bits(I m)
     {
+#if defined(__AVX512F__)
+        if constexpr (N == 16)
+            return _mm512_test_epi32_mask(reinterpret_cast<__m512i>(m), _mm512_set1_epi32(1));
+#endif
+#if defined(__AVX__)
+        if constexpr (N == 8)
+            return unsigned(_mm256_movemask_ps(reinterpret_cast<__m256>(m << 31)));
+#endif
+#if defined(__SSE2__)
+        if constexpr (N == 4)
+            return unsigned(_mm_movemask_ps(reinterpret_cast<__m128>(m << 31)));
+#endif
         unsigned b = 0;
         for (int i = 0; i < N; ++i)
             b |= unsigned(m[i] & 1) << i;
@@ -89,6 +115,69 @@ struct CellVectors
     {
         I const x = iota() + splat(xb);
         return (x >= splat(x0)) & (x <= splat(x1));
+    }
+    // base[index] for every lane; every index lies within the array. One
+    // gather instruction where the set has it.
+    static F gather(float const* base, I index)
+    {
+#if defined(__AVX512F__)
+        // The masked form: the plain one trips a false uninitialised warning.
+        if constexpr (N == 16)
+            return reinterpret_cast<F>(_mm512_mask_i32gather_ps(_mm512_setzero_ps(), static_cast<__mmask16>(0xFFFF),
+                                                                reinterpret_cast<__m512i>(index), base, 4));
+#endif
+#if defined(__AVX2__)
+        if constexpr (N == 8)
+            return reinterpret_cast<F>(_mm256_i32gather_ps(base, reinterpret_cast<__m256i>(index), 4));
+#endif
+        F out;
+        for (int i = 0; i < N; ++i)
+            out[i] = base[index[i]];
+        return out;
+    }
+    // base[index] and base[index + 1] for every lane, both within the array:
+    // one gather of float pairs per half of the lanes where the set has it.
+    static void gather_pairs(float const* base, I index, F& first, F& second)
+    {
+#if defined(__AVX512F__)
+        if constexpr (N == 16) {
+            // The masked forms: the plain ones trip false uninitialised warnings.
+            __m512i const i = reinterpret_cast<__m512i>(index);
+            __m512i const none = _mm512_setzero_si512();
+            __mmask8 const all = 0xFF;
+            __m256i const low = _mm512_maskz_extracti64x4_epi64(all, i, 0);
+            __m256i const high = _mm512_maskz_extracti64x4_epi64(all, i, 1);
+            __m512 const lo = _mm512_castsi512_ps(_mm512_mask_i32gather_epi64(none, all, low, base, 4));
+            __m512 const hi = _mm512_castsi512_ps(_mm512_mask_i32gather_epi64(none, all, high, base, 4));
+            __m512i const even = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+            __m512i const odd = _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+            first = reinterpret_cast<F>(_mm512_permutex2var_ps(lo, even, hi));
+            second = reinterpret_cast<F>(_mm512_permutex2var_ps(lo, odd, hi));
+            return;
+        }
+#endif
+#if defined(__AVX2__)
+        if constexpr (N == 8) {
+            __m256i const i = reinterpret_cast<__m256i>(index);
+            auto const* const pairs = reinterpret_cast<long long const*>(base);
+            __m256 const lo = _mm256_castsi256_ps(_mm256_i32gather_epi64(pairs, _mm256_castsi256_si128(i), 4));
+            __m256 const hi = _mm256_castsi256_ps(_mm256_i32gather_epi64(pairs, _mm256_extracti128_si256(i, 1), 4));
+            // Within each 128-bit half: the evens, then the odds; then the
+            // halves' 64-bit parts put in order.
+            __m256 const evens = _mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0));
+            __m256 const odds = _mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1));
+            auto const in_order = [](__m256 v) {
+                return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(v), _MM_SHUFFLE(3, 1, 2, 0)));
+            };
+            first = reinterpret_cast<F>(in_order(evens));
+            second = reinterpret_cast<F>(in_order(odds));
+            return;
+        }
+#endif
+        for (int k = 0; k < N; ++k) {
+            first[k] = base[index[k]];
+            second[k] = base[index[k] + 1];
+        }
     }
     // std::min and std::max lane by lane, bit for bit.
     static F min(F a, F b) { return sel(b < a, b, a); }

@@ -221,18 +221,15 @@ void advect_row(VelocityPlanes const& p, int y, int x0, int x1)
         F const w10 = fx * (one - fy);
         F const w01 = (one - fx) * fy;
         F const w11 = fx * fy;
-        F u00 = {}, u10 = {}, u01 = {}, u11 = {}, v00 = {}, v10 = {}, v01 = {}, v11 = {};
-        for (int i = 0; i < N; ++i) {
-            std::int64_t const k = std::int64_t(iy[i]) * s + ix[i];
-            u00[i] = t1[k];
-            u10[i] = t1[k + 1];
-            u01[i] = t1[k + s];
-            u11[i] = t1[k + s + 1];
-            v00[i] = t2[k];
-            v10[i] = t2[k + 1];
-            v01[i] = t2[k + s];
-            v11[i] = t2[k + s + 1];
-        }
+        // The planes hold fewer than 2^31 cells (Init), so the corner
+        // indices fit the lanes.
+        I const k = iy * V::splat(int(s)) + ix;
+        I const ks = k + V::splat(int(s));
+        F u00, u10, u01, u11, v00, v10, v01, v11;
+        V::gather_pairs(t1, k, u00, u10);
+        V::gather_pairs(t1, ks, u01, u11);
+        V::gather_pairs(t2, k, v00, v10);
+        V::gather_pairs(t2, ks, v01, v11);
         F const nu = w00 * u00 + w10 * u10 + w01 * u01 + w11 * u11;
         F const nv = w00 * v00 + w10 * v10 + w01 * v01 + w11 * v11;
         I const stopped = inside & ~changed;

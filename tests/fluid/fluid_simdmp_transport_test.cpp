@@ -393,7 +393,9 @@ TEST(FluidSimdMPTransport, RatioSumsOnAnyTeamAreTheSerialSums)
     // Vertical displacements up to `reach` rows (velocity times force),
     // exactly +-reach in some cells, in both directions across every block
     // boundary; then the special values given, each in a few cells.
-    // Displacements below half a cell both ways take the gathering form.
+    // Each blocked loop gathers the sums per corner cell from a window as
+    // wide as the displacements need, or scatters them: the engine's choice,
+    // always the scatter, and the gathering form wherever the window allows.
     struct Case
     {
         char const* name;
@@ -416,7 +418,13 @@ TEST(FluidSimdMPTransport, RatioSumsOnAnyTeamAreTheSerialSums)
         {"below half a cell", 0.49f, 1.0f, {}, {}, 0.49f},
         {"below half a cell at force 0.5", 0.49f, 0.5f, {}, {}, 0.98f},
         {"below half a cell, not a number", 0.3f, 1.0f, {nan}, {nan}, 0.3f},
+        {"below a cell", 0.99f, 1.0f, {}, {}, 0.99f},
+        {"a cell both ways", 1.0f, 1.0f, {}, {}, 1.0f},
+        {"below a cell, not a number", 0.7f, 1.0f, {nan}, {nan}, 0.7f},
+        {"reach 3 both ways, huge sideways", 3.0f, 1.0f, {1e30f}, {}, 3.0f},
+        {"reach 7 both ways", 7.0f, 1.0f, {}, {}, 7.0f},
     };
+    int const windows[] = {FluidEngineSimdMP::kDefaultGatherWindow, 0, FluidEngineSimdMP::kMaxGatherWindow};
     int const w = 37;
     int const h = 200;
     // 64 threads: blocks of the smallest size the split allows.
@@ -446,25 +454,66 @@ TEST(FluidSimdMPTransport, RatioSumsOnAnyTeamAreTheSerialSums)
                     for (int i = 0; i < 4; ++i)
                         s.F(specials == &k.specialU ? L::LayerU : L::LayerV, int(rng() % w), int(rng() % h)) = v;
             std::vector<std::uint32_t> const start = simd_state(*s);
-            auto run = [&](Loop const& l, int team) {
+            auto run = [&](Loop const& l, int team, int window) {
                 restore_state(*s, start);
                 s->SetCellLoop(l.loop, l.set);
+                s->SetGatherWindow(window);
                 s->mProcessBBox = whole ? s->GetCanvasBBox() : BoundingBox<int>(19, 8, 46, 181);
                 with_threads(team, [&] { s->AddVectDensity_Impl<1>(); });
                 return simd_state(*s);
             };
-            std::vector<std::uint32_t> const serial = run(loops[0], 1);
+            std::vector<std::uint32_t> const serial = run(loops[0], 1, 0);
             for (std::size_t i = 1; i < loops.size(); ++i) {
                 for (int team : threads) {
-                    SCOPED_TRACE(std::string(k.name) + ", " + loops[i].Name() + ", " + std::to_string(team) +
-                                 " threads" + (whole ? ", whole canvas" : ", inner box"));
-                    std::vector<std::uint32_t> const state = run(loops[i], team);
-                    ASSERT_EQ(state.size(), serial.size());
-                    std::size_t const n = serial.size() / 21;
-                    for (std::size_t c = 0; c < state.size(); ++c)
-                        ASSERT_EQ(state[c], serial[c]) << "plane " << c / n << " element " << c % n;
+                    for (int window : windows) {
+                        SCOPED_TRACE(std::string(k.name) + ", " + loops[i].Name() + ", " + std::to_string(team) +
+                                     " threads, window " + std::to_string(window) +
+                                     (whole ? ", whole canvas" : ", inner box"));
+                        std::vector<std::uint32_t> const state = run(loops[i], team, window);
+                        ASSERT_EQ(state.size(), serial.size());
+                        std::size_t const n = serial.size() / 21;
+                        for (std::size_t c = 0; c < state.size(); ++c)
+                            ASSERT_EQ(state[c], serial[c]) << "plane " << c / n << " element " << c % n;
+                    }
                 }
             }
+        }
+    }
+}
+
+TEST(FluidSimdMPTransport, GatheredSumsTakeDeparturePointsRoundedOntoTheNextCell)
+{
+    // From column 256 on, x + 0.99999 rounds to x + 1 as a float: the point
+    // of a cell moved by less than a cell then has its corners two cells on,
+    // the second with weight 0, which turns an infinite amount of water
+    // there into not a number.
+    int const w = 400;
+    int const h = 6;
+    std::vector<Loop> const loops = every_cell_loop();
+    for (float dx : {-0.99999f, 0.99999f}) {
+        SimdSheet s(w, h);
+        fill_random(s, 5);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                s.F(L::LayerU, x, y) = dx;
+                s.F(L::LayerV, x, y) = y % 2 ? 0.99999f : -0.5f;
+                s.Mark(x, y) = 1;
+                if (x % 7 == 0)
+                    s.F(L::LayerMass, x, y) = std::numeric_limits<float>::infinity();
+            }
+        }
+        std::vector<std::uint32_t> const start = simd_state(*s);
+        auto run = [&](Loop const& l) {
+            restore_state(*s, start);
+            s->SetCellLoop(l.loop, l.set);
+            s->mProcessBBox = s->GetCanvasBBox();
+            s->AddVectDensity_Impl<1>();
+            return simd_state(*s);
+        };
+        std::vector<std::uint32_t> const serial = run(loops[0]);
+        for (std::size_t i = 1; i < loops.size(); ++i) {
+            SCOPED_TRACE(loops[i].Name() + " moving " + std::to_string(dx));
+            EXPECT_TRUE(run(loops[i]) == serial);
         }
     }
 }

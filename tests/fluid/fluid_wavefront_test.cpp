@@ -304,7 +304,7 @@ struct SheetSize
 };
 
 SheetSize const kSheets[] = {{1, 9}, {17, 5}, {70, 1}, {250, 41}, {333, 23}};
-int const kThreadCounts[] = {2, 4, 7};
+int const kThreadCounts[] = {1, 2, 4, 7};
 
 void drying_params(FluidParams& p, int variant)
 {
@@ -330,18 +330,22 @@ TEST(FluidWavefront, DryingGivesTheSameBitsOnAnyNumberOfThreads)
             SimdSheet reference(size.w, size.h);
             copy_sheet(reference, start);
             drying_params(reference.params, variant);
+            reference->SetCellLoop(Loop::Scalar);
             {
                 Threads const one(1);
                 reference->DryDensity();
             }
             ASSERT_NE(simd_state(*reference), simd_state(*start));
+            // The blocked rows of every instruction set against the cell loop
+            // on one thread, and both on teams.
+            std::vector<CellLoopChoice> loops = every_cell_loop();
             for (int threads : kThreadCounts) {
-                for (Loop loop : {Loop::Scalar, Loop::Blocked}) {
-                    SCOPED_TRACE(testing::Message() << threads << " threads, loop " << int(loop));
+                for (CellLoopChoice const& loop : loops) {
+                    SCOPED_TRACE(testing::Message() << threads << " threads, " << loop.Name());
                     SimdSheet run(size.w, size.h);
                     copy_sheet(run, start);
                     drying_params(run.params, variant);
-                    run->SetCellLoop(loop);
+                    run->SetCellLoop(loop.loop, loop.set);
                     Threads const team(threads);
                     run->DryDensity();
                     EXPECT_TRUE(simd_state(*run) == simd_state(*reference));

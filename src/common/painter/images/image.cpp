@@ -114,6 +114,7 @@ void Image::Resize(int width, int height)
     mCount = width * height;
     mFillColor = ColorA8();
     mUpdatedBBox = BoundingBox<int>();
+    mTransparentTiles.Release();
     NewVersion();
     Update(BoundingBox<int>(0, 0, width - 1, height - 1));
 }
@@ -121,6 +122,7 @@ void Image::Resize(int width, int height)
 void Image::Fill(ColorA8 color)
 {
     mFillColor = color;
+    mTransparentTiles.ForgetAll();
     if (mCount > 0)
         fill_span(mpPixels, std::size_t(mCount), color);
 }
@@ -129,6 +131,7 @@ void Image::FillBBox(BoundingBox<int> const& box, ColorA8 color)
 {
     if (box.IsEmpty())
         return;
+    mTransparentTiles.Forget(box);
     std::size_t const n = std::size_t(box.x1 - box.x0 + 1);
     for (int y = box.y0; y <= box.y1; ++y)
         fill_span(mpPixels + std::ptrdiff_t(y) * mWidth + box.x0, n, color);
@@ -137,6 +140,7 @@ void Image::FillBBox(BoundingBox<int> const& box, ColorA8 color)
 void Image::FillChessboard(int cell, ColorA8 colorA, ColorA8 colorB)
 {
     mFillColor = ColorA8();
+    mTransparentTiles.ForgetAll();
     cell = std::max(cell, 1);
     for (int y = 0; y < mHeight; ++y) {
         ColorA8* const row = mpPixels + std::ptrdiff_t(y) * mWidth;
@@ -147,6 +151,7 @@ void Image::FillChessboard(int cell, ColorA8 colorA, ColorA8 colorB)
 
 void Image::DrawLine(int x0, int y0, int x1, int y1, ColorA8 color)
 {
+    mTransparentTiles.Forget(BoundingBox<int>(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)));
     int const dx = std::abs(x1 - x0);
     int const sx = x0 < x1 ? 1 : -1;
     int const dy = std::abs(y1 - y0);
@@ -181,6 +186,7 @@ void Image::DrawRectangle(int x, int y, int w, int h, ColorA8 color)
 
 void Image::CopyFrom(Image const& other)
 {
+    mTransparentTiles.ForgetAll();
     if (mCount > 0)
         std::memcpy(static_cast<void*>(mpPixels), other.mpPixels, std::size_t(mCount) * sizeof(ColorA8));
     mFillColor = other.mFillColor;
@@ -190,6 +196,7 @@ void Image::CopyBBoxFrom(Image const& other, BoundingBox<int> const& box)
 {
     if (box.IsEmpty())
         return;
+    mTransparentTiles.Forget(box);
     std::size_t const n = std::size_t(box.x1 - box.x0 + 1) * sizeof(ColorA8);
     for (int y = box.y0; y <= box.y1; ++y) {
         std::ptrdiff_t const i = std::ptrdiff_t(y) * mWidth + box.x0;
@@ -201,6 +208,7 @@ void Image::CopyBBoxFromOffset(Image const& other, Coord2d<int> offset, Bounding
 {
     if (box.IsEmpty())
         return;
+    mTransparentTiles.Forget(box);
     std::size_t const n = std::size_t(box.x1 - box.x0 + 1) * sizeof(ColorA8);
     for (int j = 0; j <= box.y1 - box.y0; ++j) {
         ColorA8* const d = mpPixels + std::ptrdiff_t(box.y0 + j) * mWidth + box.x0;
@@ -211,6 +219,7 @@ void Image::CopyBBoxFromOffset(Image const& other, Coord2d<int> offset, Bounding
 
 void Image::CopyIndicesFrom(Image const& other, ImageOneFrame_PixelsIndicesIterator const* pixels)
 {
+    mTransparentTiles.ForgetAll();
     pixels->ForEach([&](int i) { mpPixels[i] = other.mpPixels[i]; });
 }
 
@@ -227,6 +236,7 @@ void Image::Swap(Image& other)
     std::swap(mFillColor, other.mFillColor);
     std::swap(mUpdatedBBox, other.mUpdatedBBox);
     std::swap(mUpdated, other.mUpdated);
+    mTransparentTiles.Swap(other.mTransparentTiles);
     NewVersion();
     other.NewVersion();
 }
@@ -248,6 +258,7 @@ void Image::SwapContents(Image& other)
     std::swap(mFillColor, other.mFillColor);
     std::swap(mUpdatedBBox, other.mUpdatedBBox);
     std::swap(mUpdated, other.mUpdated);
+    mTransparentTiles.Swap(other.mTransparentTiles);
     NewVersion();
     other.NewVersion();
 }
@@ -326,12 +337,90 @@ void Image::UnpremultiplyAlpha()
 
 void Image::Mix_BBox(Image const* src, ColorMixMode::Enum mode, BoundingBox<int> const& box)
 {
+    mTransparentTiles.Forget(box);
     ColorMixMode::EnumToFunctionTemplateArg<Mix_Impl_BBox>(mode, this, src, BoundingBox<int>(box));
 }
 
 void Image::Mix_Iterator(Image const* src, ColorMixMode::Enum mode, ImageOneFrame_PixelsIndicesIterator const* pixels)
 {
+    mTransparentTiles.ForgetAll();
     ColorMixMode::EnumToFunctionTemplateArg<Mix_Impl_Iterator>(mode, this, src, pixels);
+}
+
+void Image::Mix_BBoxSkippingTransparent(Image const* src, ColorMixMode::Enum mode, BoundingBox<int> const& box)
+{
+    TransparentTiles& tiles = src->mTransparentTiles;
+    int const ws = src->mWidth;
+    int const hs = src->mHeight;
+    BoundingBox<int> b = box.Intersected(BoundingBox<int>(0, 0, mWidth - 1, mHeight - 1));
+    // A source of a reduced working size is read beyond it by the direct
+    // loop, where no tile looks.
+    if (!tiles.Covers(ws, hs) || std::int64_t(ws) * hs != src->mCount || b.IsEmpty() || src == this) {
+        Mix_BBox(src, mode, box);
+        return;
+    }
+    constexpr int kRows = TransparentTiles::kRows;
+    constexpr int kColumns = TransparentTiles::kColumns;
+    int const gd = static_cast<int>(mScale);
+    int g = 1;
+    if (gd == static_cast<int>(src->mScale)) {
+        if (mWidth != ws) {
+            // The direct loop reads source rows of this image's width: the
+            // pixels it reads lie in the source rows that hold pixel numbers
+            // y0 w + x0 to y1 w + x1.
+            std::int64_t const first = std::int64_t(b.y0) * mWidth + b.x0;
+            std::int64_t const last = std::int64_t(b.y1) * mWidth + b.x1;
+            if (ws < 1 || first >= std::int64_t(ws) * hs) {
+                Mix_BBox(src, mode, box);
+                return;
+            }
+            int const row0 = int(first / ws) / kRows;
+            int const row1 = int(std::min<std::int64_t>(last / ws, hs - 1)) / kRows;
+            bool painted = false;
+            tiles.ForEachPaintedRun(src->mpPixels, 0, tiles.TilesX() - 1, row0, row1, [&](int, int) { painted = true; });
+            if (painted)
+                Mix_BBox(src, mode, b);
+            return;
+        }
+    } else {
+        g = gd;
+        if (g < 1) {
+            Mix_BBox(src, mode, box);
+            return;
+        }
+    }
+    // Pixel (x, y) takes source pixel (g x, g y); what lies beyond the source
+    // is left alone, as the mixer does.
+    b.x1 = std::min(b.x1, (ws - 1) / g);
+    b.y1 = std::min(b.y1, (hs - 1) / g);
+    if (b.IsEmpty())
+        return;
+    int const row0 = g * b.y0 / kRows;
+    int const row1 = g * b.y1 / kRows;
+    tiles.ForEachPaintedRun(src->mpPixels, g * b.x0 / kColumns, g * b.x1 / kColumns, row0, row1,
+                            [&](int first, int last) {
+                                int const x0 = std::max(b.x0, (first * kColumns + g - 1) / g);
+                                int const x1 = std::min(b.x1, (last * kColumns + kColumns - 1) / g);
+                                if (x0 <= x1)
+                                    Mix_BBox(src, mode, BoundingBox<int>(x0, b.y0, x1, b.y1));
+                            });
+}
+
+bool Image::KeepTransparentTiles()
+{
+    if (mTransparentTiles.Covers(mWidth, mHeight))
+        return true;
+    try {
+        mTransparentTiles.Reset(mWidth, mHeight);
+    } catch (std::bad_alloc const&) {
+        return false;
+    }
+    return mTransparentTiles.Covers(mWidth, mHeight);
+}
+
+void Image::ForgetTransparentTiles()
+{
+    mTransparentTiles.ForgetAll();
 }
 
 void Image::Update(BoundingBox<int> box)
@@ -342,6 +431,7 @@ void Image::Update(BoundingBox<int> box)
     box.y1 = std::min(box.y1, mHeight - 1);
     if (box.IsEmpty())
         return;
+    mTransparentTiles.Forget(box);
     if (mUpdatedBBox.IsEmpty())
         mUpdatedBBox = box;
     else

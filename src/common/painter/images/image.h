@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/painter/images/color_mix_mode.h"
+#include "common/painter/images/transparent_tiles.h"
 #include "parameters/bounding_box.h"
 #include "parameters/callbacks.h"
 #include "parameters/color_a.h"
@@ -103,6 +104,21 @@ public:
     void Mix_BBox(Image const* src, ColorMixMode::Enum mode, BoundingBox<int> const& box);
     // The same at the pixels an index list names, in list order.
     void Mix_Iterator(Image const* src, ColorMixMode::Enum mode, ImageOneFrame_PixelsIndicesIterator const* pixels);
+    // Mix_BBox leaving out the parts of box where src holds only transparent
+    // pixels, which change nothing in any mode: the same pixels, less read.
+    // The tiles src keeps (KeepTransparentTiles) are learned on the way, on
+    // the calling thread; a source without them is mixed whole.
+    void Mix_BBoxSkippingTransparent(Image const* src, ColorMixMode::Enum mode, BoundingBox<int> const& box);
+
+    // A record of which tiles of the working picture are transparent, for
+    // mixing this image into others; made when missing (or of another size),
+    // false when there is no memory for it. Call it where nobody else uses
+    // the image. Every writer here and Update forget the tiles they touch.
+    bool KeepTransparentTiles();
+    // What was learned of the tiles goes, as pixels written without a report
+    // ask for (those learned painted stay: mixed whole, any tile gives the
+    // same bits).
+    void ForgetTransparentTiles();
 
     // Reports that the pixels of box changed: clamps it to the working size,
     // grows the dirty box by it and calls the listeners with the clamped box,
@@ -137,6 +153,9 @@ public:
 
 private:
     void NewVersion();
+
+    // Learned by mixers reading the image, hence mutable; thread-safe.
+    mutable TransparentTiles mTransparentTiles;
 
     std::atomic<std::uint64_t> mVersion{0};
 };

@@ -99,23 +99,26 @@ void LayerManager::DrawLayersOnCanvas(BoundingBox<int> const& requested, ImageOn
                 auto* const bitmap = dynamic_cast<LayerBitmap*>(layer);
                 bool const draw = bitmap && layer->mOpacity > 0.0f && layer->mVisible && layer->mDoRender;
                 ColorMixMode::Enum const mode = layer->mShowWater ? ColorMixMode::NORMAL : layer->mBlendMode;
-                mDrawList.push_back({bitmap ? bitmap->mpImage : nullptr, mode, draw});
+                mDrawList.push_back({bitmap ? bitmap->mpImage : nullptr, mode, draw, false});
                 if (layer == mpCurrentLayer && bitmap)
                     split = k;
             }
         }
         bool const listenersIdle = DrawnOnCanvasListenersIdle();
         bool const banded = !pixels && listenersIdle;
-        if (banded)
+        if (banded) {
+            PrepareTransparentTiles();
             split = PrepareCompositeCache(split, background);
-        else
+        } else {
             split = 0;
+        }
 
-        // Over the kept composite the background is already there.
+        // Over the kept composite the background is already there; band by
+        // band, each band takes it while it is in the cache.
         if (split == 0) {
             if (pixels)
                 temp->FillPixels(pixels, background);
-            else
+            else if (!banded)
                 temp->FillBBox(box, background);
         }
         tempImage->mFillColor = premultiplied_pixel(background);
@@ -133,7 +136,7 @@ void LayerManager::DrawLayersOnCanvas(BoundingBox<int> const& requested, ImageOn
             if (split > 0)
                 MixBandsOverCache(tempImage, box, split, background);
             else
-                MixBands(tempImage, box);
+                MixBands(tempImage, box, premultiplied_pixel(background));
             if (split > 0)
                 mStatistics.Add(kTimerKept, seconds_since(t));
             for (DrawEntry const& entry : mDrawList)
@@ -173,6 +176,9 @@ void LayerManager::DrawLayersOnCanvas(BoundingBox<int> const& requested, ImageOn
     }
     {
         QMutexLocker tempLock(&temp->mMutex);
+        // On this thread: on a machine whose cores other programs keep busy,
+        // a team for the copy alone waits for its slowest member longer than
+        // the copy takes.
         tempImage->CopyBBoxFrom(*canvasImage, box);
     }
     mStatistics.Add(kTimerAll, seconds_since(start));
@@ -181,44 +187,84 @@ void LayerManager::DrawLayersOnCanvas(BoundingBox<int> const& requested, ImageOn
 namespace {
 
 // Rows per band: a band of the canvas and one of a layer picture, about
-// 128 KB each, stay in the core's cache together.
+// 128 KB each, stay in the core's cache together. Bands start at multiples
+// of their height, which is whole tile rows of the transparent-tile records
+// or a power of two within one, so a band learns the tiles it reads.
 int band_rows(int width)
 {
     constexpr int kBandPixels = 32 * 1024;
-    return std::max(1, kBandPixels / std::max(width, 1));
+    constexpr int kTileRows = TransparentTiles::kRows;
+    int const rows = std::max(1, kBandPixels / std::max(width, 1));
+    if (rows >= kTileRows)
+        return rows / kTileRows * kTileRows;
+    int power = 1;
+    while (power * 2 <= rows)
+        power *= 2;
+    return power;
 }
 
 std::atomic<bool> gLayerByLayer{false};
 
 } // namespace
 
+void LayerManager::SetTransparentTileSkipping(bool on)
+{
+    mSkipTransparent.store(on);
+}
+
+void LayerManager::PrepareTransparentTiles()
+{
+    // Pixels written without a report come with a full-redraw request:
+    // nothing learned of any picture is trusted after one.
+    std::uint64_t const epoch = mCacheEpoch.load();
+    if (epoch != mTilesEpochSeen) {
+        for (DrawEntry const& entry : mDrawList)
+            if (entry.mpImage)
+                entry.mpImage->ForgetTransparentTiles();
+        mTilesEpochSeen = epoch;
+    }
+    bool const skip = mSkipTransparent.load(std::memory_order_relaxed);
+    for (DrawEntry& entry : mDrawList)
+        entry.mSkipTransparent = skip && entry.mDraw && entry.mpImage->KeepTransparentTiles();
+}
+
+void LayerManager::MixEntry(Image* target, DrawEntry const& entry, BoundingBox<int> const& box)
+{
+    if (entry.mSkipTransparent)
+        target->Mix_BBoxSkippingTransparent(entry.mpImage, entry.mMode, box);
+    else
+        target->Mix_BBox(entry.mpImage, entry.mMode, box);
+}
+
 void LayerManager::SetLayerByLayerCompositing(bool on)
 {
     gLayerByLayer.store(on);
 }
 
-void LayerManager::MixBands(Image* target, BoundingBox<int> const& box) const
+void LayerManager::MixBands(Image* target, BoundingBox<int> const& box, ColorA8 background) const
 {
-    int const rows = box.y1 - box.y0 + 1;
     if (gLayerByLayer.load(std::memory_order_relaxed)) {
+        target->FillBBox(box, background);
         for (DrawEntry const& entry : mDrawList)
             if (entry.mDraw)
                 target->Mix_BBox(entry.mpImage, entry.mMode, box);
         return;
     }
     int const bandRows = band_rows(box.x1 - box.x0 + 1);
-    int const bands = (rows + bandRows - 1) / bandRows;
+    int const firstBand = box.y0 / bandRows;
+    int const bands = box.y1 / bandRows - firstBand + 1;
 #pragma omp parallel for schedule(static)
     for (int b = 0; b < bands; ++b) {
 #ifdef _OPENMP
         // The mixers' own row split would start a team inside this one.
         omp_set_num_threads(1);
 #endif
-        int const y0 = box.y0 + b * bandRows;
-        BoundingBox<int> const band(box.x0, y0, box.x1, std::min(y0 + bandRows - 1, box.y1));
+        int const y0 = (firstBand + b) * bandRows;
+        BoundingBox<int> const band(box.x0, std::max(y0, box.y0), box.x1, std::min(y0 + bandRows - 1, box.y1));
+        target->FillBBox(band, background);
         for (DrawEntry const& entry : mDrawList)
             if (entry.mDraw)
-                target->Mix_BBox(entry.mpImage, entry.mMode, band);
+                MixEntry(target, entry, band);
     }
 }
 
@@ -317,8 +363,10 @@ std::size_t LayerManager::PrepareCompositeCache(std::size_t split, ColorA8 backg
 void LayerManager::MixBandsOverCache(Image* target, BoundingBox<int> const& box, std::size_t split,
                                      ColorA8 background)
 {
-    Canvas* const cacheCanvas = mpCacheCanvas.get();
-    Image* const cache = cacheCanvas->GetImage();
+    Image* const cache = mpCacheCanvas->GetImage();
+    // Filled through the picture: the canvas's own fill would take its lock
+    // on every thread.
+    ColorA8 const premultipliedBackground = premultiplied_pixel(background);
     int const width = cache->mWidth;
     int const height = cache->mHeight;
     int const ty0 = box.y0 / kCacheTileRows;
@@ -348,10 +396,10 @@ void LayerManager::MixBandsOverCache(Image* target, BoundingBox<int> const& box,
                 ++end;
             BoundingBox<int> const tiles(tx * kCacheTileColumns, rowTop,
                                          std::min((end + 1) * kCacheTileColumns, width) - 1, rowBottom);
-            cacheCanvas->FillBBox(tiles, background);
+            cache->FillBBox(tiles, premultipliedBackground);
             for (std::size_t k = 0; k < split; ++k)
                 if (mDrawList[k].mDraw)
-                    cache->Mix_BBox(mDrawList[k].mpImage, mDrawList[k].mMode, tiles);
+                    MixEntry(cache, mDrawList[k], tiles);
             std::fill(valid + tx, valid + end + 1, static_cast<unsigned char>(1));
             tx = end + 1;
         }
@@ -359,7 +407,7 @@ void LayerManager::MixBandsOverCache(Image* target, BoundingBox<int> const& box,
         target->CopyBBoxFrom(*cache, band);
         for (std::size_t k = split; k < n; ++k)
             if (mDrawList[k].mDraw)
-                target->Mix_BBox(mDrawList[k].mpImage, mDrawList[k].mMode, band);
+                MixEntry(target, mDrawList[k], band);
     }
 }
 
@@ -392,8 +440,9 @@ void LayerManager::Update(bool draw)
     {
         QMutexLocker lock(&mMutex);
         for (auto const& [id, layer] : mLayers) {
+            // Opacity, visibility, mode: no pixel of any layer changes.
             if (layer->UpdateParameters())
-                RequestFullRedraw();
+                RedrawAllKeepingPixels();
             layer->Update();
         }
     }
@@ -473,6 +522,12 @@ void LayerManager::RequestFullRedraw()
 {
     // Whoever changed pixels without reporting them asks for this.
     mCacheEpoch.fetch_add(1);
+    QMutexLocker lock(&mMutex);
+    mRedrawBox = mpCanvas->GetBBox();
+}
+
+void LayerManager::RedrawAllKeepingPixels()
+{
     QMutexLocker lock(&mMutex);
     mRedrawBox = mpCanvas->GetBBox();
 }
@@ -564,7 +619,7 @@ void LayerManager::SetIsGrayscaleView(bool on)
     mpPainter->Exec([this, on] {
         QMutexLocker lock(&mMutex);
         mGrayscaleView = on;
-        RequestFullRedraw();
+        RedrawAllKeepingPixels();
     }, "LayerManager::SetIsGrayscaleView");
 }
 
@@ -581,7 +636,7 @@ void LayerManager::SetSampleFactor(float factor)
     QMutexLocker pass(&mCompositingMutex);
     mpCanvas->SetSampleFactor(factor);
     mpTempCanvas->SetSampleFactor(factor);
-    RequestFullRedraw();
+    RedrawAllKeepingPixels();
 }
 
 void LayerManager::CreateTempCanvas()

@@ -1,5 +1,6 @@
 #include "common/painter/layers/layer_manager.h"
 
+#include "common/painter/images/image.h"
 #include "common/painter/layers/canvas.h"
 #include "common/painter/layers/layer_bitmap.h"
 #include "common/painter/layers/layer_manager_host.h"
@@ -212,6 +213,10 @@ void LayerManager::AddLayer(Layer* layer, int position)
         int const n = int(mLayers.size());
         mLayersAboutToChangeCallbacks.Process("LayerManager");
         int const id = layer->GetId();
+        // Its picture may have been written while out of the stack without a
+        // report that reached anyone.
+        if (auto* const bitmap = dynamic_cast<LayerBitmap*>(layer))
+            bitmap->mpImage->ForgetTransparentTiles();
         mLayers[id] = layer;
         mOrder.push_back(id);
         mPositions[id] = n;
@@ -246,7 +251,7 @@ bool LayerManager::MoveLayer(int from, int to)
     }
     if (newPosition == GetCurrentLayerIndex())
         mCurrentIndexChangedCallbacks.Process("LayerManager", newPosition);
-    RequestFullRedraw();
+    RedrawAllKeepingPixels();
     CheckConsistency();
     return true;
 }

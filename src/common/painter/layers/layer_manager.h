@@ -136,6 +136,10 @@ public:
     // the background and the layers below. Off, every pass mixes every
     // layer; either way the pixels are the same.
     void SetCompositeCacheEnabled(bool on);
+    // Passes leave out the tiles of layer pictures that hold only
+    // transparent pixels, learning which those are as they read them; off,
+    // every layer is mixed whole. Either way the pixels are the same.
+    void SetTransparentTileSkipping(bool on);
     // The listeners that draw between the layers draw nothing while idle
     // returns true (it may be called on any thread that composites): the
     // pass then skips them and may go band by band.
@@ -202,6 +206,8 @@ private:
         Image* mpImage;
         ColorMixMode::Enum mMode;
         bool mDraw;
+        // Mixed leaving out the picture's transparent tiles.
+        bool mSkipTransparent;
     };
 
     void SetCurrentLayer(int position, int id, bool writeParameter);
@@ -211,10 +217,22 @@ private:
     // Layers bottom first.
     std::vector<Layer*> LayersInDrawingOrder() const;
     BoundingBox<int> TakeRedrawBox();
+    // The whole canvas into the redraw box, for a change that leaves every
+    // pixel of every layer as it was: what passes learned of the pixels (the
+    // kept composite's tiles, the transparent tiles) stays, where a
+    // full-redraw request drops it. The kept composite sees the change in
+    // what it was made of.
+    void RedrawAllKeepingPixels();
     ColorA8 MixedColorAt(int x, int y, int layerId, ColorA8 const* color, ColorA8 start) const;
     void ApplyGrayscale(Image* image, BoundingBox<int> const& box);
-    // Every layer of the draw list into target over box, band by band.
-    void MixBands(Image* target, BoundingBox<int> const& box) const;
+    // The background (premultiplied), then every layer of the draw list,
+    // into target over box, band by band.
+    void MixBands(Image* target, BoundingBox<int> const& box, ColorA8 background) const;
+    // The draw list's pictures made ready for skipping their transparent
+    // tiles, and what was learned of them forgotten after a full-redraw
+    // request.
+    void PrepareTransparentTiles();
+    static void MixEntry(Image* target, DrawEntry const& entry, BoundingBox<int> const& box);
     // The draw-list position from which a pass mixes over the kept
     // composite, the cache made ready for it; 0 when the pass mixes all.
     std::size_t PrepareCompositeCache(std::size_t split, ColorA8 background);
@@ -283,6 +301,9 @@ private:
     std::uint64_t mCacheEpochSeen = 0;
     std::atomic<std::uint64_t> mCacheEpoch{1};
     std::atomic<bool> mCacheEnabled{true};
+    std::atomic<bool> mSkipTransparent{true};
+    // The full-redraw epoch up to which the pictures' tiles were forgotten.
+    std::uint64_t mTilesEpochSeen = 0;
     std::function<bool()> mDrawnOnCanvasIdle;
     // The listeners this manager put on layers, silenced when it goes, since
     // a removed layer may outlive it in an undo step.

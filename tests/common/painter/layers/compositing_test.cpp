@@ -11,22 +11,6 @@
 
 namespace {
 
-// Every pixel of the artwork canvas against the per-pixel oracle.
-::testing::AssertionResult CanvasEqualsOracle(LayerManager const& m)
-{
-    Image const* const canvas = m.GetCanvas()->GetImageConst();
-    for (int y = 0; y < canvas->mHeight; ++y) {
-        for (int x = 0; x < canvas->mWidth; ++x) {
-            ColorA8 const expected = m.GetMixedColorAtOverBackground(x, y, -1, nullptr);
-            ColorA8 const got = pixel(canvas, x, y);
-            if (got != expected)
-                return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << got << ", oracle "
-                                                     << expected;
-        }
-    }
-    return ::testing::AssertionSuccess();
-}
-
 // A random stack of 1 to 8 layers: random pixels, modes, opacities,
 // visibility, render switch, order direction and background.
 void BuildRandomStack(LayerManager& m, std::mt19937& rng)

@@ -6,6 +6,8 @@
 #include "common/painter/layers/layer_manager.h"
 #include "common/painter/layers/layer_manager_host.h"
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <random>
 
@@ -74,4 +76,20 @@ inline void fill_random_premultiplied(Image* image, std::mt19937& rng)
 inline ColorA8 pixel(Image const* image, int x, int y)
 {
     return image->mpPixels[std::ptrdiff_t(y) * image->mWidth + x];
+}
+
+// Every pixel of the artwork canvas against the per-pixel oracle.
+inline ::testing::AssertionResult CanvasEqualsOracle(LayerManager const& m)
+{
+    Image const* const canvas = m.GetCanvas()->GetImageConst();
+    for (int y = 0; y < canvas->mHeight; ++y) {
+        for (int x = 0; x < canvas->mWidth; ++x) {
+            ColorA8 const expected = m.GetMixedColorAtOverBackground(x, y, -1, nullptr);
+            ColorA8 const got = pixel(canvas, x, y);
+            if (got != expected)
+                return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << got << ", oracle "
+                                                     << expected;
+        }
+    }
+    return ::testing::AssertionSuccess();
 }
