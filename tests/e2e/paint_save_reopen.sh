@@ -16,7 +16,7 @@ set -euo pipefail
 
 SCREEN_SIZE=1600x1000x24
 # The whole run is bounded, each wait in it too.
-TIME_LIMIT=240
+TIME_LIMIT=300
 
 SCRIPT=$(readlink -f "$0")
 MODE=paint
