@@ -33,19 +33,7 @@ struct Twins
 
     ::testing::AssertionResult Same()
     {
-        Image const* const a = kept.mManager->GetCanvas()->GetImageConst();
-        Image const* const b = full.mManager->GetCanvas()->GetImageConst();
-        if (a->mWidth != b->mWidth || a->mHeight != b->mHeight)
-            return ::testing::AssertionFailure() << "sizes differ";
-        for (int y = 0; y < a->mHeight; ++y) {
-            for (int x = 0; x < a->mWidth; ++x) {
-                if (pixel(a, x, y) != pixel(b, x, y))
-                    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << pixel(a, x, y)
-                                                         << " over the kept composite, " << pixel(b, x, y)
-                                                         << " mixed whole";
-            }
-        }
-        return ::testing::AssertionSuccess();
+        return SameCanvases(*kept.mManager, "over the kept composite", *full.mManager, "mixed whole");
     }
 
     int KeptPasses() const { return kept.mManager->GetStatistics().Get(kKeptStatistic).mCount; }

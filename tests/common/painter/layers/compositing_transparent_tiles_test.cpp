@@ -79,16 +79,7 @@ struct Twins
 
     ::testing::AssertionResult Same()
     {
-        Image const* const a = skipping.mManager->GetCanvas()->GetImageConst();
-        Image const* const b = whole.mManager->GetCanvas()->GetImageConst();
-        if (a->mWidth != b->mWidth || a->mHeight != b->mHeight)
-            return ::testing::AssertionFailure() << "sizes differ";
-        for (int y = 0; y < a->mHeight; ++y)
-            for (int x = 0; x < a->mWidth; ++x)
-                if (pixel(a, x, y) != pixel(b, x, y))
-                    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << pixel(a, x, y)
-                                                         << " skipping, " << pixel(b, x, y) << " mixed whole";
-        return ::testing::AssertionSuccess();
+        return SameCanvases(*skipping.mManager, "skipping", *whole.mManager, "mixed whole");
     }
 
     ManagerFixture skipping;

@@ -78,6 +78,23 @@ inline ColorA8 pixel(Image const* image, int x, int y)
     return image->mpPixels[std::ptrdiff_t(y) * image->mWidth + x];
 }
 
+// The canvases of two artworks fed the same changes, pixel for pixel; the
+// names say which way each was mixed.
+inline ::testing::AssertionResult SameCanvases(LayerManager const& first, char const* firstName,
+                                               LayerManager const& second, char const* secondName)
+{
+    Image const* const a = first.GetCanvas()->GetImageConst();
+    Image const* const b = second.GetCanvas()->GetImageConst();
+    if (a->mWidth != b->mWidth || a->mHeight != b->mHeight)
+        return ::testing::AssertionFailure() << "sizes differ";
+    for (int y = 0; y < a->mHeight; ++y)
+        for (int x = 0; x < a->mWidth; ++x)
+            if (pixel(a, x, y) != pixel(b, x, y))
+                return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << pixel(a, x, y) << " "
+                                                     << firstName << ", " << pixel(b, x, y) << " " << secondName;
+    return ::testing::AssertionSuccess();
+}
+
 // Every pixel of the artwork canvas against the per-pixel oracle.
 inline ::testing::AssertionResult CanvasEqualsOracle(LayerManager const& m)
 {
