@@ -11,6 +11,7 @@
 // piecewise modes) are selects, so one text serves one pixel and a vector
 // of pixels alike.
 
+#include "common/painter/images/byte_scale.h"
 #include "common/painter/images/color_conversions.h"
 #include "common/painter/images/color_mix_mode.h"
 #include "common/painter/images/isa_namespace.h"
@@ -18,6 +19,7 @@
 #include "parameters/color_a.h"
 
 #include <cstdint>
+#include <type_traits>
 
 namespace ColorBlending {
 inline namespace VELLORA_ISA {
@@ -27,7 +29,7 @@ inline namespace VELLORA_ISA {
 // alphas, a = sa/255 and b = da/255 the coverages. The caller clamps v to the
 // output alpha and rounds it.
 template <ColorMixMode::Enum M, class L>
-inline typename L::F separable_value(typename L::F s, typename L::F d, typename L::F sa, typename L::F da,
+VELLORA_PIXEL_INLINE typename L::F separable_value(typename L::F s, typename L::F d, typename L::F sa, typename L::F da,
                                      typename L::F a, typename L::F b)
 {
     using namespace pixel_math;
@@ -108,7 +110,7 @@ inline typename L::F separable_value(typename L::F s, typename L::F d, typename 
 
 // Separable modes over a destination with alpha > 0.
 template <ColorMixMode::Enum M, class L>
-inline typename L::U separable_word(typename L::I sb, typename L::I sg, typename L::I sr, typename L::I sa,
+VELLORA_PIXEL_INLINE typename L::U separable_word(typename L::I sb, typename L::I sg, typename L::I sr, typename L::I sa,
                                     typename L::I db, typename L::I dg, typename L::I dr, typename L::I da)
 {
     using namespace pixel_math;
@@ -121,7 +123,7 @@ inline typename L::U separable_word(typename L::I sb, typename L::I sg, typename
     F const ao = min_c(fsa + fda * (1.0f - a), 255.0f);
     // min(v, ao), then nearest(v) when v > 0 and 0 otherwise; rounding
     // max(v, 0) instead keeps the vector loops free of branches.
-    auto channel = [&](I s, I d) {
+    auto channel = [&](I s, I d) VELLORA_LAMBDA_INLINE {
         F const v = min_of(separable_value<M, L>(L::to_float(s), L::to_float(d), fsa, fda, a, b), ao);
         return nearest<L>(max_c(v, 0.0f));
     };
@@ -131,7 +133,7 @@ inline typename L::U separable_word(typename L::I sb, typename L::I sg, typename
 // Component modes: the destination recoloured with hue, saturation or value
 // of the source, keeping the destination alpha.
 template <ColorMixMode::Enum M, class L>
-inline typename L::U component_word(typename L::I sb, typename L::I sg, typename L::I sr, typename L::I sa,
+VELLORA_PIXEL_INLINE typename L::U component_word(typename L::I sb, typename L::I sg, typename L::I sr, typename L::I sa,
                                     typename L::I db, typename L::I dg, typename L::I dr, typename L::I da)
 {
     using namespace pixel_math;
@@ -139,7 +141,7 @@ inline typename L::U component_word(typename L::I sb, typename L::I sg, typename
     using F = typename L::F;
     using I = typename L::I;
     // Straight colours; a zero alpha gives 255 here, a value not used below.
-    auto straight = [](I c, F f) { return L::trunc_to_int(min_c(L::to_float(c) * f + 0.5f, 255.0f)); };
+    auto straight = [](I c, F f) VELLORA_LAMBDA_INLINE { return L::trunc_to_int(min_c(L::to_float(c) * f + 0.5f, 255.0f)); };
     F const fs = 255.0f / L::to_float(sa);
     F const fd = 255.0f / L::to_float(da);
     I const Bs = straight(sb, fs), Gs = straight(sg, fs), Rs = straight(sr, fs);
@@ -162,7 +164,7 @@ inline typename L::U component_word(typename L::I sb, typename L::I sg, typename
     F const F1 = 1.0f - E;
     F const at = min_c(F1 * fda + fu, 255.0f);
     F const back = 255.0f / L::to_float(nearest<L>(at));
-    auto channel = [&](I d, I m, I straightD) {
+    auto channel = [&](I d, I m, I straightD) VELLORA_LAMBDA_INLINE {
         // No overlap (u = 0): the destination, rewritten from its straight value.
         I const kept = L::trunc_to_int(min_of(L::to_float(straightD) * dak + 0.5f, fda));
         I const pm = L::trunc_to_int(min_of(L::to_float(m) * E + 0.5f, fu));
@@ -176,17 +178,20 @@ inline typename L::U component_word(typename L::I sb, typename L::I sg, typename
 }
 
 // A source byte weakened by the opacity (0 <= opacity < 1): one for all
-// lanes (float), or one per lane (L::F).
+// lanes (float), or one per lane (L::F), or one as its integer form.
 template <class L, class O = float>
-inline typename L::I scale_byte(typename L::I v, O opacity)
+VELLORA_PIXEL_INLINE typename L::I scale_byte(typename L::I v, O opacity)
 {
-    return pixel_math::nearest<L>(L::to_float(v) * opacity);
+    if constexpr (std::is_same_v<O, ByteScale>)
+        return (v * opacity.mul + opacity.add) >> 16;
+    else
+        return pixel_math::nearest<L>(L::to_float(v) * opacity);
 }
 
 // Pixel words 0xAARRGGBB of a source blended into a destination. Scaled says
 // that the opacity is below 1 and applies; it then lies in [0, 1).
 template <ColorMixMode::Enum M, bool Scaled, class L, class O = float>
-inline typename L::U mix_word(typename L::U dst, typename L::U src, O opacity)
+VELLORA_PIXEL_INLINE typename L::U mix_word(typename L::U dst, typename L::U src, O opacity)
 {
     using namespace pixel_math;
     using I = typename L::I;
@@ -222,7 +227,7 @@ inline typename L::U mix_word(typename L::U dst, typename L::U src, O opacity)
 
 // The source bytes weakened by the opacity, as in mix_word.
 template <bool Scaled, class L, class O = float>
-inline typename L::U scaled_source(typename L::U src, O opacity)
+VELLORA_PIXEL_INLINE typename L::U scaled_source(typename L::U src, O opacity)
 {
     using namespace pixel_math;
     if constexpr (Scaled)
@@ -234,7 +239,7 @@ inline typename L::U scaled_source(typename L::U src, O opacity)
 
 // NORMAL with two channels in each 32-bit word (16-bit halves, L::H).
 template <bool Scaled, class L, class O = float>
-inline typename L::U normal_word_integer(typename L::U dst, typename L::U src, O opacity)
+VELLORA_PIXEL_INLINE typename L::U normal_word_integer(typename L::U dst, typename L::U src, O opacity)
 {
     using namespace pixel_math;
     using U = typename L::U;
@@ -243,7 +248,7 @@ inline typename L::U normal_word_integer(typename L::U dst, typename L::U src, O
     U const m = 255u - (s >> 24);
     H const mm = L::as_halves(m | (m << 16));
     // x * m / 255, rounded, for x * m <= 65025.
-    auto mul = [&](H x) { return L::mulhi(x * mm + 128, H{} + 257); };
+    auto mul = [&](H x) VELLORA_LAMBDA_INLINE { return L::mulhi(x * mm + 128, H{} + 257); };
     H const sumBR = mul(L::as_halves(dst & 0x00FF00FFu)) + L::as_halves(s & 0x00FF00FFu);
     H const sumGA = mul(L::as_halves((dst >> 8) & 0x00FF00FFu)) + L::as_halves((s >> 8) & 0x00FF00FFu);
     // The alpha half of sumGA is A; every channel is clamped to it.
@@ -257,7 +262,7 @@ inline typename L::U normal_word_integer(typename L::U dst, typename L::U src, O
 // ADDITIVE in saturating bytes (L::B): min(d + s, A) on all four bytes
 // gives A in the alpha byte as well, since A <= sa + da.
 template <bool Scaled, class L, class O = float>
-inline typename L::U additive_word_integer(typename L::U dst, typename L::U src, O opacity)
+VELLORA_PIXEL_INLINE typename L::U additive_word_integer(typename L::U dst, typename L::U src, O opacity)
 {
     using namespace pixel_math;
     using U = typename L::U;

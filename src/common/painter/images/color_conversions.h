@@ -31,7 +31,7 @@ namespace hsv {
 inline namespace VELLORA_ISA {
 
 template <class L>
-inline void from_rgb(typename L::I R, typename L::I G, typename L::I B,
+VELLORA_PIXEL_INLINE void from_rgb(typename L::I R, typename L::I G, typename L::I B,
                      typename L::F& H, typename L::F& S, typename L::F& V)
 {
     using namespace pixel_math;
@@ -56,7 +56,7 @@ inline void from_rgb(typename L::I R, typename L::I G, typename L::I B,
 
 // Fractions before the conversion to bytes. The hue must lie in [0, 360).
 template <class L>
-inline void to_rgb_fractions(typename L::F H, typename L::F S, typename L::F V,
+VELLORA_PIXEL_INLINE void to_rgb_fractions(typename L::F H, typename L::F S, typename L::F V,
                              typename L::F& r, typename L::F& g, typename L::F& b)
 {
     using F = typename L::F;
@@ -73,7 +73,7 @@ inline void to_rgb_fractions(typename L::F H, typename L::F S, typename L::F V,
 }
 
 template <class L>
-inline void to_rgb(typename L::F H, typename L::F S, typename L::F V,
+VELLORA_PIXEL_INLINE void to_rgb(typename L::F H, typename L::F S, typename L::F V,
                    typename L::I& R, typename L::I& G, typename L::I& B)
 {
     typename L::F r, g, b;

@@ -16,3 +16,14 @@
 #else
 #define VELLORA_ISA isa_baseline
 #endif
+
+// The pixel formulas run 16 pixels a call in the row loops; left to itself
+// the compiler calls the larger ones out of line, and the calls, with their
+// vector arguments through memory, cost as much as the arithmetic.
+#if defined(__GNUC__)
+#define VELLORA_PIXEL_INLINE inline __attribute__((always_inline))
+#define VELLORA_LAMBDA_INLINE __attribute__((always_inline))
+#else
+#define VELLORA_PIXEL_INLINE inline
+#define VELLORA_LAMBDA_INLINE
+#endif

@@ -15,24 +15,25 @@
 namespace mix_rows {
 inline namespace VELLORA_ISA {
 
-template <int N, ColorMixMode::Enum M, bool Scaled>
-inline typename pixel_math::VectorLanes<N>::U mix_vector(typename pixel_math::VectorLanes<N>::U d,
-                                                         typename pixel_math::VectorLanes<N>::U s, float opacity)
+template <int N, ColorMixMode::Enum M, bool Scaled, class O>
+VELLORA_PIXEL_INLINE typename pixel_math::VectorLanes<N>::U mix_vector(typename pixel_math::VectorLanes<N>::U d,
+                                                                       typename pixel_math::VectorLanes<N>::U s,
+                                                                       O opacity)
 {
     using L = pixel_math::VectorLanes<N>;
     if constexpr (M == ColorMixMode::NORMAL)
-        return ColorBlending::normal_word_integer<Scaled, L>(d, s, opacity);
+        return ColorBlending::normal_word_integer<Scaled, L, O>(d, s, opacity);
     else if constexpr (M == ColorMixMode::ADDITIVE)
-        return ColorBlending::additive_word_integer<Scaled, L>(d, s, opacity);
+        return ColorBlending::additive_word_integer<Scaled, L, O>(d, s, opacity);
     else
-        return ColorBlending::mix_word<M, Scaled, L>(d, s, opacity);
+        return ColorBlending::mix_word<M, Scaled, L, O>(d, s, opacity);
 }
 
 // Each pixel is read from memory once: left to itself the compiler reloads
 // an operand for every instruction that uses it, and the loads, not the
 // arithmetic, then bound the fastest modes.
 template <class U>
-inline void keep_in_registers(U& a, U& b)
+VELLORA_PIXEL_INLINE void keep_in_registers(U& a, U& b)
 {
 #if defined(__x86_64__) || defined(__i386__)
     __asm__("" : "+v"(a), "+v"(b));
@@ -42,8 +43,8 @@ inline void keep_in_registers(U& a, U& b)
 #endif
 }
 
-template <int N, ColorMixMode::Enum M, bool Scaled>
-void direct_row(ColorA8* dst, ColorA8 const* src, int count, float opacity)
+template <int N, ColorMixMode::Enum M, bool Scaled, class O>
+void direct_span(ColorA8* dst, ColorA8 const* src, int count, O opacity)
 {
     using U = typename pixel_math::VectorLanes<N>::U;
     int i = 0;
@@ -52,7 +53,7 @@ void direct_row(ColorA8* dst, ColorA8 const* src, int count, float opacity)
         std::memcpy(&d, static_cast<void const*>(dst + i), sizeof d);
         std::memcpy(&s, static_cast<void const*>(src + i), sizeof s);
         keep_in_registers(d, s);
-        d = mix_vector<N, M, Scaled>(d, s, opacity);
+        d = mix_vector<N, M, Scaled, O>(d, s, opacity);
         std::memcpy(static_cast<void*>(dst + i), &d, sizeof d);
     }
     if (i < count) {
@@ -61,13 +62,13 @@ void direct_row(ColorA8* dst, ColorA8 const* src, int count, float opacity)
         std::size_t const bytes = std::size_t(count - i) * 4;
         std::memcpy(&d, static_cast<void const*>(dst + i), bytes);
         std::memcpy(&s, static_cast<void const*>(src + i), bytes);
-        d = mix_vector<N, M, Scaled>(d, s, opacity);
+        d = mix_vector<N, M, Scaled, O>(d, s, opacity);
         std::memcpy(static_cast<void*>(dst + i), &d, bytes);
     }
 }
 
-template <int N, ColorMixMode::Enum M, bool Scaled>
-void sampled_row(ColorA8* dst, ColorA8 const* src, int step, int count, float opacity)
+template <int N, ColorMixMode::Enum M, bool Scaled, class O>
+void sampled_span(ColorA8* dst, ColorA8 const* src, int step, int count, O opacity)
 {
     using U = typename pixel_math::VectorLanes<N>::U;
     for (int i = 0; i < count; i += N) {
@@ -79,13 +80,39 @@ void sampled_row(ColorA8* dst, ColorA8 const* src, int step, int count, float op
             std::memcpy(&w, static_cast<void const*>(src + std::ptrdiff_t(i + j) * step), 4);
             s[j] = w;
         }
-        d = mix_vector<N, M, Scaled>(d, s, opacity);
+        d = mix_vector<N, M, Scaled, O>(d, s, opacity);
         std::memcpy(static_cast<void*>(dst + i), &d, std::size_t(n) * 4);
     }
 }
 
+// A scaled row weakens its source bytes with the integer form of the
+// opacity where there is one.
+template <int N, ColorMixMode::Enum M, bool Scaled>
+void direct_row(ColorA8* dst, ColorA8 const* src, int count, float opacity)
+{
+    if constexpr (Scaled) {
+        if (ColorBlending::ByteScale const* q = ColorBlending::byte_scale_for(opacity)) {
+            direct_span<N, M, true, ColorBlending::ByteScale>(dst, src, count, *q);
+            return;
+        }
+    }
+    direct_span<N, M, Scaled, float>(dst, src, count, opacity);
+}
+
+template <int N, ColorMixMode::Enum M, bool Scaled>
+void sampled_row(ColorA8* dst, ColorA8 const* src, int step, int count, float opacity)
+{
+    if constexpr (Scaled) {
+        if (ColorBlending::ByteScale const* q = ColorBlending::byte_scale_for(opacity)) {
+            sampled_span<N, M, true, ColorBlending::ByteScale>(dst, src, step, count, *q);
+            return;
+        }
+    }
+    sampled_span<N, M, Scaled, float>(dst, src, step, count, opacity);
+}
+
 template <int N, ColorMixMode::Enum M>
-inline typename pixel_math::VectorLanes<N>::U cover_vector(typename pixel_math::VectorLanes<N>::U d,
+VELLORA_PIXEL_INLINE typename pixel_math::VectorLanes<N>::U cover_vector(typename pixel_math::VectorLanes<N>::U d,
                                                            typename pixel_math::VectorLanes<N>::U s,
                                                            typename pixel_math::VectorLanes<N>::F cover)
 {
@@ -137,7 +164,7 @@ void cover_row(ColorA8* dst, ColorA8 colour, float const* cover, int count)
 }
 
 template <int N>
-inline typename pixel_math::VectorLanes<N>::U erase_vector(typename pixel_math::VectorLanes<N>::U d,
+VELLORA_PIXEL_INLINE typename pixel_math::VectorLanes<N>::U erase_vector(typename pixel_math::VectorLanes<N>::U d,
                                                            typename pixel_math::VectorLanes<N>::F cover)
 {
     using namespace pixel_math;
@@ -146,7 +173,7 @@ inline typename pixel_math::VectorLanes<N>::U erase_vector(typename pixel_math::
     using U = typename L::U;
     using F = typename L::F;
     F const w = max_of(cover, F{});
-    auto weakened = [&](I byte) { return L::trunc_to_int(L::to_float(byte) * w); };
+    auto weakened = [&](I byte) VELLORA_LAMBDA_INLINE { return L::trunc_to_int(L::to_float(byte) * w); };
     I const a = min_c(weakened(alpha_of<L>(d)), 255);
     U const out = make_word<L>(min_of(weakened(blue_of<L>(d)), a), min_of(weakened(green_of<L>(d)), a),
                                min_of(weakened(red_of<L>(d)), a), a);

@@ -29,14 +29,14 @@ constexpr double k2d = double(k2);
 // unordered, so a NaN never survives a clamp (the semantics of the SSE
 // instructions as well).
 template <class T>
-inline T min_of(T x, T y) { return x < y ? x : y; }
+VELLORA_PIXEL_INLINE T min_of(T x, T y) { return x < y ? x : y; }
 template <class T>
-inline T max_of(T x, T y) { return x > y ? x : y; }
+VELLORA_PIXEL_INLINE T max_of(T x, T y) { return x > y ? x : y; }
 // The same against a constant of the element type.
 template <class T, class C>
-inline T min_c(T x, C c) { return x < c ? x : c; }
+VELLORA_PIXEL_INLINE T min_c(T x, C c) { return x < c ? x : c; }
 template <class T, class C>
-inline T max_c(T x, C c) { return x > c ? x : c; }
+VELLORA_PIXEL_INLINE T max_c(T x, C c) { return x > c ? x : c; }
 
 struct ScalarLanes
 {
@@ -60,7 +60,7 @@ struct ScalarLanes
 // adding 0.5 in double precision and truncating, because the fractional part
 // of a float is exact; kept in single precision so that it vectorises.
 template <class L>
-inline typename L::I nearest(typename L::F x)
+VELLORA_PIXEL_INLINE typename L::I nearest(typename L::F x)
 {
     typename L::I const t = L::trunc_to_int(x);
     return t + L::one_if((x - L::to_float(t)) >= 0.5f);
@@ -70,15 +70,15 @@ inline int nearest(float x) { return nearest<ScalarLanes>(x); }
 
 // Channels of pixel words 0xAARRGGBB.
 template <class L>
-inline typename L::I blue_of(typename L::U w) { return L::as_int(w & 0xFFu); }
+VELLORA_PIXEL_INLINE typename L::I blue_of(typename L::U w) { return L::as_int(w & 0xFFu); }
 template <class L>
-inline typename L::I green_of(typename L::U w) { return L::as_int((w >> 8) & 0xFFu); }
+VELLORA_PIXEL_INLINE typename L::I green_of(typename L::U w) { return L::as_int((w >> 8) & 0xFFu); }
 template <class L>
-inline typename L::I red_of(typename L::U w) { return L::as_int((w >> 16) & 0xFFu); }
+VELLORA_PIXEL_INLINE typename L::I red_of(typename L::U w) { return L::as_int((w >> 16) & 0xFFu); }
 template <class L>
-inline typename L::I alpha_of(typename L::U w) { return L::as_int(w >> 24); }
+VELLORA_PIXEL_INLINE typename L::I alpha_of(typename L::U w) { return L::as_int(w >> 24); }
 template <class L>
-inline typename L::U make_word(typename L::I b, typename L::I g, typename L::I r, typename L::I a)
+VELLORA_PIXEL_INLINE typename L::U make_word(typename L::I b, typename L::I g, typename L::I r, typename L::I a)
 {
     return L::as_uint(b) | (L::as_uint(g) << 8) | (L::as_uint(r) << 16) | (L::as_uint(a) << 24);
 }

@@ -82,6 +82,12 @@ void LayerManager::DrawLayersOnCanvas(BoundingBox<int> const& requested, ImageOn
     {
         QMutexLocker tempLock(&temp->mMutex);
         Clock::time_point const blending = Clock::now();
+        // A pass over a box fills every pixel of it again; one over listed
+        // pixels only those.
+        bool const fillsStale = !pixels && box.Intersected(mTempStale) == mTempStale;
+        if (!mTempStale.IsEmpty() && !fillsStale)
+            tempImage->CopyBBoxFrom(*canvasImage, mTempStale);
+        mTempStale.Clear();
         tempImage->ResetUpdate();
         ColorA8 background;
         bool grayscale;
@@ -174,13 +180,7 @@ void LayerManager::DrawLayersOnCanvas(BoundingBox<int> const& requested, ImageOn
         canvasImage->Update(box);
         mStatistics.Add(kTimerCopy, seconds_since(t));
     }
-    {
-        QMutexLocker tempLock(&temp->mMutex);
-        // On this thread: on a machine whose cores other programs keep busy,
-        // a team for the copy alone waits for its slowest member longer than
-        // the copy takes.
-        tempImage->CopyBBoxFrom(*canvasImage, box);
-    }
+    mTempStale = box;
     mStatistics.Add(kTimerAll, seconds_since(start));
 }
 
@@ -648,6 +648,7 @@ void LayerManager::CreateTempCanvas()
     temp->SetSampleFactor(mpCanvas->mSampleFactor);
     QMutexLocker lock(&mMutex);
     mpTempCanvas = std::move(temp);
+    mTempStale = mpCanvas->GetBBox();
     mpCacheCanvas.reset();
 }
 

@@ -246,6 +246,11 @@ private:
     // canvas or deletes layers, so nothing changes under a pass.
     QMutexLog mCompositingMutex;
     std::unique_ptr<Canvas> mpTempCanvas;
+    // Where the temporary picture may differ from the artwork picture: the
+    // box of the last pass, whose old pixels the exchange left behind. The
+    // next pass copies them back first unless it fills that box anew, so a
+    // full redraw copies nothing. Under the compositing mutex.
+    BoundingBox<int> mTempStale;
     LayerManagerHost* mpPainter;
     Canvas* mpCanvas = nullptr;
 

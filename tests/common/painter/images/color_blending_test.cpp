@@ -132,7 +132,9 @@ TEST(ColorBlending, RowLoopsOfEveryInstructionSetEqualThePerPixelFunctor)
     for (mix_rows::InstructionSet set : supported_instruction_sets()) {
         mix_rows::Table const table = table_of(set);
         for (int mode = 0; mode < CM::COUNT; ++mode) {
-            for (float opacity : {1.0f, 0.37f}) {
+            // Opacities whose byte scaling rounds near halves, one whose
+            // scaling has no integer form (0.21), and the ends.
+            for (float opacity : {1.0f, 0.37f, 0.7f, 0.5f, 0.21f, 0.0f, 0.99999994f}) {
                 int const scaled = opacity < 1.0f ? 1 : 0;
                 for (int step : {0, 1, 3}) {
                     std::vector<ColorA8> dst = dst0;

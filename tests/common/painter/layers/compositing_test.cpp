@@ -223,6 +223,38 @@ TEST(Compositing, SampleFactorTwoMapsAndClipsChangedBoxes)
     EXPECT_TRUE(CanvasEqualsOracle(m));
 }
 
+// Passes over boxes that do not cover one another: each keeps what the ones
+// before it drew, also where the exchange left old pixels behind.
+TEST(Compositing, PassesOverOtherBoxesKeepWhatEarlierPassesDrew)
+{
+    ManagerFixture f(40, 30);
+    LayerManager& m = *f.mManager;
+    std::mt19937 rng(5);
+    LayerBitmap* const layer = m.AddNewLayerBitmap(ColorA8());
+    fill_random_premultiplied(layer->mpImage, rng);
+    layer->SetOpacity(0.6f);
+    m.RedrawCanvas();
+    struct Step
+    {
+        BoundingBox<int> painted;
+        BoundingBox<int> pass;
+    };
+    Step const steps[] = {
+        {{2, 2, 9, 9}, {2, 2, 9, 9}},        // a box
+        {{20, 15, 30, 25}, {20, 15, 30, 25}}, // another, apart from it
+        {{0, 0, 39, 29}, {0, 0, 39, 29}},     // the whole canvas
+        {{5, 5, 6, 6}, {0, 0, 10, 10}},       // inside the last pass's box
+        {{30, 0, 39, 5}, {30, 0, 39, 5}},     // then beside it
+    };
+    for (Step const& step : steps) {
+        for (int y = step.painted.y0; y <= step.painted.y1; ++y)
+            for (int x = step.painted.x0; x <= step.painted.x1; ++x)
+                layer->mpImage->mpPixels[y * 40 + x] = ColorA8(rng() % 64u, rng() % 64u, rng() % 64u, 64 + rng() % 128u);
+        m.DrawLayersOnCanvas(step.pass, nullptr);
+        ASSERT_TRUE(CanvasEqualsOracle(m)) << "after the pass over " << step.pass.x0 << "," << step.pass.y0;
+    }
+}
+
 TEST(Compositing, TwoThreadsCompositingEndWithTheOracle)
 {
     ManagerFixture f(64, 48);
@@ -266,10 +298,14 @@ TEST(Compositing, TwoThreadsCompositingEndWithTheOracle)
     first.join();
     second.join();
     EXPECT_TRUE(CanvasEqualsOracle(m));
-    // The temporary picture holds the same composite, ready for the next pass.
-    Image const* const temp = m.GetTempCanvas()->GetImageConst();
-    Image const* const canvas = m.GetCanvas()->GetImageConst();
-    EXPECT_TRUE(std::equal(canvas->mpPixels, canvas->mpPixels + 64 * 48, temp->mpPixels));
+    // A pass over a few pixels hands over a picture that holds the same
+    // composite everywhere else: whatever the last exchange left in the
+    // temporary picture was put right first.
+    m.DrawLayersOnCanvas(BoundingBox<int>(5, 5, 7, 6), nullptr);
+    EXPECT_TRUE(CanvasEqualsOracle(m));
+    m.DrawLayersOnCanvas(BoundingBox<int>(0, 0, 63, 47), nullptr);
+    m.DrawLayersOnCanvas(BoundingBox<int>(60, 40, 63, 47), nullptr);
+    EXPECT_TRUE(CanvasEqualsOracle(m));
 }
 
 // A pass that starts while another hands its picture over waits for the

@@ -1,0 +1,52 @@
+#include "common/painter/images/byte_scale.h"
+
+#include "common/painter/images/color_blending.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace ColorBlending {
+
+std::optional<ByteScale> find_byte_scale(float opacity)
+{
+    if (!(opacity >= 0.0f && opacity < 1.0f))
+        return std::nullopt;
+    std::int64_t want[256];
+    for (int v = 0; v < 256; ++v)
+        want[v] = scale_byte<pixel_math::ScalarLanes>(v, opacity);
+    // (v mul + add) >> 16 == want[v] bounds add from both sides for each v.
+    std::int64_t const base = std::int64_t(double(opacity) * 65536.0);
+    for (std::int64_t mul = std::max<std::int64_t>(0, base - 8); mul <= base + 8; ++mul) {
+        std::int64_t lo = std::numeric_limits<std::int64_t>::min();
+        std::int64_t hi = std::numeric_limits<std::int64_t>::max();
+        for (int v = 0; v < 256; ++v) {
+            lo = std::max(lo, (want[v] << 16) - v * mul);
+            hi = std::min(hi, ((want[v] + 1) << 16) - 1 - v * mul);
+        }
+        if (lo <= hi)
+            return ByteScale{std::int32_t(mul), std::int32_t(std::clamp<std::int64_t>(32768, lo, hi))};
+    }
+    return std::nullopt;
+}
+
+ByteScale const* byte_scale_for(float opacity)
+{
+    struct Last
+    {
+        std::uint32_t bits = 0;
+        bool known = false;
+        std::optional<ByteScale> scale;
+    };
+    thread_local Last last;
+    std::uint32_t bits;
+    std::memcpy(&bits, &opacity, sizeof bits);
+    if (!last.known || last.bits != bits) {
+        last.scale = find_byte_scale(opacity);
+        last.bits = bits;
+        last.known = true;
+    }
+    return last.scale ? &*last.scale : nullptr;
+}
+
+} // namespace ColorBlending
