@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 namespace ColorBlending {
 
@@ -17,9 +16,11 @@ std::optional<ByteScale> find_byte_scale(float opacity)
         want[v] = scale_byte<pixel_math::ScalarLanes>(v, opacity);
     // (v mul + add) >> 16 == want[v] bounds add from both sides for each v.
     std::int64_t const base = std::int64_t(double(opacity) * 65536.0);
-    for (std::int64_t mul = std::max<std::int64_t>(0, base - 8); mul <= base + 8; ++mul) {
-        std::int64_t lo = std::numeric_limits<std::int64_t>::min();
-        std::int64_t hi = std::numeric_limits<std::int64_t>::max();
+    // Both numbers fit 16 bits, so that the vector loops can work on two
+    // channels in each 32-bit word.
+    for (std::int64_t mul = std::max<std::int64_t>(0, base - 8); mul <= std::min<std::int64_t>(base + 8, 65535); ++mul) {
+        std::int64_t lo = 0;
+        std::int64_t hi = 65535;
         for (int v = 0; v < 256; ++v) {
             lo = std::max(lo, (want[v] << 16) - v * mul);
             hi = std::min(hi, ((want[v] + 1) << 16) - 1 - v * mul);

@@ -6,7 +6,7 @@
 namespace ColorBlending {
 
 // A source byte weakened by a fixed opacity as one integer multiply-add,
-// (byte * mul + add) >> 16, giving the same value as the single-precision
+// (byte * mul + add) >> 16 with both numbers in 0..65535, giving the same value as the single-precision
 // nearest(byte * opacity) of the blend formulas for every byte 0..255. The
 // row loops use it for a layer's opacity: four conversions to and from
 // float per pixel cost as much as the blend itself.

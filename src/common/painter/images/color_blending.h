@@ -230,11 +230,27 @@ template <bool Scaled, class L, class O = float>
 VELLORA_PIXEL_INLINE typename L::U scaled_source(typename L::U src, O opacity)
 {
     using namespace pixel_math;
-    if constexpr (Scaled)
+    using U = typename L::U;
+    using H = typename L::H;
+    if constexpr (Scaled && std::is_same_v<O, ByteScale>) {
+        // Two channels in the 16-bit halves of a word: x mul + add is the
+        // high half of the product plus the carry out of the low half.
+        H const mul = H{} + std::uint16_t(opacity.mul);
+        H const add = H{} + std::uint16_t(opacity.add);
+        auto scale = [&](H x) VELLORA_LAMBDA_INLINE {
+            H const low = x * mul;
+            H const sum = low + add;
+            return L::mulhi(x, mul) - reinterpret_cast<H>(sum < low);
+        };
+        U const br = L::as_words(scale(L::as_halves(src & 0x00FF00FFu)));
+        U const ga = L::as_words(scale(L::as_halves((src >> 8) & 0x00FF00FFu)));
+        return br | (ga << 8);
+    } else if constexpr (Scaled) {
         return make_word<L>(scale_byte<L, O>(blue_of<L>(src), opacity), scale_byte<L, O>(green_of<L>(src), opacity),
                             scale_byte<L, O>(red_of<L>(src), opacity), scale_byte<L, O>(alpha_of<L>(src), opacity));
-    else
+    } else {
         return src;
+    }
 }
 
 // NORMAL with two channels in each 32-bit word (16-bit halves, L::H).

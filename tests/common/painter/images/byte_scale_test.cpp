@@ -19,6 +19,9 @@ int float_scaled(int v, float opacity)
 
 ::testing::AssertionResult same_on_every_byte(ByteScale q, float opacity)
 {
+    // The vector loops hold both numbers in 16-bit lanes.
+    if (q.mul < 0 || q.mul > 65535 || q.add < 0 || q.add > 65535)
+        return ::testing::AssertionFailure() << "opacity " << opacity << ": " << q.mul << ", " << q.add;
     for (int v = 0; v < 256; ++v) {
         int const got = (v * q.mul + q.add) >> 16;
         if (got != float_scaled(v, opacity))
