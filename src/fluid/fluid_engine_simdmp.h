@@ -164,11 +164,14 @@ private:
         kTransport1Pass,
         kTransport2Pass,
         kTransport3Pass,
+        kTransport4Pass,
         kRenderingPass,
         kPassCount
     };
     FluidPace mPaces[kPassCount];
     double Cells(BoundingBox<int> const& box) const { return double(box.Width()) * double(box.Height()); }
+    // About the cells of one plane's frame, for the pace.
+    double FrameCells() const;
 
     // -- drying and velocity (private helpers)
     // The processing box within the canvas box (the box Init leaves reaches

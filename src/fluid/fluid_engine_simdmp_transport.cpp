@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #ifdef _OPENMP
 #include <omp.h>
@@ -317,6 +318,37 @@ int paper_grey(float paper)
     return int(lifted > 0.0f ? lifted : 0.0f);
 }
 
+// A plane and the value its frame takes.
+struct FramedPlane
+{
+    float* plane;
+    float value;
+};
+
+// The frames of the planes, rows split on the team: every cell a row's frame
+// takes lies in that row.
+void set_frames(FramedPlane const* planes, int count, int width, int height, int stride)
+{
+    // With w mod 16 = 15 the outer right column would be the next row's
+    // first cell (past the plane in the last row): the frame stays in its row.
+    int const last = std::min(width + 17, stride - 1);
+    int const columns[] = {14, 15, width + 16, width + 17};
+    fluid_parallel_rows(0, height + 1, [&](int y) {
+        bool const whole = y <= 1 || y >= height;
+        for (int i = 0; i < count; ++i) {
+            float* const row = planes[i].plane + std::int64_t(y) * stride;
+            float const value = planes[i].value;
+            if (whole) {
+                std::fill(row + 14, row + last + 1, value);
+                continue;
+            }
+            for (int x : columns)
+                if (x <= last)
+                    row[x] = value;
+        }
+    });
+}
+
 } // namespace
 
 void FluidEngineSimdMP::AddVectDensity()
@@ -403,9 +435,20 @@ void FluidEngineSimdMP::AddVectDensity_Impl<4>()
     Clock::time_point const start = Clock::now();
     static L::Enum const cleared[] = {L::LayerDensR, L::LayerDensG, L::LayerDensB, L::LayerDensA, L::LayerMass,
                                       L::LayerMidR,  L::LayerMidG,  L::LayerMidB,  L::LayerMidA};
+    FramedPlane frames[std::size(cleared) + 1];
+    int count = 0;
     for (L::Enum type : cleared)
-        SetBoundaryFrame(Plane(type), 0.0f);
-    SetBoundaryFrame(Plane(L::LayerFlow), 1.0f);
+        if (float* const plane = Plane(type))
+            frames[count++] = {plane, 0.0f};
+    if (float* const flow = Plane(L::LayerFlow))
+        frames[count++] = {flow, 1.0f};
+    if (count > 0) {
+        // Paced like the others: a frame of a few cells per row is mostly
+        // cache misses, which the team overlaps on an idle machine and
+        // waits for on a busy one.
+        FluidPacedPass const paced(mPaces[kTransport4Pass], count * FrameCells());
+        set_frames(frames, count, mWidth, mHeight, mStride);
+    }
     AddStageTiming(4, nanoseconds_since(start));
 }
 
@@ -413,20 +456,13 @@ void FluidEngineSimdMP::SetBoundaryFrame(float* plane, float value)
 {
     if (!plane)
         return;
-    // With w mod 16 = 15 the outer right column would be the next row's
-    // first cell (past the plane in the last row): the frame stays in its row.
-    int const last = std::min(mWidth + 17, mStride - 1);
-    int const columns[] = {14, 15, mWidth + 16, mWidth + 17};
-    for (int y = 0; y <= mHeight + 1; ++y) {
-        float* const row = plane + std::int64_t(y) * mStride;
-        if (y <= 1 || y >= mHeight) {
-            std::fill(row + 14, row + last + 1, value);
-            continue;
-        }
-        for (int x : columns)
-            if (x <= last)
-                row[x] = value;
-    }
+    FramedPlane const one{plane, value};
+    set_frames(&one, 1, mWidth, mHeight, mStride);
+}
+
+double FluidEngineSimdMP::FrameCells() const
+{
+    return 4.0 * (double(mWidth) + double(mHeight) + 2.0);
 }
 
 void FluidEngineSimdMP::RenderBlend(Image* image)

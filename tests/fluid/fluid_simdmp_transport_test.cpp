@@ -290,21 +290,25 @@ TEST(FluidSimdMPTransport, FrameStaysInsideItsRowWhenWidthModSixteenIsFifteen)
     {
         int w, h;
     };
-    for (Case const k : {Case{15, 4}, Case{31, 6}, Case{1, 3}, Case{16, 5}, Case{100, 7}, Case{20, 1}}) {
-        SCOPED_TRACE("size " + std::to_string(k.w) + "x" + std::to_string(k.h));
-        SimdSheet s(k.w, k.h);
-        float* p = plane(s, L::LayerMass);
-        int const stride = s->GetStride();
-        std::fill(p, p + s->GetSize(), 7.0f);
+    // Rows split on teams of one, of a few, and of more threads than rows.
+    for (Case const k : {Case{15, 4}, Case{31, 6}, Case{1, 3}, Case{16, 5}, Case{100, 7}, Case{20, 1}, Case{47, 30}}) {
+        for (int team : {1, 3, 8}) {
+            SCOPED_TRACE("size " + std::to_string(k.w) + "x" + std::to_string(k.h) + ", " + std::to_string(team) +
+                         " threads");
+            SimdSheet s(k.w, k.h);
+            float* p = plane(s, L::LayerMass);
+            int const stride = s->GetStride();
+            std::fill(p, p + s->GetSize(), 7.0f);
 
-        s->SetBoundaryFrame(p, 2.0f);
+            with_threads(team, [&] { s->SetBoundaryFrame(p, 2.0f); });
 
-        for (int y = 0; y < k.h + 2; ++y) {
-            bool const edgeRow = y <= 1 || y >= k.h;
-            for (int x = 0; x < stride; ++x) {
-                bool const column = x == 14 || x == 15 || x == k.w + 16 || x == k.w + 17;
-                bool const frame = column || (edgeRow && x >= 14 && x <= k.w + 17);
-                ASSERT_EQ(p[std::int64_t(y) * stride + x], frame ? 2.0f : 7.0f) << x << "," << y;
+            for (int y = 0; y < k.h + 2; ++y) {
+                bool const edgeRow = y <= 1 || y >= k.h;
+                for (int x = 0; x < stride; ++x) {
+                    bool const column = x == 14 || x == 15 || x == k.w + 16 || x == k.w + 17;
+                    bool const frame = column || (edgeRow && x >= 14 && x <= k.w + 17);
+                    ASSERT_EQ(p[std::int64_t(y) * stride + x], frame ? 2.0f : 7.0f) << x << "," << y;
+                }
             }
         }
     }
