@@ -359,6 +359,8 @@ void dry_step(benchmark::State& state, Sheet& s, char const* name, int threads, 
 // on a freshly filled sheet: where its time goes. The thread counts take
 // turns round by round, so that a busy moment of the machine falls on all.
 std::map<int, std::vector<std::pair<std::string, double>>> gSimdPasses;
+// Pass label -> the threads each paced round ran it on, round by round.
+std::map<std::string, std::string> gPacedThreads;
 
 void simd_pass_breakdown(std::vector<int> const& threadCounts, int rounds)
 {
@@ -377,6 +379,10 @@ void simd_pass_breakdown(std::vector<int> const& threadCounts, int rounds)
                 auto const t0 = Clock::now();
                 pass();
                 double const ms = seconds_since(t0) * 1e3;
+                if (threads == all_threads() && !alwaysTeam) {
+                    std::string& used = gPacedThreads[name];
+                    used += (used.empty() ? "" : " ") + std::to_string(FluidPacedPass::LastThreads());
+                }
                 if (std::find(order.begin(), order.end(), name) == order.end())
                     order.push_back(name);
                 auto const it = best[threads].find(name);
@@ -553,7 +559,7 @@ void print_tables(std::vector<int> const& counts)
                 kSize, kSize, kCycle);
     std::printf("%-16s %7s %9s %9s %10s %7s %10s %11s %9s %8s %8s %9s\n", "engine", "threads", "ms/step", "Mcells/s",
                 "bytes/cell", "GB/s", "copy GB/s", "triad GB/s", "bound ms", "x bound", "x triad", "dry ms");
-    std::printf("simdmp: each pass on the team or one thread, whichever ran faster lately; simdmp-team: always\n"
+    std::printf("simdmp: each pass on the team, half of it or one thread, whichever ran fastest lately; simdmp-team: always\n"
                 "the team, as before. simdmp-whole-search: the dry step with a region search over the whole canvas.\n");
     for (char const* engine : {"plain", "simdmp", "simdmp-team", "simdmp-whole-search", "simdmp-scalar"}) {
         for (int t : counts) {
@@ -622,11 +628,12 @@ void print_tables(std::vector<int> const& counts)
 
     if (gSimdPasses.count(1) && gSimdPasses.count(all_threads()) && gSimdPasses.count(0)) {
         std::printf("\nSecond engine, one drying and force step pass by pass on the wet sheet (best ms of interleaved\n"
-                    "rounds). team: every pass on all %d threads, as before; paced: the team or one thread, whichever\n"
-                    "ran faster lately (its first run on each side counts among the rounds)\n",
+                    "rounds). team: every pass on all %d threads, as before; paced: the team, half of it or one\n"
+                    "thread, whichever ran fastest lately (its first run on each counts among the rounds);\n"
+                    "paced on: the threads of each paced round\n",
                     all_threads());
-        std::printf("%-22s %9s %9s %9s %11s %8s %8s\n", "pass", "1 thread", "team", "paced", "bytes/cell", "team/1",
-                    "paced/1");
+        std::printf("%-22s %9s %9s %9s %11s %8s %8s  %s\n", "pass", "1 thread", "team", "paced", "bytes/cell",
+                    "team/1", "paced/1", "paced on");
         auto const& one = gSimdPasses[1];
         auto const& team = gSimdPasses[0];
         auto const& paced = gSimdPasses[all_threads()];
@@ -638,19 +645,21 @@ void print_tables(std::vector<int> const& counts)
             double const teamRatio = one[i].second > 0 ? team[i].second / one[i].second : 0.0;
             double const pacedRatio = one[i].second > 0 ? paced[i].second / one[i].second : 0.0;
             // A pass slower on N threads than on one is the cliff to watch for.
-            std::printf("%-22s %9.2f %9.2f %9.2f %11.0f %8.2f %8.2f%s\n", one[i].first.c_str(), one[i].second,
+            std::printf("%-22s %9.2f %9.2f %9.2f %11.0f %8.2f %8.2f  %s%s\n", one[i].first.c_str(), one[i].second,
                         team[i].second, paced[i].second, bytes, teamRatio, pacedRatio,
-                        pacedRatio > 1.0 ? "  paced slower on N threads" : "");
+                        gPacedThreads[one[i].first].c_str(), pacedRatio > 1.0 ? "  paced slower on N threads" : "");
         }
     }
 
-    // The figures the targets name, from this run.
+    // The figures the targets name, from this run, and how busy the machine was.
+    std::printf("\n");
+    bench::print_load_average();
     int const all = all_threads();
     auto simd = gResults.find(result_key("simdmp", all));
     if (simd != gResults.end() && simd->second.bestSeconds < 1e30 && gBandwidth.count(all)) {
         Result const& r = simd->second;
         double const bound = r.bytesPerCycle / gBandwidth[all].copy;
-        std::printf("\nSecond engine on %d threads: full step on the wet sheet %.1f ms, %.2f x its bound (target 2),"
+        std::printf("Second engine on %d threads: full step on the wet sheet %.1f ms, %.2f x its bound (target 2),"
                     " %.2f x at the triad's rate\n",
                     all, r.bestSeconds / kCycle * 1e3, r.bestSeconds / bound,
                     r.bestSeconds / (r.bytesPerCycle / gBandwidth[all].triad));

@@ -8,12 +8,14 @@
 
 namespace {
 
-// Runs of the faster side between two runs of the other one: from the first
-// to the last while the same side keeps winning.
+// Runs between two rounds of checks of the choices that lost: from the
+// first to the last while the same choice keeps winning.
 constexpr int kFirstInterval = 8;
 constexpr int kLastInterval = 256;
 // Boxes this small say more about the clock than about the pass.
 constexpr double kSmallestTimed = 4096;
+
+thread_local int tLastThreads = 1;
 
 } // namespace
 
@@ -24,34 +26,86 @@ void FluidPace::SetAlwaysTeam(bool always)
     sAlwaysTeam.store(always);
 }
 
+int FluidPace::Unmeasured() const
+{
+    for (int r = kTeam; r < kRungs; ++r)
+        if (Present(r) && mRate[r] == 0)
+            return r;
+    return kRungs;
+}
+
+int FluidPace::Fastest() const
+{
+    // On a tie the fewer threads, which leaves more cores to the rest.
+    int best = kOne;
+    for (int r = kHalf; r >= kTeam; --r)
+        if (Present(r) && mRate[r] < mRate[best])
+            best = r;
+    return best;
+}
+
 int FluidPace::Threads(int team)
 {
-    mChecking = false;
+    mChecking = -1;
     if (team <= 1 || sAlwaysTeam.load(std::memory_order_relaxed))
         return team;
-    // Both sides measured first, the team before one thread.
-    if (mTeamRate == 0)
-        return team;
-    if (mOneRate == 0)
-        return 1;
-    bool const teamFaster = mTeamRate < mOneRate;
-    if (++mSinceCheck >= mInterval) {
-        mSinceCheck = 0;
-        mChecking = true;
-        return teamFaster ? 1 : team;
+    // Times on another team say nothing about this one.
+    if (team != mTeam) {
+        *this = FluidPace();
+        mTeam = team;
     }
-    return teamFaster ? team : 1;
+    // Every choice measured first, from the team down.
+    int const unmeasured = Unmeasured();
+    if (unmeasured != kRungs)
+        return ThreadsOn(unmeasured);
+    int const fastest = Fastest();
+    if (mToCheck == 0 && ++mSinceCheck >= mInterval) {
+        mSinceCheck = 0;
+        mRoundWinner = fastest;
+        for (int r = kTeam; r < kRungs; ++r)
+            if (Present(r) && r != fastest)
+                mToCheck |= 1u << r;
+    }
+    if (mToCheck != 0) {
+        int r = kTeam;
+        while (!(mToCheck & (1u << r)))
+            ++r;
+        mToCheck &= ~(1u << r);
+        mChecking = r;
+        return ThreadsOn(r);
+    }
+    return ThreadsOn(fastest);
 }
 
 void FluidPace::Record(int threads, double seconds, double cells)
 {
-    if (cells < kSmallestTimed)
+    int const checked = mChecking;
+    mChecking = -1;
+    if (cells < kSmallestTimed || mTeam <= 1)
         return;
-    bool const teamFaster = mTeamRate < mOneRate;
-    (threads > 1 ? mTeamRate : mOneRate) = std::max(seconds / cells, 1e-15);
-    if (mChecking && mTeamRate > 0 && mOneRate > 0)
-        mInterval = (mTeamRate < mOneRate) == teamFaster ? std::min(2 * mInterval, kLastInterval) : kFirstInterval;
-    mChecking = false;
+    int const rung = RungOf(threads);
+    if (threads != ThreadsOn(rung))
+        return; // not a choice of this team
+    bool const measured = Unmeasured() == kRungs;
+    int const before = measured ? Fastest() : -1;
+    double const rate = std::max(seconds / cells, 1e-15);
+    mRate[rung] = checked == rung || mLast[rung] == 0 ? rate : std::min(rate, mLast[rung]);
+    mLast[rung] = rate;
+    if (!measured || Unmeasured() != kRungs)
+        return;
+    int const after = Fastest();
+    if (checked == rung && mToCheck == 0) {
+        mInterval = after == mRoundWinner ? std::min(2 * mInterval, kLastInterval) : kFirstInterval;
+    } else if (after != before) {
+        // The winner itself got slower: look at the others again soon.
+        mInterval = kFirstInterval;
+        mSinceCheck = 0;
+    }
+}
+
+int FluidPacedPass::LastThreads()
+{
+    return tLastThreads;
 }
 
 FluidPacedPass::FluidPacedPass(FluidPace& pace, double cells) : mPace(pace), mCells(cells)
@@ -60,6 +114,7 @@ FluidPacedPass::FluidPacedPass(FluidPace& pace, double cells) : mPace(pace), mCe
     mTeam = omp_get_max_threads();
 #endif
     mThreads = mPace.Threads(mTeam);
+    tLastThreads = mThreads;
 #ifdef _OPENMP
     if (mThreads != mTeam)
         omp_set_num_threads(mThreads);

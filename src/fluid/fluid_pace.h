@@ -3,12 +3,13 @@
 #include <atomic>
 #include <chrono>
 
-// How fast one pass of the fluid step ran lately on the whole OpenMP team
-// and on one thread, so that it runs on whichever is faster. On a machine
-// whose cores are busy with other programs, a member of the team that loses
-// its core holds up the rest (every row after it, in a wavefront), and the
-// waits can cost more than the work. Each side is timed again now and then,
-// less often while the same side keeps winning, since the load of the
+// How fast one pass of the fluid step ran lately on the whole OpenMP team,
+// on half of it and on one thread, so that it runs on whichever is fastest.
+// On a machine whose cores are busy with other programs, a member of the
+// team that loses its core holds up the rest (every row after it, in a
+// wavefront), and the waits can cost more than the work; half the team
+// often still finds free cores. The other choices are timed again now and
+// then, less often while the same one keeps winning, since the load of the
 // machine changes. The passes give the same bits on any number of threads,
 // so the choice changes only the time.
 class FluidPace
@@ -19,18 +20,43 @@ public:
     // The run just done: threads used, seconds, cells.
     void Record(int threads, double seconds, double cells);
 
+    // Half of a team, or 0 where the team is too small to halve.
+    static int Half(int team) { return team >= 4 ? team / 2 : 0; }
+
     // Every pass of every engine on the whole team, as before the pace
     // existed; for the benchmarks that compare the two.
     static void SetAlwaysTeam(bool always);
 
 private:
+    enum Rung
+    {
+        kTeam,
+        kHalf,
+        kOne,
+        kRungs
+    };
+    bool Present(int rung) const { return rung != kHalf || Half(mTeam) > 0; }
+    int ThreadsOn(int rung) const { return rung == kTeam ? mTeam : rung == kHalf ? Half(mTeam) : 1; }
+    int RungOf(int threads) const { return threads <= 1 ? kOne : threads >= mTeam ? kTeam : kHalf; }
+    // The first rung not measured yet, or kRungs.
+    int Unmeasured() const;
+    int Fastest() const;
+
     static std::atomic<bool> sAlwaysTeam;
-    // Seconds per cell; 0: not measured yet.
-    double mTeamRate = 0;
-    double mOneRate = 0;
+    int mTeam = 0;
+    // Seconds per cell: the better of the rung's last two runs, so that one
+    // slow run of the winner does not send the pass elsewhere for a whole
+    // interval; a check's time alone, the run before it being long past.
+    // 0: not measured yet.
+    double mRate[kRungs] = {};
+    double mLast[kRungs] = {};
     int mSinceCheck = 0;
     int mInterval = 8;
-    bool mChecking = false;
+    // The rungs still to check in this round (bits), the winner when it
+    // began, and the rung the current run checks (-1: none).
+    unsigned mToCheck = 0;
+    int mRoundWinner = kTeam;
+    int mChecking = -1;
 };
 
 // One paced pass: sets the painter thread's team to the pace's choice for
@@ -42,6 +68,10 @@ public:
     ~FluidPacedPass();
     FluidPacedPass(FluidPacedPass const&) = delete;
     FluidPacedPass& operator=(FluidPacedPass const&) = delete;
+
+    // The threads of the last paced pass begun on this thread, for the
+    // benchmarks that show what the pace chose.
+    static int LastThreads();
 
 private:
     FluidPace& mPace;

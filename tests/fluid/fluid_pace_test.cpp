@@ -1,55 +1,128 @@
-// The choice of a fluid pass between the whole team and one thread.
+// The choice of a fluid pass among the whole team, half of it and one thread.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "fluid/fluid_pace.h"
 
+#ifdef _OPENMP
+#include <omp.h>
+#endif
+
 namespace {
 
-// The thread counts of the next n runs, each recorded at the given seconds
-// for a million cells.
-std::vector<int> next_runs(FluidPace& pace, int n, double teamSeconds, double oneSeconds)
+// Seconds per million cells on the team, on half of it and on one thread.
+struct Times
+{
+    double team, half, one;
+};
+
+// The thread counts of the next n runs on a team of team, each recorded at
+// its times for a million cells.
+std::vector<int> next_runs(FluidPace& pace, int n, Times times, int team = 8)
 {
     std::vector<int> threads;
     for (int i = 0; i < n; ++i) {
-        int const t = pace.Threads(8);
+        int const t = pace.Threads(team);
         threads.push_back(t);
-        pace.Record(t, t > 1 ? teamSeconds : oneSeconds, 1e6);
+        pace.Record(t, t == team ? times.team : t == 1 ? times.one : times.half, 1e6);
     }
     return threads;
 }
 
-int runs_on_team(std::vector<int> const& threads)
+// runs runs of winner, then the checks of the others.
+std::vector<int> winner_then_checks(int winner, int runs, std::vector<int> const& checks)
 {
-    int n = 0;
-    for (int t : threads)
-        n += t > 1;
-    return n;
+    std::vector<int> expected(runs, winner);
+    expected.insert(expected.end(), checks.begin(), checks.end());
+    return expected;
 }
 
-TEST(FluidPace, APassRunsOnTheFasterSideAndChecksTheOtherLessOftenWhileItKeepsWinning)
+Times const kHalfFastest{1.0, 0.3, 0.5};
+Times const kTeamFastest{0.2, 0.3, 0.5};
+Times const kOneFastest{1.0, 0.6, 0.5};
+
+struct LadderCase
 {
+    int team;
+    Times times;
+    std::vector<int> ladder; // the first runs, one on each choice
+    int fastest;
+    std::vector<int> checks; // the others, in the order they are checked
+};
+
+LadderCase const kLadders[] = {
+    {8, kHalfFastest, {8, 4, 1}, 4, {8, 1}},
+    {8, kTeamFastest, {8, 4, 1}, 8, {4, 1}},
+    {8, kOneFastest, {8, 4, 1}, 1, {8, 4}},
+    {6, kHalfFastest, {6, 3, 1}, 3, {6, 1}},
+    {5, kHalfFastest, {5, 2, 1}, 2, {5, 1}},
+    {4, kHalfFastest, {4, 2, 1}, 2, {4, 1}},
+    // Too small to halve: the team and one thread only.
+    {3, kHalfFastest, {3, 1}, 1, {3}},
+    {2, kTeamFastest, {2, 1}, 2, {1}},
+    {2, kOneFastest, {2, 1}, 1, {2}},
+};
+
+TEST(FluidPace, EachChoiceIsMeasuredFromTheTeamDownThenTheFastestRunsAndTheOthersAreCheckedLessOftenWhileItWins)
+{
+    for (LadderCase const& c : kLadders) {
+        SCOPED_TRACE(testing::Message() << "team " << c.team << ", fastest " << c.fastest);
+        FluidPace pace;
+        EXPECT_EQ(next_runs(pace, int(c.ladder.size()), c.times, c.team), c.ladder);
+        // A round of checks after 8 runs, then after 16, 32 ... up to 256.
+        for (int interval : {8, 16, 32, 64, 128, 256, 256}) {
+            std::vector<int> const expected = winner_then_checks(c.fastest, interval - 1, c.checks);
+            ASSERT_EQ(next_runs(pace, int(expected.size()), c.times, c.team), expected) << "interval " << interval;
+        }
+    }
+}
+
+struct ChangeCase
+{
+    char const* what;
+    int team;
+    Times before, after;
+    int winnerBefore, winnerAfter;
+    std::vector<int> checksBefore, checksAfter;
+};
+
+ChangeCase const kChanges[] = {
+    {"a calm machine brings the team back", 8, kHalfFastest, {0.05, 0.3, 0.5}, 4, 8, {8, 1}, {4, 1}},
+    {"half the team gets faster than one thread", 8, kOneFastest, {1.0, 0.2, 0.5}, 1, 4, {8, 4}, {8, 1}},
+    {"the team of two comes back", 2, kOneFastest, {0.05, 0.6, 0.5}, 1, 2, {2}, {1}},
+};
+
+TEST(FluidPace, ACheckThatFindsAnotherChoiceFasterSwitchesToItAndChecksAgainAfterTheFirstInterval)
+{
+    for (ChangeCase const& c : kChanges) {
+        SCOPED_TRACE(c.what);
+        FluidPace pace;
+        int const checks = int(c.checksBefore.size());
+        // Measured, then two rounds of checks confirm the winner: next at 32.
+        next_runs(pace, checks + 1 + 7 + checks + 15 + checks, c.before, c.team);
+        // The change shows only at the check, not in the winner's own runs.
+        EXPECT_EQ(next_runs(pace, 31 + checks, c.after, c.team),
+                  winner_then_checks(c.winnerBefore, 31, c.checksBefore));
+        EXPECT_EQ(next_runs(pace, 7 + checks, c.after, c.team),
+                  winner_then_checks(c.winnerAfter, 7, c.checksAfter));
+    }
+}
+
+TEST(FluidPace, OneSlowRunOfTheWinnerKeepsItTwoInARowSendThePassToTheNextFastestAndTheOthersAreCheckedSoon)
+{
+    Times const slowTeam{2.0, 0.3, 0.5};
     FluidPace pace;
-    // The team first, then one thread, each measured once.
-    EXPECT_EQ(next_runs(pace, 2, 1.0, 0.1), (std::vector<int>{8, 1}));
-    // The team is slower: one thread, with a check of the team every 8th run.
-    std::vector<int> const first = next_runs(pace, 8, 1.0, 0.1);
-    EXPECT_EQ(runs_on_team(first), 1);
-    EXPECT_EQ(first.back(), 8);
-    // Confirmed: the next check comes after 16 runs, then 32.
-    std::vector<int> const second = next_runs(pace, 16, 1.0, 0.1);
-    EXPECT_EQ(runs_on_team(second), 1);
-    EXPECT_EQ(second.back(), 8);
-    EXPECT_EQ(runs_on_team(next_runs(pace, 31, 1.0, 0.1)), 0);
-    // The machine calms down: the check finds the team faster, and it stays.
-    EXPECT_EQ(next_runs(pace, 1, 0.01, 0.1), (std::vector<int>{8}));
-    std::vector<int> const calm = next_runs(pace, 8, 0.01, 0.1);
-    EXPECT_EQ(runs_on_team(calm), 7) << "one thread is checked again after 8 runs";
-    EXPECT_EQ(calm.back(), 1);
+    // Measured, then two rounds of checks: the next would come after 32 runs.
+    next_runs(pace, 3 + 7 + 2 + 15 + 2, kTeamFastest);
+    EXPECT_EQ(next_runs(pace, 1, slowTeam), (std::vector<int>{8}));
+    EXPECT_EQ(next_runs(pace, 1, kTeamFastest), (std::vector<int>{8})) << "one slow run moved the pass";
+    EXPECT_EQ(next_runs(pace, 2, slowTeam), (std::vector<int>{8, 8}));
+    EXPECT_EQ(next_runs(pace, 9, kTeamFastest), winner_then_checks(4, 7, {8, 1}));
+    EXPECT_EQ(next_runs(pace, 1, kTeamFastest), (std::vector<int>{8})) << "the check found the team fast again";
 }
 
-TEST(FluidPace, ATeamOfOneTinyBoxesAndTheBenchmarkSwitchLeaveTheTeam)
+TEST(FluidPace, ATeamOfOneTinyBoxesTheBenchmarkSwitchAndANewTeamSize)
 {
     FluidPace pace;
     EXPECT_EQ(pace.Threads(1), 1);
@@ -57,12 +130,37 @@ TEST(FluidPace, ATeamOfOneTinyBoxesAndTheBenchmarkSwitchLeaveTheTeam)
     pace.Record(8, 1.0, 100); // too few cells to say anything
     EXPECT_EQ(pace.Threads(8), 8) << "the team is not measured yet";
     pace.Record(8, 1.0, 1e6);
+    EXPECT_EQ(pace.Threads(8), 4);
+    pace.Record(4, 0.5, 1e6);
+    EXPECT_EQ(pace.Threads(8), 1);
+    pace.Record(1, 0.1, 1e6);
     EXPECT_EQ(pace.Threads(8), 1);
     pace.Record(1, 0.1, 1e6);
     FluidPace::SetAlwaysTeam(true);
     EXPECT_EQ(pace.Threads(8), 8);
     FluidPace::SetAlwaysTeam(false);
     EXPECT_EQ(pace.Threads(8), 1);
+    pace.Record(1, 0.1, 1e6);
+    // Times of a team of 8 say nothing about a team of 4: measured afresh.
+    EXPECT_EQ(next_runs(pace, 3, kHalfFastest, 4), (std::vector<int>{4, 2, 1}));
+    EXPECT_EQ(next_runs(pace, 1, kHalfFastest, 4), (std::vector<int>{2}));
 }
+
+#ifdef _OPENMP
+TEST(FluidPacedPass, RunsOnThePacesChoiceAndPutsTheTeamBack)
+{
+    int const saved = omp_get_max_threads();
+    omp_set_num_threads(8);
+    FluidPace pace;
+    next_runs(pace, 3, kHalfFastest);
+    {
+        FluidPacedPass const pass(pace, 1e6);
+        EXPECT_EQ(omp_get_max_threads(), 4);
+        EXPECT_EQ(FluidPacedPass::LastThreads(), 4);
+    }
+    EXPECT_EQ(omp_get_max_threads(), 8);
+    omp_set_num_threads(saved);
+}
+#endif
 
 } // namespace
