@@ -122,6 +122,16 @@ TEST(FluidPace, OneSlowRunOfTheWinnerKeepsItTwoInARowSendThePassToTheNextFastest
     EXPECT_EQ(next_runs(pace, 1, kTeamFastest), (std::vector<int>{8})) << "the check found the team fast again";
 }
 
+TEST(FluidPace, ACheckReplacesTheOlderTimeSoAChoiceThatGotSlowerIsNotTakenForItsPast)
+{
+    FluidPace pace;
+    next_runs(pace, 3 + 7, kTeamFastest);
+    // Half the team has lost its cores since it was measured.
+    EXPECT_EQ(next_runs(pace, 2, {0.2, 0.9, 0.5}), (std::vector<int>{4, 1}));
+    // Then the team too: the pass goes to one thread, not to the half's old time.
+    EXPECT_EQ(next_runs(pace, 3, {2.0, 0.9, 0.5}), (std::vector<int>{8, 8, 1}));
+}
+
 TEST(FluidPace, ATeamOfOneTinyBoxesTheBenchmarkSwitchAndANewTeamSize)
 {
     FluidPace pace;
