@@ -97,7 +97,8 @@ void FluidPace::Record(int threads, double seconds, double cells)
     if (checked == rung && mToCheck == 0) {
         mInterval = after == mRoundWinner ? std::min(2 * mInterval, kLastInterval) : kFirstInterval;
     } else if (after != before) {
-        // The winner itself got slower: look at the others again soon.
+        // Another winner, by a check or by the winner getting slower: the
+        // load has changed, so the others are looked at again soon.
         mInterval = kFirstInterval;
         mSinceCheck = 0;
     }
