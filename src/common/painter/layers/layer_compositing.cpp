@@ -253,7 +253,9 @@ void LayerManager::MixBands(Image* target, BoundingBox<int> const& box, ColorA8 
     int const bandRows = band_rows(box.x1 - box.x0 + 1);
     int const firstBand = box.y0 / bandRows;
     int const bands = box.y1 / bandRows - firstBand + 1;
-#pragma omp parallel for schedule(static)
+    // Bands taken one at a time: a member of the team that loses its core to
+    // another program holds up only its band, not a fixed share of them.
+#pragma omp parallel for schedule(dynamic, 1)
     for (int b = 0; b < bands; ++b) {
 #ifdef _OPENMP
         // The mixers' own row split would start a team inside this one.
