@@ -24,6 +24,22 @@
 namespace ColorBlending {
 inline namespace VELLORA_ISA {
 
+// base + sd * k2 rounded once, for the low halves of OVERLAY and HARD_LIGHT:
+// sd, a product of two channels, is a whole number of at most 65025, so its
+// product with k2 is exact in double precision, and so is the sum with base;
+// the double form therefore rounds only when narrowed, as a fused
+// multiply-add does. The tests hold the two to each other on every
+// combination of channel and alpha bytes.
+template <class L>
+VELLORA_PIXEL_INLINE typename L::F plus_double_k_product(typename L::F base, typename L::F sd)
+{
+    using namespace pixel_math;
+    if constexpr (L::kFused)
+        return L::fused_multiply_add(sd, typename L::F{} + k2, base);
+    else
+        return L::narrow(L::widen(base) + L::widen(sd) * k2d);
+}
+
 // Colour value v of a separable mode for one channel: s and d are the
 // (opacity-scaled) source and the destination channel, sa and da their
 // alphas, a = sa/255 and b = da/255 the coverages. The caller clamps v to the
@@ -65,11 +81,11 @@ VELLORA_PIXEL_INLINE typename L::F separable_value(typename L::F s, typename L::
         F const burn = base + (1.0f - min_c(q, 1.0f)) * a * da;
         return s != 0.0f ? burn : (d == da ? base + a * da : base);
     } else if constexpr (M == CM::OVERLAY) {
-        F const low = L::narrow(L::widen(base) + L::widen(s * d) * k2d);
+        F const low = plus_double_k_product<L>(base, s * d);
         F const high = base + 2.0f * (sa - s) * (d * k - b) + b * sa;
         return da > 2.0f * d ? low : high;
     } else if constexpr (M == CM::HARD_LIGHT) {
-        F const low = L::narrow(L::widen(base) + L::widen(s * d) * k2d);
+        F const low = plus_double_k_product<L>(base, s * d);
         F const high = base + 2.0f * (s * k - a) * (da - d) + a * da;
         return sa > 2.0f * s ? low : high;
     } else if constexpr (M == CM::SOFT_LIGHT) {

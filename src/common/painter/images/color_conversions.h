@@ -38,8 +38,8 @@ VELLORA_PIXEL_INLINE void from_rgb(typename L::I R, typename L::I G, typename L:
     using F = typename L::F;
     auto const mx = max_of(R, max_of(G, B));
     auto const mn = min_of(R, min_of(G, B));
-    V = L::narrow(L::widen(L::to_float(mx)) * (1.0 / 255.0));
-    F const m = L::narrow(L::widen(L::to_float(mn)) * (1.0 / 255.0));
+    V = byte_fraction<L>(mx);
+    F const m = byte_fraction<L>(mn);
     F const r = L::to_float(R) * k;
     F const g = L::to_float(G) * k;
     F const b = L::to_float(B) * k;

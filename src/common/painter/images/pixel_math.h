@@ -44,6 +44,8 @@ struct ScalarLanes
     using I = std::int32_t;
     using U = std::uint32_t;
     using D = double;
+    // No fused multiply-add: the formulas take their double-precision forms.
+    static constexpr bool kFused = false;
 
     static I trunc_to_int(F x) { return static_cast<I>(x); }
     static F to_float(I x) { return static_cast<F>(x); }
@@ -67,6 +69,15 @@ VELLORA_PIXEL_INLINE typename L::I nearest(typename L::F x)
 }
 
 inline int nearest(float x) { return nearest<ScalarLanes>(x); }
+
+// x / 255 for a whole number x in 0..255, rounded once to single precision:
+// the same bits as the product x * (1 / 255.0) in double precision narrowed
+// (the tests check every byte), without leaving single precision.
+template <class L>
+VELLORA_PIXEL_INLINE typename L::F byte_fraction(typename L::I x)
+{
+    return L::to_float(x) / 255.0f;
+}
 
 // Channels of pixel words 0xAARRGGBB.
 template <class L>
