@@ -100,11 +100,18 @@ VELLORA_PIXEL_INLINE typename L::F separable_value(typename L::F s, typename L::
         // channel of 0 under a destination below its alpha makes the burn
         // minus infinity (channel 0); at the destination alpha it is 0/0,
         // which the clamp of the caller turns into the output alpha.
-        F const burn = L::narrow(L::widen(base)
-                                 + L::widen(a) * (L::widen(da) + L::widen((d - da) * a) / (L::widen(s) * k2d)));
-        F const dodge = L::narrow(L::widen(base) + L::widen(a * a * d) / (2.0 * L::widen(a - s * k)));
+        // Each channel takes one of the two quotients, so their operands are
+        // chosen first and one division serves both: (d - da) a / (s k2) for
+        // the burn, a a d / ((a - s k) 2) for the dodge.
+        auto const below = sa >= 2.0f * s;
+        F const num = below ? (d - da) * a : a * a * d;
+        F const den = below ? s : a - s * k;
+        F const scale = below ? F{} + k2 : F{} + 2.0f;
+        auto const q = L::widen(num) / (L::widen(den) * L::widen(scale));
+        F const burn = L::narrow(L::widen(base) + L::widen(a) * (L::widen(da) + q));
+        F const dodge = L::narrow(L::widen(base) + q);
         // a < 1e-15 and |s - sa| < 1e-15 mean sa = 0 and s = sa on whole-number channels.
-        return (sa == 0.0f) | (s == sa) ? base + a * da : (sa >= 2.0f * s ? burn : dodge);
+        return (sa == 0.0f) | (s == sa) ? base + a * da : (below ? burn : dodge);
     } else if constexpr (M == CM::LINEAR_LIGHT) {
         return s * (1.0f + b) + d - a * da;
     } else if constexpr (M == CM::PIN_LIGHT) {
