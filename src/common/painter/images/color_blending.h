@@ -163,21 +163,24 @@ VELLORA_PIXEL_INLINE typename L::U component_word(typename L::I sb, typename L::
     using CM = ColorMixMode;
     using F = typename L::F;
     using I = typename L::I;
-    // Straight colours; a zero alpha gives 255 here, a value not used below.
-    auto straight = [](I c, F f) VELLORA_LAMBDA_INLINE { return L::trunc_to_int(min_c(L::to_float(c) * f + 0.5f, 255.0f)); };
+    // Straight colours, whole numbers kept as floats; a zero alpha gives 255
+    // here, a value not used below.
+    auto straight = [](I c, F f) VELLORA_LAMBDA_INLINE {
+        return L::to_float(L::trunc_to_int(min_c(L::to_float(c) * f + 0.5f, 255.0f)));
+    };
     F const fs = 255.0f / L::to_float(sa);
     F const fd = 255.0f / L::to_float(da);
-    I const Bs = straight(sb, fs), Gs = straight(sg, fs), Rs = straight(sr, fs);
-    I const Bd = straight(db, fd), Gd = straight(dg, fd), Rd = straight(dr, fd);
+    F const Bs = straight(sb, fs), Gs = straight(sg, fs), Rs = straight(sr, fs);
+    F const Bd = straight(db, fd), Gd = straight(dg, fd), Rd = straight(dr, fd);
 
     F Hs, Ss, Vs, Hd, Sd, Vd;
-    hsv::from_rgb<L>(Rs, Gs, Bs, Hs, Ss, Vs);
-    hsv::from_rgb<L>(Rd, Gd, Bd, Hd, Sd, Vd);
+    hsv::from_rgb_values<L>(Rs, Gs, Bs, Hs, Ss, Vs);
+    hsv::from_rgb_values<L>(Rd, Gd, Bd, Hd, Sd, Vd);
     F const H = (M == CM::HUE || M == CM::COLOR) ? Hs : Hd;
     F const S = (M == CM::SATURATION || M == CM::COLOR) ? Ss : Sd;
     F const V = M == CM::LUMINOSITY ? Vs : Vd;
-    I mR, mG, mB;
-    hsv::to_rgb<L>(H, S, V, mR, mG, mB);
+    F mR, mG, mB;
+    hsv::to_rgb_values<L>(H, S, V, mR, mG, mB);
 
     I const u = min_of(sa, da);
     F const fu = L::to_float(u);
@@ -186,14 +189,14 @@ VELLORA_PIXEL_INLINE typename L::U component_word(typename L::I sb, typename L::
     F const E = fu * k;
     F const F1 = 1.0f - E;
     F const at = min_c(F1 * fda + fu, 255.0f);
-    F const back = 255.0f / L::to_float(nearest<L>(at));
-    auto channel = [&](I d, I m, I straightD) VELLORA_LAMBDA_INLINE {
+    F const back = 255.0f / nearest_value<L>(at);
+    auto channel = [&](I d, F m, F straightD) VELLORA_LAMBDA_INLINE {
         // No overlap (u = 0): the destination, rewritten from its straight value.
-        I const kept = L::trunc_to_int(min_of(L::to_float(straightD) * dak + 0.5f, fda));
-        I const pm = L::trunc_to_int(min_of(L::to_float(m) * E + 0.5f, fu));
-        F const x = min_of(L::to_float(d) * F1 + L::to_float(pm), at);
-        I const st = L::trunc_to_int(min_c(L::to_float(nearest<L>(x)) * back + 0.5f, 255.0f));
-        F const y = x > 0.0f ? L::to_float(st) * dak + 0.5f : 0.5f;
+        I const kept = L::trunc_to_int(min_of(straightD * dak + 0.5f, fda));
+        F const pm = L::to_float(L::trunc_to_int(min_of(m * E + 0.5f, fu)));
+        F const x = min_of(L::to_float(d) * F1 + pm, at);
+        F const st = L::to_float(L::trunc_to_int(min_c(nearest_value<L>(x) * back + 0.5f, 255.0f)));
+        F const y = x > 0.0f ? st * dak + 0.5f : F{} + 0.5f;
         I const mixed = L::trunc_to_int(min_of(y, fda));
         return u == 0 ? kept : mixed;
     };

@@ -70,13 +70,25 @@ VELLORA_PIXEL_INLINE typename L::I nearest(typename L::F x)
 
 inline int nearest(float x) { return nearest<ScalarLanes>(x); }
 
-// x / 255 for a whole number x in 0..255, rounded once to single precision:
+// nearest as a float, for a caller that goes on in floats: the same bits as
+// converting the integer, one conversion fewer. t is exact; t + 1 is exact
+// below 2^24, above which x has no fraction, but for x out of the int range,
+// where both forms give -2^31.
+template <class L>
+VELLORA_PIXEL_INLINE typename L::F nearest_value(typename L::F x)
+{
+    using F = typename L::F;
+    F const t = L::to_float(L::trunc_to_int(x));
+    return t + ((x - t) >= 0.5f ? F{} + 1.0f : F{});
+}
+
+// x / 255 for a whole number x in 0..255 (held in a float), rounded once to single precision:
 // the same bits as the product x * (1 / 255.0) in double precision narrowed
 // (the tests check every byte), without leaving single precision.
 template <class L>
-VELLORA_PIXEL_INLINE typename L::F byte_fraction(typename L::I x)
+VELLORA_PIXEL_INLINE typename L::F byte_fraction(typename L::F x)
 {
-    return L::to_float(x) / 255.0f;
+    return x / 255.0f;
 }
 
 // Channels of pixel words 0xAARRGGBB.
