@@ -164,9 +164,10 @@ VELLORA_PIXEL_INLINE typename L::U component_word(typename L::I sb, typename L::
     using F = typename L::F;
     using I = typename L::I;
     // Straight colours, whole numbers kept as floats; a zero alpha gives 255
-    // here, a value not used below.
+    // here, a value not used below. Every value rounded in this procedure
+    // lies in 0..255, clamps included, as L::truncate asks.
     auto straight = [](I c, F f) VELLORA_LAMBDA_INLINE {
-        return L::to_float(L::trunc_to_int(min_c(L::to_float(c) * f + 0.5f, 255.0f)));
+        return L::truncate(min_c(L::to_float(c) * f + 0.5f, 255.0f));
     };
     F const fs = 255.0f / L::to_float(sa);
     F const fd = 255.0f / L::to_float(da);
@@ -193,9 +194,9 @@ VELLORA_PIXEL_INLINE typename L::U component_word(typename L::I sb, typename L::
     auto channel = [&](I d, F m, F straightD) VELLORA_LAMBDA_INLINE {
         // No overlap (u = 0): the destination, rewritten from its straight value.
         I const kept = L::trunc_to_int(min_of(straightD * dak + 0.5f, fda));
-        F const pm = L::to_float(L::trunc_to_int(min_of(m * E + 0.5f, fu)));
+        F const pm = L::truncate(min_of(m * E + 0.5f, fu));
         F const x = min_of(L::to_float(d) * F1 + pm, at);
-        F const st = L::to_float(L::trunc_to_int(min_c(nearest_value<L>(x) * back + 0.5f, 255.0f)));
+        F const st = L::truncate(min_c(nearest_value<L>(x) * back + 0.5f, 255.0f));
         F const y = x > 0.0f ? st * dak + 0.5f : F{} + 0.5f;
         I const mixed = L::trunc_to_int(min_of(y, fda));
         return u == 0 ? kept : mixed;

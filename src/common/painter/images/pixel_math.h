@@ -54,6 +54,8 @@ struct ScalarLanes
     static I as_int(U x) { return static_cast<I>(x); }
     static U as_uint(I x) { return static_cast<U>(x); }
     static F sqrt(F x) { return std::sqrt(x); }
+    // x rounded toward zero, for |x| < 2^31.
+    static F truncate(F x) { return to_float(trunc_to_int(x)); }
     // 1 where a comparison held, else 0.
     static I one_if(bool m) { return m ? 1 : 0; }
 };
@@ -70,15 +72,14 @@ VELLORA_PIXEL_INLINE typename L::I nearest(typename L::F x)
 
 inline int nearest(float x) { return nearest<ScalarLanes>(x); }
 
-// nearest as a float, for a caller that goes on in floats: the same bits as
-// converting the integer, one conversion fewer. t is exact; t + 1 is exact
-// below 2^24, above which x has no fraction, but for x out of the int range,
-// where both forms give -2^31.
+// nearest as a float, for a caller that goes on in floats and an x of at
+// most 2^31: the same bits as converting the integer (t is exact, and so is
+// t + 1, since above 2^24 x has no fraction).
 template <class L>
 VELLORA_PIXEL_INLINE typename L::F nearest_value(typename L::F x)
 {
     using F = typename L::F;
-    F const t = L::to_float(L::trunc_to_int(x));
+    F const t = L::truncate(x);
     return t + ((x - t) >= 0.5f ? F{} + 1.0f : F{});
 }
 

@@ -46,6 +46,9 @@ struct VectorLanes;
         /* A comparison gives -1 where it held. */                                        \
         static I one_if(I m) { return m & 1; }                                            \
         static F sqrt(F x);                                                               \
+        /* x rounded toward zero; for |x| < 2^31 only, where it equals */                 \
+        /* to_float(trunc_to_int(x)). */                                                  \
+        static F truncate(F x);                                                           \
         /* x * y + z rounded once. */                                                     \
         static F fused_multiply_add(F x, F y, F z);                                       \
         /* The high 16 bits of each product. */                                           \
@@ -114,6 +117,34 @@ inline VectorLanes<16>::F VectorLanes<16>::fused_multiply_add(F x, F y, F z)
     return reinterpret_cast<F>(_mm512_fmadd_ps(reinterpret_cast<__m512>(x), reinterpret_cast<__m512>(y),
                                                reinterpret_cast<__m512>(z)));
 }
+#endif
+
+#if defined(__AVX512F__)
+inline VectorLanes<16>::F VectorLanes<16>::truncate(F x)
+{
+    // The masked form, as for sqrt.
+    __m512 const v = reinterpret_cast<__m512>(x);
+    return reinterpret_cast<F>(
+        _mm512_mask_roundscale_ps(v, static_cast<__mmask16>(0xFFFF), v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
+}
+#else
+inline VectorLanes<16>::F VectorLanes<16>::truncate(F x) { return to_float(trunc_to_int(x)); }
+#endif
+#if defined(__AVX__)
+inline VectorLanes<8>::F VectorLanes<8>::truncate(F x)
+{
+    return reinterpret_cast<F>(_mm256_round_ps(reinterpret_cast<__m256>(x), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
+}
+#else
+inline VectorLanes<8>::F VectorLanes<8>::truncate(F x) { return to_float(trunc_to_int(x)); }
+#endif
+#if defined(__SSE4_1__)
+inline VectorLanes<4>::F VectorLanes<4>::truncate(F x)
+{
+    return reinterpret_cast<F>(_mm_round_ps(reinterpret_cast<__m128>(x), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
+}
+#else
+inline VectorLanes<4>::F VectorLanes<4>::truncate(F x) { return to_float(trunc_to_int(x)); }
 #endif
 
 // 16-bit multiply-high and saturating byte addition, which the vector
