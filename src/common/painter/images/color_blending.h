@@ -26,10 +26,10 @@ inline namespace VELLORA_ISA {
 
 // base + sd * k2 rounded once, for the low halves of OVERLAY and HARD_LIGHT:
 // sd, a product of two channels, is a whole number of at most 65025, so its
-// product with k2 is exact in double precision, and so is the sum with base;
-// the double form therefore rounds only when narrowed, as a fused
-// multiply-add does. The tests hold the two to each other on every
-// combination of channel and alpha bytes.
+// product with k2 is exact in double precision; base is 0 or at least about
+// 1/255, so the double sum is exact too and the double form rounds only when
+// narrowed, as a fused multiply-add does. The two agree on all 2^32 bytes
+// (s, d, sa, da); the tests go over every pair of channels.
 template <class L>
 VELLORA_PIXEL_INLINE typename L::F plus_double_k_product(typename L::F base, typename L::F sd)
 {

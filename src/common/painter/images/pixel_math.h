@@ -72,9 +72,9 @@ VELLORA_PIXEL_INLINE typename L::I nearest(typename L::F x)
 
 inline int nearest(float x) { return nearest<ScalarLanes>(x); }
 
-// nearest as a float, for a caller that goes on in floats and an x of at
-// most 2^31: the same bits as converting the integer (t is exact, and so is
-// t + 1, since above 2^24 x has no fraction).
+// nearest as a float, for a caller that goes on in floats, for 0 <= x < 2^31
+// (L::truncate): the same bits as converting the integer, since t is exact and
+// so is t + 1 (above 2^24 a float has no fraction).
 template <class L>
 VELLORA_PIXEL_INLINE typename L::F nearest_value(typename L::F x)
 {
@@ -83,9 +83,9 @@ VELLORA_PIXEL_INLINE typename L::F nearest_value(typename L::F x)
     return t + ((x - t) >= 0.5f ? F{} + 1.0f : F{});
 }
 
-// x / 255 for a whole number x in 0..255 (held in a float), rounded once to single precision:
-// the same bits as the product x * (1 / 255.0) in double precision narrowed
-// (the tests check every byte), without leaving single precision.
+// x / 255 for a whole number x in 0..255 held in a float, rounded once: the
+// same bits as the double-precision product x * (1 / 255.0) narrowed (the
+// tests check every byte), without leaving single precision.
 template <class L>
 VELLORA_PIXEL_INLINE typename L::F byte_fraction(typename L::F x)
 {
