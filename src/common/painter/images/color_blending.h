@@ -108,10 +108,13 @@ VELLORA_PIXEL_INLINE typename L::F separable_value(typename L::F s, typename L::
         F const den = below ? s : a - s * k;
         F const scale = below ? F{} + k2 : F{} + 2.0f;
         auto const q = L::widen(num) / (L::widen(den) * L::widen(scale));
-        F const burn = L::narrow(L::widen(base) + L::widen(a) * (L::widen(da) + q));
-        F const dodge = L::narrow(L::widen(base) + q);
+        // The burn adds a (da + q) to base, the dodge 1 (0 + q), the same
+        // bits as q: base is never -0, so a -0 turned +0 changes no sum.
+        F const wa = below ? a : F{} + 1.0f;
+        F const wd = below ? da : F{};
+        F const v = L::narrow(L::widen(base) + L::widen(wa) * (L::widen(wd) + q));
         // a < 1e-15 and |s - sa| < 1e-15 mean sa = 0 and s = sa on whole-number channels.
-        return (sa == 0.0f) | (s == sa) ? base + a * da : (below ? burn : dodge);
+        return (sa == 0.0f) | (s == sa) ? base + a * da : v;
     } else if constexpr (M == CM::LINEAR_LIGHT) {
         return s * (1.0f + b) + d - a * da;
     } else if constexpr (M == CM::PIN_LIGHT) {
