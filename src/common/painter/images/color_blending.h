@@ -24,6 +24,22 @@
 namespace ColorBlending {
 inline namespace VELLORA_ISA {
 
+// base + sd * k2 rounded once, for the low halves of OVERLAY and HARD_LIGHT:
+// sd, a product of two channels, is a whole number of at most 65025, so its
+// product with k2 is exact in double precision; base is 0 or at least about
+// 1/255, so the double sum is exact too and the double form rounds only when
+// narrowed, as a fused multiply-add does. The two agree on all 2^32 bytes
+// (s, d, sa, da); the tests go over every pair of channels.
+template <class L>
+VELLORA_PIXEL_INLINE typename L::F plus_double_k_product(typename L::F base, typename L::F sd)
+{
+    using namespace pixel_math;
+    if constexpr (L::kFused)
+        return L::fused_multiply_add(sd, typename L::F{} + k2, base);
+    else
+        return L::narrow(L::widen(base) + L::widen(sd) * k2d);
+}
+
 // Colour value v of a separable mode for one channel: s and d are the
 // (opacity-scaled) source and the destination channel, sa and da their
 // alphas, a = sa/255 and b = da/255 the coverages. The caller clamps v to the
@@ -65,11 +81,11 @@ VELLORA_PIXEL_INLINE typename L::F separable_value(typename L::F s, typename L::
         F const burn = base + (1.0f - min_c(q, 1.0f)) * a * da;
         return s != 0.0f ? burn : (d == da ? base + a * da : base);
     } else if constexpr (M == CM::OVERLAY) {
-        F const low = L::narrow(L::widen(base) + L::widen(s * d) * k2d);
+        F const low = plus_double_k_product<L>(base, s * d);
         F const high = base + 2.0f * (sa - s) * (d * k - b) + b * sa;
         return da > 2.0f * d ? low : high;
     } else if constexpr (M == CM::HARD_LIGHT) {
-        F const low = L::narrow(L::widen(base) + L::widen(s * d) * k2d);
+        F const low = plus_double_k_product<L>(base, s * d);
         F const high = base + 2.0f * (s * k - a) * (da - d) + a * da;
         return sa > 2.0f * s ? low : high;
     } else if constexpr (M == CM::SOFT_LIGHT) {
@@ -84,11 +100,21 @@ VELLORA_PIXEL_INLINE typename L::F separable_value(typename L::F s, typename L::
         // channel of 0 under a destination below its alpha makes the burn
         // minus infinity (channel 0); at the destination alpha it is 0/0,
         // which the clamp of the caller turns into the output alpha.
-        F const burn = L::narrow(L::widen(base)
-                                 + L::widen(a) * (L::widen(da) + L::widen((d - da) * a) / (L::widen(s) * k2d)));
-        F const dodge = L::narrow(L::widen(base) + L::widen(a * a * d) / (2.0 * L::widen(a - s * k)));
+        // Each channel takes one of the two quotients, so their operands are
+        // chosen first and one division serves both: (d - da) a / (s k2) for
+        // the burn, a a d / ((a - s k) 2) for the dodge.
+        auto const below = sa >= 2.0f * s;
+        F const num = below ? (d - da) * a : a * a * d;
+        F const den = below ? s : a - s * k;
+        F const scale = below ? F{} + k2 : F{} + 2.0f;
+        auto const q = L::widen(num) / (L::widen(den) * L::widen(scale));
+        // The burn adds a (da + q) to base, the dodge 1 (0 + q), the same
+        // bits as q: base is never -0, so a -0 turned +0 changes no sum.
+        F const wa = below ? a : F{} + 1.0f;
+        F const wd = below ? da : F{};
+        F const v = L::narrow(L::widen(base) + L::widen(wa) * (L::widen(wd) + q));
         // a < 1e-15 and |s - sa| < 1e-15 mean sa = 0 and s = sa on whole-number channels.
-        return (sa == 0.0f) | (s == sa) ? base + a * da : (sa >= 2.0f * s ? burn : dodge);
+        return (sa == 0.0f) | (s == sa) ? base + a * da : v;
     } else if constexpr (M == CM::LINEAR_LIGHT) {
         return s * (1.0f + b) + d - a * da;
     } else if constexpr (M == CM::PIN_LIGHT) {
@@ -140,21 +166,25 @@ VELLORA_PIXEL_INLINE typename L::U component_word(typename L::I sb, typename L::
     using CM = ColorMixMode;
     using F = typename L::F;
     using I = typename L::I;
-    // Straight colours; a zero alpha gives 255 here, a value not used below.
-    auto straight = [](I c, F f) VELLORA_LAMBDA_INLINE { return L::trunc_to_int(min_c(L::to_float(c) * f + 0.5f, 255.0f)); };
+    // Straight colours, whole numbers kept as floats; a zero alpha gives 255
+    // here, a value not used below. Every value rounded in this procedure
+    // lies in 0..255, clamps included, as L::truncate asks.
+    auto straight = [](I c, F f) VELLORA_LAMBDA_INLINE {
+        return L::truncate(min_c(L::to_float(c) * f + 0.5f, 255.0f));
+    };
     F const fs = 255.0f / L::to_float(sa);
     F const fd = 255.0f / L::to_float(da);
-    I const Bs = straight(sb, fs), Gs = straight(sg, fs), Rs = straight(sr, fs);
-    I const Bd = straight(db, fd), Gd = straight(dg, fd), Rd = straight(dr, fd);
+    F const Bs = straight(sb, fs), Gs = straight(sg, fs), Rs = straight(sr, fs);
+    F const Bd = straight(db, fd), Gd = straight(dg, fd), Rd = straight(dr, fd);
 
     F Hs, Ss, Vs, Hd, Sd, Vd;
-    hsv::from_rgb<L>(Rs, Gs, Bs, Hs, Ss, Vs);
-    hsv::from_rgb<L>(Rd, Gd, Bd, Hd, Sd, Vd);
+    hsv::from_rgb_values<L>(Rs, Gs, Bs, Hs, Ss, Vs);
+    hsv::from_rgb_values<L>(Rd, Gd, Bd, Hd, Sd, Vd);
     F const H = (M == CM::HUE || M == CM::COLOR) ? Hs : Hd;
     F const S = (M == CM::SATURATION || M == CM::COLOR) ? Ss : Sd;
     F const V = M == CM::LUMINOSITY ? Vs : Vd;
-    I mR, mG, mB;
-    hsv::to_rgb<L>(H, S, V, mR, mG, mB);
+    F mR, mG, mB;
+    hsv::to_rgb_values<L>(H, S, V, mR, mG, mB);
 
     I const u = min_of(sa, da);
     F const fu = L::to_float(u);
@@ -163,14 +193,14 @@ VELLORA_PIXEL_INLINE typename L::U component_word(typename L::I sb, typename L::
     F const E = fu * k;
     F const F1 = 1.0f - E;
     F const at = min_c(F1 * fda + fu, 255.0f);
-    F const back = 255.0f / L::to_float(nearest<L>(at));
-    auto channel = [&](I d, I m, I straightD) VELLORA_LAMBDA_INLINE {
+    F const back = 255.0f / nearest_value<L>(at);
+    auto channel = [&](I d, F m, F straightD) VELLORA_LAMBDA_INLINE {
         // No overlap (u = 0): the destination, rewritten from its straight value.
-        I const kept = L::trunc_to_int(min_of(L::to_float(straightD) * dak + 0.5f, fda));
-        I const pm = L::trunc_to_int(min_of(L::to_float(m) * E + 0.5f, fu));
-        F const x = min_of(L::to_float(d) * F1 + L::to_float(pm), at);
-        I const st = L::trunc_to_int(min_c(L::to_float(nearest<L>(x)) * back + 0.5f, 255.0f));
-        F const y = x > 0.0f ? L::to_float(st) * dak + 0.5f : 0.5f;
+        I const kept = L::trunc_to_int(min_of(straightD * dak + 0.5f, fda));
+        F const pm = L::truncate(min_of(m * E + 0.5f, fu));
+        F const x = min_of(L::to_float(d) * F1 + pm, at);
+        F const st = L::truncate(min_c(nearest_value<L>(x) * back + 0.5f, 255.0f));
+        F const y = x > 0.0f ? st * dak + 0.5f : F{} + 0.5f;
         I const mixed = L::trunc_to_int(min_of(y, fda));
         return u == 0 ? kept : mixed;
     };

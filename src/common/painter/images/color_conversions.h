@@ -30,19 +30,20 @@ void hcy_to_rgb(float h, float c, float y, float& r, float& g, float& b);
 namespace hsv {
 inline namespace VELLORA_ISA {
 
+// Channels given as floats holding whole numbers 0..255.
 template <class L>
-VELLORA_PIXEL_INLINE void from_rgb(typename L::I R, typename L::I G, typename L::I B,
-                     typename L::F& H, typename L::F& S, typename L::F& V)
+VELLORA_PIXEL_INLINE void from_rgb_values(typename L::F R, typename L::F G, typename L::F B,
+                            typename L::F& H, typename L::F& S, typename L::F& V)
 {
     using namespace pixel_math;
     using F = typename L::F;
-    auto const mx = max_of(R, max_of(G, B));
-    auto const mn = min_of(R, min_of(G, B));
-    V = L::narrow(L::widen(L::to_float(mx)) * (1.0 / 255.0));
-    F const m = L::narrow(L::widen(L::to_float(mn)) * (1.0 / 255.0));
-    F const r = L::to_float(R) * k;
-    F const g = L::to_float(G) * k;
-    F const b = L::to_float(B) * k;
+    F const mx = max_of(R, max_of(G, B));
+    F const mn = min_of(R, min_of(G, B));
+    V = byte_fraction<L>(mx);
+    F const m = byte_fraction<L>(mn);
+    F const r = R * k;
+    F const g = G * k;
+    F const b = B * k;
     // Infinite for a grey, which takes hue 0 below.
     F const o = 60.0f / (V - m);
     F const xr = o * (g - b);
@@ -50,8 +51,15 @@ VELLORA_PIXEL_INLINE void from_rgb(typename L::I R, typename L::I G, typename L:
     F const hg = (b - r) * o + 120.0f;
     F const hb = (r - g) * o + 240.0f;
     // Ties go to red, then green.
-    H = mn == mx ? 0.0f : (R == mx ? hr : (G == mx ? hg : hb));
-    S = mx != 0 ? 1.0f - m / V : 0.0f;
+    H = mn == mx ? F{} : (R == mx ? hr : (G == mx ? hg : hb));
+    S = mx != F{} ? 1.0f - m / V : F{};
+}
+
+template <class L>
+VELLORA_PIXEL_INLINE void from_rgb(typename L::I R, typename L::I G, typename L::I B,
+                     typename L::F& H, typename L::F& S, typename L::F& V)
+{
+    from_rgb_values<L>(L::to_float(R), L::to_float(G), L::to_float(B), H, S, V);
 }
 
 // Fractions before the conversion to bytes. The hue must lie in [0, 360).
@@ -81,6 +89,18 @@ VELLORA_PIXEL_INLINE void to_rgb(typename L::F H, typename L::F S, typename L::F
     R = pixel_math::nearest<L>(r * 255.0f);
     G = pixel_math::nearest<L>(g * 255.0f);
     B = pixel_math::nearest<L>(b * 255.0f);
+}
+
+// The same whole numbers, as floats.
+template <class L>
+VELLORA_PIXEL_INLINE void to_rgb_values(typename L::F H, typename L::F S, typename L::F V,
+                          typename L::F& R, typename L::F& G, typename L::F& B)
+{
+    typename L::F r, g, b;
+    to_rgb_fractions<L>(H, S, V, r, g, b);
+    R = pixel_math::nearest_value<L>(r * 255.0f);
+    G = pixel_math::nearest_value<L>(g * 255.0f);
+    B = pixel_math::nearest_value<L>(b * 255.0f);
 }
 
 } // namespace VELLORA_ISA

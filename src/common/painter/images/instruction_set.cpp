@@ -20,7 +20,8 @@ bool cpu_supports(InstructionSet set)
     case InstructionSet::BASELINE:
         return true;
     case InstructionSet::AVX2:
-        return __builtin_cpu_supports("avx2");
+        // The AVX2 loops use fused multiply-adds too; every AVX2 processor has them.
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     case InstructionSet::AVX512:
         return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
             && __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq");

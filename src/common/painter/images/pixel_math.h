@@ -44,6 +44,8 @@ struct ScalarLanes
     using I = std::int32_t;
     using U = std::uint32_t;
     using D = double;
+    // No fused multiply-add: the formulas take their double-precision forms.
+    static constexpr bool kFused = false;
 
     static I trunc_to_int(F x) { return static_cast<I>(x); }
     static F to_float(I x) { return static_cast<F>(x); }
@@ -52,6 +54,8 @@ struct ScalarLanes
     static I as_int(U x) { return static_cast<I>(x); }
     static U as_uint(I x) { return static_cast<U>(x); }
     static F sqrt(F x) { return std::sqrt(x); }
+    // x rounded toward zero, for |x| < 2^31.
+    static F truncate(F x) { return to_float(trunc_to_int(x)); }
     // 1 where a comparison held, else 0.
     static I one_if(bool m) { return m ? 1 : 0; }
 };
@@ -67,6 +71,26 @@ VELLORA_PIXEL_INLINE typename L::I nearest(typename L::F x)
 }
 
 inline int nearest(float x) { return nearest<ScalarLanes>(x); }
+
+// nearest as a float, for a caller that goes on in floats, for 0 <= x < 2^31
+// (L::truncate): the same bits as converting the integer, since t is exact and
+// so is t + 1 (above 2^24 a float has no fraction).
+template <class L>
+VELLORA_PIXEL_INLINE typename L::F nearest_value(typename L::F x)
+{
+    using F = typename L::F;
+    F const t = L::truncate(x);
+    return t + ((x - t) >= 0.5f ? F{} + 1.0f : F{});
+}
+
+// x / 255 for a whole number x in 0..255 held in a float, rounded once: the
+// same bits as the double-precision product x * (1 / 255.0) narrowed (the
+// tests check every byte), without leaving single precision.
+template <class L>
+VELLORA_PIXEL_INLINE typename L::F byte_fraction(typename L::F x)
+{
+    return x / 255.0f;
+}
 
 // Channels of pixel words 0xAARRGGBB.
 template <class L>

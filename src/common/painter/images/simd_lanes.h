@@ -19,11 +19,13 @@ inline namespace VELLORA_ISA {
 template <int N>
 struct VectorLanes;
 
-#define VELLORA_VECTOR_LANES(NN)                                                          \
+#define VELLORA_VECTOR_LANES(NN, FUSED)                                                   \
     template <>                                                                           \
     struct VectorLanes<NN>                                                                \
     {                                                                                     \
         static constexpr int kCount = NN;                                                 \
+        /* Whether fused_multiply_add is there: a true one, never a contraction. */       \
+        static constexpr bool kFused = FUSED;                                             \
         typedef float F __attribute__((vector_size(4 * NN)));                             \
         typedef std::int32_t I __attribute__((vector_size(4 * NN)));                      \
         typedef std::uint32_t U __attribute__((vector_size(4 * NN)));                     \
@@ -44,6 +46,11 @@ struct VectorLanes;
         /* A comparison gives -1 where it held. */                                        \
         static I one_if(I m) { return m & 1; }                                            \
         static F sqrt(F x);                                                               \
+        /* x rounded toward zero; for |x| < 2^31 only, where it equals */                 \
+        /* to_float(trunc_to_int(x)). */                                                  \
+        static F truncate(F x);                                                           \
+        /* x * y + z rounded once. */                                                     \
+        static F fused_multiply_add(F x, F y, F z);                                       \
         /* The high 16 bits of each product. */                                           \
         static H mulhi(H a, H b);                                                         \
         /* Bytewise a + b, at most 255. */                                                \
@@ -52,9 +59,18 @@ struct VectorLanes;
         static U spread_low_byte(U a);                                                    \
     };
 
-VELLORA_VECTOR_LANES(4)
-VELLORA_VECTOR_LANES(8)
-VELLORA_VECTOR_LANES(16)
+#if defined(__FMA__)
+VELLORA_VECTOR_LANES(4, true)
+VELLORA_VECTOR_LANES(8, true)
+#else
+VELLORA_VECTOR_LANES(4, false)
+VELLORA_VECTOR_LANES(8, false)
+#endif
+#if defined(__AVX512F__)
+VELLORA_VECTOR_LANES(16, true)
+#else
+VELLORA_VECTOR_LANES(16, false)
+#endif
 
 #undef VELLORA_VECTOR_LANES
 
@@ -80,6 +96,55 @@ inline VectorLanes<16>::F VectorLanes<16>::sqrt(F x)
     __m512 const v = reinterpret_cast<__m512>(x);
     return reinterpret_cast<F>(_mm512_mask_sqrt_ps(v, static_cast<__mmask16>(0xFFFF), v));
 }
+#endif
+
+#if defined(__FMA__)
+inline VectorLanes<4>::F VectorLanes<4>::fused_multiply_add(F x, F y, F z)
+{
+    return reinterpret_cast<F>(_mm_fmadd_ps(reinterpret_cast<__m128>(x), reinterpret_cast<__m128>(y),
+                                            reinterpret_cast<__m128>(z)));
+}
+inline VectorLanes<8>::F VectorLanes<8>::fused_multiply_add(F x, F y, F z)
+{
+    return reinterpret_cast<F>(_mm256_fmadd_ps(reinterpret_cast<__m256>(x), reinterpret_cast<__m256>(y),
+                                               reinterpret_cast<__m256>(z)));
+}
+#endif
+
+#if defined(__AVX512F__)
+inline VectorLanes<16>::F VectorLanes<16>::fused_multiply_add(F x, F y, F z)
+{
+    return reinterpret_cast<F>(_mm512_fmadd_ps(reinterpret_cast<__m512>(x), reinterpret_cast<__m512>(y),
+                                               reinterpret_cast<__m512>(z)));
+}
+#endif
+
+#if defined(__AVX512F__)
+inline VectorLanes<16>::F VectorLanes<16>::truncate(F x)
+{
+    // The masked form, as for sqrt.
+    __m512 const v = reinterpret_cast<__m512>(x);
+    return reinterpret_cast<F>(
+        _mm512_mask_roundscale_ps(v, static_cast<__mmask16>(0xFFFF), v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
+}
+#else
+inline VectorLanes<16>::F VectorLanes<16>::truncate(F x) { return to_float(trunc_to_int(x)); }
+#endif
+#if defined(__AVX__)
+inline VectorLanes<8>::F VectorLanes<8>::truncate(F x)
+{
+    return reinterpret_cast<F>(_mm256_round_ps(reinterpret_cast<__m256>(x), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
+}
+#else
+inline VectorLanes<8>::F VectorLanes<8>::truncate(F x) { return to_float(trunc_to_int(x)); }
+#endif
+#if defined(__SSE4_1__)
+inline VectorLanes<4>::F VectorLanes<4>::truncate(F x)
+{
+    return reinterpret_cast<F>(_mm_round_ps(reinterpret_cast<__m128>(x), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
+}
+#else
+inline VectorLanes<4>::F VectorLanes<4>::truncate(F x) { return to_float(trunc_to_int(x)); }
 #endif
 
 // 16-bit multiply-high and saturating byte addition, which the vector

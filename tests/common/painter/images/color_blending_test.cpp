@@ -156,6 +156,32 @@ TEST(ColorBlending, RowLoopsOfEveryInstructionSetEqualThePerPixelFunctor)
     }
 }
 
+// The low halves of OVERLAY and HARD_LIGHT take a fused multiply-add where
+// the instruction set has one and a double-precision sum elsewhere; the two
+// must round alike on every pair of channels, for alphas at the ends, near
+// the middle and between.
+TEST(ColorBlending, LowHalfOfOverlayAndHardLightRoundsOnceOnEveryPairOfChannels)
+{
+    using pixel_math::k;
+    int const alphas[] = {0, 1, 2, 3, 64, 127, 128, 129, 200, 253, 254, 255};
+    int mismatches = 0;
+    for (int sa : alphas) {
+        for (int da : alphas) {
+            float const a = float(sa) * k, b = float(da) * k;
+            for (int s = 0; s < 256; ++s) {
+                for (int d = 0; d < 256; ++d) {
+                    float const base = float(s) * (1.0f - b) + float(d) * (1.0f - a);
+                    float const sd = float(s * d);
+                    float const fused = std::fma(sd, pixel_math::k2, base);
+                    float const v = ColorBlending::plus_double_k_product<pixel_math::ScalarLanes>(base, sd);
+                    mismatches += std::memcmp(&v, &fused, sizeof v) != 0;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
 // The row loops of NORMAL and ADDITIVE work in integers; they must give the
 // float formula's bits for every source alpha, source channel and
 // destination channel, and for every pair of alphas.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 struct Rgb
@@ -111,6 +113,22 @@ TEST(ColorConversions, FloatFormsGiveFractions)
     EXPECT_EQ(r, 1.0f);
     EXPECT_NEAR(g, 153.0f / 255.0f, 2e-3f);
     EXPECT_NEAR(b, 153.0f / 255.0f, 2e-3f);
+}
+
+// The value and the smallest channel of HSV are bytes over 255 rounded once
+// to single precision: the bits of the double-precision product narrowed, for
+// every byte (a product with the float 1/255 misses about half of them).
+TEST(ColorConversions, ByteFractionsAreTheNarrowedDoubleQuotients)
+{
+    for (int x = 0; x < 256; ++x) {
+        float const expected = static_cast<float>(double(x) * (1.0 / 255.0));
+        float const fraction = pixel_math::byte_fraction<pixel_math::ScalarLanes>(x);
+        EXPECT_EQ(std::memcmp(&fraction, &expected, sizeof fraction), 0) << x;
+        float h, s, v;
+        auto const c = static_cast<unsigned char>(x);
+        rgb_to_hsv(c, c, c, h, s, v);
+        EXPECT_EQ(std::memcmp(&v, &expected, sizeof v), 0) << x;
+    }
 }
 
 // The component blend modes go through HSV and back; every 8-bit colour
