@@ -62,9 +62,20 @@ int FluidPace::Threads(int team)
     if (mToCheck == 0 && ++mSinceCheck >= mInterval) {
         mSinceCheck = 0;
         mRoundWinner = fastest;
-        for (int r = kTeam; r < kRungs; ++r)
-            if (Present(r) && r != fastest)
+        // Only the next choices up and down the ladder: a check of one
+        // thread while the team wins would cost several team runs, and a
+        // load that makes one thread the fastest makes half the team
+        // faster than the whole first.
+        for (int r = fastest - 1; r >= kTeam; --r)
+            if (Present(r)) {
                 mToCheck |= 1u << r;
+                break;
+            }
+        for (int r = fastest + 1; r < kRungs; ++r)
+            if (Present(r)) {
+                mToCheck |= 1u << r;
+                break;
+            }
     }
     if (mToCheck != 0) {
         int r = kTeam;

@@ -53,8 +53,9 @@ struct LadderCase
 
 LadderCase const kLadders[] = {
     {8, kHalfFastest, {8, 4, 1}, 4, {8, 1}},
-    {8, kTeamFastest, {8, 4, 1}, 8, {4, 1}},
-    {8, kOneFastest, {8, 4, 1}, 1, {8, 4}},
+    // Only the neighbours on the ladder are checked.
+    {8, kTeamFastest, {8, 4, 1}, 8, {4}},
+    {8, kOneFastest, {8, 4, 1}, 1, {4}},
     {6, kHalfFastest, {6, 3, 1}, 3, {6, 1}},
     {5, kHalfFastest, {5, 2, 1}, 2, {5, 1}},
     {4, kHalfFastest, {4, 2, 1}, 2, {4, 1}},
@@ -88,8 +89,8 @@ struct ChangeCase
 };
 
 ChangeCase const kChanges[] = {
-    {"a calm machine brings the team back", 8, kHalfFastest, {0.05, 0.3, 0.5}, 4, 8, {8, 1}, {4, 1}},
-    {"half the team gets faster than one thread", 8, kOneFastest, {1.0, 0.2, 0.5}, 1, 4, {8, 4}, {8, 1}},
+    {"a calm machine brings the team back", 8, kHalfFastest, {0.05, 0.3, 0.5}, 4, 8, {8, 1}, {4}},
+    {"half the team gets faster than one thread", 8, kOneFastest, {1.0, 0.2, 0.5}, 1, 4, {4}, {8, 1}},
     {"the team of two comes back", 2, kOneFastest, {0.05, 0.6, 0.5}, 1, 2, {2}, {1}},
 };
 
@@ -100,11 +101,12 @@ TEST(FluidPace, ACheckThatFindsAnotherChoiceFasterSwitchesToItAndChecksAgainAfte
         FluidPace pace;
         int const checks = int(c.checksBefore.size());
         // Measured, then two rounds of checks confirm the winner: next at 32.
-        next_runs(pace, checks + 1 + 7 + checks + 15 + checks, c.before, c.team);
+        int const choices = c.team >= 4 ? 3 : 2;
+        next_runs(pace, choices + 7 + checks + 15 + checks, c.before, c.team);
         // The change shows only at the check, not in the winner's own runs.
         EXPECT_EQ(next_runs(pace, 31 + checks, c.after, c.team),
                   winner_then_checks(c.winnerBefore, 31, c.checksBefore));
-        EXPECT_EQ(next_runs(pace, 7 + checks, c.after, c.team),
+        EXPECT_EQ(next_runs(pace, 7 + int(c.checksAfter.size()), c.after, c.team),
                   winner_then_checks(c.winnerAfter, 7, c.checksAfter));
     }
 }
@@ -114,7 +116,7 @@ TEST(FluidPace, OneSlowRunOfTheWinnerKeepsItTwoInARowSendThePassToTheNextFastest
     Times const slowTeam{2.0, 0.3, 0.5};
     FluidPace pace;
     // Measured, then two rounds of checks: the next would come after 32 runs.
-    next_runs(pace, 3 + 7 + 2 + 15 + 2, kTeamFastest);
+    next_runs(pace, 3 + 7 + 1 + 15 + 1, kTeamFastest);
     EXPECT_EQ(next_runs(pace, 1, slowTeam), (std::vector<int>{8}));
     EXPECT_EQ(next_runs(pace, 1, kTeamFastest), (std::vector<int>{8})) << "one slow run moved the pass";
     EXPECT_EQ(next_runs(pace, 2, slowTeam), (std::vector<int>{8, 8}));
@@ -127,7 +129,7 @@ TEST(FluidPace, ACheckReplacesTheOlderTimeSoAChoiceThatGotSlowerIsNotTakenForIts
     FluidPace pace;
     next_runs(pace, 3 + 7, kTeamFastest);
     // Half the team has lost its cores since it was measured.
-    EXPECT_EQ(next_runs(pace, 2, {0.2, 0.9, 0.5}), (std::vector<int>{4, 1}));
+    EXPECT_EQ(next_runs(pace, 2, {0.2, 0.9, 0.5}), (std::vector<int>{4, 8}));
     // Then the team too: the pass goes to one thread, not to the half's old time.
     EXPECT_EQ(next_runs(pace, 3, {2.0, 0.9, 0.5}), (std::vector<int>{8, 8, 1}));
 }
