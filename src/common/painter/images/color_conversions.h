@@ -80,18 +80,7 @@ VELLORA_PIXEL_INLINE void to_rgb_fractions(typename L::F H, typename L::F S, typ
     b = i == 0 ? p : i == 1 ? p : i == 2 ? t : i == 3 ? V : i == 4 ? V : q;
 }
 
-template <class L>
-VELLORA_PIXEL_INLINE void to_rgb(typename L::F H, typename L::F S, typename L::F V,
-                   typename L::I& R, typename L::I& G, typename L::I& B)
-{
-    typename L::F r, g, b;
-    to_rgb_fractions<L>(H, S, V, r, g, b);
-    R = pixel_math::nearest<L>(r * 255.0f);
-    G = pixel_math::nearest<L>(g * 255.0f);
-    B = pixel_math::nearest<L>(b * 255.0f);
-}
-
-// The same whole numbers, as floats.
+// The channels 0..255, whole numbers held in floats.
 template <class L>
 VELLORA_PIXEL_INLINE void to_rgb_values(typename L::F H, typename L::F S, typename L::F V,
                           typename L::F& R, typename L::F& G, typename L::F& B)
@@ -101,6 +90,18 @@ VELLORA_PIXEL_INLINE void to_rgb_values(typename L::F H, typename L::F S, typena
     R = pixel_math::nearest_value<L>(r * 255.0f);
     G = pixel_math::nearest_value<L>(g * 255.0f);
     B = pixel_math::nearest_value<L>(b * 255.0f);
+}
+
+// The same as integers: whole numbers convert exactly.
+template <class L>
+VELLORA_PIXEL_INLINE void to_rgb(typename L::F H, typename L::F S, typename L::F V,
+                   typename L::I& R, typename L::I& G, typename L::I& B)
+{
+    typename L::F r, g, b;
+    to_rgb_values<L>(H, S, V, r, g, b);
+    R = L::trunc_to_int(r);
+    G = L::trunc_to_int(g);
+    B = L::trunc_to_int(b);
 }
 
 } // namespace VELLORA_ISA
