@@ -14,38 +14,21 @@ namespace {
 
 std::string const kKeptStatistic = "timer_DrawLayersOnCanvas_over_kept";
 
-// The same artwork twice: one manager keeps the composite below the current
-// layer, its twin mixes every layer in every pass. Every change goes to both.
-struct Twins
+// One manager keeps the composite below the current layer, its twin mixes
+// every layer in every pass.
+struct Twins : ManagerTwins
 {
     Twins(int width, int height)
-        : kept(width, height)
-        , full(width, height)
+        : ManagerTwins(width, height, "over the kept composite", "mixed whole")
     {
         full.mManager->SetCompositeCacheEnabled(false);
     }
 
-    void ForBoth(std::function<void(LayerManager&)> const& f)
-    {
-        f(*kept.mManager);
-        f(*full.mManager);
-    }
-
-    ::testing::AssertionResult Same()
-    {
-        return SameCanvases(*kept.mManager, "over the kept composite", *full.mManager, "mixed whole");
-    }
-
     int KeptPasses() const { return kept.mManager->GetStatistics().Get(kKeptStatistic).mCount; }
 
-    ManagerFixture kept;
-    ManagerFixture full;
+    ManagerFixture& kept = first;
+    ManagerFixture& full = second;
 };
-
-LayerBitmap* bitmap_at(LayerManager& m, int position)
-{
-    return dynamic_cast<LayerBitmap*>(m.GetLayerAt(position));
-}
 
 // Random pixels over a box of the layer's picture, the same for a seed.
 void paint(LayerBitmap* layer, BoundingBox<int> const& box, unsigned seed, bool report)

@@ -60,36 +60,18 @@ void paint_coverage(Image* image, Coverage coverage, std::mt19937& rng)
     }
 }
 
-// The same artwork twice: one manager skips the transparent tiles, its twin
-// mixes every layer whole. Every change goes to both.
-struct Twins
+// One manager skips the transparent tiles, its twin mixes every layer whole.
+struct Twins : ManagerTwins
 {
     Twins(int width, int height)
-        : skipping(width, height)
-        , whole(width, height)
+        : ManagerTwins(width, height, "skipping", "mixed whole")
     {
         whole.mManager->SetTransparentTileSkipping(false);
     }
 
-    void ForBoth(std::function<void(LayerManager&)> const& f)
-    {
-        f(*skipping.mManager);
-        f(*whole.mManager);
-    }
-
-    ::testing::AssertionResult Same()
-    {
-        return SameCanvases(*skipping.mManager, "skipping", *whole.mManager, "mixed whole");
-    }
-
-    ManagerFixture skipping;
-    ManagerFixture whole;
+    ManagerFixture& skipping = first;
+    ManagerFixture& whole = second;
 };
-
-LayerBitmap* bitmap_at(LayerManager& m, int position)
-{
-    return dynamic_cast<LayerBitmap*>(m.GetLayerAt(position));
-}
 
 enum Edit
 {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <random>
 
@@ -93,6 +94,40 @@ inline ::testing::AssertionResult SameCanvases(LayerManager const& first, char c
                 return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << pixel(a, x, y) << " "
                                                      << firstName << ", " << pixel(b, x, y) << " " << secondName;
     return ::testing::AssertionSuccess();
+}
+
+// The same artwork twice, the second manager mixing another way (set by the
+// test); every change goes to both, and their canvases must agree.
+struct ManagerTwins
+{
+    ManagerTwins(int width, int height, char const* firstName, char const* secondName)
+        : first(width, height)
+        , second(width, height)
+        , mFirstName(firstName)
+        , mSecondName(secondName)
+    {
+    }
+
+    void ForBoth(std::function<void(LayerManager&)> const& f)
+    {
+        f(*first.mManager);
+        f(*second.mManager);
+    }
+
+    ::testing::AssertionResult Same() const
+    {
+        return SameCanvases(*first.mManager, mFirstName, *second.mManager, mSecondName);
+    }
+
+    ManagerFixture first;
+    ManagerFixture second;
+    char const* mFirstName;
+    char const* mSecondName;
+};
+
+inline LayerBitmap* bitmap_at(LayerManager& m, int position)
+{
+    return dynamic_cast<LayerBitmap*>(m.GetLayerAt(position));
 }
 
 // Every pixel of the artwork canvas against the per-pixel oracle.
