@@ -326,6 +326,121 @@ VELLORA_PIXEL_INLINE typename L::U additive_word_integer(typename L::U dst, type
     return (src >> 24) == 0 ? dst : out;
 }
 
+// Separable modes in 16-bit integers, two channels to a 32-bit word as in
+// NORMAL. On premultiplied pixels the exact value of each of these modes is a
+// whole number over 255 (or a sum of channels less one such quotient), which
+// never lies nearer to a half than 1/510, far beyond the error of the float
+// formula: rounding the exact value gives the float formula's bits. The
+// tests hold both forms together; other pixels take the float formula.
+template <ColorMixMode::Enum M>
+constexpr bool has_integer_form()
+{
+    using CM = ColorMixMode;
+    return M == CM::SUBTRACTIVE || M == CM::LINEAR_BURN || M == CM::DARKEN || M == CM::LIGHTEN ||
+           M == CM::MULTIPLY || M == CM::SCREEN || M == CM::OVERLAY || M == CM::HARD_LIGHT ||
+           M == CM::LINEAR_LIGHT || M == CM::PIN_LIGHT || M == CM::DIFFERENCE || M == CM::EXCLUSION;
+}
+
+// Whether no channel of either pixel word exceeds its alpha.
+template <class L>
+VELLORA_PIXEL_INLINE bool both_premultiplied(typename L::U a, typename L::U b)
+{
+    using B = typename L::B;
+    auto excess = [](typename L::U w) VELLORA_LAMBDA_INLINE {
+        B const bytes = L::as_bytes(w);
+        return L::bytes_as_words(bytes - pixel_math::min_of(bytes, L::as_bytes(L::spread_low_byte(w >> 24))));
+    };
+    return L::all_zero(excess(a) | excess(b));
+}
+
+// The value of one channel of a separable mode on premultiplied whole
+// numbers: s, d, sa, da in 16-bit lanes. The modes that may leave 0..255
+// (SUBTRACTIVE, LINEAR_BURN, LINEAR_LIGHT) give it plus 255, the others
+// lie in 0..alpha. The sums wrap modulo 2^16; each ends in 0..65025.
+template <ColorMixMode::Enum M, class L>
+VELLORA_PIXEL_INLINE typename L::H integer_value(typename L::H s, typename L::H d, typename L::H sa, typename L::H da)
+{
+    using CM = ColorMixMode;
+    using H = typename L::H;
+    using pixel_math::max_of;
+    using pixel_math::min_of;
+    // n / 255 rounded, for n <= 65025.
+    auto quotient = [](H n) VELLORA_LAMBDA_INLINE { return L::mulhi(n + 128, H{} + 257); };
+    H const base = s * (255 - da) + d * (255 - sa);
+    if constexpr (M == CM::MULTIPLY) {
+        return quotient(base + s * d);
+    } else if constexpr (M == CM::SCREEN) {
+        return quotient((s + d) * 255 - s * d);
+    } else if constexpr (M == CM::DARKEN) {
+        return quotient(base + min_of(sa * d, da * s));
+    } else if constexpr (M == CM::LIGHTEN) {
+        return quotient(base + max_of(sa * d, da * s));
+    } else if constexpr (M == CM::EXCLUSION) {
+        return quotient((s + d) * 255 - 2 * s * d);
+    } else if constexpr (M == CM::DIFFERENCE) {
+        return quotient((s + d) * 255 - 2 * min_of(d * sa, s * da));
+    } else if constexpr (M == CM::OVERLAY || M == CM::HARD_LIGHT) {
+        H const low = base + 2 * s * d;
+        H const high = base + da * sa - 2 * ((sa - s) * (da - d));
+        if constexpr (M == CM::OVERLAY)
+            return quotient(da > 2 * d ? low : high);
+        else
+            return quotient(sa > 2 * s ? low : high);
+    } else if constexpr (M == CM::PIN_LIGHT) {
+        // (2s - sa) da > sa d, and sa d > 2 da s, without leaving 16 bits.
+        H const sad = sa * d;
+        H const over = 2 * s - sa;
+        auto const above = (2 * s > sa) & (over * da > sad);
+        auto const below = ((sad + 1) >> 1) > da * s;
+        H const n = above ? (s + d) * 255 + s * da - d * sa - sa * da
+                          : (below ? (s + d) * 255 + s * da - d * sa : s * (255 - da) + 255 * d);
+        return quotient(n);
+    } else if constexpr (M == CM::SUBTRACTIVE) {
+        // 2 s da / 255 rounded, from the quotient and remainder of s da / 255.
+        H const x = s * da;
+        H const q = L::mulhi(x, H{} + 32897) >> 7;
+        H const r = x - q * 255;
+        H const extra = (r >= 64 ? H{} + 1 : H{}) + (r >= 192 ? H{} + 1 : H{});
+        return s + d + 255 - (2 * q + extra);
+    } else if constexpr (M == CM::LINEAR_BURN) {
+        return s + d + 255 - quotient(sa * da);
+    } else {
+        static_assert(M == CM::LINEAR_LIGHT, "a mode without an integer form");
+        return s + d + 255 - quotient(da * (sa - s));
+    }
+}
+
+template <ColorMixMode::Enum M, bool Scaled, class L, class O = float>
+VELLORA_PIXEL_INLINE typename L::U separable_word_integer(typename L::U dst, typename L::U src, O opacity)
+{
+    using CM = ColorMixMode;
+    using U = typename L::U;
+    using H = typename L::H;
+    using pixel_math::max_of;
+    using pixel_math::min_of;
+    U const s = scaled_source<Scaled, L, O>(src, opacity);
+    U const sa = s >> 24;
+    U const da = dst >> 24;
+    // The output alpha, sa + da (255 - sa) / 255 rounded, as in ADDITIVE.
+    H const t = L::as_halves(da) * L::as_halves(sa ^ 255u) + 128;
+    U const A = sa + L::as_words(L::mulhi(t, H{} + 257));
+    H const SA = L::as_halves(sa | (sa << 16));
+    H const DA = L::as_halves(da | (da << 16));
+    H const AA = L::as_halves(A | (A << 16));
+    auto channels = [&](U sw, U dw) VELLORA_LAMBDA_INLINE {
+        H const v = integer_value<M, L>(L::as_halves(sw & 0x00FF00FFu), L::as_halves(dw & 0x00FF00FFu), SA, DA);
+        if constexpr (M == CM::SUBTRACTIVE || M == CM::LINEAR_BURN || M == CM::LINEAR_LIGHT)
+            return L::as_words(min_of(max_of(v, H{} + 255), AA + 255) - 255);
+        else
+            return L::as_words(min_of(v, AA));
+    };
+    // The alpha half of the second pair holds the channel formula of the
+    // alphas; the output alpha replaces it.
+    U out = channels(s, dst) | ((channels(s >> 8, dst >> 8) & 0xFFu) << 8) | (A << 24);
+    out = da == 0 ? s : out;
+    return (src >> 24) == 0 ? dst : out;
+}
+
 // The per-pixel blend of a premultiplied colour into another with an
 // opacity, the weight of the source: 1 or more, or NaN, leaves the source as
 // it is; below 0 counts as 0.

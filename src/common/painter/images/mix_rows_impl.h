@@ -25,6 +25,9 @@ VELLORA_PIXEL_INLINE typename pixel_math::VectorLanes<N>::U mix_vector(typename 
         return ColorBlending::normal_word_integer<Scaled, L, O>(d, s, opacity);
     else if constexpr (M == ColorMixMode::ADDITIVE)
         return ColorBlending::additive_word_integer<Scaled, L, O>(d, s, opacity);
+    else if constexpr (ColorBlending::has_integer_form<M>())
+        return ColorBlending::both_premultiplied<L>(d, s) ? ColorBlending::separable_word_integer<M, Scaled, L, O>(d, s, opacity)
+                                                     : ColorBlending::mix_word<M, Scaled, L, O>(d, s, opacity);
     else
         return ColorBlending::mix_word<M, Scaled, L, O>(d, s, opacity);
 }
@@ -126,6 +129,9 @@ VELLORA_PIXEL_INLINE typename pixel_math::VectorLanes<N>::U cover_vector(typenam
         out = ColorBlending::normal_word_integer<true, L, F>(d, s, w);
     else if constexpr (M == ColorMixMode::ADDITIVE)
         out = ColorBlending::additive_word_integer<true, L, F>(d, s, w);
+    else if constexpr (ColorBlending::has_integer_form<M>())
+        out = ColorBlending::both_premultiplied<L>(d, s) ? ColorBlending::separable_word_integer<M, true, L, F>(d, s, w)
+                                                    : ColorBlending::mix_word<M, true, L, F>(d, s, w);
     else
         out = ColorBlending::mix_word<M, true, L, F>(d, s, w);
     // A weight of 1 scales the source by 1: the same bits as leaving it.

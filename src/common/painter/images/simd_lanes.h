@@ -57,6 +57,8 @@ struct VectorLanes;
         static B adds(B a, B b);                                                          \
         /* Each word's low byte in all four of its bytes (the word is below 256). */      \
         static U spread_low_byte(U a);                                                    \
+        /* Whether every bit is 0. */                                                     \
+        static bool all_zero(U a);                                                        \
     };
 
 #if defined(__FMA__)
@@ -206,6 +208,47 @@ inline VectorLanes<16>::U VectorLanes<16>::spread_low_byte(U a)
     B const m = {0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12,
                  0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12};
     return reinterpret_cast<U>(_mm512_shuffle_epi8(reinterpret_cast<__m512i>(a), reinterpret_cast<__m512i>(m)));
+}
+#endif
+
+#if defined(__SSE4_1__)
+inline bool VectorLanes<4>::all_zero(U a) { return _mm_testz_si128(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(a)); }
+#elif defined(__SSE2__)
+inline bool VectorLanes<4>::all_zero(U a)
+{
+    __m128i const v = reinterpret_cast<__m128i>(a);
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())) == 0xFFFF;
+}
+#else
+inline bool VectorLanes<4>::all_zero(U a) { return (a[0] | a[1] | a[2] | a[3]) == 0; }
+#endif
+#if defined(__AVX__)
+inline bool VectorLanes<8>::all_zero(U a)
+{
+    return _mm256_testz_si256(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(a));
+}
+#else
+inline bool VectorLanes<8>::all_zero(U a)
+{
+    std::uint32_t any = 0;
+    for (int i = 0; i < 8; ++i)
+        any |= a[i];
+    return any == 0;
+}
+#endif
+#if defined(__AVX512F__)
+inline bool VectorLanes<16>::all_zero(U a)
+{
+    __m512i const v = reinterpret_cast<__m512i>(a);
+    return _mm512_test_epi32_mask(v, v) == 0;
+}
+#else
+inline bool VectorLanes<16>::all_zero(U a)
+{
+    std::uint32_t any = 0;
+    for (int i = 0; i < 16; ++i)
+        any |= a[i];
+    return any == 0;
 }
 #endif
 

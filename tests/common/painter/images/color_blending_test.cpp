@@ -234,3 +234,90 @@ TEST(ColorBlending, IntegerRowsOfNormalAndAdditiveMatchTheFloatFormulaOnEveryByt
 }
 
 } // namespace
+
+namespace {
+
+// Every pair of alphas, each with channels at the ends, the middle and
+// random, and some pixels that are not premultiplied, which take the float
+// formula.
+struct AlphaPairPixels
+{
+    std::vector<ColorA8> src, dst;
+
+    AlphaPairPixels()
+    {
+        std::mt19937 rng(11);
+        for (int sa = 0; sa < 256; ++sa)
+            for (int da = 0; da < 256; ++da) {
+                std::uniform_int_distribution<int> s(0, sa), d(0, da);
+                int const sh = sa / 2, dh = da / 2;
+                src.push_back(ColorA8(0, sa, sh, sa));
+                dst.push_back(ColorA8(da, dh, 0, da));
+                src.push_back(ColorA8(sh + (sa & 1), s(rng), s(rng), sa));
+                dst.push_back(ColorA8(dh + (da & 1), dh, d(rng), da));
+                src.push_back(ColorA8(s(rng), s(rng), s(rng), sa));
+                dst.push_back(ColorA8(d(rng), d(rng), d(rng), da));
+                src.push_back(ColorA8(s(rng), sa, 0, sa));
+                dst.push_back(ColorA8(d(rng), 0, da, da));
+            }
+        std::uniform_int_distribution<int> byte(0, 255);
+        for (std::size_t i = 0; i + 50 < src.size(); i += 101) {
+            src[i].r = byte(rng);
+            dst[i + 50].g = byte(rng);
+        }
+    }
+};
+
+// The separable modes that the row loops blend in integers give the float
+// formula's bits on all of these pixels, unscaled, scaled by opacities with
+// and without an integer form, and under per-pixel weights (dabs).
+TEST(ColorBlending, IntegerRowsOfTheSeparableModesMatchTheFloatFormula)
+{
+    AlphaPairPixels const pixels;
+    std::size_t const n = pixels.src.size();
+    std::vector<float> cover(n);
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> weight(-0.2f, 1.0f);
+    for (float& c : cover)
+        c = weight(rng);
+    auto expected_of = [&](CM::Enum mode, std::size_t i, float opacity) {
+        ColorA8 const d = pixels.dst[i], s = pixels.src[i];
+        ColorA8P const e = mix_one(mode, ColorA8P(d.b, d.g, d.r, d.a), ColorA8P(s.b, s.g, s.r, s.a), opacity);
+        return ColorA8(e.b, e.g, e.r, e.a);
+    };
+    for (CM::Enum mode : {CM::SUBTRACTIVE, CM::LINEAR_BURN, CM::DARKEN, CM::LIGHTEN, CM::MULTIPLY, CM::SCREEN,
+                          CM::OVERLAY, CM::HARD_LIGHT, CM::LINEAR_LIGHT, CM::PIN_LIGHT, CM::DIFFERENCE, CM::EXCLUSION}) {
+        for (float opacity : {1.0f, 0.7f, 0.21f}) {
+            std::vector<ColorA8> expected(n);
+            for (std::size_t i = 0; i < n; ++i)
+                expected[i] = expected_of(mode, i, opacity);
+            for (mix_rows::InstructionSet set : supported_instruction_sets()) {
+                std::vector<ColorA8> dst = pixels.dst;
+                table_of(set).direct[mode][opacity < 1.0f](dst.data(), pixels.src.data(), int(n), opacity);
+                std::size_t const bad = std::size_t(std::mismatch(dst.begin(), dst.end(), expected.begin()).first - dst.begin());
+                EXPECT_EQ(bad, n) << mix_rows::to_string(set) << " " << mode_name(mode) << " opacity " << opacity
+                                  << " src " << pixels.src[std::min(bad, n - 1)] << " dst " << pixels.dst[std::min(bad, n - 1)];
+            }
+        }
+        // A dab: one colour under a weight per pixel; below 0 leaves the pixel.
+        for (ColorA8 colour : {ColorA8(40, 200, 90, 200), ColorA8(255, 0, 128, 255), ColorA8(3, 1, 0, 3)}) {
+            std::vector<ColorA8> expected(n);
+            for (std::size_t i = 0; i < n; ++i) {
+                ColorA8 const d = pixels.dst[i];
+                ColorA8P e(d.b, d.g, d.r, d.a);
+                if (cover[i] >= 0.0f)
+                    e = mix_one(mode, e, ColorA8P(colour.b, colour.g, colour.r, colour.a), cover[i]);
+                expected[i] = ColorA8(e.b, e.g, e.r, e.a);
+            }
+            for (mix_rows::InstructionSet set : supported_instruction_sets()) {
+                std::vector<ColorA8> dst = pixels.dst;
+                table_of(set).cover[mode](dst.data(), colour, cover.data(), int(n));
+                std::size_t const bad = std::size_t(std::mismatch(dst.begin(), dst.end(), expected.begin()).first - dst.begin());
+                EXPECT_EQ(bad, n) << mix_rows::to_string(set) << " " << mode_name(mode) << " colour " << colour
+                                  << " dst " << pixels.dst[std::min(bad, n - 1)] << " weight " << cover[std::min(bad, n - 1)];
+            }
+        }
+    }
+}
+
+} // namespace
