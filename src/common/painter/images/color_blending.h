@@ -330,15 +330,18 @@ VELLORA_PIXEL_INLINE typename L::U additive_word_integer(typename L::U dst, type
 // NORMAL. On premultiplied pixels the exact value of each of these modes is a
 // whole number over 255 (or a sum of channels less one such quotient), which
 // never lies nearer to a half than 1/510, far beyond the error of the float
-// formula: rounding the exact value gives the float formula's bits. The
-// tests hold both forms together; other pixels take the float formula.
+// formula: rounding the exact value gives the float formula's bits. HARD_MIX
+// compares two quotients; where they are equal, the float rounding decides,
+// and such pixels take the float formula, as do pixels not premultiplied.
+// The tests hold both forms together.
 template <ColorMixMode::Enum M>
 constexpr bool has_integer_form()
 {
     using CM = ColorMixMode;
     return M == CM::SUBTRACTIVE || M == CM::LINEAR_BURN || M == CM::DARKEN || M == CM::LIGHTEN ||
            M == CM::MULTIPLY || M == CM::SCREEN || M == CM::OVERLAY || M == CM::HARD_LIGHT ||
-           M == CM::LINEAR_LIGHT || M == CM::PIN_LIGHT || M == CM::DIFFERENCE || M == CM::EXCLUSION;
+           M == CM::LINEAR_LIGHT || M == CM::PIN_LIGHT || M == CM::HARD_MIX || M == CM::DIFFERENCE ||
+           M == CM::EXCLUSION;
 }
 
 // Whether no channel of either pixel word exceeds its alpha.
@@ -357,8 +360,10 @@ VELLORA_PIXEL_INLINE bool both_premultiplied(typename L::U a, typename L::U b)
 // numbers: s, d, sa, da in 16-bit lanes. The modes that may leave 0..255
 // (SUBTRACTIVE, LINEAR_BURN, LINEAR_LIGHT) give it plus 255, the others
 // lie in 0..alpha. The sums wrap modulo 2^16; each ends in 0..65025.
+// HARD_MIX sets the lanes of ties in ties.
 template <ColorMixMode::Enum M, class L>
-VELLORA_PIXEL_INLINE typename L::H integer_value(typename L::H s, typename L::H d, typename L::H sa, typename L::H da)
+VELLORA_PIXEL_INLINE typename L::H integer_value(typename L::H s, typename L::H d, typename L::H sa, typename L::H da,
+                                                 typename L::H& ties)
 {
     using CM = ColorMixMode;
     using H = typename L::H;
@@ -395,6 +400,12 @@ VELLORA_PIXEL_INLINE typename L::H integer_value(typename L::H s, typename L::H 
         H const n = above ? (s + d) * 255 + s * da - d * sa - sa * da
                           : (below ? (s + d) * 255 + s * da - d * sa : s * (255 - da) + 255 * d);
         return quotient(n);
+    } else if constexpr (M == CM::HARD_MIX) {
+        // 1 - d / da > s / sa.
+        H const left = (da - d) * sa;
+        H const right = s * da;
+        ties |= reinterpret_cast<H>(left == right);
+        return quotient(left > right ? base : base + sa * da);
     } else if constexpr (M == CM::SUBTRACTIVE) {
         // 2 s da / 255 rounded, from the quotient and remainder of s da / 255.
         H const x = s * da;
@@ -410,8 +421,10 @@ VELLORA_PIXEL_INLINE typename L::H integer_value(typename L::H s, typename L::H 
     }
 }
 
+// Exact says whether the word holds the float formula's bits; it may not
+// for HARD_MIX alone.
 template <ColorMixMode::Enum M, bool Scaled, class L, class O = float>
-VELLORA_PIXEL_INLINE typename L::U separable_word_integer(typename L::U dst, typename L::U src, O opacity)
+VELLORA_PIXEL_INLINE typename L::U separable_word_integer(typename L::U dst, typename L::U src, O opacity, bool& exact)
 {
     using CM = ColorMixMode;
     using U = typename L::U;
@@ -427,8 +440,9 @@ VELLORA_PIXEL_INLINE typename L::U separable_word_integer(typename L::U dst, typ
     H const SA = L::as_halves(sa | (sa << 16));
     H const DA = L::as_halves(da | (da << 16));
     H const AA = L::as_halves(A | (A << 16));
+    H ties{};
     auto channels = [&](U sw, U dw) VELLORA_LAMBDA_INLINE {
-        H const v = integer_value<M, L>(L::as_halves(sw & 0x00FF00FFu), L::as_halves(dw & 0x00FF00FFu), SA, DA);
+        H const v = integer_value<M, L>(L::as_halves(sw & 0x00FF00FFu), L::as_halves(dw & 0x00FF00FFu), SA, DA, ties);
         if constexpr (M == CM::SUBTRACTIVE || M == CM::LINEAR_BURN || M == CM::LINEAR_LIGHT)
             return L::as_words(min_of(max_of(v, H{} + 255), AA + 255) - 255);
         else
@@ -437,6 +451,11 @@ VELLORA_PIXEL_INLINE typename L::U separable_word_integer(typename L::U dst, typ
     // The alpha half of the second pair holds the channel formula of the
     // alphas; the output alpha replaces it.
     U out = channels(s, dst) | ((channels(s >> 8, dst >> 8) & 0xFFu) << 8) | (A << 24);
+    if constexpr (M == CM::HARD_MIX) {
+        // Ties count in colour channels over two alphas above 0 only.
+        U const kept = (sa == 0) | (da == 0) ? U{} : U{} + 0x00FFFFFFu;
+        exact = L::all_zero(L::as_words(ties) & kept);
+    }
     out = da == 0 ? s : out;
     return (src >> 24) == 0 ? dst : out;
 }

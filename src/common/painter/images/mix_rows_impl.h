@@ -15,6 +15,23 @@
 namespace mix_rows {
 inline namespace VELLORA_ISA {
 
+// The integer form of a separable mode where it gives the float formula's
+// bits, the float formula elsewhere.
+template <int N, ColorMixMode::Enum M, bool Scaled, class O>
+VELLORA_PIXEL_INLINE typename pixel_math::VectorLanes<N>::U integer_or_float(typename pixel_math::VectorLanes<N>::U d,
+                                                                             typename pixel_math::VectorLanes<N>::U s,
+                                                                             O opacity)
+{
+    using L = pixel_math::VectorLanes<N>;
+    if (ColorBlending::both_premultiplied<L>(d, s)) {
+        bool exact = true;
+        typename L::U const out = ColorBlending::separable_word_integer<M, Scaled, L, O>(d, s, opacity, exact);
+        if (exact)
+            return out;
+    }
+    return ColorBlending::mix_word<M, Scaled, L, O>(d, s, opacity);
+}
+
 template <int N, ColorMixMode::Enum M, bool Scaled, class O>
 VELLORA_PIXEL_INLINE typename pixel_math::VectorLanes<N>::U mix_vector(typename pixel_math::VectorLanes<N>::U d,
                                                                        typename pixel_math::VectorLanes<N>::U s,
@@ -26,8 +43,7 @@ VELLORA_PIXEL_INLINE typename pixel_math::VectorLanes<N>::U mix_vector(typename 
     else if constexpr (M == ColorMixMode::ADDITIVE)
         return ColorBlending::additive_word_integer<Scaled, L, O>(d, s, opacity);
     else if constexpr (ColorBlending::has_integer_form<M>())
-        return ColorBlending::both_premultiplied<L>(d, s) ? ColorBlending::separable_word_integer<M, Scaled, L, O>(d, s, opacity)
-                                                     : ColorBlending::mix_word<M, Scaled, L, O>(d, s, opacity);
+        return integer_or_float<N, M, Scaled, O>(d, s, opacity);
     else
         return ColorBlending::mix_word<M, Scaled, L, O>(d, s, opacity);
 }
@@ -130,8 +146,7 @@ VELLORA_PIXEL_INLINE typename pixel_math::VectorLanes<N>::U cover_vector(typenam
     else if constexpr (M == ColorMixMode::ADDITIVE)
         out = ColorBlending::additive_word_integer<true, L, F>(d, s, w);
     else if constexpr (ColorBlending::has_integer_form<M>())
-        out = ColorBlending::both_premultiplied<L>(d, s) ? ColorBlending::separable_word_integer<M, true, L, F>(d, s, w)
-                                                    : ColorBlending::mix_word<M, true, L, F>(d, s, w);
+        out = integer_or_float<N, M, true, F>(d, s, w);
     else
         out = ColorBlending::mix_word<M, true, L, F>(d, s, w);
     // A weight of 1 scales the source by 1: the same bits as leaving it.

@@ -286,7 +286,8 @@ TEST(ColorBlending, IntegerRowsOfTheSeparableModesMatchTheFloatFormula)
         return ColorA8(e.b, e.g, e.r, e.a);
     };
     for (CM::Enum mode : {CM::SUBTRACTIVE, CM::LINEAR_BURN, CM::DARKEN, CM::LIGHTEN, CM::MULTIPLY, CM::SCREEN,
-                          CM::OVERLAY, CM::HARD_LIGHT, CM::LINEAR_LIGHT, CM::PIN_LIGHT, CM::DIFFERENCE, CM::EXCLUSION}) {
+                          CM::OVERLAY, CM::HARD_LIGHT, CM::LINEAR_LIGHT, CM::PIN_LIGHT, CM::HARD_MIX, CM::DIFFERENCE,
+                          CM::EXCLUSION}) {
         for (float opacity : {1.0f, 0.7f, 0.21f}) {
             std::vector<ColorA8> expected(n);
             for (std::size_t i = 0; i < n; ++i)
