@@ -211,6 +211,16 @@ inline VectorLanes<16>::U VectorLanes<16>::spread_low_byte(U a)
 }
 #endif
 
+// all_zero lane by lane, where the instruction set has no test.
+template <int N, class U>
+inline bool lanes_all_zero(U a)
+{
+    std::uint32_t any = 0;
+    for (int i = 0; i < N; ++i)
+        any |= a[i];
+    return any == 0;
+}
+
 #if defined(__SSE4_1__)
 inline bool VectorLanes<4>::all_zero(U a) { return _mm_testz_si128(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(a)); }
 #elif defined(__SSE2__)
@@ -220,7 +230,7 @@ inline bool VectorLanes<4>::all_zero(U a)
     return _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())) == 0xFFFF;
 }
 #else
-inline bool VectorLanes<4>::all_zero(U a) { return (a[0] | a[1] | a[2] | a[3]) == 0; }
+inline bool VectorLanes<4>::all_zero(U a) { return lanes_all_zero<4>(a); }
 #endif
 #if defined(__AVX__)
 inline bool VectorLanes<8>::all_zero(U a)
@@ -228,13 +238,7 @@ inline bool VectorLanes<8>::all_zero(U a)
     return _mm256_testz_si256(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(a));
 }
 #else
-inline bool VectorLanes<8>::all_zero(U a)
-{
-    std::uint32_t any = 0;
-    for (int i = 0; i < 8; ++i)
-        any |= a[i];
-    return any == 0;
-}
+inline bool VectorLanes<8>::all_zero(U a) { return lanes_all_zero<8>(a); }
 #endif
 #if defined(__AVX512F__)
 inline bool VectorLanes<16>::all_zero(U a)
@@ -243,13 +247,7 @@ inline bool VectorLanes<16>::all_zero(U a)
     return _mm512_test_epi32_mask(v, v) == 0;
 }
 #else
-inline bool VectorLanes<16>::all_zero(U a)
-{
-    std::uint32_t any = 0;
-    for (int i = 0; i < 16; ++i)
-        any |= a[i];
-    return any == 0;
-}
+inline bool VectorLanes<16>::all_zero(U a) { return lanes_all_zero<16>(a); }
 #endif
 
 } // namespace VELLORA_ISA
