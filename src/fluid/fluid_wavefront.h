@@ -111,17 +111,16 @@ void run(BoundingBox<int> const& box, int tileWidth, State& state, Tile const& t
 
 // One member's share of a pass whose cells read only their own row and the
 // cells straight above and below, and write only themselves, on a team that
-// is already running: every member calls it with the same arguments. Takes
-// rows as it comes free, rowAt(next++) in the order of the rows (-1: no
-// more; each member's calls see increasing indices), and does each row's
-// chunks of columns x0 + i * chunkWidth .. min(that + chunkWidth - 1, x1)
-// left to right, calling chunk(y, x0, x1). A chunk waits until the row above
-// has done the same columns, but only where touches(y, x0, x1) holds for
-// both rows (the chunk reads or writes a cell there): so the row-major order
-// holds wherever it matters, and a member follows the row above a chunk
-// behind instead of meeting it at tile boundaries. progress has row y at
-// slot y - y0, at 0 before any row is taken; a row that another takes
-// after it must be one of rowAt's.
+// is already running; every member calls it, each with a rowAt of its own.
+// Takes rows as it comes free, rowAt(next++) (-1: no more): rowAt gives the
+// rows in order and sees growing indices. Does each row's chunks of columns
+// x0 + i * chunkWidth .. min(that + chunkWidth - 1, x1) left to right,
+// calling chunk(y, x0, x1). A chunk waits until the row above has done the
+// same columns, but only where touches(y, x0, x1) holds for both rows (the
+// chunk reads or writes a cell there): so the row-major order holds wherever
+// it matters, and a member follows the row above a chunk behind instead of
+// meeting it at tile boundaries. progress has row y at slot y - y0, each at
+// 0 before any row is taken.
 template <class RowAt, class Touches, class Chunk>
 void follow_rows(RowProgress& progress, std::atomic<int>& next, int y0, int x0, int x1, int chunkWidth, RowAt&& rowAt,
                  Touches const& touches, Chunk const& chunk)
@@ -143,36 +142,6 @@ void follow_rows(RowProgress& progress, std::atomic<int>& next, int y0, int x0, 
             chunk(y, x, last);
             progress.Publish(r, t + 1);
         }
-    }
-}
-
-// follow_rows over every row of the box on a team of its own; rows go to
-// whichever member is free next, so that one that loses its core holds up
-// the rows after it rather than a fixed share of them. A team of one runs
-// the plain row-major loop.
-template <class Touches, class Chunk>
-void run_pipelined(BoundingBox<int> const& box, int chunkWidth, Touches const& touches, Chunk const& chunk)
-{
-    if (box.IsEmpty() || chunkWidth < 1)
-        return;
-    int const rows = box.y1 - box.y0 + 1;
-    int const team = std::min(team_size(), rows);
-    if (team <= 1) {
-        enable_flush_to_zero();
-        for (int y = box.y0; y <= box.y1; ++y)
-            for (int x = box.x0; x <= box.x1; x += chunkWidth)
-                chunk(y, x, std::min(x + chunkWidth - 1, box.x1));
-        return;
-    }
-    RowProgress& progress = thread_progress();
-    progress.Reset(rows);
-    std::atomic<int> next{0};
-#pragma omp parallel num_threads(team)
-    {
-        enable_flush_to_zero();
-        follow_rows(
-            progress, next, box.y0, box.x0, box.x1, chunkWidth,
-            [&](int i) { return i < rows ? box.y0 + i : -1; }, touches, chunk);
     }
 }
 

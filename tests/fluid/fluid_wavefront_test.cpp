@@ -248,11 +248,13 @@ TEST(FluidWavefront, MembersGatherIntoCopiesThatJoinTheStartingState)
     }
 }
 
-// Chunks of neighbouring rows that touch the same columns keep the row order
-// there; elsewhere rows need not wait. Each chunk checks, when it runs, that
-// the row above has done those columns and the row below not begun them,
-// where both touch them, and that its own row's chunks before it are done.
-TEST(FluidWavefront, PipelinedRowsKeepTheRowOrderWhereNeighbouringRowsTouchTheSameChunk)
+// Rows taken by a running team as each member comes free: chunks of
+// neighbouring rows that touch the same columns keep the row order there;
+// elsewhere rows need not wait. Each chunk checks, when it runs, that the
+// row above has done those columns and the row below not begun them, where
+// both touch them, and that its own row's chunks before it are done. With
+// some rows left out, the rows taken are the others, in order.
+TEST(FluidWavefront, FollowedRowsKeepTheRowOrderWhereNeighbouringRowsTouchTheSameChunk)
 {
     for (int threads : {1, 2, 3, 8}) {
         Threads const team(threads);
@@ -265,7 +267,7 @@ TEST(FluidWavefront, PipelinedRowsKeepTheRowOrderWhereNeighbouringRowsTouchTheSa
                         BoundingBox<int> const& box = c.box;
                         int const rows = box.Height();
                         int const chunks = (box.x1 - box.x0) / width + 1;
-                        // Rows left out of a follow_rows pass touch nothing.
+                        // Rows left out touch nothing.
                         auto const listed = [&](int y) { return !someRows || (y * 7) % 5 != 2; };
                         auto const touchesAt = [&](int y, int t) {
                             return listed(y) && (!sparse || (y * 31 + t * 17) % 3 != 0);
@@ -297,28 +299,24 @@ TEST(FluidWavefront, PipelinedRowsKeepTheRowOrderWhereNeighbouringRowsTouchTheSa
                                 ++failures;
                             at(y, t).store(2);
                         };
-                        if (!someRows) {
-                            fluid_wavefront::run_pipelined(box, width, touches, chunk);
-                        } else {
-                            fluid_wavefront::RowProgress progress;
-                            progress.Reset(rows);
-                            std::atomic<int> next{0};
+                        fluid_wavefront::RowProgress progress;
+                        progress.Reset(rows);
+                        std::atomic<int> next{0};
 #pragma omp parallel num_threads(threads)
-                            {
-                                int y = box.y0 - 1;
-                                int index = -1;
-                                fluid_wavefront::follow_rows(
-                                    progress, next, box.y0, box.x0, box.x1, width,
-                                    [&](int i) {
-                                        while (index < i) {
-                                            if (++y > box.y1)
-                                                return -1;
-                                            index += listed(y);
-                                        }
-                                        return y;
-                                    },
-                                    touches, chunk);
-                            }
+                        {
+                            int y = box.y0 - 1;
+                            int index = -1;
+                            fluid_wavefront::follow_rows(
+                                progress, next, box.y0, box.x0, box.x1, width,
+                                [&](int i) {
+                                    while (index < i) {
+                                        if (++y > box.y1)
+                                            return -1;
+                                        index += listed(y);
+                                    }
+                                    return y;
+                                },
+                                touches, chunk);
                         }
                         EXPECT_EQ(failures.load(), 0);
                         for (int y = box.y0; y <= box.y1; ++y)
