@@ -321,6 +321,7 @@ void FluidEngineSimdMP::ComputeBoundingBox()
                 add_negative_water(planes.mass + std::int64_t(y) * mStride, y, region.x0, region.x1, found.negative);
             }
         } else if (fluid_wavefront::team_size() <= 1) {
+            // One thread: the rows in order, nothing deferred.
             fluid_simdmp::BoxRow const row = fluid_simdmp::box_rows(mInstructionSet).row;
             for (int y = region.y0; y <= region.y1; ++y)
                 row(planes, y, region.x0, region.x1, found);

@@ -109,6 +109,17 @@ void run(BoundingBox<int> const& box, int tileWidth, State& state, Tile const& t
     }
 }
 
+// The same for a pass without state: tile(y, x0, x1).
+template <class Tile>
+void run(BoundingBox<int> const& box, int tileWidth, Tile const& tile)
+{
+    struct None
+    {
+    } none;
+    run(
+        box, tileWidth, none, [&tile](None&, int y, int x0, int x1) { tile(y, x0, x1); }, [](None&, None const&) {});
+}
+
 // One member's share of a pass whose cells read only their own row and the
 // cells straight above and below, and write only themselves, on a team that
 // is already running; every member calls it, each with a rowAt of its own.
@@ -143,17 +154,6 @@ void follow_rows(RowProgress& progress, std::atomic<int>& next, int y0, int x0, 
             progress.Publish(r, t + 1);
         }
     }
-}
-
-// The same for a pass without state: tile(y, x0, x1).
-template <class Tile>
-void run(BoundingBox<int> const& box, int tileWidth, Tile const& tile)
-{
-    struct None
-    {
-    } none;
-    run(
-        box, tileWidth, none, [&tile](None&, int y, int x0, int x1) { tile(y, x0, x1); }, [](None&, None const&) {});
 }
 
 } // namespace fluid_wavefront
