@@ -1,10 +1,12 @@
 #include "fluid/fluid_engine_simdmp.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <new>
 
+#include "fluid/fluid_parallel_rows.h"
 #include "fluid/fluid_params.h"
 #include "fluid/fluid_random.h"
 #include "fluid/fluid_simdmp_box_cell.h"
@@ -16,10 +18,9 @@ namespace {
 
 using L = FluidEngine_LayerType;
 
-// Columns per wavefront tile of the region search: whole 16-cell blocks, and
-// at least 6 columns so that the marks of one row never meet another row's
-// running tile.
-constexpr int kBoxTileWidth = 64;
+// Columns of the region search's deferred means a row does before the row
+// below may follow: whole 64-cell words.
+constexpr int kDeferredChunkWidth = 256;
 
 // Cells past the last row of each plane: a row kernel's vector of right-hand
 // neighbours below the last canvas row reaches one cell past the bottom
@@ -195,14 +196,7 @@ void FluidEngineSimdMP::DryFastAllCanvas()
 
 namespace {
 
-// What the region search gathers: the box of the cells it works on, and
-// the box of the cells with less than no water, which it leaves alone but
-// which still count as water beside their neighbours.
-struct BoxSearch
-{
-    BoundingBox<int> box;
-    BoundingBox<int> negative;
-};
+using fluid_simdmp::BoxFound;
 
 void add_negative_water(float const* mass, int y, int x0, int x1, BoundingBox<int>& negative)
 {
@@ -217,6 +211,84 @@ void add_negative_water(float const* mass, int y, int x0, int x1, BoundingBox<in
 }
 
 } // namespace
+
+void FluidEngineSimdMP::SearchOnTeam(fluid_simdmp::BoxPlanes const& planes, BoundingBox<int> const& region,
+                                     BoxFound& found)
+{
+    fluid_simdmp::BoxRows const& rows = fluid_simdmp::box_rows(mInstructionSet);
+    int const words = mStride / 64 + 1;
+    if (mDeferredRows != mRows || mDeferredWords != words) {
+        mDeferredRows = 0;
+        mDeferred = AlignedArray<std::uint64_t>(std::size_t(mRows) * std::size_t(words));
+        mDeferredCounts = AlignedArray<std::int32_t>(std::size_t(mRows));
+        mDeferredRows = mRows;
+        mDeferredWords = words;
+    }
+    std::uint64_t* const deferred = mDeferred.get();
+    std::int32_t* const counts = mDeferredCounts.get();
+    auto const deferredRow = [&](int y) { return deferred + std::int64_t(y) * words; };
+    fluid_wavefront::RowProgress& progress = fluid_wavefront::thread_progress();
+    progress.Reserve(region.y1 - region.y0 + 1);
+    std::atomic<int> next{0};
+
+    // Only the means of Flow depend on the order of the cells. The marks
+    // reach 3 rows around a cell but are only ever set, and which cells take
+    // a mean is known from the old Flow and the water, which the search does
+    // not change. So the rows go in bands on the whole team, each doing its
+    // marks, its part of the box and the means that depend on nothing the
+    // band above changes...
+    struct BandsFound
+    {
+        BoxFound found;
+        // The cells whose mean the row this member did last deferred.
+        int lastDeferred = 0;
+    } bands{found};
+    auto const band = [&](BandsFound& own, int y, int lo, int hi, bool seam) {
+        // A band's rows run in order on one member, so the row this member
+        // did last is the row above, unless y starts a band.
+        bool const above = y > region.y0 && !seam && own.lastDeferred > 0;
+        fluid_simdmp::BoxDeferral const d{above ? deferredRow(y - 1) : nullptr, deferredRow(y), seam};
+        own.lastDeferred = rows.band(planes, y, region.x0, region.x1, lo, hi, d, own.found);
+        counts[y] = own.lastDeferred;
+        progress.Publish(y - region.y0, 0);
+    };
+    // ...then the means deferred, in the written order. Mostly the first row
+    // of each band and a few cells below it, the bands apart; where the cells
+    // that average reach through whole bands, each row follows the one above,
+    // where both have some.
+    BoundingBox<int> const words64(region.x0 / 64 * 64, region.y0, region.x1, region.y1);
+    auto const touches = [&](int y, int x0, int x1) {
+        std::uint64_t const* const row = deferredRow(y);
+        std::uint64_t any = 0;
+        for (int w = x0 / 64; w <= x1 / 64; ++w)
+            any |= row[w];
+        return any != 0;
+    };
+    auto const means = [&](int y, int x0, int x1) { rows.deferred(planes, y, x0, x1, deferredRow(y)); };
+    auto const deferredMeans = [&](BandsFound&) {
+        // The rows with deferred cells, in order; each member's claims only grow.
+        int y = region.y0 - 1;
+        int index = -1;
+        auto const rowAt = [&](int i) {
+            while (index < i) {
+                if (++y > region.y1)
+                    return -1;
+                index += counts[y] > 0;
+            }
+            return y;
+        };
+        fluid_wavefront::follow_rows(progress, next, region.y0, words64.x0, words64.x1, kDeferredChunkWidth, rowAt,
+                                     touches, means);
+    };
+    fluid_parallel_row_bands(
+        region.y0, region.y1, 3, bands, band,
+        [&](int y, int lo, int hi) { rows.edgeMarks(planes, y, region.x0, region.x1, lo, hi); }, deferredMeans,
+        [](BandsFound& all, BandsFound const& own) {
+            all.found.box.Add(own.found.box);
+            all.found.negative.Add(own.found.negative);
+        });
+    found = bands.found;
+}
 
 BoundingBox<int> FluidEngineSimdMP::SearchRegion() const
 {
@@ -239,7 +311,7 @@ void FluidEngineSimdMP::ComputeBoundingBox()
     BoundingBox<int> const region = SearchRegion();
     fluid_simdmp::BoxPlanes const planes{Plane(L::LayerMass), Plane(L::LayerFlow), GetChangeMap(), mStride, mWidth,
                                          mHeight};
-    BoxSearch found{mProcessBBox, BoundingBox<int>()};
+    BoxFound found{mProcessBBox, BoundingBox<int>()};
     if (planes.mass && !region.IsEmpty()) {
         FluidPacedPass const paced(mPaces[kSearchPass], Cells(region));
         if (mCellLoop == CellLoop::Scalar) {
@@ -248,22 +320,13 @@ void FluidEngineSimdMP::ComputeBoundingBox()
                     fluid_simdmp::box_cell<1>(planes, x, y, found.box);
                 add_negative_water(planes.mass + std::int64_t(y) * mStride, y, region.x0, region.x1, found.negative);
             }
-        } else {
-            // The rows run as a wavefront: a cell reads the new Flow to its
-            // left and above, and the marks at the water's edge reach 3 rows
-            // and columns around it. Tiles start on 16-cell blocks; the box
-            // of every thread joins the union at the end.
+        } else if (fluid_wavefront::team_size() <= 1) {
+            // One thread: the rows in order, nothing deferred.
             fluid_simdmp::BoxRow const row = fluid_simdmp::box_rows(mInstructionSet).row;
-            fluid_wavefront::run(
-                region, kBoxTileWidth, found,
-                [&](BoxSearch& own, int y, int x0, int x1) {
-                    row(planes, y, x0, x1, own.box);
-                    add_negative_water(planes.mass + std::int64_t(y) * mStride, y, x0, x1, own.negative);
-                },
-                [](BoxSearch& all, BoxSearch const& own) {
-                    all.box.Add(own.box);
-                    all.negative.Add(own.negative);
-                });
+            for (int y = region.y0; y <= region.y1; ++y)
+                row(planes, y, region.x0, region.x1, found);
+        } else {
+            SearchOnTeam(planes, region, found);
         }
     }
     BoundingBox<int> const& box = found.box;

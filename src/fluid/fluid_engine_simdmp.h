@@ -9,6 +9,10 @@
 #include "fluid/fluid_pace.h"
 
 class FluidRandom;
+namespace fluid_simdmp {
+struct BoxPlanes;
+struct BoxFound;
+} // namespace fluid_simdmp
 
 // The second engine: one array per plane, rows padded to a multiple of 16
 // cells with the canvas starting at column 16 and one border row above and
@@ -21,8 +25,8 @@ class FluidRandom;
 // over the paper's grey. The passes run on the painter thread's OpenMP team:
 // rows split in fixed blocks where rows do not depend on each other, a row
 // wavefront where a cell reads the new values to its left and above, and
-// bands for the transport's scatter; the result never depends on the number
-// of threads.
+// bands for the region search and the transport's scatter; the result never
+// depends on the number of threads.
 //
 // Every cell's result is defined cell by cell in row order. The passes walk
 // the cells either one at a time (the reference) or in blocks with vector
@@ -172,6 +176,20 @@ private:
     double Cells(BoundingBox<int> const& box) const { return double(box.Width()) * double(box.Height()); }
     // About the cells of one plane's frame, for the pace.
     double FrameCells() const;
+
+    // -- the region search (private helpers)
+    // The search on a team of more than one: bands of rows in parallel,
+    // then the means of Flow they deferred, each row following the one
+    // above where both have some.
+    void SearchOnTeam(fluid_simdmp::BoxPlanes const& planes, BoundingBox<int> const& region,
+                      fluid_simdmp::BoxFound& found);
+    // The cells whose mean of Flow the bands deferred: a bit per cell, a
+    // word per 64 cells, and how many each row has; sized on first use for
+    // the rows and words given.
+    AlignedArray<std::uint64_t> mDeferred;
+    AlignedArray<std::int32_t> mDeferredCounts;
+    int mDeferredRows = 0;
+    int mDeferredWords = 0;
 
     // -- drying and velocity (private helpers)
     // The processing box within the canvas box (the box Init leaves reaches

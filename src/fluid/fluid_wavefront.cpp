@@ -10,12 +10,17 @@ namespace fluid_wavefront {
 
 void RowProgress::Reset(int rows)
 {
+    Reserve(rows);
+    for (int r = 0; r < rows; ++r)
+        mRows[r].tiles.store(0, std::memory_order_relaxed);
+}
+
+void RowProgress::Reserve(int rows)
+{
     if (rows > mCapacity) {
         mRows = std::make_unique<Slot[]>(std::size_t(rows));
         mCapacity = rows;
     }
-    for (int r = 0; r < rows; ++r)
-        mRows[r].tiles.store(0, std::memory_order_relaxed);
 }
 
 int RowProgress::WaitFor(int row, int tiles) const

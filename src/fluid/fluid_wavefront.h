@@ -31,6 +31,9 @@ class RowProgress
 public:
     // Rows 0 .. rows - 1, all at 0 tiles. Keeps its memory for the next use.
     void Reset(int rows);
+    // Room for rows 0 .. rows - 1, at any count until each is published;
+    // for a pass that sets each row to 0 itself, before it is waited on.
+    void Reserve(int rows);
     void Publish(int row, int tiles) { mRows[row].tiles.store(tiles, std::memory_order_release); }
     // Waits until row has finished at least tiles tiles and returns how many
     // it has; gives the core away while it waits, since the team may be
@@ -115,6 +118,42 @@ void run(BoundingBox<int> const& box, int tileWidth, Tile const& tile)
     } none;
     run(
         box, tileWidth, none, [&tile](None&, int y, int x0, int x1) { tile(y, x0, x1); }, [](None&, None const&) {});
+}
+
+// One member's share of a pass whose cells read only their own row and the
+// cells straight above and below, and write only themselves, on a team that
+// is already running; every member calls it, each with a rowAt of its own.
+// Takes rows as it comes free, rowAt(next++) (-1: no more): rowAt gives the
+// rows in order and sees growing indices. Does each row's chunks of columns
+// x0 + i * chunkWidth .. min(that + chunkWidth - 1, x1) left to right,
+// calling chunk(y, x0, x1). A chunk waits until the row above has done the
+// same columns, but only where touches(y, x0, x1) holds for both rows (the
+// chunk reads or writes a cell there): so the row-major order holds wherever
+// it matters, and a member follows the row above a chunk behind instead of
+// meeting it at tile boundaries. progress has row y at slot y - y0, each at
+// 0 before any row is taken.
+template <class RowAt, class Touches, class Chunk>
+void follow_rows(RowProgress& progress, std::atomic<int>& next, int y0, int x0, int x1, int chunkWidth, RowAt&& rowAt,
+                 Touches const& touches, Chunk const& chunk)
+{
+    int const chunks = (x1 - x0) / chunkWidth + 1;
+    for (;;) {
+        int const y = rowAt(next.fetch_add(1, std::memory_order_relaxed));
+        if (y < 0)
+            return;
+        int const r = y - y0;
+        // What the row above was last seen to have done: while it is far
+        // enough ahead, its progress is not read again.
+        int above = r > 0 ? 0 : chunks;
+        for (int t = 0; t < chunks; ++t) {
+            int const x = x0 + t * chunkWidth;
+            int const last = std::min(x + chunkWidth - 1, x1);
+            if (above <= t && touches(y, x, last) && touches(y - 1, x, last))
+                above = progress.WaitFor(r - 1, t + 1);
+            chunk(y, x, last);
+            progress.Publish(r, t + 1);
+        }
+    }
 }
 
 } // namespace fluid_wavefront

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <thread>
@@ -109,5 +111,93 @@ TEST(FluidParallelRows, CombinedValuesDoNotDependOnTheThreadCount)
                 << threads;
             EXPECT_EQ(fluid_parallel_rows_combined(1, 10, start, box, unite), start) << threads;
         });
+    }
+}
+
+// Rows that set cells up to reach rows around them, in bands: every row's
+// work once and in order within its band, every cell a row reaches set once,
+// by the band that holds it (halo rows bring in what the rows around a band
+// set in it), and then() only once every band is done.
+TEST(FluidParallelRows, BandsSetOnlyTheirOwnRowsAndHalosBringInTheRowsAround)
+{
+    struct Case
+    {
+        int y0, y1, reach;
+    };
+    Case const cases[] = {{0, 0, 3}, {3, 2, 3}, {1, 47, 3}, {1, 48, 3}, {-5, 300, 3}, {2, 200, 1}, {0, 90, 0}};
+    for (Case const& c : cases) {
+        for (int threads : {1, 3, 8}) {
+            SCOPED_TRACE(testing::Message() << c.y0 << ".." << c.y1 << " reach " << c.reach << ", " << threads
+                                            << " threads");
+            int const rows = std::max(c.y1 - c.y0 + 1, 0);
+            int const span = 2 * c.reach + 1;
+            int const first = c.y0 - c.reach;
+            int const targets = rows + 2 * c.reach;
+            // Per target row and source offset: how often the source set it;
+            // per target row: the first row of the band that set it.
+            std::vector<std::atomic<int>> sets(std::size_t(std::max(targets, 0) * span));
+            std::vector<std::atomic<int>> owner(std::size_t(std::max(targets, 0)));
+            for (auto& o : owner)
+                o = INT_MIN;
+            std::vector<std::atomic<int>> runs(static_cast<std::size_t>(rows));
+            std::atomic<int> done{0};
+            std::atomic<int> thens{0};
+            std::atomic<int> failures{0};
+            auto set = [&](int y, int lo, int hi) {
+                for (int t = std::max(y - c.reach, lo); t <= std::min(y + c.reach, hi); ++t) {
+                    if (t < first || t >= first + targets) {
+                        ++failures;
+                        continue;
+                    }
+                    ++sets[std::size_t((t - first) * span + (y - t + c.reach))];
+                    int expected = INT_MIN;
+                    if (!owner[std::size_t(t - first)].compare_exchange_strong(expected, lo) && expected != lo)
+                        ++failures;
+                }
+            };
+            struct Own
+            {
+                int count = 0;
+                int last = INT_MIN;
+            } state;
+            with_threads(threads, [&] {
+                fluid_parallel_row_bands(
+                    c.y0, c.y1, c.reach, state,
+                    [&](Own& own, int y, int lo, int hi, bool seam) {
+                        if (y < lo || y > hi || (seam != (y == lo && lo != first)))
+                            ++failures;
+                        // Within a band, the row before ran just before, on this member.
+                        if (!seam && y > c.y0 && own.last != y - 1)
+                            ++failures;
+                        own.last = y;
+                        ++own.count;
+                        ++runs[std::size_t(y - c.y0)];
+                        set(y, lo, hi);
+                        ++done;
+                    },
+                    [&](int y, int lo, int hi) {
+                        if (y < c.y0 || y > c.y1 || (y >= lo && y <= hi))
+                            ++failures;
+                        set(y, lo, hi);
+                    },
+                    [&](Own&) {
+                        ++thens;
+                        if (done.load() != rows)
+                            ++failures;
+                    },
+                    [](Own& all, Own const& own) { all.count += own.count; });
+            });
+            EXPECT_EQ(failures.load(), 0);
+            EXPECT_EQ(state.count, rows);
+            EXPECT_GE(thens.load(), rows > 0 ? 1 : 0);
+            EXPECT_LE(thens.load(), threads);
+            for (int i = 0; i < rows; ++i)
+                EXPECT_EQ(runs[std::size_t(i)].load(), 1) << "row " << c.y0 + i;
+            for (int t = first; t < first + targets; ++t)
+                for (int y = t - c.reach; y <= t + c.reach; ++y)
+                    EXPECT_EQ(sets[std::size_t((t - first) * span + (y - t + c.reach))].load(),
+                              y >= c.y0 && y <= c.y1 ? 1 : 0)
+                        << "row " << y << " setting row " << t;
+        }
     }
 }

@@ -248,6 +248,87 @@ TEST(FluidWavefront, MembersGatherIntoCopiesThatJoinTheStartingState)
     }
 }
 
+// Rows taken by a running team as each member comes free: chunks of
+// neighbouring rows that touch the same columns keep the row order there;
+// elsewhere rows need not wait. Each chunk checks, when it runs, that the
+// row above has done those columns and the row below not begun them, where
+// both touch them, and that its own row's chunks before it are done. With
+// some rows left out, the rows taken are the others, in order.
+TEST(FluidWavefront, FollowedRowsKeepTheRowOrderWhereNeighbouringRowsTouchTheSameChunk)
+{
+    for (int threads : {1, 2, 3, 8}) {
+        Threads const team(threads);
+        for (BoxCase const& c : kBoxes) {
+            for (int width : {1, 3, 16, 64}) {
+                for (bool sparse : {false, true}) {
+                    for (bool someRows : {false, true}) {
+                        SCOPED_TRACE(testing::Message() << c.name << " chunk " << width << " threads " << threads
+                                                        << (sparse ? " sparse" : "") << (someRows ? " some rows" : ""));
+                        BoundingBox<int> const& box = c.box;
+                        int const rows = box.Height();
+                        int const chunks = (box.x1 - box.x0) / width + 1;
+                        // Rows left out touch nothing.
+                        auto const listed = [&](int y) { return !someRows || (y * 7) % 5 != 2; };
+                        auto const touchesAt = [&](int y, int t) {
+                            return listed(y) && (!sparse || (y * 31 + t * 17) % 3 != 0);
+                        };
+                        std::vector<std::atomic<int>> state(std::size_t(rows * chunks));
+                        auto at = [&](int y, int t) -> std::atomic<int>& {
+                            return state[std::size_t((y - box.y0) * chunks + t)];
+                        };
+                        std::atomic<int> failures{0};
+                        auto const touches = [&](int y, int x0, int x1) {
+                            int const t = (x0 - box.x0) / width;
+                            if (x1 != std::min(x0 + width - 1, box.x1))
+                                ++failures;
+                            return touchesAt(y, t);
+                        };
+                        auto const chunk = [&](int y, int x0, int x1) {
+                            int const t = (x0 - box.x0) / width;
+                            if ((x0 - box.x0) % width != 0 || x1 != std::min(x0 + width - 1, box.x1))
+                                ++failures;
+                            if (t > 0 && at(y, t - 1).load() != 2)
+                                ++failures;
+                            if (touchesAt(y, t)) {
+                                if (y > box.y0 && touchesAt(y - 1, t) && at(y - 1, t).load() != 2)
+                                    ++failures;
+                                if (y < box.y1 && touchesAt(y + 1, t) && at(y + 1, t).load() != 0)
+                                    ++failures;
+                            }
+                            if (at(y, t).exchange(1) != 0)
+                                ++failures;
+                            at(y, t).store(2);
+                        };
+                        fluid_wavefront::RowProgress progress;
+                        progress.Reset(rows);
+                        std::atomic<int> next{0};
+#pragma omp parallel num_threads(threads)
+                        {
+                            int y = box.y0 - 1;
+                            int index = -1;
+                            fluid_wavefront::follow_rows(
+                                progress, next, box.y0, box.x0, box.x1, width,
+                                [&](int i) {
+                                    while (index < i) {
+                                        if (++y > box.y1)
+                                            return -1;
+                                        index += listed(y);
+                                    }
+                                    return y;
+                                },
+                                touches, chunk);
+                        }
+                        EXPECT_EQ(failures.load(), 0);
+                        for (int y = box.y0; y <= box.y1; ++y)
+                            for (int t = 0; t < chunks; ++t)
+                                ASSERT_EQ(at(y, t).load(), listed(y) ? 2 : 0) << "row " << y << " chunk " << t;
+                    }
+                }
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------- the passes on the team
 
 void copy_sheet(SimdSheet& to, SimdSheet& from)
@@ -384,6 +465,102 @@ TEST(FluidWavefront, RegionSearchGivesTheReferenceBitsOnAnyNumberOfThreads)
                     run->ComputeBoundingBox();
                     EXPECT_EQ(run->mProcessBBox, reference->mProcessBBox);
                     EXPECT_TRUE(simd_state(*run) == simd_state(*reference));
+                }
+            }
+        }
+    }
+}
+
+// What lies where on a sheet for the region search on a team: water only
+// within a rectangle, so that a second search looks at part of the canvas.
+enum class SearchWater
+{
+    Edges,   // patches of water with dry paper between, Flow low at random
+    Runs,    // water throughout, low Flow in columns and rows: averaging cells side by side and below each other
+    AllLow,  // water throughout, every Flow low: each mean reads the one before it
+};
+
+void search_sheet(SimdSheet& s, std::mt19937& rng, SearchWater kind, BoundingBox<int> const& wet)
+{
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (int y = wet.y0; y <= wet.y1; ++y) {
+        for (int x = wet.x0; x <= wet.x1; ++x) {
+            float m = 0.05f + 2.0f * unit(rng);
+            float f = unit(rng) < 0.5f ? 0.2f * unit(rng) : unit(rng);
+            if (kind == SearchWater::Edges && ((x / 4 + y / 3) % 3 == 0 || unit(rng) < 0.1f))
+                m = 0.0f;
+            if (kind == SearchWater::Runs)
+                f = x % 3 == 0 || y % 5 == 0 ? 0.19f * unit(rng) : 0.2f + 0.8f * unit(rng);
+            if (kind == SearchWater::AllLow)
+                f = 0.199f * unit(rng);
+            float const r = unit(rng);
+            if (r < 0.005f)
+                m = std::numeric_limits<float>::quiet_NaN();
+            else if (r < 0.015f)
+                m = -0.5f;
+            s.F(L::LayerMass, x, y) = m;
+            s.F(L::LayerFlow, x, y) = f;
+            s.Mark(x, y) = unit(rng) < 0.05f ? 1 : 0;
+        }
+    }
+}
+
+// On a team the search goes in bands of rows, each doing its marks and the
+// means that depend on nothing the band above changes, then the means it
+// deferred in row order: the cell loop's Flow bits, marks and boxes, on the
+// whole canvas and on the part a second search looks at.
+TEST(FluidWavefront, RegionSearchInBandsGivesTheCellLoopBitsMarksAndBoxes)
+{
+    SheetSize const sizes[] = {{150, 200}, {97, 130}, {40, 300}, {333, 60}};
+    SearchWater const kinds[] = {SearchWater::Edges, SearchWater::Runs, SearchWater::AllLow};
+    std::vector<InstructionSet> const sets = supported_instruction_sets();
+    int trial = 0;
+    for (SheetSize const& size : sizes) {
+        for (SearchWater kind : kinds) {
+            SCOPED_TRACE(testing::Message() << size.w << "x" << size.h << " kind " << int(kind));
+            SimdSheet start(size.w, size.h);
+            std::mt19937 rng{std::uint32_t(1300 + trial++)};
+            BoundingBox<int> const wet(size.w / 8, size.h / 10, size.w - 1 - size.w / 9, size.h - 1 - size.h / 12);
+            search_sheet(start, rng, kind, wet);
+            // Two searches as two steps do them: the second looks only
+            // around what the first found.
+            struct Found
+            {
+                BoundingBox<int> first, region, second, next;
+                std::vector<std::uint32_t> state;
+            };
+            auto const search = [&](SimdSheet& run) {
+                Found f;
+                run->mProcessBBox = BoundingBox<int>(size.w, size.h, 1, 1);
+                run->ComputeBoundingBox();
+                f.first = run->mProcessBBox;
+                f.region = run->SearchRegion();
+                run->mProcessBBox = BoundingBox<int>(size.w, size.h, 1, 1);
+                run->ComputeBoundingBox();
+                f.second = run->mProcessBBox;
+                f.next = run->SearchRegion();
+                f.state = simd_state(*run);
+                return f;
+            };
+            SimdSheet reference(size.w, size.h);
+            copy_sheet(reference, start);
+            reference->SetCellLoop(Loop::Scalar);
+            Found const expected = search(reference);
+            ASSERT_NE(expected.state, simd_state(*start));
+            EXPECT_NE(expected.region, reference->GetCanvasBBox()) << "the second search looks at part of the canvas";
+            for (InstructionSet set : sets) {
+                for (int threads : {1, 3, 8}) {
+                    SCOPED_TRACE(testing::Message() << instruction_set_name(set) << " " << threads << " threads");
+                    SimdSheet run(size.w, size.h);
+                    copy_sheet(run, start);
+                    run->SetCellLoop(Loop::Blocked, set);
+                    Threads const team(threads);
+                    Found const got = search(run);
+                    EXPECT_EQ(got.first, expected.first);
+                    EXPECT_EQ(got.region, expected.region);
+                    EXPECT_EQ(got.second, expected.second);
+                    EXPECT_EQ(got.next, expected.next);
+                    EXPECT_TRUE(got.state == expected.state);
                 }
             }
         }
