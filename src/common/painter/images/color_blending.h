@@ -255,6 +255,21 @@ VELLORA_PIXEL_INLINE typename L::U mix_word(typename L::U dst, typename L::U src
 // beyond the float error; the tests hold both forms to the float formula
 // over every combination of bytes.
 
+// n / 255 rounded, in 16-bit lanes, for n <= 65025.
+template <class L>
+VELLORA_PIXEL_INLINE typename L::H over_255(typename L::H n)
+{
+    return L::mulhi(n + 128, typename L::H{} + 257);
+}
+
+// The output alpha of the separable modes, sa + da (255 - sa) / 255
+// rounded, from alpha words below 256: the products fit the low 16 bits.
+template <class L>
+VELLORA_PIXEL_INLINE typename L::U output_alpha(typename L::U sa, typename L::U da)
+{
+    return sa + L::as_words(over_255<L>(L::as_halves(da) * L::as_halves(sa ^ 255u)));
+}
+
 // The source bytes weakened by the opacity, as in mix_word.
 template <bool Scaled, class L, class O = float>
 VELLORA_PIXEL_INLINE typename L::U scaled_source(typename L::U src, O opacity)
@@ -293,8 +308,7 @@ VELLORA_PIXEL_INLINE typename L::U normal_word_integer(typename L::U dst, typena
     U const s = scaled_source<Scaled, L, O>(src, opacity);
     U const m = 255u - (s >> 24);
     H const mm = L::as_halves(m | (m << 16));
-    // x * m / 255, rounded, for x * m <= 65025.
-    auto mul = [&](H x) VELLORA_LAMBDA_INLINE { return L::mulhi(x * mm + 128, H{} + 257); };
+    auto mul = [&](H x) VELLORA_LAMBDA_INLINE { return over_255<L>(x * mm); };
     H const sumBR = mul(L::as_halves(dst & 0x00FF00FFu)) + L::as_halves(s & 0x00FF00FFu);
     H const sumGA = mul(L::as_halves((dst >> 8) & 0x00FF00FFu)) + L::as_halves((s >> 8) & 0x00FF00FFu);
     // The alpha half of sumGA is A; every channel is clamped to it.
@@ -313,13 +327,10 @@ VELLORA_PIXEL_INLINE typename L::U additive_word_integer(typename L::U dst, type
     using namespace pixel_math;
     using U = typename L::U;
     using B = typename L::B;
-    using H = typename L::H;
     U const s = scaled_source<Scaled, L, O>(src, opacity);
     U const sa = s >> 24;
     U const da = dst >> 24;
-    // sa + da (255 - sa) / 255 rounded; the products fit the low 16 bits.
-    H const t = L::as_halves(da) * L::as_halves(sa ^ 255u) + 128;
-    U const A = sa + L::as_words(L::mulhi(t, H{} + 257));
+    U const A = output_alpha<L>(sa, da);
     B const sum = L::adds(L::as_bytes(dst), L::as_bytes(s));
     U out = L::bytes_as_words(min_of(sum, L::as_bytes(L::spread_low_byte(A))));
     out = da == 0 ? s : out;
@@ -369,8 +380,7 @@ VELLORA_PIXEL_INLINE typename L::H integer_value(typename L::H s, typename L::H 
     using H = typename L::H;
     using pixel_math::max_of;
     using pixel_math::min_of;
-    // n / 255 rounded, for n <= 65025.
-    auto quotient = [](H n) VELLORA_LAMBDA_INLINE { return L::mulhi(n + 128, H{} + 257); };
+    auto quotient = [](H n) VELLORA_LAMBDA_INLINE { return over_255<L>(n); };
     H const base = s * (255 - da) + d * (255 - sa);
     if constexpr (M == CM::MULTIPLY) {
         return quotient(base + s * d);
@@ -434,9 +444,7 @@ VELLORA_PIXEL_INLINE typename L::U separable_word_integer(typename L::U dst, typ
     U const s = scaled_source<Scaled, L, O>(src, opacity);
     U const sa = s >> 24;
     U const da = dst >> 24;
-    // The output alpha, sa + da (255 - sa) / 255 rounded, as in ADDITIVE.
-    H const t = L::as_halves(da) * L::as_halves(sa ^ 255u) + 128;
-    U const A = sa + L::as_words(L::mulhi(t, H{} + 257));
+    U const A = output_alpha<L>(sa, da);
     H const SA = L::as_halves(sa | (sa << 16));
     H const DA = L::as_halves(da | (da << 16));
     H const AA = L::as_halves(A | (A << 16));
