@@ -56,31 +56,32 @@ struct ScalarLanes
     static F sqrt(F x) { return std::sqrt(x); }
     // x rounded toward zero, for |x| < 2^31.
     static F truncate(F x) { return to_float(trunc_to_int(x)); }
-    // 1 where a comparison held, else 0.
-    static I one_if(bool m) { return m ? 1 : 0; }
 };
 
-// The nearest whole number of a non-negative value, halves up: the same as
-// adding 0.5 in double precision and truncating, because the fractional part
-// of a float is exact; kept in single precision so that it vectorises.
+// The float just below one half. x + kBelowHalf, rounded to float and then
+// toward zero, gives the nearest whole number of x with halves going up for
+// every float x > -1 below 2^31 (checked over all of them): at x = n + 1/2
+// the sum rounds up to n + 1, just below it the sum stays below n + 1. Plain
+// + 0.5 fails at 0.49999997, where the sum rounds up to 1.
+constexpr float kBelowHalf = 0.49999997f;
+
+// The nearest whole number of x > -1, halves up: the same as adding 0.5 in
+// double precision and truncating.
 template <class L>
 VELLORA_PIXEL_INLINE typename L::I nearest(typename L::F x)
 {
-    typename L::I const t = L::trunc_to_int(x);
-    return t + L::one_if((x - L::to_float(t)) >= 0.5f);
+    return L::trunc_to_int(x + kBelowHalf);
 }
 
 inline int nearest(float x) { return nearest<ScalarLanes>(x); }
 
-// nearest as a float, for a caller that goes on in floats, for 0 <= x < 2^31
-// (L::truncate): the same bits as converting the integer, since t is exact and
-// so is t + 1 (above 2^24 a float has no fraction).
+// nearest as a float, for a caller that goes on in floats, for
+// -kBelowHalf <= x < 2^31 (L::truncate), where the sum is never below zero
+// and so no lane gives -0.
 template <class L>
 VELLORA_PIXEL_INLINE typename L::F nearest_value(typename L::F x)
 {
-    using F = typename L::F;
-    F const t = L::truncate(x);
-    return t + ((x - t) >= 0.5f ? F{} + 1.0f : F{});
+    return L::truncate(x + kBelowHalf);
 }
 
 // x / 255 for a whole number x in 0..255 held in a float, rounded once: the

@@ -43,8 +43,6 @@ struct VectorLanes;
         static U as_words(H x) { return reinterpret_cast<U>(x); }                         \
         static B as_bytes(U x) { return reinterpret_cast<B>(x); }                         \
         static U bytes_as_words(B x) { return reinterpret_cast<U>(x); }                   \
-        /* A comparison gives -1 where it held. */                                        \
-        static I one_if(I m) { return m & 1; }                                            \
         static F sqrt(F x);                                                               \
         /* x rounded toward zero; for |x| < 2^31 only, where it equals */                 \
         /* to_float(trunc_to_int(x)). */                                                  \
