@@ -208,14 +208,40 @@ VELLORA_PIXEL_INLINE typename L::U component_word(typename L::I sb, typename L::
 }
 
 // A source byte weakened by the opacity (0 <= opacity < 1): one for all
-// lanes (float), or one per lane (L::F), or one as its integer form.
+// lanes (float) or one per lane (L::F).
 template <class L, class O = float>
 VELLORA_PIXEL_INLINE typename L::I scale_byte(typename L::I v, O opacity)
 {
-    if constexpr (std::is_same_v<O, ByteScale>)
-        return (v * opacity.mul + opacity.add) >> 16;
-    else
-        return pixel_math::nearest<L>(L::to_float(v) * opacity);
+    return pixel_math::nearest<L>(L::to_float(v) * opacity);
+}
+
+// The source bytes weakened by the opacity. The integer form of an opacity
+// takes two channels to a word, in the 16-bit halves (vector lanes only).
+template <bool Scaled, class L, class O = float>
+VELLORA_PIXEL_INLINE typename L::U scaled_source(typename L::U src, O opacity)
+{
+    using namespace pixel_math;
+    using U = typename L::U;
+    if constexpr (Scaled && std::is_same_v<O, ByteScale>) {
+        using H = typename L::H;
+        // x mul + add is the high half of the product plus the carry out of
+        // the low half.
+        H const mul = H{} + std::uint16_t(opacity.mul);
+        H const add = H{} + std::uint16_t(opacity.add);
+        auto scale = [&](H x) VELLORA_LAMBDA_INLINE {
+            H const low = x * mul;
+            H const sum = low + add;
+            return L::mulhi(x, mul) - reinterpret_cast<H>(sum < low);
+        };
+        U const br = L::as_words(scale(L::as_halves(src & 0x00FF00FFu)));
+        U const ga = L::as_words(scale(L::as_halves((src >> 8) & 0x00FF00FFu)));
+        return br | (ga << 8);
+    } else if constexpr (Scaled) {
+        return make_word<L>(scale_byte<L, O>(blue_of<L>(src), opacity), scale_byte<L, O>(green_of<L>(src), opacity),
+                            scale_byte<L, O>(red_of<L>(src), opacity), scale_byte<L, O>(alpha_of<L>(src), opacity));
+    } else {
+        return src;
+    }
 }
 
 // Pixel words 0xAARRGGBB of a source blended into a destination. Scaled says
@@ -228,7 +254,13 @@ VELLORA_PIXEL_INLINE typename L::U mix_word(typename L::U dst, typename L::U src
     using U = typename L::U;
     I const sa0 = alpha_of<L>(src);
     I sb = blue_of<L>(src), sg = green_of<L>(src), sr = red_of<L>(src), sa = sa0;
-    if constexpr (Scaled) {
+    if constexpr (Scaled && std::is_same_v<O, ByteScale>) {
+        U const s = scaled_source<true, L, O>(src, opacity);
+        sb = blue_of<L>(s);
+        sg = green_of<L>(s);
+        sr = red_of<L>(s);
+        sa = alpha_of<L>(s);
+    } else if constexpr (Scaled) {
         sb = scale_byte<L, O>(sb, opacity);
         sg = scale_byte<L, O>(sg, opacity);
         sr = scale_byte<L, O>(sr, opacity);
@@ -268,34 +300,6 @@ template <class L>
 VELLORA_PIXEL_INLINE typename L::U output_alpha(typename L::U sa, typename L::U da)
 {
     return sa + L::as_words(over_255<L>(L::as_halves(da) * L::as_halves(sa ^ 255u)));
-}
-
-// The source bytes weakened by the opacity, as in mix_word.
-template <bool Scaled, class L, class O = float>
-VELLORA_PIXEL_INLINE typename L::U scaled_source(typename L::U src, O opacity)
-{
-    using namespace pixel_math;
-    using U = typename L::U;
-    using H = typename L::H;
-    if constexpr (Scaled && std::is_same_v<O, ByteScale>) {
-        // Two channels in the 16-bit halves of a word: x mul + add is the
-        // high half of the product plus the carry out of the low half.
-        H const mul = H{} + std::uint16_t(opacity.mul);
-        H const add = H{} + std::uint16_t(opacity.add);
-        auto scale = [&](H x) VELLORA_LAMBDA_INLINE {
-            H const low = x * mul;
-            H const sum = low + add;
-            return L::mulhi(x, mul) - reinterpret_cast<H>(sum < low);
-        };
-        U const br = L::as_words(scale(L::as_halves(src & 0x00FF00FFu)));
-        U const ga = L::as_words(scale(L::as_halves((src >> 8) & 0x00FF00FFu)));
-        return br | (ga << 8);
-    } else if constexpr (Scaled) {
-        return make_word<L>(scale_byte<L, O>(blue_of<L>(src), opacity), scale_byte<L, O>(green_of<L>(src), opacity),
-                            scale_byte<L, O>(red_of<L>(src), opacity), scale_byte<L, O>(alpha_of<L>(src), opacity));
-    } else {
-        return src;
-    }
 }
 
 // NORMAL with two channels in each 32-bit word (16-bit halves, L::H).
