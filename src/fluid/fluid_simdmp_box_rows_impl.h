@@ -28,6 +28,16 @@ struct BoxVectors : CellVectors<N>
     static I no_water(F m) { return ~((m < F{} - F{}) | (m > F{} - F{})); }
 };
 
+// The lanes of the vector at x that lie within x1, as bits, and all of them.
+template <int N>
+constexpr unsigned kAllLanes = (1u << N) - 1u;
+
+template <int N>
+VELLORA_PIXEL_INLINE unsigned lanes_within(int x, int x1)
+{
+    return x + N - 1 <= x1 ? kAllLanes<N> : (1u << (x1 - x + 1)) - 1u;
+}
+
 // What a vector of cells of the search needs to know about itself.
 template <int N>
 struct BoxBlock
@@ -48,7 +58,7 @@ struct BoxBlock
 
     VELLORA_PIXEL_INLINE BoxBlock(float const* mass, float const* flow, int x, int x1, int s)
     {
-        inside = x + N - 1 <= x1 ? (1u << N) - 1u : (1u << (x1 - x + 1)) - 1u;
+        inside = lanes_within<N>(x, x1);
         m = V::load(mass + x);
         I const dl = V::no_water(V::load(mass + x - 1));
         I const dr = V::no_water(V::load(mass + x + 1));
@@ -197,7 +207,7 @@ int box_band_row(BoxPlanes const& p, int y, int x0, int x1, int lo, int hi, BoxD
     std::int64_t const row = std::int64_t(y) * p.stride;
     float const* const mass = p.mass + row;
     float* const flow = p.flow + row;
-    unsigned const lanes = (1u << N) - 1u;
+    unsigned const lanes = kAllLanes<N>;
     BoxRowMarks<N> marks(p, y, lo, hi, found);
     std::uint64_t word = 0;
     unsigned carry = 0;
@@ -236,7 +246,7 @@ void box_edge_marks_row(BoxPlanes const& p, int y, int x0, int x1, int lo, int h
     float const* const mass = p.mass + row;
     int const s = p.stride;
     for (int x = x0; x <= x1; x += N) {
-        unsigned const inside = x + N - 1 <= x1 ? (1u << N) - 1u : (1u << (x1 - x + 1)) - 1u;
+        unsigned const inside = lanes_within<N>(x, x1);
         F const m = V::load(mass + x);
         auto const dry = V::no_water(V::load(mass + x - 1)) | V::no_water(V::load(mass + x + 1))
                          | V::no_water(V::load(mass + x - s)) | V::no_water(V::load(mass + x + s));
@@ -252,7 +262,7 @@ template <int N>
 void box_deferred_row(BoxPlanes const& p, int y, int x0, int x1, std::uint64_t const* deferred)
 {
     float* const flow = p.flow + std::int64_t(y) * p.stride;
-    unsigned const lanes = (1u << N) - 1u;
+    unsigned const lanes = kAllLanes<N>;
     for (int xw = x0; xw <= x1; xw += 64) {
         std::uint64_t const word = deferred[xw / 64];
         if (word == 0)
