@@ -21,6 +21,8 @@
 #include "common/painter/tools/tool_manager.h"
 #include "common/painter/viewport/viewport.h"
 #include "common/qt/glwidget.h"
+#include "fluid/fluid.h"
+#include "fluid/fluid_engine_cpp.h"
 #include "parameters/exec_in_thread.h"
 #include "parameters/float_mode.h"
 #include "parameters/parameter_number.h"
@@ -227,6 +229,19 @@ public:
 
     // One stroke along a row, on paper dried first when asked: the latencies
     // of its moves and the stage times measured meanwhile.
+    // Whether a painter pass that does not move the water redraws the whole
+    // wet region, as it did before, or only what the brush changed.
+    void SetWholeWetRegionRedrawn(bool whole)
+    {
+        PainterAquarelle* const painter = mPainter;
+        run_on(painter->thread(), [painter, whole] {
+            Fluid* const fluid = painter->GetFluid();
+            if (auto* const engine = dynamic_cast<FluidEngineCPP*>(fluid ? fluid->GetEngine() : nullptr))
+                engine->SetRenderRegion(whole ? FluidEngineCPP::RenderRegion::WholeWetRegion
+                                              : FluidEngineCPP::RenderRegion::Changed);
+        });
+    }
+
     StrokeResult Stroke(int row, int intervalMs, bool dryFirst)
     {
         if (dryFirst) {
@@ -309,6 +324,7 @@ struct Case
     char const* name;
     int intervalMs;
     bool dryFirst;
+    bool wholeWetRegion;
     std::vector<double> latencies, passMs, renderMs, paintMs;
 };
 
@@ -327,14 +343,18 @@ int main(int argc, char** argv)
     Rig rig;
     int row = 0;
     Case cases[] = {
-        {"dry_paper_60_moves_per_second", 16, true, {}, {}, {}, {}},
-        {"dry_paper_30_moves_per_second", 33, true, {}, {}, {}, {}},
-        // Every stroke over the still wet paint of the ones before.
-        {"wet_paper_60_moves_per_second", 16, false, {}, {}, {}, {}},
+        {"dry_paper_60_moves_per_second", 16, true, false, {}, {}, {}, {}},
+        {"dry_paper_30_moves_per_second", 33, true, false, {}, {}, {}, {}},
+        // Every stroke over the still wet paint of the ones before, first
+        // with the whole wet region redrawn at every pass, as before; the
+        // sheet only gets wetter, so the later case paints on more water.
+        {"wet_paper_60_whole_region_redrawn", 16, false, true, {}, {}, {}, {}},
+        {"wet_paper_60_moves_per_second", 16, false, false, {}, {}, {}, {}},
     };
     for (Case& c : cases) {
         benchmark::RegisterBenchmark(c.name,
                                      [&rig, &row, &c](benchmark::State& state) {
+                                         rig.SetWholeWetRegionRedrawn(c.wholeWetRegion);
                                          for (auto _ : state) {
                                              Rig::StrokeResult const r = rig.Stroke(row++, c.intervalMs, c.dryFirst);
                                              append(c.latencies, r.latencies);

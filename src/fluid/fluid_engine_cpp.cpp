@@ -96,6 +96,7 @@ bool FluidEngineCPP::Init()
     mArrays.Swap(fresh);
     mArraysGeometry = SaveGeometry();
     mPairsDifferBBox.Clear();
+    mRendered.valid = false;
     try {
         LoadPaper();
     } catch (...) {
@@ -170,6 +171,7 @@ FluidPlaneView FluidEngineCPP::Layer_GetView(FluidEngine_LayerType::Enum type, i
 
 void FluidEngineCPP::ClearAll()
 {
+    mRendered.valid = false;
     std::size_t const n = std::size_t(std::max(mSize, 0));
     if (!mArrays.mass.Current())
         return;
@@ -200,6 +202,7 @@ void FluidEngineCPP::EndCopyState()
 {
     // The state arrived in the current side only.
     mPairsDifferBBox = mBoundsBBox;
+    mRendered.valid = false;
 }
 
 bool FluidEngineCPP::Step(int stepCounter, Image* image, int mode)
@@ -222,6 +225,7 @@ bool FluidEngineCPP::Step(int stepCounter, Image* image, int mode)
     }
 
     if (simulate) {
+        mRendered.valid = false;
         if (!mUnsimulatedBBox.IsEmpty()) {
             mUpdateBBox = united(mUpdateBBox, mUnsimulatedBBox);
             mUnsimulatedBBox.Clear();
@@ -319,6 +323,7 @@ bool FluidEngineCPP::Step(int stepCounter, Image* image, int mode)
 void FluidEngineCPP::RenderAll(Image* image)
 {
     mProcessBBox = mBoundsBBox;
+    mRendered.valid = false;
     std::memset(mArrays.changeMap.get(), 1, std::size_t(mSize));
     RenderBlend(image, 0, mArrays.midRGB.get(), mArrays.midA.get(), mArrays.densRGB.Current(),
                 mArrays.densA.Current(), mArrays.flow.get(), mArrays.mass.Current());

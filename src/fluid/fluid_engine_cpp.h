@@ -61,6 +61,17 @@ public:
     };
     void SetDryLoop(DryLoop loop) { mDryLoop = loop; }
 
+    // What a step that did not simulate renders when something was painted:
+    // only the cells changed since the wet region was last rendered (the
+    // default), or the whole wet region again. Both leave the same pixels;
+    // the choice is for the tests and the benchmark that compare them.
+    enum class RenderRegion
+    {
+        Changed,
+        WholeWetRegion,
+    };
+    void SetRenderRegion(RenderRegion region) { mRenderRegion = region; }
+
     // The two outermost columns and rows on each side take the given values
     // (left, right, then top and bottom over the corners).
     template <class T>
@@ -132,4 +143,19 @@ private:
     // water or pigment from an older step.
     BoundingBox<int> mPairsDifferBBox;
     DryLoop mDryLoop = DryLoop::Vector;
+    RenderRegion mRenderRegion = RenderRegion::Changed;
+    // The processing box and the picture as of the last rendering that
+    // covered the whole box with no step simulated since: until one of them
+    // differs, cells outside the painted boxes still show in the picture as
+    // they are.
+    struct RenderedWetRegion
+    {
+        bool valid = false;
+        BoundingBox<int> process;
+        Image const* image = nullptr;
+        int imageWidth = 0;
+        int imageHeight = 0;
+        int stride = 0;
+    };
+    RenderedWetRegion mRendered;
 };

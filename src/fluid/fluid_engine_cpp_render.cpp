@@ -20,6 +20,17 @@ void FluidEngineCPP::RenderBlend(Image* image, int mode, float const* midRGB, fl
     BoundingBox<int> box;
     if (!mUpdateBBox.IsEmpty()) {
         box = united(mProcessBBox, mUpdateBBox);
+        bool const shown = mRendered.valid && mRendered.process == mProcessBBox && mRendered.image == image
+                           && image && mRendered.imageWidth == image_width(image)
+                           && mRendered.imageHeight == image_height(image) && mRendered.stride == mStride;
+        if (shown && mRenderRegion == RenderRegion::Changed) {
+            // The rest of the wet region shows what its cells hold. One cell
+            // more on each side: the paper relief of a pixel reads its
+            // neighbours' paint, so the compositing of that ring changes too.
+            BoundingBox<int> changed = united(mUpdateBBox, mDabBBox);
+            changed = BoundingBox<int>(changed.x0 - 1, changed.y0 - 1, changed.x1 + 1, changed.y1 + 1);
+            box = clamped_to(changed, box);
+        }
     } else if (!p.IsPausedNow() && mode != 0) {
         box = united(mProcessBBox, mDabBBox);
     } else {
@@ -41,6 +52,10 @@ void FluidEngineCPP::RenderBlend(Image* image, int mode, float const* midRGB, fl
                 RenderPigment(pixels, imageWidth, drawn, midRGB, midA, densRGB, densA);
         }
     }
+
+    BoundingBox<int> const process = clamped_to(mProcessBBox, mInnerBBox);
+    if (image && !box.IsEmpty() && (process.IsEmpty() || united(box, process) == box))
+        mRendered = RenderedWetRegion{true, mProcessBBox, image, image_width(image), image_height(image), mStride};
 
     mDabBBox = InvertedBoundsBBox();
     if (!box.IsEmpty() && image)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "fluid/opacity_tables.h"
 #include "fluid_test_support.h"
@@ -160,6 +161,105 @@ TEST(FluidRender, RenderBoxRules)
             EXPECT_EQ(updated_box(*image), BoundingBox<int>(0, 0, 12, 9));
         }
     }
+}
+
+namespace {
+
+// Paint as a brush leaves it: water, dissolved and settled pigment over the
+// cells of the box, reported as painted.
+void paint_cells(PlainEngine& e, BoundingBox<int> const& cells, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (int y = cells.y0; y <= cells.y1; ++y) {
+        for (int x = cells.x0; x <= cells.x1; ++x) {
+            e.F(L::LayerMass, x, y) += 0.2f + 0.6f * unit(rng);
+            e.F(L::LayerDensA, x, y) += 1500.0f * unit(rng);
+            e.F(L::LayerMidA, x, y) += 400.0f * unit(rng);
+            for (int c = 0; c < 3; ++c) {
+                e.F(L::Enum(L::LayerDensR + c), x, y) = 255.0f * unit(rng);
+                e.F(L::Enum(L::LayerMidR + c), x, y) = 255.0f * unit(rng);
+            }
+        }
+    }
+    e->SetChangedBBox(cells);
+    e->mDabBBox = cells;
+}
+
+} // namespace
+
+TEST(FluidRender, AStepThatDoesNotSimulateRedrawsOnlyThePaintedCellsWithTheSamePixels)
+{
+    // One engine redraws the changed cells, its twin the whole wet region as
+    // it used to; fed the same paint, their pictures must agree after every
+    // step, simulated or not.
+    constexpr int W = 64, H = 40;
+    PlainEngine fast(W, H), whole(W, H);
+    whole->SetRenderRegion(FluidEngineCPP::RenderRegion::WholeWetRegion);
+    auto fastImage = make_image(W, H);
+    auto wholeImage = make_image(W, H);
+    int counter = 0;
+    auto step = [&](int mode) {
+        reset_update(*fastImage);
+        reset_update(*wholeImage);
+        fast->Update(fastImage.get(), mode, L::LayerNone);
+        whole->Update(wholeImage.get(), mode, L::LayerNone);
+        ++counter;
+        ASSERT_EQ(image_copy(*fastImage), image_copy(*wholeImage)) << "step " << counter;
+    };
+    auto both_paint = [&](BoundingBox<int> const& cells, unsigned seed) {
+        paint_cells(fast, cells, seed);
+        paint_cells(whole, cells, seed);
+    };
+    auto pixels_of = [](BoundingBox<int> const& cells) {
+        return BoundingBox<int>(cells.x0 - 4, cells.y0 - 4, cells.x1 - 4, cells.y1 - 4);
+    };
+
+    both_paint(BoundingBox<int>(10, 8, 50, 34), 1);
+    for (int i = 0; i < 3; ++i)
+        step(2);
+    ASSERT_TRUE(fast->IsWet());
+    ASSERT_EQ(whole->mProcessBBox, fast->mProcessBBox);
+    BoundingBox<int> const wet = pixels_of(fast->mProcessBBox.Intersected(BoundingBox<int>(4, 4, W + 3, H + 3)));
+    ASSERT_FALSE(wet.IsEmpty());
+
+    std::mt19937 rng(5);
+    for (int round = 0; round < 3; ++round) {
+        for (int dab = 0; dab < 4; ++dab) {
+            int const x = 16 + int(rng() % 26u);
+            int const y = 14 + int(rng() % 12u);
+            BoundingBox<int> const cells(x, y, x + 4, y + 4);
+            both_paint(cells, 100u + unsigned(round * 10 + dab));
+            step(0);
+            // The painted cells and the ring whose relief they change.
+            EXPECT_EQ(updated_box(*fastImage), pixels_of(BoundingBox<int>(x - 1, y - 1, x + 5, y + 5)))
+                << "round " << round << " dab " << dab;
+            BoundingBox<int> const wholeBox = updated_box(*wholeImage);
+            EXPECT_TRUE(wholeBox.Contains(wet.x0, wet.y0) && wholeBox.Contains(wet.x1, wet.y1)) << wholeBox;
+        }
+        // Nothing painted: nothing drawn.
+        step(0);
+        EXPECT_FALSE(was_updated(*fastImage));
+        // Paused, a painted step still draws only its cells; then the water
+        // moves again, and the next redraw covers the whole region.
+        set_paused(fast.params, true);
+        set_paused(whole.params, true);
+        both_paint(BoundingBox<int>(30, 20, 33, 22), 300u + unsigned(round));
+        step(2);
+        EXPECT_EQ(updated_box(*fastImage), pixels_of(BoundingBox<int>(29, 19, 34, 23)));
+        set_paused(fast.params, false);
+        set_paused(whole.params, false);
+        step(2);
+        EXPECT_EQ(updated_box(*fastImage), updated_box(*wholeImage));
+    }
+    // Painting beyond the wet region after a simulated step.
+    both_paint(BoundingBox<int>(52, 30, 60, 38), 999u);
+    step(0);
+    both_paint(BoundingBox<int>(4, 4, 8, 8), 998u);
+    step(0);
+    fast->UpdateAll();
+    whole->UpdateAll();
+    step(0);
 }
 
 TEST(FluidRender, PixelColourTruncatesWhereTheRenderingRounds)
