@@ -7,6 +7,25 @@
 
 namespace ColorBlending {
 
+namespace {
+
+// The multiplier m below 2^15 with (v m + 2^14) >> 15 == want[v] for every
+// byte v, or -1.
+std::int32_t find_rounding_multiplier(float opacity, std::int64_t const* want)
+{
+    std::int64_t const base = std::int64_t(double(opacity) * 32768.0);
+    for (std::int64_t m = std::max<std::int64_t>(0, base - 8); m <= std::min<std::int64_t>(base + 8, 32767); ++m) {
+        int v = 0;
+        while (v < 256 && ((v * m + 16384) >> 15) == want[v])
+            ++v;
+        if (v == 256)
+            return std::int32_t(m);
+    }
+    return -1;
+}
+
+} // namespace
+
 std::optional<ByteScale> find_byte_scale(float opacity)
 {
     if (!(opacity >= 0.0f && opacity < 1.0f))
@@ -25,8 +44,11 @@ std::optional<ByteScale> find_byte_scale(float opacity)
             lo = std::max(lo, (want[v] << 16) - v * mul);
             hi = std::min(hi, ((want[v] + 1) << 16) - 1 - v * mul);
         }
-        if (lo <= hi)
-            return ByteScale{std::int32_t(mul), std::int32_t(std::clamp<std::int64_t>(32768, lo, hi))};
+        if (lo <= hi) {
+            ByteScale q{std::int32_t(mul), std::int32_t(std::clamp<std::int64_t>(32768, lo, hi))};
+            q.round = find_rounding_multiplier(opacity, want);
+            return q;
+        }
     }
     return std::nullopt;
 }

@@ -14,6 +14,10 @@ struct ByteScale
 {
     std::int32_t mul;
     std::int32_t add;
+    // Where not -1, (byte * round + 2^14) >> 15 gives the same bytes, with
+    // round below 2^15: one rounding multiply in the vector loops that have
+    // it, for about nine opacities in ten.
+    std::int32_t round = -1;
 };
 
 // The multiply-add for an opacity in [0, 1), tried against all 256 bytes;

@@ -224,6 +224,16 @@ VELLORA_PIXEL_INLINE typename L::U scaled_source(typename L::U src, O opacity)
     using U = typename L::U;
     if constexpr (Scaled && std::is_same_v<O, ByteScale>) {
         using H = typename L::H;
+        // One instruction a half where the opacity has a rounding multiplier
+        // and the lanes a rounding multiply; the bytes are the same.
+        if constexpr (L::kRoundingMultiply) {
+            if (opacity.round >= 0) {
+                H const m = H{} + std::uint16_t(opacity.round);
+                U const br = L::as_words(L::mulhrs(L::as_halves(src & 0x00FF00FFu), m));
+                U const ga = L::as_words(L::mulhrs(L::as_halves((src >> 8) & 0x00FF00FFu), m));
+                return br | (ga << 8);
+            }
+        }
         // x mul + add is the high half of the product plus the carry out of
         // the low half.
         H const mul = H{} + std::uint16_t(opacity.mul);

@@ -46,6 +46,7 @@ struct ScalarLanes
     using D = double;
     // No fused multiply-add: the formulas take their double-precision forms.
     static constexpr bool kFused = false;
+    static constexpr bool kRoundingMultiply = false;
 
     static I trunc_to_int(F x) { return static_cast<I>(x); }
     static F to_float(I x) { return static_cast<F>(x); }

@@ -19,13 +19,15 @@ inline namespace VELLORA_ISA {
 template <int N>
 struct VectorLanes;
 
-#define VELLORA_VECTOR_LANES(NN, FUSED)                                                   \
+#define VELLORA_VECTOR_LANES(NN, FUSED, ROUNDING)                                         \
     template <>                                                                           \
     struct VectorLanes<NN>                                                                \
     {                                                                                     \
         static constexpr int kCount = NN;                                                 \
         /* Whether fused_multiply_add is there: a true one, never a contraction. */       \
         static constexpr bool kFused = FUSED;                                             \
+        /* Whether mulhrs is there, one instruction. */                                   \
+        static constexpr bool kRoundingMultiply = ROUNDING;                               \
         typedef float F __attribute__((vector_size(4 * NN)));                             \
         typedef std::int32_t I __attribute__((vector_size(4 * NN)));                      \
         typedef std::uint32_t U __attribute__((vector_size(4 * NN)));                     \
@@ -51,6 +53,8 @@ struct VectorLanes;
         static F fused_multiply_add(F x, F y, F z);                                       \
         /* The high 16 bits of each product. */                                           \
         static H mulhi(H a, H b);                                                         \
+        /* (a b + 2^14) >> 15 of each product, for a and b below 2^15. */                 \
+        static H mulhrs(H a, H b);                                                        \
         /* Bytewise a + b, at most 255. */                                                \
         static B adds(B a, B b);                                                          \
         /* Each word's low byte in all four of its bytes (the word is below 256). */      \
@@ -60,16 +64,27 @@ struct VectorLanes;
     };
 
 #if defined(__FMA__)
-VELLORA_VECTOR_LANES(4, true)
-VELLORA_VECTOR_LANES(8, true)
+#define VELLORA_FUSED true
 #else
-VELLORA_VECTOR_LANES(4, false)
-VELLORA_VECTOR_LANES(8, false)
+#define VELLORA_FUSED false
 #endif
-#if defined(__AVX512F__)
-VELLORA_VECTOR_LANES(16, true)
+#if defined(__SSSE3__)
+VELLORA_VECTOR_LANES(4, VELLORA_FUSED, true)
 #else
-VELLORA_VECTOR_LANES(16, false)
+VELLORA_VECTOR_LANES(4, VELLORA_FUSED, false)
+#endif
+#if defined(__AVX2__)
+VELLORA_VECTOR_LANES(8, VELLORA_FUSED, true)
+#else
+VELLORA_VECTOR_LANES(8, VELLORA_FUSED, false)
+#endif
+#undef VELLORA_FUSED
+#if defined(__AVX512F__) && defined(__AVX512BW__)
+VELLORA_VECTOR_LANES(16, true, true)
+#elif defined(__AVX512F__)
+VELLORA_VECTOR_LANES(16, true, false)
+#else
+VELLORA_VECTOR_LANES(16, false, false)
 #endif
 
 #undef VELLORA_VECTOR_LANES
@@ -176,7 +191,18 @@ inline VectorLanes<4>::U VectorLanes<4>::spread_low_byte(U a)
     return b | (b << 16);
 }
 
+#if defined(__SSSE3__)
+inline VectorLanes<4>::H VectorLanes<4>::mulhrs(H a, H b)
+{
+    return reinterpret_cast<H>(_mm_mulhrs_epi16(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b)));
+}
+#endif
+
 #if defined(__AVX2__)
+inline VectorLanes<8>::H VectorLanes<8>::mulhrs(H a, H b)
+{
+    return reinterpret_cast<H>(_mm256_mulhrs_epi16(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(b)));
+}
 inline VectorLanes<8>::H VectorLanes<8>::mulhi(H a, H b)
 {
     return reinterpret_cast<H>(_mm256_mulhi_epu16(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(b)));
@@ -193,6 +219,10 @@ inline VectorLanes<8>::U VectorLanes<8>::spread_low_byte(U a)
 #endif
 
 #if defined(__AVX512BW__)
+inline VectorLanes<16>::H VectorLanes<16>::mulhrs(H a, H b)
+{
+    return reinterpret_cast<H>(_mm512_mulhrs_epi16(reinterpret_cast<__m512i>(a), reinterpret_cast<__m512i>(b)));
+}
 inline VectorLanes<16>::H VectorLanes<16>::mulhi(H a, H b)
 {
     return reinterpret_cast<H>(_mm512_mulhi_epu16(reinterpret_cast<__m512i>(a), reinterpret_cast<__m512i>(b)));

@@ -22,11 +22,17 @@ int float_scaled(int v, float opacity)
     // The vector loops hold both numbers in 16-bit lanes.
     if (q.mul < 0 || q.mul > 65535 || q.add < 0 || q.add > 65535)
         return ::testing::AssertionFailure() << "opacity " << opacity << ": " << q.mul << ", " << q.add;
+    if (q.round < -1 || q.round > 32767)
+        return ::testing::AssertionFailure() << "opacity " << opacity << ": rounding multiplier " << q.round;
     for (int v = 0; v < 256; ++v) {
         int const got = (v * q.mul + q.add) >> 16;
         if (got != float_scaled(v, opacity))
             return ::testing::AssertionFailure() << "opacity " << opacity << " byte " << v << ": " << got
                                                  << " instead of " << float_scaled(v, opacity);
+        int const rounded = (v * q.round + 16384) >> 15;
+        if (q.round >= 0 && rounded != float_scaled(v, opacity))
+            return ::testing::AssertionFailure() << "opacity " << opacity << " byte " << v << ": " << rounded
+                                                 << " instead of " << float_scaled(v, opacity) << " rounding";
     }
     return ::testing::AssertionSuccess();
 }
@@ -66,6 +72,26 @@ TEST(ByteScale, FoundFormsGiveTheFloatBitsOnEveryByte)
     for (int p = 1; p < 100; ++p)
         percents.push_back(float(p) / 100.0f);
     EXPECT_EQ(missing(percents), std::vector<float>({0.21f, 0.39f, 0.42f, 0.65f, 0.78f}));
+}
+
+// The rounding multiply serves most opacities; where the float products
+// round near halves in a way its fixed half does not follow, the
+// multiply-add remains (0.26, whose rows the blending tests run).
+TEST(ByteScale, RoundingMultiplierWhereOneGivesTheFloatBits)
+{
+    int rounded = 0;
+    for (int p = 1; p < 100; ++p) {
+        std::optional<ByteScale> const q = ColorBlending::find_byte_scale(float(p) / 100.0f);
+        if (q && q->round >= 0)
+            ++rounded;
+    }
+    EXPECT_GE(rounded, 85);
+    for (float opacity : {0.5f, 0.7f, 0.37f, 0.25f})
+        EXPECT_GE(ColorBlending::find_byte_scale(opacity)->round, 0) << opacity;
+    EXPECT_EQ(ColorBlending::find_byte_scale(0.5f)->round, 16384);
+    std::optional<ByteScale> const q = ColorBlending::find_byte_scale(0.26f);
+    ASSERT_TRUE(q.has_value());
+    EXPECT_EQ(q->round, -1);
 }
 
 TEST(ByteScale, OpacitiesOutsideTheScaledRangeHaveNone)

@@ -133,8 +133,9 @@ TEST(ColorBlending, RowLoopsOfEveryInstructionSetEqualThePerPixelFunctor)
         mix_rows::Table const table = table_of(set);
         for (int mode = 0; mode < CM::COUNT; ++mode) {
             // Opacities whose byte scaling rounds near halves, one whose
-            // scaling has no integer form (0.21), and the ends.
-            for (float opacity : {1.0f, 0.37f, 0.7f, 0.5f, 0.21f, 0.0f, 0.99999994f}) {
+            // scaling is a multiply-add but no rounding multiply (0.26), one
+            // with no integer form (0.21), and the ends.
+            for (float opacity : {1.0f, 0.37f, 0.7f, 0.5f, 0.26f, 0.21f, 0.0f, 0.99999994f}) {
                 int const scaled = opacity < 1.0f ? 1 : 0;
                 for (int step : {0, 1, 3}) {
                     std::vector<ColorA8> dst = dst0;
@@ -288,7 +289,7 @@ TEST(ColorBlending, IntegerRowsOfTheSeparableModesMatchTheFloatFormula)
     for (CM::Enum mode : {CM::SUBTRACTIVE, CM::LINEAR_BURN, CM::DARKEN, CM::LIGHTEN, CM::MULTIPLY, CM::SCREEN,
                           CM::OVERLAY, CM::HARD_LIGHT, CM::LINEAR_LIGHT, CM::PIN_LIGHT, CM::HARD_MIX, CM::DIFFERENCE,
                           CM::EXCLUSION}) {
-        for (float opacity : {1.0f, 0.7f, 0.21f}) {
+        for (float opacity : {1.0f, 0.7f, 0.26f, 0.21f}) {
             std::vector<ColorA8> expected(n);
             for (std::size_t i = 0; i < n; ++i)
                 expected[i] = expected_of(mode, i, opacity);
