@@ -227,8 +227,6 @@ public:
         std::vector<double> latencies, passMs, renderMs, paintMs;
     };
 
-    // One stroke along a row, on paper dried first when asked: the latencies
-    // of its moves and the stage times measured meanwhile.
     // Whether a painter pass that does not move the water redraws the whole
     // wet region, as it did before, or only what the brush changed.
     void SetWholeWetRegionRedrawn(bool whole)
@@ -242,6 +240,8 @@ public:
         });
     }
 
+    // One stroke along a row, on paper dried first when asked: the latencies
+    // of its moves and the stage times measured meanwhile.
     StrokeResult Stroke(int row, int intervalMs, bool dryFirst)
     {
         if (dryFirst) {
