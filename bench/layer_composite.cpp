@@ -260,6 +260,24 @@ void compare_interleaved(std::map<std::string, std::unique_ptr<Artwork>>& artwor
                 record("paint_" + std::to_string(fromTop) + "_" + name + t,
                        timed_ms([&] { paint_frame(artwork, fromTop); }));
             }
+            // A layer below the painted one hidden and shown again, each
+            // change followed by a pass, as the layers panel makes it; the
+            // panel used to ask for a full redraw as well, which forgets what
+            // the passes learned of the unchanged pixels.
+            Layer* const toggled = m.GetLayerAt(config.layers * 3 / 4);
+            auto toggle = [&](bool request) {
+                std::string const key = request ? "toggle_request_" : "toggle_";
+                record(key + name + t, timed_ms([&] {
+                           for (bool visible : {false, true}) {
+                               toggled->SetVisible(visible);
+                               if (request)
+                                   m.RequestFullRedraw();
+                               m.Update(true);
+                           }
+                       }) / 2.0);
+            };
+            toggle(round % 2 == 0);
+            toggle(round % 2 != 0);
             record("read_bound_" + std::to_string(config.layers) + t,
                    timed_ms([&] { bounds[config.layers]->Read(); }));
         }
@@ -270,9 +288,9 @@ void print_table(int threads)
 {
     std::string const t = "@" + std::to_string(threads);
     std::printf("\n%d thread%s: best ms of interleaved rounds, and ratios\n", threads, threads == 1 ? "" : "s");
-    std::printf("%-6s %-7s %8s %8s %7s %9s %7s %9s %9s %7s %8s %7s %8s %7s\n", "layers", "stack", "bound",
-                "full", "x bound", "unskipped", "x bound", "lay-by-lay", "known", "x bound", "top", "x full", "middle",
-                "x full");
+    std::printf("%-6s %-7s %8s %8s %7s %9s %7s %9s %9s %7s %8s %7s %8s %7s %8s %7s %8s %7s\n", "layers", "stack",
+                "bound", "full", "x bound", "unskipped", "x bound", "lay-by-lay", "known", "x bound", "top", "x full",
+                "middle", "x full", "hide", "x full", "hide was", "x full");
     for (Config const& config : kConfigs) {
         std::string const name = config.Name() + t;
         double const bound = best("read_bound_" + std::to_string(config.layers) + t);
@@ -282,10 +300,13 @@ void print_table(int threads)
         double const known = best("known_" + name);
         double const top = best("paint_0_" + name);
         double const middle = best("paint_" + std::to_string(config.layers / 2) + "_" + name);
-        std::printf("%-6d %-7s %8.1f %8.1f %7.2f %9.1f %7.2f %9.2fx %9.1f %7.2f %8.1f %7.3f %8.1f %7.3f\n",
+        double const hide = best("toggle_" + name);
+        double const hideWas = best("toggle_request_" + name);
+        std::printf("%-6d %-7s %8.1f %8.1f %7.2f %9.1f %7.2f %9.2fx %9.1f %7.2f %8.1f %7.3f %8.1f %7.3f %8.1f %7.3f"
+                    " %8.1f %7.3f\n",
                     config.layers, stack_name(config.stack), bound, full, full / bound, unskipped,
                     unskipped / bound, layerByLayer / bound, known, known / bound, top, top / full, middle,
-                    middle / full);
+                    middle / full, hide, hide / full, hideWas, hideWas / full);
     }
 }
 
@@ -337,7 +358,9 @@ int main(int argc, char** argv)
                 "unskipped: the same mixing every layer whole; lay-by-lay: every layer over the whole canvas\n"
                 "before the next, over the bound; known: the whole canvas with the tiles known and no kept\n"
                 "composite; top / middle: the frame after a change covering the painted layer, over the kept\n"
-                "composite, beside the full composite (target for the top of 20: 0.25)\n",
+                "composite, beside the full composite (target for the top of 20: 0.25); hide: a layer below\n"
+                "the middle one hidden or shown, as the layers panel does it, and as it did with a full-redraw\n"
+                "request (was)\n",
                 kWidth, kHeight);
     print_table(1);
     print_table(threads);

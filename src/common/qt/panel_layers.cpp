@@ -136,8 +136,9 @@ void PanelLayers::ChangeCurrentLayerVisibility()
         Layer* const layer = layers ? layers->GetCurrentLayer() : nullptr;
         if (!layer)
             return;
+        // The manager's next update sees the change and redraws, keeping
+        // what it learned of the unchanged pixels.
         layer->SetVisible(!layer->IsVisible());
-        layers->RequestFullRedraw();
         painter->SetIsSaved(false);
     }, "");
 }
@@ -199,7 +200,6 @@ void PanelLayers::SetLayerVisible(int layerId, bool visible)
         if (!layer || layer->IsVisible() == visible)
             return;
         layer->SetVisible(visible);
-        layers->RequestFullRedraw();
         painter->SetIsSaved(false);
     }, "");
 }

@@ -5,7 +5,10 @@
 #include <QPushButton>
 
 #include "common/painter/images/palette.h"
+#include "common/painter/layers/canvas.h"
 #include "common/painter/layers/layer.h"
+#include "common/painter/layers/layer_bitmap.h"
+#include "common/painter/layers/layer_manager.h"
 #include "common/qt/panel_brushes.h"
 #include "common/qt/panel_gradients.h"
 #include "common/qt/panel_layers.h"
@@ -174,4 +177,41 @@ TEST(LayersPanel, ListsTheLayersAddsAWetLayerAboveTheCurrentOneAndShowsAndHidesL
         int const row = panel->GetRows()[0].mId == first ? 0 : 1;
         return panel->GetList()->item(row)->checkState() == Qt::Checked;
     }));
+}
+
+// The panel only changes the layer; the canvas follows at the painter's next
+// pass, both ways. The rig's painter runs no passes of its own: each look
+// at the canvas runs one.
+TEST(LayersPanel, HidingAndShowingALayerRedrawsTheCanvas)
+{
+    PaintingRig rig;
+    PanelLayers* const panel = rig.window->GetPanelLayers();
+    ASSERT_TRUE(process_events_until([&] { return panel->GetRows().size() == 1; }));
+    PainterAquarelle* const painter = rig.canvas->painter();
+    LayerManager* const layers = painter->GetLayerManager();
+    int red = -1;
+    rig.canvas->Run([&] {
+        LayerBitmap* const layer = layers->CreateNewLayerBitmap(ColorA8(0, 0, 200, 255));
+        layers->AddLayer(layer, -1);
+        red = layer->GetId();
+    });
+    ASSERT_TRUE(process_events_until([&] { return panel->GetRows().size() == 2; }));
+    auto corner = [&] {
+        ColorA8 c;
+        rig.canvas->Run([&] {
+            painter->MainLoop();
+            c = painter->GetCanvas()->GetImageConst()->mpPixels[0];
+        });
+        return c;
+    };
+    ASSERT_TRUE(process_events_until([&] { return corner() == ColorA8(0, 0, 200, 255); }));
+    auto row_of_red = [&] { return panel->GetRows()[0].mId == red ? 0 : 1; };
+
+    panel->GetList()->item(row_of_red())->setCheckState(Qt::Unchecked);
+    ASSERT_TRUE(process_events_until([&] { return corner() != ColorA8(0, 0, 200, 255); }));
+    ColorA8 const under = corner();
+    EXPECT_EQ(under.a, 255) << "the layer below, over the background";
+
+    panel->GetList()->item(row_of_red())->setCheckState(Qt::Checked);
+    EXPECT_TRUE(process_events_until([&] { return corner() == ColorA8(0, 0, 200, 255); }));
 }
