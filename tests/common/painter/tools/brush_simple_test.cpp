@@ -150,10 +150,12 @@ TEST(BrushSimple, PressWithoutMovementStampsOneDabOnThePressPosition)
         for (int x = 0; x < 64; ++x) {
             float const a = rig.brush.mDab.At(x - 30, y - 20);
             bool const p = once[y * 64 + x].a != 0;
-            if (p)
+            if (p) {
                 EXPECT_GT(a, 0.0f) << x << "," << y;
-            if (a > 0.01f)
+            }
+            if (a > 0.01f) {
                 EXPECT_TRUE(p) << x << "," << y;
+            }
             painted += p;
         }
     }
