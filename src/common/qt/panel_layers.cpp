@@ -90,11 +90,29 @@ void PanelLayers::Refresh()
     }, "");
 }
 
+bool PanelLayers::Shows(std::vector<Row> const& rows, int currentId) const
+{
+    if (int(rows.size()) != mpList->count())
+        return false;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        QListWidgetItem const* const item = mpList->item(int(i));
+        if (item->data(LAYER_ID_ROLE).toInt() != rows[i].mId || item->text() != rows[i].mName
+            || (item->checkState() == Qt::Checked) != rows[i].mVisible
+            || (item == mpList->currentItem()) != (rows[i].mId == currentId))
+            return false;
+    }
+    return true;
+}
+
 void PanelLayers::Fill(std::vector<Row> const& rows, int currentId)
 {
     bool const countChanged = rows.size() != mRows.size();
     mRows = rows;
     mCurrentId = currentId;
+    // The painter announces its layer at every pass while a stroke goes on;
+    // rebuilding an unchanged list each time kept this thread busy.
+    if (Shows(rows, currentId))
+        return;
     mFilling = true;
     mpList->clear();
     for (Row const& row : rows) {

@@ -71,6 +71,8 @@ public slots:
 
 private:
     void Fill(std::vector<Row> const& rows, int currentId);
+    // Whether the list already shows these rows, checks and current row.
+    bool Shows(std::vector<Row> const& rows, int currentId) const;
     void OnItemChanged(QListWidgetItem* item);
     void OnCurrentRowChanged(int row);
     void SelectLayer(int layerId);

@@ -215,3 +215,34 @@ TEST(LayersPanel, HidingAndShowingALayerRedrawsTheCanvas)
     panel->GetList()->item(row_of_red())->setCheckState(Qt::Checked);
     EXPECT_TRUE(process_events_until([&] { return corner() == ColorA8(0, 0, 200, 255); }));
 }
+
+// While a stroke goes on the painter announces its layer at every pass: an
+// unchanged list keeps its items, and a row that shows another check than
+// its layer has is set back.
+TEST(LayersPanel, AnAnnouncementRebuildsTheListOnlyWhereItDiffers)
+{
+    PaintingRig rig;
+    PanelLayers* const panel = rig.window->GetPanelLayers();
+    ASSERT_TRUE(process_events_until([&] { return panel->GetRows().size() == 1; }));
+    QListWidget* const list = panel->GetList();
+    int const id = panel->GetRows()[0].mId;
+    auto announce = [&] {
+        panel->LayerChanged(id);
+        rig.canvas->Run([] {});
+        process_events_until([] { return false; }, 100);
+    };
+    int const marker = Qt::UserRole + 77;
+    list->item(0)->setData(marker, 1);
+    announce();
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->data(marker).toInt(), 1) << "the item was made again";
+
+    // A check the layer never got (the change not sent).
+    list->blockSignals(true);
+    list->item(0)->setCheckState(Qt::Unchecked);
+    list->blockSignals(false);
+    announce();
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(list->currentRow(), 0);
+}
