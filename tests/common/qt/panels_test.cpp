@@ -226,11 +226,22 @@ TEST(LayersPanel, AnAnnouncementRebuildsTheListOnlyWhereItDiffers)
     ASSERT_TRUE(process_events_until([&] { return panel->GetRows().size() == 1; }));
     QListWidget* const list = panel->GetList();
     int const id = panel->GetRows()[0].mId;
+    // The list's refresh runs on the painter thread and then posts to this
+    // one: once a call on the painter thread returned, the post is waiting.
+    auto settle = [&] {
+        for (int round = 0; round < 2; ++round) {
+            rig.canvas->Run([] {});
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    };
     auto announce = [&] {
         panel->LayerChanged(id);
-        rig.canvas->Run([] {});
-        process_events_until([] { return false; }, 100);
+        settle();
     };
+    // The refreshes of the set-up are over before the list is marked.
+    ASSERT_TRUE(process_events_until([&] { return list->count() == 1 && list->currentRow() == 0; }));
+    settle();
     int const marker = Qt::UserRole + 77;
     list->item(0)->setData(marker, 1);
     announce();
