@@ -412,37 +412,51 @@ void simd_pass_breakdown(std::vector<int> const& threadCounts, int rounds)
     set_threads(all_threads());
 }
 
-// The plain engine's drying pass on the wet sheet with its vector row loop
-// and with the scalar loop it replaced, rounds interleaved; best ms of each.
-struct DryingLoops
-{
-    double scalarMs = 1e30;
-    double vectorMs = 1e30;
-};
-std::map<int, DryingLoops> gPlainDrying;
+// The plain engine's drying pass on the wet sheet: the cell loop beside the
+// row loop of every instruction set the processor offers, rounds
+// interleaved; best ms of each, by thread count and loop name.
+std::map<int, std::vector<std::pair<std::string, double>>> gPlainDrying;
 
 void plain_drying_loops(std::vector<int> const& threadCounts, int rounds)
 {
     PlainSheet& s = plain_sheet();
     FluidEngineCPP& e = s.engine;
+    struct Choice
+    {
+        std::string name;
+        FluidEngineCPP::DryLoop loop;
+        InstructionSet set;
+    };
+    std::vector<Choice> choices{{"cell loop", FluidEngineCPP::DryLoop::Scalar, InstructionSet::BASELINE}};
+    for (InstructionSet set : {InstructionSet::BASELINE, InstructionSet::AVX2, InstructionSet::AVX512})
+        if (cpu_supports(set))
+            choices.push_back({instruction_set_name(set), FluidEngineCPP::DryLoop::Vector, set});
+    std::map<int, std::map<std::string, double>> best;
     for (int round = 0; round < rounds; ++round) {
         for (int threads : threadCounts) {
             set_threads(threads);
-            for (auto loop : {FluidEngineCPP::DryLoop::Scalar, FluidEngineCPP::DryLoop::Vector}) {
+            for (Choice const& c : choices) {
                 s.Fill(true);
-                e.SetDryLoop(loop);
-                auto const t0 = Clock::now();
-                e.DryDensity(e.GetMassBuffer().Current(), static_cast<float*>(e.Layer_GetData(L::LayerMidR, 0)),
-                             static_cast<float*>(e.Layer_GetData(L::LayerMidA, 0)), e.GetDensRGBBuffer().Current(),
-                             e.GetDensABuffer().Current());
-                double const ms = seconds_since(t0) * 1e3;
-                DryingLoops& best = gPlainDrying[threads];
-                double& slot = loop == FluidEngineCPP::DryLoop::Scalar ? best.scalarMs : best.vectorMs;
-                slot = std::min(slot, ms);
+                e.SetDryLoop(c.loop);
+                e.SetDryInstructionSet(c.set);
+                double const ms = bench::timed_ms([&] {
+                    e.DryDensity(e.GetMassBuffer().Current(), static_cast<float*>(e.Layer_GetData(L::LayerMidR, 0)),
+                                 static_cast<float*>(e.Layer_GetData(L::LayerMidA, 0)),
+                                 e.GetDensRGBBuffer().Current(), e.GetDensABuffer().Current());
+                });
+                auto const it = best[threads].find(c.name);
+                best[threads][c.name] = it == best[threads].end() ? ms : std::min(it->second, ms);
             }
         }
     }
     e.SetDryLoop(FluidEngineCPP::DryLoop::Vector);
+    e.SetDryInstructionSet(best_instruction_set());
+    for (int threads : threadCounts) {
+        auto& out = gPlainDrying[threads];
+        out.clear();
+        for (Choice const& c : choices)
+            out.emplace_back(c.name, best[threads][c.name]);
+    }
     set_threads(all_threads());
 }
 
@@ -549,6 +563,28 @@ void simd_ratio_sums(std::vector<int> const& threadCounts, int rounds)
     set_threads(all_threads());
 }
 
+// A drying table: the cell loop and each instruction set's row loop by
+// thread count, each with its ratio to the cell loop.
+void print_drying_loops(char const* engine, std::map<int, std::vector<std::pair<std::string, double>>> const& loops)
+{
+    if (loops.empty())
+        return;
+    std::printf("\n%s, drying pass on the wet sheet: the cell loop beside the row loop of each\n"
+                "instruction set, same sheet, same run (best ms of interleaved rounds; ratio to the cell loop)\n",
+                engine);
+    std::printf("%7s", "threads");
+    for (auto const& entry : loops.begin()->second)
+        std::printf(" %12s %6s", entry.first.c_str(), "x");
+    std::printf("\n");
+    for (auto const& entry : loops) {
+        std::printf("%7d", entry.first);
+        double const cellLoop = entry.second.front().second;
+        for (auto const& loop : entry.second)
+            std::printf(" %12.2f %6.2f", loop.second, loop.second / cellLoop);
+        std::printf("\n");
+    }
+}
+
 void print_tables(std::vector<int> const& counts)
 {
     double const cells = double(kSize) * kSize * kCycle;
@@ -587,30 +623,8 @@ void print_tables(std::vector<int> const& counts)
 
     }
 
-    if (!gPlainDrying.empty()) {
-        std::printf("\nPlain engine, drying pass on the wet sheet: the vector row loop beside the scalar cell loop\n"
-                    "it replaced, same sheet, same run (best ms of interleaved rounds)\n");
-        std::printf("%7s %11s %11s %15s\n", "threads", "scalar ms", "vector ms", "vector/scalar");
-        for (auto const& entry : gPlainDrying)
-            std::printf("%7d %11.2f %11.2f %15.2f\n", entry.first, entry.second.scalarMs, entry.second.vectorMs,
-                        entry.second.vectorMs / entry.second.scalarMs);
-    }
-
-    if (!gSimdDrying.empty()) {
-        std::printf("\nSecond engine, drying pass on the wet sheet: the cell loop beside the row kernel of each\n"
-                    "instruction set, same sheet, same run (best ms of interleaved rounds; ratio to the cell loop)\n");
-        std::printf("%7s", "threads");
-        for (auto const& entry : gSimdDrying.begin()->second)
-            std::printf(" %12s %6s", entry.first.c_str(), "x");
-        std::printf("\n");
-        for (auto const& entry : gSimdDrying) {
-            std::printf("%7d", entry.first);
-            double const cellLoop = entry.second.front().second;
-            for (auto const& loop : entry.second)
-                std::printf(" %12.2f %6.2f", loop.second, loop.second / cellLoop);
-            std::printf("\n");
-        }
-    }
+    print_drying_loops("Plain engine", gPlainDrying);
+    print_drying_loops("Second engine", gSimdDrying);
 
     if (!gRatioSums.empty()) {
         std::printf("\nSecond engine, ratio sums (transport 1) on the wet sheet with velocities up to a reach:\n"
@@ -703,6 +717,7 @@ void print_tables(std::vector<int> const& counts)
         }
     }
 }
+
 
 } // namespace
 

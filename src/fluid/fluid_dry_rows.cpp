@@ -7,89 +7,6 @@
 
 namespace {
 
-// Cells per vector: one SSE register on the baseline. The vector types and
-// everything built on them have internal linkage.
-constexpr int kLanes = 4;
-typedef float F __attribute__((vector_size(4 * kLanes)));
-typedef std::int32_t I __attribute__((vector_size(4 * kLanes)));
-typedef std::uint8_t B __attribute__((vector_size(kLanes)));
-
-F load(float const* p)
-{
-    F v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-void store(float* p, F v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
-
-I load_bytes(std::uint8_t const* p)
-{
-    B v;
-    std::memcpy(&v, p, sizeof v);
-    return __builtin_convertvector(v, I);
-}
-
-F splat(float x)
-{
-    F v;
-    for (int i = 0; i < kLanes; ++i)
-        v[i] = x;
-    return v;
-}
-
-// a where the mask (-1 or 0 per lane) holds, else b, bit for bit.
-F sel(I m, F a, F b)
-{
-    return reinterpret_cast<F>((m & reinterpret_cast<I>(a)) | (~m & reinterpret_cast<I>(b)));
-}
-
-bool any(I m)
-{
-    for (int i = 0; i < kLanes; ++i)
-        if (m[i])
-            return true;
-    return false;
-}
-
-// std::max(a, 0) and std::min(a, 1) lane by lane, NaN included.
-F max0(F a)
-{
-    return sel(a < F{}, F{}, a);
-}
-
-F min1(F a, F one)
-{
-    return sel(one < a, one, a);
-}
-
-// The table lookups stay one lane at a time: the baseline has no gather.
-F opacity(float const* table, F a)
-{
-    F out;
-    for (int i = 0; i < kLanes; ++i)
-        out[i] = fluid_opacity(table, a[i]);
-    return out;
-}
-
-// Lane i takes p[3 i + c]: one channel of the interleaved colours.
-F load_channel(float const* p, int c)
-{
-    F v;
-    for (int i = 0; i < kLanes; ++i)
-        v[i] = p[3 * i + c];
-    return v;
-}
-
-void store_channel(float* p, int c, F v)
-{
-    for (int i = 0; i < kLanes; ++i)
-        p[3 * i + c] = v[i];
-}
-
 inline void dry_cell(DryRowPlanes const& p, DryRowFactors const& f, std::ptrdiff_t k)
 {
     float* const mass = p.mass;
@@ -157,81 +74,20 @@ inline void dry_cell(DryRowPlanes const& p, DryRowFactors const& f, std::ptrdiff
     }
 }
 
-// kLanes cells from k on, every branch of dry_cell taken as a lane mask;
-// lanes without water are written back as they were.
-void dry_block(DryRowPlanes const& p, DryRowFactors const& f, std::ptrdiff_t k)
-{
-    F const m = load(p.mass + k);
-    I const wet = m > F{};
-    if (!any(wet))
-        return;
-    F const one = splat(1.0f);
-    F const tiny = splat(0.0001f);
-    F const midA0 = load(p.midA + k);
-    F const densA0 = load(p.densA + k);
-
-    std::ptrdiff_t const stride = p.stride;
-    I n = {};
-    for (std::ptrdiff_t at : {k - stride, k, k + stride})
-        n += load_bytes(p.pigmentMask + at - 1) + load_bytes(p.pigmentMask + at) + load_bytes(p.pigmentMask + at + 1);
-    I const edge = (splat(f.plasterLimit) > midA0) & (n != 9);
-    F const e = sel(edge, (__builtin_convertvector(n, F) * 0.11111111f - 1.0f) * f.drymeEdge, F{});
-    F const v = (e - f.drymeStruct) * f.dryme + f.drymeSub * m;
-    F const m2 = sel(v < tiny, F{}, v - tiny);
-
-    F const r = min1(max0(m2 / m), one);
-    F const d = (one - r) * densA0;
-    float* const mid = p.midRGB + 3 * k;
-    float* const dens = p.densRGB + 3 * k;
-    F const tM = opacity(f.opacityTable, midA0);
-    F const tD = opacity(f.opacityTable, d);
-    I const mixes = tM > F{};
-    F const wM = tM * (one - tD);
-    F const s = tD + wM;
-    F const fm = wM / s;
-    F const fd = tD / s;
-    F midC[3];
-    F densC[3];
-    for (int c = 0; c < 3; ++c) {
-        F const m0 = load_channel(mid, c);
-        densC[c] = load_channel(dens, c);
-        midC[c] = sel(mixes, m0 * fm + densC[c] * fd, densC[c]);
-    }
-    F const midA1 = midA0 + d;
-    F const densA1 = max0(densA0 - d);
-
-    I const lifts = (m2 > F{}) & (midA1 > F{});
-    F const tD2 = opacity(f.opacityTable, densA1);
-    F const tM2 = opacity(f.opacityTable, midA1);
-    F const w = min1(max0((max0(m2 - tD2) * f.wetWater + 1.0f) * f.wetme), one);
-    F const lifted = midA1 * w;
-    F s2 = w * tM2;
-    s2 = sel(s2 < tiny, F{}, s2 - tiny);
-    F const q = tD2 * (one - s2);
-    F const fd2 = q / (s2 + q);
-    F const fm2 = s2 / (s2 + q);
-    I const mixes2 = tD2 > F{};
-    for (int c = 0; c < 3; ++c) {
-        F const lifted_colour = sel(mixes2, densC[c] * fd2 + midC[c] * fm2, midC[c]);
-        F const old = load_channel(mid, c);
-        store_channel(mid, c, sel(wet, midC[c], old));
-        store_channel(dens, c, sel(wet & lifts, lifted_colour, densC[c]));
-    }
-    store(p.mass + k, sel(wet, m2, m));
-    store(p.densA + k, sel(wet, sel(lifts, densA1 + lifted, densA1), densA0));
-    store(p.midA + k, sel(wet, sel(lifts, max0(midA1 - lifted), midA1), midA0));
-}
-
 } // namespace
+
+void fluid_dry_row(DryRowPlanes const& p, DryRowFactors const& f, int y, int x0, int x1, InstructionSet set)
+{
+    PlainDryRows const& rows = table_for<PlainDryRows>(set, &make_plain_dry_rows_baseline, &make_plain_dry_rows_avx2,
+                                                       &make_plain_dry_rows_avx512);
+    std::ptrdiff_t const row = std::ptrdiff_t(y) * p.stride;
+    for (int x = rows.blocks(p, f, y, x0, x1); x <= x1; ++x)
+        dry_cell(p, f, row + x);
+}
 
 void fluid_dry_row(DryRowPlanes const& p, DryRowFactors const& f, int y, int x0, int x1)
 {
-    std::ptrdiff_t const row = std::ptrdiff_t(y) * p.stride;
-    int x = x0;
-    for (; x + kLanes - 1 <= x1; x += kLanes)
-        dry_block(p, f, row + x);
-    for (; x <= x1; ++x)
-        dry_cell(p, f, row + x);
+    fluid_dry_row(p, f, y, x0, x1, best_instruction_set());
 }
 
 void fluid_dry_row_scalar(DryRowPlanes const& p, DryRowFactors const& f, int y, int x0, int x1)

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/painter/images/instruction_set.h"
+
 // The drying of the plain engine, one row at a time: water evaporates,
 // dissolved pigment settles in proportion, and standing water lifts some of
 // the settled pigment back.
@@ -33,8 +35,22 @@ struct DryRowFactors
 };
 
 // Dries cells x0 .. x1 of row y; cells without water keep every value. Reads
-// and writes only those cells (and the mask around them).
+// and writes only those cells (and the mask around them). Whole vectors of
+// cells in the instruction set's row loop (the widest the processor offers
+// unless one is named), the rest cell by cell.
 void fluid_dry_row(DryRowPlanes const& p, DryRowFactors const& f, int y, int x0, int x1);
+void fluid_dry_row(DryRowPlanes const& p, DryRowFactors const& f, int y, int x0, int x1, InstructionSet set);
+
+// The row loop of one instruction set: dries the whole vectors of cells from
+// x0 on within x1 and returns the column after them.
+struct PlainDryRows
+{
+    int (*blocks)(DryRowPlanes const& p, DryRowFactors const& f, int y, int x0, int x1);
+};
+
+PlainDryRows make_plain_dry_rows_baseline();
+PlainDryRows make_plain_dry_rows_avx2();
+PlainDryRows make_plain_dry_rows_avx512();
 
 // The same, cell by cell: the formula the vector loop above keeps to bit for
 // bit, for the tests and the benchmark that compare the two.

@@ -42,8 +42,14 @@ void FluidEngineCPP::DryDensity(float* mass, float* midRGB, float* midA, float* 
             mask[row + x] = densA[row + x] > 10.0f ? 1 : 0;
     });
 
-    auto const dryRow = mDryLoop == DryLoop::Scalar ? &fluid_dry_row_scalar : &fluid_dry_row;
-    fluid_parallel_rows(box.y0, box.y1, [&](int y) { dryRow(planes, factors, y, box.x0, box.x1); });
+    bool const scalar = mDryLoop == DryLoop::Scalar;
+    InstructionSet const set = mDryInstructionSet;
+    fluid_parallel_rows(box.y0, box.y1, [&](int y) {
+        if (scalar)
+            fluid_dry_row_scalar(planes, factors, y, box.x0, box.x1);
+        else
+            fluid_dry_row(planes, factors, y, box.x0, box.x1, set);
+    });
 
     if (dryAll)
         p.dryAllRequest = false;

@@ -76,15 +76,6 @@ struct DryVectors : CellVectors<N>
         std::memcpy(&x, h, sizeof x);
         return x;
     }
-    // fluid_opacity lane by lane: the entry trunc(a) below 3000, 1 from 3000
-    // up and for not a number, 0 for 0 and less.
-    static F opacity(float const* table, F a)
-    {
-        I const below = a < splat(3000.0f);
-        I const inside = below & (a > F{});
-        F const t = Base::gather(table, L::trunc_to_int(sel(inside, a, F{})));
-        return sel(below, sel(inside, t, F{}), splat(1.0f));
-    }
 };
 
 template <int N, bool kEvaporate>

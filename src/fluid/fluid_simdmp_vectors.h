@@ -179,6 +179,15 @@ struct CellVectors
             second[k] = base[index[k] + 1];
         }
     }
+    // fluid_opacity lane by lane: the entry trunc(a) below 3000, 1 from 3000
+    // up and for not a number, 0 for 0 and less.
+    static F opacity(float const* table, F a)
+    {
+        I const below = a < splat(3000.0f);
+        I const inside = below & (a > F{});
+        F const t = gather(table, L::trunc_to_int(sel(inside, a, F{})));
+        return sel(below, sel(inside, t, F{}), splat(1.0f));
+    }
     // std::min and std::max lane by lane, bit for bit.
     static F min(F a, F b) { return sel(b < a, b, a); }
     static F max(F a, F b) { return sel(a < b, b, a); }

@@ -79,9 +79,10 @@ struct DrySheet
 
 } // namespace
 
-// The vector row loop against the cell-by-cell formula, bit for bit, over
-// rows of every length and start (whole blocks, a tail, a tail alone) and the
-// factors of ordinary drying, drying everything, and no edge term.
+// The vector row loop of every instruction set against the cell-by-cell
+// formula, bit for bit, over rows of every length and start (whole blocks, a
+// tail, a tail alone) and the factors of ordinary drying, drying everything,
+// and no edge term.
 TEST(FluidDryRows, VectorLoopGivesTheBitsOfTheCellLoop)
 {
     struct Factors
@@ -98,7 +99,12 @@ TEST(FluidDryRows, VectorLoopGivesTheBitsOfTheCellLoop)
         {"strong edges, high plaster limit", 0.3f, 0.97f, 2.5f, 0.01f, 0.4f, 3.0f, 5000.0f},
         {"no plaster limit, no lifting", 0.05f, 0.999f, 0.5f, 0.0f, 0.0f, 0.0f, -1.0f},
     };
-    int const spans[][2] = {{1, 43}, {2, 2}, {3, 6}, {1, 4}, {5, 39}, {7, 9}, {1, 40}};
+    int const spans[][2] = {{1, 43}, {2, 2}, {3, 6}, {1, 4}, {5, 39}, {7, 9}, {1, 40}, {2, 33}, {1, 16}, {9, 25}};
+    std::vector<InstructionSet> sets;
+    for (InstructionSet set : {InstructionSet::BASELINE, InstructionSet::AVX2, InstructionSet::AVX512})
+        if (cpu_supports(set))
+            sets.push_back(set);
+    for (InstructionSet set : sets)
     for (Factors const& t : table) {
         DryRowFactors const f{t.dryme, t.drymeSub, t.drymeEdge, t.drymeStruct,
                               t.wetme, t.wetWater, t.plasterLimit, fluid_opacity_table()};
@@ -109,11 +115,11 @@ TEST(FluidDryRows, VectorLoopGivesTheBitsOfTheCellLoop)
                 DryRowPlanes const pv = vector.Planes();
                 DryRowPlanes const ps = scalar.Planes();
                 for (int y = 1; y < kRows - 1; ++y) {
-                    fluid_dry_row(pv, f, y, span[0], span[1]);
+                    fluid_dry_row(pv, f, y, span[0], span[1], set);
                     fluid_dry_row_scalar(ps, f, y, span[0], span[1]);
                 }
-                EXPECT_TRUE(vector == scalar) << t.name << ", seed " << seed << ", cells " << span[0] << ".."
-                                              << span[1];
+                EXPECT_TRUE(vector == scalar) << instruction_set_name(set) << ", " << t.name << ", seed " << seed
+                                              << ", cells " << span[0] << ".." << span[1];
                 // The run must have dried something to mean anything.
                 EXPECT_FALSE(scalar == DrySheet(seed)) << t.name << ", seed " << seed;
             }

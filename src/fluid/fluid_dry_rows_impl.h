@@ -1,0 +1,176 @@
+#pragma once
+
+// The plain engine's drying over N-cell vectors; included once per
+// instruction set. Every lane repeats the operations of the cell loop
+// (fluid_dry_rows.cpp) in the same order, each branch a lane mask; lanes
+// without water are written back as they were. The edge count reads the
+// pigment mask made before the pass, so the blocks of a row do not depend
+// on one another.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+
+#include "common/painter/images/isa_namespace.h"
+#include "fluid/fluid_dry_rows.h"
+#include "fluid/fluid_simdmp_vectors.h"
+
+namespace fluid_dry_rows {
+inline namespace VELLORA_ISA {
+
+template <int N>
+struct PlainDryVectors : fluid_simdmp::CellVectors<N>
+{
+    using Base = fluid_simdmp::CellVectors<N>;
+    using F = typename Base::F;
+    using I = typename Base::I;
+    typedef std::uint8_t Bytes __attribute__((vector_size(N)));
+    using Base::sel;
+
+    static I load_bytes(std::uint8_t const* p)
+    {
+        Bytes v;
+        std::memcpy(&v, p, sizeof v);
+        return __builtin_convertvector(v, I);
+    }
+    static F max0(F a) { return sel(a < F{}, F{}, a); }
+    static F min1(F a, F one) { return sel(one < a, one, a); }
+
+    // The colours are interleaved, three floats a cell: N cells are three
+    // vectors, and channel c of lane i is float 3 i + c of them.
+    static I channel_index(int c, int part)
+    {
+        I m = {};
+        for (int i = 0; i < N; ++i) {
+            int const g = 3 * i + c;
+            // part 0 picks from the first two vectors, part 1 adds the third.
+            m[i] = part == 0 ? (g < 2 * N ? g : 0) : (g < 2 * N ? i : N + g - 2 * N);
+        }
+        return m;
+    }
+    // Shuffles across two vectors are single instructions from AVX2 on; the
+    // baseline takes the lanes one by one.
+    static void load_channels(float const* p, F out[3])
+    {
+        if constexpr (N == 4) {
+            for (int c = 0; c < 3; ++c)
+                for (int i = 0; i < N; ++i)
+                    out[c][i] = p[3 * i + c];
+            return;
+        }
+        F v[3];
+        std::memcpy(v, p, sizeof v);
+        for (int c = 0; c < 3; ++c)
+            out[c] = __builtin_shuffle(__builtin_shuffle(v[0], v[1], channel_index(c, 0)), v[2], channel_index(c, 1));
+    }
+    // Float j of vector k is channel (k N + j) % 3 of lane (k N + j) / 3.
+    static I word_index(int k, int part)
+    {
+        I m = {};
+        for (int j = 0; j < N; ++j) {
+            int const g = k * N + j;
+            int const c = g % 3;
+            int const i = g / 3;
+            m[j] = part == 0 ? (c < 2 ? c * N + i : 0) : (c < 2 ? j : N + i);
+        }
+        return m;
+    }
+    static void store_channels(float* p, F const in[3])
+    {
+        if constexpr (N == 4) {
+            for (int c = 0; c < 3; ++c)
+                for (int i = 0; i < N; ++i)
+                    p[3 * i + c] = in[c][i];
+            return;
+        }
+        F v[3];
+        for (int k = 0; k < 3; ++k)
+            v[k] = __builtin_shuffle(__builtin_shuffle(in[0], in[1], word_index(k, 0)), in[2], word_index(k, 1));
+        std::memcpy(p, v, sizeof v);
+    }
+};
+
+// N cells from k on.
+template <int N>
+VELLORA_PIXEL_INLINE void dry_block(DryRowPlanes const& p, DryRowFactors const& f, std::ptrdiff_t k)
+{
+    using V = PlainDryVectors<N>;
+    using F = typename V::F;
+    using I = typename V::I;
+    F const m = V::load(p.mass + k);
+    I const wet = m > F{};
+    if (!V::any(wet))
+        return;
+    F const one = V::splat(1.0f);
+    F const tiny = V::splat(0.0001f);
+    F const midA0 = V::load(p.midA + k);
+    F const densA0 = V::load(p.densA + k);
+
+    std::ptrdiff_t const stride = p.stride;
+    I n = {};
+    for (std::ptrdiff_t at : {k - stride, k, k + stride})
+        n += V::load_bytes(p.pigmentMask + at - 1) + V::load_bytes(p.pigmentMask + at) +
+             V::load_bytes(p.pigmentMask + at + 1);
+    I const edge = (V::splat(f.plasterLimit) > midA0) & (n != 9);
+    F const e = V::sel(edge, (__builtin_convertvector(n, F) * 0.11111111f - 1.0f) * f.drymeEdge, F{});
+    F const v = (e - f.drymeStruct) * f.dryme + f.drymeSub * m;
+    F const m2 = V::sel(v < tiny, F{}, v - tiny);
+
+    F const r = V::min1(V::max0(m2 / m), one);
+    F const d = (one - r) * densA0;
+    float* const mid = p.midRGB + 3 * k;
+    float* const dens = p.densRGB + 3 * k;
+    F const tM = V::opacity(f.opacityTable, midA0);
+    F const tD = V::opacity(f.opacityTable, d);
+    I const mixes = tM > F{};
+    F const wM = tM * (one - tD);
+    F const s = tD + wM;
+    F const fm = wM / s;
+    F const fd = tD / s;
+    F mid0[3], densC[3], midC[3];
+    V::load_channels(mid, mid0);
+    V::load_channels(dens, densC);
+    for (int c = 0; c < 3; ++c)
+        midC[c] = V::sel(mixes, mid0[c] * fm + densC[c] * fd, densC[c]);
+    F const midA1 = midA0 + d;
+    F const densA1 = V::max0(densA0 - d);
+
+    I const lifts = (m2 > F{}) & (midA1 > F{});
+    F const tD2 = V::opacity(f.opacityTable, densA1);
+    F const tM2 = V::opacity(f.opacityTable, midA1);
+    F const w = V::min1(V::max0((V::max0(m2 - tD2) * f.wetWater + 1.0f) * f.wetme), one);
+    F const lifted = midA1 * w;
+    F s2 = w * tM2;
+    s2 = V::sel(s2 < tiny, F{}, s2 - tiny);
+    F const q = tD2 * (one - s2);
+    F const fd2 = q / (s2 + q);
+    F const fm2 = s2 / (s2 + q);
+    I const mixes2 = tD2 > F{};
+    F midOut[3], densOut[3];
+    for (int c = 0; c < 3; ++c) {
+        F const liftedColour = V::sel(mixes2, densC[c] * fd2 + midC[c] * fm2, midC[c]);
+        midOut[c] = V::sel(wet, midC[c], mid0[c]);
+        densOut[c] = V::sel(wet & lifts, liftedColour, densC[c]);
+    }
+    V::store_channels(mid, midOut);
+    V::store_channels(dens, densOut);
+    V::store(p.mass + k, V::sel(wet, m2, m));
+    V::store(p.densA + k, V::sel(wet, V::sel(lifts, densA1 + lifted, densA1), densA0));
+    V::store(p.midA + k, V::sel(wet, V::sel(lifts, V::max0(midA1 - lifted), midA1), midA0));
+}
+
+// Whole blocks of cells x0 .. x1 of row y; the rest from the returned
+// column on is left to the cell loop.
+template <int N>
+int dry_blocks(DryRowPlanes const& p, DryRowFactors const& f, int y, int x0, int x1)
+{
+    std::ptrdiff_t const row = std::ptrdiff_t(y) * p.stride;
+    int x = x0;
+    for (; x + N - 1 <= x1; x += N)
+        dry_block<N>(p, f, row + x);
+    return x;
+}
+
+} // namespace VELLORA_ISA
+} // namespace fluid_dry_rows
