@@ -1,7 +1,6 @@
 #include "fluid/fluid_dry_rows.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "fluid/opacity_tables.h"
 
