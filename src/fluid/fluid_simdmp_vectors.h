@@ -1,7 +1,8 @@
 #pragma once
 
-// N cells at a time for the second engine's row loops: loads, stores and
-// lane selections over the GCC vector types of simd_lanes.h. Included only
+// N cells at a time for the second engine's row loops and the plain
+// engine's drying: loads, stores, lane selections and table reads over the
+// GCC vector types of simd_lanes.h. Included only
 // by the row-loop headers, once per instruction set; N is part of every
 // symbol, so the instruction sets never share one.
 
