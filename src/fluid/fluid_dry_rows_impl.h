@@ -34,8 +34,6 @@ struct PlainDryVectors : fluid_simdmp::CellVectors<N>
         std::memcpy(&v, p, sizeof v);
         return __builtin_convertvector(v, I);
     }
-    static F max0(F a) { return sel(a < F{}, F{}, a); }
-    static F min1(F a, F one) { return sel(one < a, one, a); }
 
     // The colours are interleaved, three floats a cell: N cells are three
     // vectors, and channel c of lane i is float 3 i + c of them.
@@ -117,7 +115,7 @@ VELLORA_PIXEL_INLINE void dry_block(DryRowPlanes const& p, DryRowFactors const& 
     F const v = (e - f.drymeStruct) * f.dryme + f.drymeSub * m;
     F const m2 = V::sel(v < tiny, F{}, v - tiny);
 
-    F const r = V::min1(V::max0(m2 / m), one);
+    F const r = V::min(V::max(m2 / m, F{}), one);
     F const d = (one - r) * densA0;
     float* const mid = p.midRGB + 3 * k;
     float* const dens = p.densRGB + 3 * k;
@@ -134,12 +132,12 @@ VELLORA_PIXEL_INLINE void dry_block(DryRowPlanes const& p, DryRowFactors const& 
     for (int c = 0; c < 3; ++c)
         midC[c] = V::sel(mixes, mid0[c] * fm + densC[c] * fd, densC[c]);
     F const midA1 = midA0 + d;
-    F const densA1 = V::max0(densA0 - d);
+    F const densA1 = V::max(densA0 - d, F{});
 
     I const lifts = (m2 > F{}) & (midA1 > F{});
     F const tD2 = V::opacity(f.opacityTable, densA1);
     F const tM2 = V::opacity(f.opacityTable, midA1);
-    F const w = V::min1(V::max0((V::max0(m2 - tD2) * f.wetWater + 1.0f) * f.wetme), one);
+    F const w = V::min(V::max((V::max(m2 - tD2, F{}) * f.wetWater + 1.0f) * f.wetme, F{}), one);
     F const lifted = midA1 * w;
     F s2 = w * tM2;
     s2 = V::sel(s2 < tiny, F{}, s2 - tiny);
@@ -157,7 +155,7 @@ VELLORA_PIXEL_INLINE void dry_block(DryRowPlanes const& p, DryRowFactors const& 
     V::store_channels(dens, densOut);
     V::store(p.mass + k, V::sel(wet, m2, m));
     V::store(p.densA + k, V::sel(wet, V::sel(lifts, densA1 + lifted, densA1), densA0));
-    V::store(p.midA + k, V::sel(wet, V::sel(lifts, V::max0(midA1 - lifted), midA1), midA0));
+    V::store(p.midA + k, V::sel(wet, V::sel(lifts, V::max(midA1 - lifted, F{}), midA1), midA0));
 }
 
 // Whole blocks of cells x0 .. x1 of row y; the rest from the returned
