@@ -198,8 +198,9 @@ TEST(ArtworkLoading, BrokenFilesAreRefusedWithoutChangingTheArtwork)
         ArtworkFilePainter painter(6, 4);
         Snapshot const before(painter);
         EXPECT_EQ(load_outcome(painter, path), row.outcome) << row.what;
-        if (row.outcome != "true")
+        if (row.outcome != "true") {
             EXPECT_TRUE(Snapshot(painter) == before) << row.what << ": the artwork changed";
+        }
     }
 }
 

@@ -132,7 +132,6 @@ void Painter::ClearCurrentLayerNow()
     if (layer->GetType() == LayerType::EDITABLE) {
         // No undo step until the stroke editor records editable strokes.
         static_cast<LayerBitmap*>(layer)->Clear();
-        mpLayerManager->RequestFullRedraw();
         if (mpEditor && mpEditor->GetMode() > 1)
             mpEditor->SetMode(0);
     } else if (auto* const wet = dynamic_cast<LayerFluid*>(layer)) {
@@ -144,7 +143,9 @@ void Painter::ClearCurrentLayerNow()
         bitmap->Clear();
         CreateActionBitmap(true);
     }
-    mpLayerManager->RequestFullRedraw();
+    // Every clear reports its pixels: what the passes learned of the other
+    // layers, and the composite kept below this one, still hold.
+    mpLayerManager->RedrawAllKeepingPixels();
     emit LayerCleared();
 }
 

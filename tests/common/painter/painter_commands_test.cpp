@@ -95,6 +95,48 @@ TEST(PainterCommands, ClearingABitmapLayerIsOneUndoableStep)
     EXPECT_EQ(layer->mpImage->mpPixels[7], ColorA8(1, 2, 3, 255));
 }
 
+// A clear reports its pixels: the pass after it mixes the cleared layer over
+// the composite kept below it, as after a stroke, and undo brings it back.
+TEST(PainterCommands, ClearingALayerKeepsTheCompositeBelowIt)
+{
+    TestPainter painter;
+    install_core(painter, 300, 200);
+    LayerManager* const layers = painter.GetLayerManager();
+    auto* const below = dynamic_cast<LayerBitmap*>(layers->GetCurrentLayer());
+    auto* const top = dynamic_cast<LayerBitmap*>(layers->AddNewLayerBitmap(ColorA8(0, 0, 200, 255)));
+    ASSERT_NE(below, nullptr);
+    ASSERT_NE(top, nullptr);
+    layers->SelectLayer(top->GetId(), true);
+    auto canvas_at = [&](int i) { return painter.GetCanvas()->GetImageConst()->mpPixels[i]; };
+    // A pass and the composite the window asks for after it.
+    auto pass = [&] {
+        painter.MainLoop();
+        layers->Update(true);
+    };
+    pass();
+    // A stroke's report, so that the next pass keeps the composite below.
+    top->mpImage->mpPixels[5] = ColorA8(0, 100, 0, 255);
+    top->UpdateRegion(BoundingBox<int>(5, 0, 5, 0));
+    pass();
+    painter.UpdateOldSnapPix();
+    ASSERT_EQ(canvas_at(0), ColorA8(0, 0, 200, 255));
+    ASSERT_EQ(canvas_at(5), ColorA8(0, 100, 0, 255));
+    // A pixel written below without a report shows only where the composite
+    // below is made again.
+    below->mpImage->mpPixels[9] = ColorA8(7, 7, 7, 255);
+
+    painter.ClearCurrentLayer();
+    pass();
+    EXPECT_EQ(canvas_at(0), ColorA8(255, 255, 255, 255));
+    EXPECT_EQ(canvas_at(5), ColorA8(255, 255, 255, 255));
+    EXPECT_EQ(canvas_at(9), ColorA8(255, 255, 255, 255)) << "the composite below was made again";
+
+    painter.Undo();
+    pass();
+    EXPECT_EQ(canvas_at(0), ColorA8(0, 0, 200, 255));
+    EXPECT_EQ(canvas_at(5), ColorA8(0, 100, 0, 255));
+}
+
 TEST(PainterCommands, WholeLayerStepsRecordNothingWhileRecordingIsOff)
 {
     std::unique_ptr<FluidEngineCPP> engine;

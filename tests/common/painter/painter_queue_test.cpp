@@ -74,8 +74,9 @@ TEST(PainterInput, ColourTracingTakesColoursAboveAlphaFive)
         mouse.SetButtons(Mouse::LEFT_BUTTON);
         painter.MousePress(mouse);
         EXPECT_EQ(picks, row.picked ? 1 : 0) << int(row.alpha);
-        if (row.picked)
+        if (row.picked) {
             EXPECT_EQ(picked.red(), 255);
+        }
         // Outside the canvas nothing is picked.
         mouse.Press(-1, 20);
         painter.MousePress(mouse);

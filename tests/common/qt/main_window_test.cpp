@@ -152,9 +152,11 @@ TEST(MainWindow, TabHidesTheVisibleDocksAndRestoresTheSameLayoutWithTheShowPanel
     EXPECT_TRUE(send_tab(window));
     ASSERT_TRUE(process_events_until([&] { return visible_docks(window) == before; }));
     EXPECT_TRUE(check->isChecked());
-    for (std::size_t i = 0; i < geometries.size(); ++i)
-        if (window.GetDocks()[i]->isVisible())
+    for (std::size_t i = 0; i < geometries.size(); ++i) {
+        if (window.GetDocks()[i]->isVisible()) {
             EXPECT_EQ(window.GetDocks()[i]->geometry(), geometries[i]) << window.GetDocks()[i]->objectName().toStdString();
+        }
+    }
 
     // With the focus in a text field Tab belongs to it.
     auto* const field = new QLineEdit(window.GetDocks()[0]->widget());

@@ -151,6 +151,12 @@ public:
     void UpdateLayerAt(int position);
     void RequestFullRedraw();
     void RequestFullRedrawAndCheck();
+    // The whole canvas into the redraw box, for a change that leaves every
+    // pixel of every layer as it was or reports what it wrote: what passes
+    // learned of the pixels (the kept composite's tiles, the transparent
+    // tiles) stays, where a full-redraw request drops it. The kept composite
+    // sees the change in what it was made of.
+    void RedrawAllKeepingPixels();
     // Layer-picture pixels changed: the box is mapped onto the working canvas
     // (a sample factor other than 1 shrinks it), clipped and added to the
     // redraw box.
@@ -217,12 +223,6 @@ private:
     // Layers bottom first.
     std::vector<Layer*> LayersInDrawingOrder() const;
     BoundingBox<int> TakeRedrawBox();
-    // The whole canvas into the redraw box, for a change that leaves every
-    // pixel of every layer as it was: what passes learned of the pixels (the
-    // kept composite's tiles, the transparent tiles) stays, where a
-    // full-redraw request drops it. The kept composite sees the change in
-    // what it was made of.
-    void RedrawAllKeepingPixels();
     ColorA8 MixedColorAt(int x, int y, int layerId, ColorA8 const* color, ColorA8 start) const;
     void ApplyGrayscale(Image* image, BoundingBox<int> const& box);
     // The background (premultiplied), then every layer of the draw list,

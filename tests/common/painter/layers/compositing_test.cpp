@@ -395,8 +395,9 @@ TEST(Compositing, BandsGiveTheLayerByLayerPixels)
         Image const* const after = m.GetCanvas()->GetImageConst();
         ASSERT_TRUE(std::equal(before.mpPixels, before.mpPixels + before.mCount, after->mpPixels))
             << "round " << round;
-        if (round < 2)
+        if (round < 2) {
             ASSERT_TRUE(CanvasEqualsOracle(m)) << "round " << round;
+        }
     }
 }
 
