@@ -412,58 +412,94 @@ void simd_pass_breakdown(std::vector<int> const& threadCounts, int rounds)
     set_threads(all_threads());
 }
 
-// The plain engine's drying pass on the wet sheet: the cell loop beside the
-// row loop of every instruction set the processor offers, rounds
-// interleaved; best ms of each, by thread count and loop name.
-std::map<int, std::vector<std::pair<std::string, double>>> gPlainDrying;
+// A pass of the plain engine on the wet sheet: the cell loop beside the row
+// loop of every instruction set the processor offers, rounds interleaved;
+// best ms of each, by thread count and loop name. prepare runs untimed
+// before each pass.
+using LoopTimes = std::map<int, std::vector<std::pair<std::string, double>>>;
+LoopTimes gPlainDrying;
+LoopTimes gPlainTransport;
 
-void plain_drying_loops(std::vector<int> const& threadCounts, int rounds)
+template <class Prepare, class Pass>
+void plain_row_loops(LoopTimes& out, std::vector<int> const& threadCounts, int rounds, Prepare prepare, Pass pass)
 {
     PlainSheet& s = plain_sheet();
     FluidEngineCPP& e = s.engine;
     struct Choice
     {
         std::string name;
-        FluidEngineCPP::DryLoop loop;
+        FluidEngineCPP::RowLoop loop;
         InstructionSet set;
     };
-    std::vector<Choice> choices{{"cell loop", FluidEngineCPP::DryLoop::Scalar, InstructionSet::BASELINE}};
+    std::vector<Choice> choices{{"cell loop", FluidEngineCPP::RowLoop::Scalar, InstructionSet::BASELINE}};
     for (InstructionSet set : {InstructionSet::BASELINE, InstructionSet::AVX2, InstructionSet::AVX512})
         if (cpu_supports(set))
-            choices.push_back({instruction_set_name(set), FluidEngineCPP::DryLoop::Vector, set});
+            choices.push_back({instruction_set_name(set), FluidEngineCPP::RowLoop::Vector, set});
     std::map<int, std::map<std::string, double>> best;
     for (int round = 0; round < rounds; ++round) {
         for (int threads : threadCounts) {
             set_threads(threads);
             for (Choice const& c : choices) {
                 s.Fill(true);
-                e.SetDryLoop(c.loop);
-                e.SetDryInstructionSet(c.set);
-                double const ms = bench::timed_ms([&] {
-                    e.DryDensity(e.GetMassBuffer().Current(), static_cast<float*>(e.Layer_GetData(L::LayerMidR, 0)),
-                                 static_cast<float*>(e.Layer_GetData(L::LayerMidA, 0)),
-                                 e.GetDensRGBBuffer().Current(), e.GetDensABuffer().Current());
-                });
+                prepare(e);
+                e.SetRowLoop(c.loop);
+                e.SetRowInstructionSet(c.set);
+                double const ms = bench::timed_ms([&] { pass(e); });
                 auto const it = best[threads].find(c.name);
                 best[threads][c.name] = it == best[threads].end() ? ms : std::min(it->second, ms);
             }
         }
     }
-    e.SetDryLoop(FluidEngineCPP::DryLoop::Vector);
-    e.SetDryInstructionSet(best_instruction_set());
+    e.SetRowLoop(FluidEngineCPP::RowLoop::Vector);
+    e.SetRowInstructionSet(best_instruction_set());
     for (int threads : threadCounts) {
-        auto& out = gPlainDrying[threads];
-        out.clear();
+        auto& times = out[threads];
+        times.clear();
         for (Choice const& c : choices)
-            out.emplace_back(c.name, best[threads][c.name]);
+            times.emplace_back(c.name, best[threads][c.name]);
     }
     set_threads(all_threads());
+}
+
+void plain_drying_loops(std::vector<int> const& threadCounts, int rounds)
+{
+    plain_row_loops(
+        gPlainDrying, threadCounts, rounds, [](FluidEngineCPP&) {},
+        [](FluidEngineCPP& e) {
+            e.DryDensity(e.GetMassBuffer().Current(), static_cast<float*>(e.Layer_GetData(L::LayerMidR, 0)),
+                         static_cast<float*>(e.Layer_GetData(L::LayerMidA, 0)), e.GetDensRGBBuffer().Current(),
+                         e.GetDensABuffer().Current());
+        });
+}
+
+// The transport (ratio sums, then the shares) after the region search and
+// the forces that mark the cells and zero the sums, as in a step.
+void plain_transport_loops(std::vector<int> const& threadCounts, int rounds)
+{
+    auto const changeMap = [](FluidEngineCPP& e) {
+        return static_cast<std::uint8_t*>(e.Layer_GetData(L::LayerChangeMap, 0));
+    };
+    plain_row_loops(
+        gPlainTransport, threadCounts, rounds,
+        [&](FluidEngineCPP& e) {
+            e.ComputeBoundingBox(changeMap(e), e.GetMassBuffer().Current());
+            e.AddVectVelocity(e.GetDiffusedVelocity(), e.GetVelocity(), e.GetRatio(), e.GetMassBuffer().Current(),
+                              changeMap(e));
+        },
+        [&](FluidEngineCPP& e) {
+            auto const& mass = e.GetMassBuffer();
+            auto const& densRGB = e.GetDensRGBBuffer();
+            auto const& densA = e.GetDensABuffer();
+            e.AddVectDensity(static_cast<std::int32_t*>(e.Layer_GetData(L::LayerFlow, 0)), e.GetRatio(),
+                             mass.Other(), densRGB.Other(), densA.Other(), mass.Current(), densRGB.Current(),
+                             densA.Current(), e.GetVelocity(), changeMap(e));
+        });
 }
 
 // The second engine's drying pass on the wet sheet: the cell loop beside the
 // row kernel of every instruction set the processor offers, rounds
 // interleaved; best ms of each, by thread count and loop name.
-std::map<int, std::vector<std::pair<std::string, double>>> gSimdDrying;
+LoopTimes gSimdDrying;
 
 void simd_drying_loops(std::vector<int> const& threadCounts, int rounds)
 {
@@ -565,13 +601,13 @@ void simd_ratio_sums(std::vector<int> const& threadCounts, int rounds)
 
 // A drying table: the cell loop and each instruction set's row loop by
 // thread count, each with its ratio to the cell loop.
-void print_drying_loops(char const* engine, std::map<int, std::vector<std::pair<std::string, double>>> const& loops)
+void print_row_loops(char const* pass, LoopTimes const& loops)
 {
     if (loops.empty())
         return;
-    std::printf("\n%s, drying pass on the wet sheet: the cell loop beside the row loop of each\n"
+    std::printf("\n%s on the wet sheet: the cell loop beside the row loop of each\n"
                 "instruction set, same sheet, same run (best ms of interleaved rounds; ratio to the cell loop)\n",
-                engine);
+                pass);
     std::printf("%7s", "threads");
     for (auto const& entry : loops.begin()->second)
         std::printf(" %12s %6s", entry.first.c_str(), "x");
@@ -623,8 +659,9 @@ void print_tables(std::vector<int> const& counts)
 
     }
 
-    print_drying_loops("Plain engine", gPlainDrying);
-    print_drying_loops("Second engine", gSimdDrying);
+    print_row_loops("Plain engine, drying pass", gPlainDrying);
+    print_row_loops("Plain engine, transport pass (ratio sums and shares)", gPlainTransport);
+    print_row_loops("Second engine, drying pass", gSimdDrying);
 
     if (!gRatioSums.empty()) {
         std::printf("\nSecond engine, ratio sums (transport 1) on the wet sheet with velocities up to a reach:\n"
@@ -744,6 +781,7 @@ int main(int argc, char** argv)
     plain_sheet();
     simd_sheet();
     plain_drying_loops(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 7);
+    plain_transport_loops(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 7);
     simd_drying_loops(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 5);
     simd_ratio_sums(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 9);
 

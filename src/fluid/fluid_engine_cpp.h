@@ -52,17 +52,17 @@ public:
     void RenderBlend(Image* image, int mode, float const* midRGB, float const* midA, float const* densRGB,
                      float const* densA, std::int32_t const* flow, float const* mass);
 
-    // The drying's row loop: vector blocks (the default) of an instruction
-    // set (the widest the processor offers by default), or cell by cell.
-    // All give the same bits; the choice is for the tests and the benchmark
-    // that compare them.
-    enum class DryLoop
+    // The row loops of the drying and the transport: vector blocks (the
+    // default) of an instruction set (the widest the processor offers by
+    // default), or cell by cell. All give the same bits; the choice is for
+    // the tests and the benchmark that compare them.
+    enum class RowLoop
     {
         Vector,
         Scalar,
     };
-    void SetDryLoop(DryLoop loop) { mDryLoop = loop; }
-    void SetDryInstructionSet(InstructionSet set) { mDryInstructionSet = set; }
+    void SetRowLoop(RowLoop loop) { mRowLoop = loop; }
+    void SetRowInstructionSet(InstructionSet set) { mRowInstructionSet = set; }
 
     // What a step that did not simulate renders when something was painted:
     // only the cells changed since the wet region was last rendered (the
@@ -145,8 +145,8 @@ private:
     // it both sides hold the same values, so a flip never brings back
     // water or pigment from an older step.
     BoundingBox<int> mPairsDifferBBox;
-    DryLoop mDryLoop = DryLoop::Vector;
-    InstructionSet mDryInstructionSet = best_instruction_set();
+    RowLoop mRowLoop = RowLoop::Vector;
+    InstructionSet mRowInstructionSet = best_instruction_set();
     RenderRegion mRenderRegion = RenderRegion::Changed;
     // The processing box and the picture as of the last rendering that
     // covered the whole box with no step simulated since: until one of them

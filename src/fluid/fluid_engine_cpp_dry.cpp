@@ -42,8 +42,8 @@ void FluidEngineCPP::DryDensity(float* mass, float* midRGB, float* midA, float* 
             mask[row + x] = densA[row + x] > 10.0f ? 1 : 0;
     });
 
-    bool const scalar = mDryLoop == DryLoop::Scalar;
-    InstructionSet const set = mDryInstructionSet;
+    bool const scalar = mRowLoop == RowLoop::Scalar;
+    InstructionSet const set = mRowInstructionSet;
     fluid_parallel_rows(box.y0, box.y1, [&](int y) {
         if (scalar)
             fluid_dry_row_scalar(planes, factors, y, box.x0, box.x1);

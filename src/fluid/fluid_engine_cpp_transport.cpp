@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "fluid/fluid_distribute_rows.h"
 #include "fluid/fluid_engine_cpp_geometry.h"
-#include "fluid/fluid_float_ops.h"
 #include "fluid/fluid_parallel_rows.h"
 
 using fluid_cpp::clamped_to;
@@ -150,61 +150,19 @@ void FluidEngineCPP::SumPulls(float* ratio, float const* uv, std::uint8_t const*
     }
 }
 
-// Every marked cell keeps what nobody pulls away and takes its share of what
-// it pulls, each source shared out in proportion to the pulls on it. A cell
-// that is not marked is skipped: it keeps its water, pigment and colour.
+// Rows of cells, vector blocks or cell by cell: see fluid_distribute_rows.h.
 void FluidEngineCPP::Distribute(float const* ratio, float* massDst, float* densRGBDst, float* densADst,
                                 float const* massSrc, float const* densRGBSrc, float const* densASrc, float const* uv,
                                 std::uint8_t const* changeMap, BoundingBox<int> const& box)
 {
-    TraceLimits const lim(mStride, mRows);
-    std::ptrdiff_t const stride = mStride;
+    DistributePlanes const planes{ratio,      uv,      changeMap,  massSrc,    densASrc,
+                                  densRGBSrc, massDst, densADst,   densRGBDst, TraceLimits(mStride, mRows)};
+    bool const scalar = mRowLoop == RowLoop::Scalar;
+    InstructionSet const set = mRowInstructionSet;
     fluid_parallel_rows(box.y0, box.y1, [&](int y) {
-        std::ptrdiff_t const row = y * stride;
-        for (int x = box.x0; x <= box.x1; ++x) {
-            std::ptrdiff_t const k = row + x;
-            if (!changeMap[k]) {
-                massDst[k] = massSrc[k];
-                densADst[k] = densASrc[k];
-                for (int i = 0; i < 3; ++i)
-                    densRGBDst[3 * k + i] = densRGBSrc[3 * k + i];
-                continue;
-            }
-            // What nobody pulls away stays: 1 - R, or nothing once R passes 1.
-            float const keep = fluid_max(1.0f - ratio[k], 0.0f);
-            Trace const t = trace_back(x, y, uv[2 * k], uv[2 * k + 1], lim);
-            std::ptrdiff_t const c0 = t.b;
-            std::ptrdiff_t const c1 = t.b + 1;
-            std::ptrdiff_t const c2 = t.b + stride;
-            std::ptrdiff_t const c3 = t.b + stride + 1;
-            float const w0 = t.w00 / fluid_max(ratio[c0], 1.0f);
-            float const w1 = t.w10 / fluid_max(ratio[c1], 1.0f);
-            float const w2 = t.w01 / fluid_max(ratio[c2], 1.0f);
-            float const w3 = t.w11 / fluid_max(ratio[c3], 1.0f);
-
-            massDst[k] = massSrc[k] * keep + fluid_max(massSrc[c0] * w0, 0.0f) +
-                         fluid_max(massSrc[c1] * w1, 0.0f) + fluid_max(massSrc[c2] * w2, 0.0f) +
-                         fluid_max(massSrc[c3] * w3, 0.0f);
-
-            float const p0 = fluid_max(densASrc[c0] * w0, 0.0f);
-            float const p1 = fluid_max(densASrc[c1] * w1, 0.0f);
-            float const p2 = fluid_max(densASrc[c2] * w2, 0.0f);
-            float const p3 = fluid_max(densASrc[c3] * w3, 0.0f);
-            float const pulled = p0 + p1 + p2 + p3;
-            densADst[k] = densASrc[k] * keep + pulled;
-
-            // The colour is that of the incoming pigment; too little of it
-            // leaves the colour as it was.
-            if (pulled > 0.001f) {
-                float const inv = 1.0f / pulled;
-                float const* const s0 = densRGBSrc + 3 * c0;
-                float const* const s1 = densRGBSrc + 3 * c1;
-                float const* const s2 = densRGBSrc + 3 * c2;
-                float const* const s3 = densRGBSrc + 3 * c3;
-                float* const out = densRGBDst + 3 * k;
-                for (int i = 0; i < 3; ++i)
-                    out[i] = (s0[i] * p0 + s1[i] * p1 + s2[i] * p2 + s3[i] * p3) * inv;
-            }
-        }
+        if (scalar)
+            fluid_distribute_row_scalar(planes, y, box.x0, box.x1);
+        else
+            fluid_distribute_row(planes, y, box.x0, box.x1, set);
     });
 }

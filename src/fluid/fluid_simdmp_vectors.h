@@ -1,10 +1,10 @@
 #pragma once
 
-// N cells at a time for the second engine's row loops and the plain
-// engine's drying: loads, stores, lane selections and table reads over the
-// GCC vector types of simd_lanes.h. Included only
-// by the row-loop headers, once per instruction set; N is part of every
-// symbol, so the instruction sets never share one.
+// N cells at a time for the row loops of both engines: loads, stores, lane
+// selections, interleaved planes and table reads over the GCC vector types
+// of simd_lanes.h. Included only by the row-loop headers, once per
+// instruction set; N is part of every symbol, so the instruction sets never
+// share one.
 
 #include <cstdint>
 #include <cstring>
@@ -179,6 +179,87 @@ struct CellVectors
             first[k] = base[index[k]];
             second[k] = base[index[k] + 1];
         }
+    }
+    typedef std::uint8_t Bytes __attribute__((vector_size(N)));
+    static I load_bytes(std::uint8_t const* p)
+    {
+        Bytes v;
+        std::memcpy(&v, p, sizeof v);
+        return __builtin_convertvector(v, I);
+    }
+
+    // The colours are interleaved, three floats a cell: N cells are three
+    // vectors, and channel c of lane i is float 3 i + c of them.
+    static I channel_index(int c, int part)
+    {
+        I m = {};
+        for (int i = 0; i < N; ++i) {
+            int const g = 3 * i + c;
+            // part 0 picks from the first two vectors, part 1 adds the third.
+            m[i] = part == 0 ? (g < 2 * N ? g : 0) : (g < 2 * N ? i : N + g - 2 * N);
+        }
+        return m;
+    }
+    // Shuffles across two vectors are single instructions from AVX2 on; the
+    // baseline takes the lanes one by one.
+    static void load_channels(float const* p, F out[3])
+    {
+        if constexpr (N == 4) {
+            for (int c = 0; c < 3; ++c)
+                for (int i = 0; i < N; ++i)
+                    out[c][i] = p[3 * i + c];
+            return;
+        }
+        F v[3];
+        std::memcpy(v, p, sizeof v);
+        for (int c = 0; c < 3; ++c)
+            out[c] = __builtin_shuffle(__builtin_shuffle(v[0], v[1], channel_index(c, 0)), v[2], channel_index(c, 1));
+    }
+    // Float j of vector k is channel (k N + j) % 3 of lane (k N + j) / 3.
+    static I word_index(int k, int part)
+    {
+        I m = {};
+        for (int j = 0; j < N; ++j) {
+            int const g = k * N + j;
+            int const c = g % 3;
+            int const i = g / 3;
+            m[j] = part == 0 ? (c < 2 ? c * N + i : 0) : (c < 2 ? j : N + i);
+        }
+        return m;
+    }
+    static void store_channels(float* p, F const in[3])
+    {
+        if constexpr (N == 4) {
+            for (int c = 0; c < 3; ++c)
+                for (int i = 0; i < N; ++i)
+                    p[3 * i + c] = in[c][i];
+            return;
+        }
+        F v[3];
+        for (int k = 0; k < 3; ++k)
+            v[k] = __builtin_shuffle(__builtin_shuffle(in[0], in[1], word_index(k, 0)), in[2], word_index(k, 1));
+        std::memcpy(p, v, sizeof v);
+    }
+    // N cells of two interleaved floats (the velocity's u and v): two
+    // vectors, taken apart as the colours are.
+    static void load_pairs(float const* p, F& first, F& second)
+    {
+        if constexpr (N == 4) {
+            for (int i = 0; i < N; ++i) {
+                first[i] = p[2 * i];
+                second[i] = p[2 * i + 1];
+            }
+            return;
+        }
+        F v[2];
+        std::memcpy(v, p, sizeof v);
+        I even = {}, odd = {};
+        for (int i = 0; i < N; ++i) {
+            even[i] = 2 * i;
+            odd[i] = 2 * i + 1;
+        }
+        first = __builtin_shuffle(v[0], v[1], even);
+        second = __builtin_shuffle(v[0], v[1], odd);
     }
     // fluid_opacity lane by lane: the entry trunc(a) below 3000, 1 from 3000
     // up and for not a number, 0 for 0 and less.

@@ -130,7 +130,7 @@ TEST(FluidDryRows, VectorLoopGivesTheBitsOfTheCellLoop)
 // The engine's drying pass either way, on a sheet painted at random.
 TEST(FluidDryRows, EngineDryingIsTheSameWithEitherRowLoop)
 {
-    auto run = [](FluidEngineCPP::DryLoop loop) {
+    auto run = [](FluidEngineCPP::RowLoop loop) {
         PlainEngine e(61, 37);
         std::mt19937 rng(5);
         std::uniform_real_distribution<float> mass(-0.2f, 2.0f), amount(0.0f, 3100.0f), colour(0.0f, 260.0f);
@@ -143,7 +143,7 @@ TEST(FluidDryRows, EngineDryingIsTheSameWithEitherRowLoop)
                 e.View(L::Enum(L::LayerMidR + c)).At<float>(k) = colour(rng);
             }
         }
-        e->SetDryLoop(loop);
+        e->SetRowLoop(loop);
         e->mProcessBBox = e->GetBBox();
         for (int i = 0; i < 3; ++i)
             e->DryDensity(e->GetMassBuffer().Current(), static_cast<float*>(e->Layer_GetData(L::LayerMidR, 0)),
@@ -155,8 +155,8 @@ TEST(FluidDryRows, EngineDryingIsTheSameWithEitherRowLoop)
             planes.push_back(plane_bytes(*e, t));
         return planes;
     };
-    auto const scalar = run(FluidEngineCPP::DryLoop::Scalar);
-    auto const vector = run(FluidEngineCPP::DryLoop::Vector);
+    auto const scalar = run(FluidEngineCPP::RowLoop::Scalar);
+    auto const vector = run(FluidEngineCPP::RowLoop::Vector);
     for (std::size_t i = 0; i < scalar.size(); ++i)
         EXPECT_TRUE(scalar[i] == vector[i]) << "plane " << i;
 }

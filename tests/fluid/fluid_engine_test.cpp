@@ -470,8 +470,9 @@ TEST(FluidEngineUpdate, OnlyARunningFullStepReportsTheProcessedBox)
         reset_update(*image);
         e->Update(image.get(), r.mode, L::LayerNone);
         EXPECT_EQ(was_updated(*image), r.reported) << r.mode << r.paused;
-        if (r.reported)
+        if (r.reported) {
             EXPECT_EQ(updated_box(*image), e->ToCanvasBBox(e->mProcessBBox));
+        }
     }
 }
 

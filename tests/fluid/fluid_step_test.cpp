@@ -430,7 +430,9 @@ TEST(FluidDryDensity, DefaultsDryEveryWetCell)
         }
     std::vector<float> before(e->GetMassBuffer().Current(), e->GetMassBuffer().Current() + e->GetSize());
     dry(e);
-    for (int k = 0; k < e->GetSize(); ++k)
-        if (before[k] > 0.0f)
+    for (int k = 0; k < e->GetSize(); ++k) {
+        if (before[k] > 0.0f) {
             ASSERT_LT(e->GetMassBuffer().Current()[k], before[k]) << k;
+        }
+    }
 }

@@ -379,8 +379,9 @@ TEST(FluidTransport, CellsLeftUnmarkedKeepTheirWater)
     paint(e, BoundingBox<int>(15, 9, 25, 13), 1.0f, 0.0f);
     float mass = 0.75f, pigment = 40.0f + e.F(L::LayerMidA, 20, 4);
     for (int i = 0; i < 6; ++i) {
-        if (i > 0)
+        if (i > 0) {
             ASSERT_LE(e->mProcessBBox.y0, 4);
+        }
         e->Update(image.get(), 2, L::LayerNone);
         ASSERT_EQ(e.Mark(20, 4), 0);
         float const m = e.F(L::LayerMass, 20, 4);

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "fluid/fluid_distribute_rows.h"
+#include "fluid_test_support.h"
+
+namespace {
+
+using L = FluidEngine_LayerType;
+
+constexpr int kStride = 45;
+constexpr int kRows = 9;
+
+// Planes of kStride x kRows cells with the values the transport meets:
+// ratio sums below and above 1, velocities within a cell and far beyond the
+// sheet (and not numbers), amounts of pigment too small to carry a colour,
+// whole blocks left unmarked. The destination holds older values of its own,
+// which a cell with too little incoming pigment keeps as its colour.
+struct TransportSheet
+{
+    std::vector<float> ratio, uv, massSrc, densASrc, rgbSrc, massDst, densADst, rgbDst;
+    std::vector<std::uint8_t> marks;
+
+    explicit TransportSheet(unsigned seed)
+        : ratio(kStride * kRows)
+        , uv(2 * kStride * kRows)
+        , massSrc(kStride * kRows)
+        , densASrc(kStride * kRows)
+        , rgbSrc(3 * kStride * kRows)
+        , massDst(kStride * kRows)
+        , densADst(kStride * kRows)
+        , rgbDst(3 * kStride * kRows)
+        , marks(kStride * kRows)
+    {
+        std::mt19937 rng(seed);
+        std::uniform_int_distribution<int> kind(0, 9);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        auto velocity = [&] {
+            switch (kind(rng)) {
+            case 0:
+                return 0.0f;
+            case 1:
+                return (unit(rng) - 0.5f) * 200.0f;
+            case 2:
+                return kind(rng) < 5 ? std::numeric_limits<float>::quiet_NaN()
+                                     : std::numeric_limits<float>::infinity();
+            default:
+                return (unit(rng) - 0.5f) * 6.0f;
+            }
+        };
+        auto amount = [&](float scale) {
+            switch (kind(rng)) {
+            case 0:
+                return 0.0f;
+            case 1:
+                return 1e-4f * unit(rng);
+            case 2:
+                return -unit(rng) * scale;
+            default:
+                return unit(rng) * scale;
+            }
+        };
+        // One row in three without marks, so that whole blocks are skipped.
+        for (int y = 0; y < kRows; ++y) {
+            for (int x = 0; x < kStride; ++x) {
+                int const k = y * kStride + x;
+                marks[k] = y % 3 == 2 ? 0 : (kind(rng) < 8 ? 1 : 0);
+                ratio[k] = kind(rng) < 2 ? 1.0f + 3.0f * unit(rng) : unit(rng);
+                uv[2 * k] = velocity();
+                uv[2 * k + 1] = velocity();
+                massSrc[k] = amount(3.0f);
+                densASrc[k] = amount(2.0f);
+                massDst[k] = unit(rng);
+                densADst[k] = unit(rng);
+                for (int c = 0; c < 3; ++c) {
+                    rgbSrc[3 * k + c] = amount(300.0f);
+                    rgbDst[3 * k + c] = 1000.0f + unit(rng);
+                }
+            }
+        }
+    }
+
+    DistributePlanes Planes()
+    {
+        return {ratio.data(),   uv.data(),      marks.data(),  massSrc.data(), densASrc.data(),
+                rgbSrc.data(),  massDst.data(), densADst.data(), rgbDst.data(),
+                fluid_cpp::TraceLimits(kStride, kRows)};
+    }
+
+    bool operator==(TransportSheet const& o) const
+    {
+        auto same = [](std::vector<float> const& a, std::vector<float> const& b) {
+            return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+        };
+        return same(massDst, o.massDst) && same(densADst, o.densADst) && same(rgbDst, o.rgbDst);
+    }
+};
+
+} // namespace
+
+// The vector row loop of every instruction set against the cell-by-cell
+// formula, bit for bit, over rows of every length and start (whole blocks, a
+// tail, a tail alone).
+TEST(FluidDistributeRows, VectorLoopGivesTheBitsOfTheCellLoop)
+{
+    int const spans[][2] = {{0, 44}, {2, 2}, {3, 6}, {1, 4}, {5, 39}, {7, 9}, {0, 31}, {2, 33}, {1, 16}, {9, 25}};
+    std::vector<InstructionSet> sets;
+    for (InstructionSet set : {InstructionSet::BASELINE, InstructionSet::AVX2, InstructionSet::AVX512})
+        if (cpu_supports(set))
+            sets.push_back(set);
+    for (InstructionSet set : sets) {
+        for (unsigned seed = 1; seed <= 16; ++seed) {
+            for (auto const& span : spans) {
+                TransportSheet vector(seed);
+                TransportSheet scalar(seed);
+                DistributePlanes const pv = vector.Planes();
+                DistributePlanes const ps = scalar.Planes();
+                for (int y = 0; y < kRows; ++y) {
+                    fluid_distribute_row(pv, y, span[0], span[1], set);
+                    fluid_distribute_row_scalar(ps, y, span[0], span[1]);
+                }
+                EXPECT_TRUE(vector == scalar) << instruction_set_name(set) << ", seed " << seed << ", cells "
+                                              << span[0] << ".." << span[1];
+                // The run must have moved something to mean anything.
+                EXPECT_FALSE(scalar == TransportSheet(seed)) << "seed " << seed;
+            }
+        }
+    }
+}
+
+// Steps of the engine on a sheet painted at random, with either row loop:
+// the transport, and everything after it, the same bits.
+TEST(FluidDistributeRows, EngineStepsAreTheSameWithEitherRowLoop)
+{
+    auto run = [](FluidEngineCPP::RowLoop loop) {
+        PlainEngine e(61, 37);
+        std::mt19937 rng(9);
+        std::uniform_real_distribution<float> mass(0.0f, 2.0f), amount(0.0f, 400.0f), colour(0.0f, 260.0f),
+            speed(-2.5f, 2.5f);
+        for (int k = 0; k < e->GetSize(); ++k) {
+            e.View(L::LayerMass).At<float>(k) = mass(rng);
+            e.View(L::LayerDensA).At<float>(k) = amount(rng);
+            e.View(L::LayerMidA).At<float>(k) = amount(rng);
+            e.View(L::LayerU).At<float>(k) = speed(rng);
+            e.View(L::LayerV).At<float>(k) = speed(rng);
+            e.View(L::LayerChangeMap).At<std::uint8_t>(k) = 1;
+            for (int c = 0; c < 3; ++c) {
+                e.View(L::Enum(L::LayerDensR + c)).At<float>(k) = colour(rng);
+                e.View(L::Enum(L::LayerMidR + c)).At<float>(k) = colour(rng);
+            }
+        }
+        e->SetRowLoop(loop);
+        e->mProcessBBox = e->GetBBox();
+        std::unique_ptr<Image> image = make_image(61, 37);
+        for (int step = 1; step <= 6; ++step)
+            e->Update(image.get(), 2, L::LayerNone);
+        std::vector<std::vector<std::uint8_t>> planes;
+        for (L::Enum t : {L::LayerU, L::LayerV, L::LayerMass, L::LayerDensR, L::LayerDensG, L::LayerDensB,
+                          L::LayerDensA, L::LayerMidR, L::LayerMidG, L::LayerMidB, L::LayerMidA})
+            planes.push_back(plane_bytes(*e, t));
+        planes.push_back(image_copy(*image));
+        return planes;
+    };
+    auto const scalar = run(FluidEngineCPP::RowLoop::Scalar);
+    auto const vector = run(FluidEngineCPP::RowLoop::Vector);
+    for (std::size_t i = 0; i < scalar.size(); ++i)
+        EXPECT_TRUE(scalar[i] == vector[i]) << "plane " << i;
+}
