@@ -419,6 +419,7 @@ void simd_pass_breakdown(std::vector<int> const& threadCounts, int rounds)
 using LoopTimes = std::map<int, std::vector<std::pair<std::string, double>>>;
 LoopTimes gPlainDrying;
 LoopTimes gPlainTransport;
+LoopTimes gPlainRender;
 
 template <class Prepare, class Pass>
 void plain_row_loops(LoopTimes& out, std::vector<int> const& threadCounts, int rounds, Prepare prepare, Pass pass)
@@ -601,6 +602,19 @@ void simd_ratio_sums(std::vector<int> const& threadCounts, int rounds)
 
 // A drying table: the cell loop and each instruction set's row loop by
 // thread count, each with its ratio to the cell loop.
+// The picture of the wet sheet's whole processing box, as a step draws it.
+void plain_render_loops(std::vector<int> const& threadCounts, int rounds)
+{
+    plain_row_loops(
+        gPlainRender, threadCounts, rounds, [](FluidEngineCPP&) {},
+        [](FluidEngineCPP& e) {
+            e.RenderBlend(&plain_sheet().image, 2, static_cast<float*>(e.Layer_GetData(L::LayerMidR, 0)),
+                          static_cast<float*>(e.Layer_GetData(L::LayerMidA, 0)), e.GetDensRGBBuffer().Current(),
+                          e.GetDensABuffer().Current(), static_cast<std::int32_t*>(e.Layer_GetData(L::LayerFlow, 0)),
+                          e.GetMassBuffer().Current());
+        });
+}
+
 void print_row_loops(char const* pass, LoopTimes const& loops)
 {
     if (loops.empty())
@@ -661,6 +675,7 @@ void print_tables(std::vector<int> const& counts)
 
     print_row_loops("Plain engine, drying pass", gPlainDrying);
     print_row_loops("Plain engine, transport pass (ratio sums and shares)", gPlainTransport);
+    print_row_loops("Plain engine, picture of the processing box", gPlainRender);
     print_row_loops("Second engine, drying pass", gSimdDrying);
 
     if (!gRatioSums.empty()) {
@@ -782,6 +797,7 @@ int main(int argc, char** argv)
     simd_sheet();
     plain_drying_loops(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 7);
     plain_transport_loops(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 7);
+    plain_render_loops(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 7);
     simd_drying_loops(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 5);
     simd_ratio_sums(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 9);
 

@@ -52,10 +52,10 @@ public:
     void RenderBlend(Image* image, int mode, float const* midRGB, float const* midA, float const* densRGB,
                      float const* densA, std::int32_t const* flow, float const* mass);
 
-    // The row loops of the drying and the transport: vector blocks (the
-    // default) of an instruction set (the widest the processor offers by
-    // default), or cell by cell. All give the same bits; the choice is for
-    // the tests and the benchmark that compare them.
+    // The row loops of the drying, the transport and the picture: vector
+    // blocks (the default) of an instruction set (the widest the processor
+    // offers by default), or cell by cell. All give the same bits; the
+    // choice is for the tests and the benchmark that compare them.
     enum class RowLoop
     {
         Vector,

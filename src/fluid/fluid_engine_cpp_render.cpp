@@ -5,6 +5,7 @@
 
 #include "fluid/fluid_engine_cpp_geometry.h"
 #include "fluid/fluid_parallel_rows.h"
+#include "fluid/fluid_render_rows.h"
 #include "fluid/fluid_params.h"
 #include "fluid/image_access.h"
 #include "fluid/opacity_tables.h"
@@ -63,69 +64,21 @@ void FluidEngineCPP::RenderBlend(Image* image, int mode, float const* midRGB, fl
                                        box.y1 - mBorderTop));
 }
 
-namespace {
-
-// Settled pigment under dissolved pigment: opacity a and straight colour c.
-inline void pigment_colour(float const* table, float midA, float const* midRGB, float densA, float const* densRGB,
-                           float& a, float c[3])
-{
-    a = 0.0f;
-    c[0] = c[1] = c[2] = 0.0f;
-    if (midA > 0.0f) {
-        a = fluid_opacity(table, midA);
-        for (int i = 0; i < 3; ++i)
-            c[i] = std::min(midRGB[i], 255.0f);
-    }
-    if (densA > 0.0f) {
-        float const aD = fluid_opacity(table, densA);
-        float cD[3];
-        for (int i = 0; i < 3; ++i)
-            cD[i] = std::min(densRGB[i], 255.0f);
-        if (a > 0.0f) {
-            float const f = (1.0f - aD) * a;
-            a = aD + f;
-            float const inv = 1.0f / a;
-            for (int i = 0; i < 3; ++i)
-                c[i] = (c[i] * f + cD[i] * aD) * inv;
-        } else {
-            a = aD;
-            for (int i = 0; i < 3; ++i)
-                c[i] = cD[i];
-        }
-    }
-}
-
-// Premultiplied byte of a channel, never above the alpha and never below 0.
-inline std::uint8_t premultiplied_byte(float value, float limit)
-{
-    float v = value < limit ? value : limit;
-    v = v > 0.0f ? v : 0.0f;
-    return std::uint8_t(int(v));
-}
-
-} // namespace
-
 void FluidEngineCPP::RenderPigment(std::uint8_t* pixels, int imageWidth, BoundingBox<int> const& box,
                                    float const* midRGB, float const* midA, float const* densRGB,
                                    float const* densA) const
 {
-    float const* const table = fluid_opacity_table();
-    int const stride = mStride;
+    RenderRowPlanes const planes{midRGB, midA, densRGB, densA, mStride, fluid_opacity_table()};
     int const bl = mBorderLeft;
     int const bt = mBorderTop;
+    bool const scalar = mRowLoop == RowLoop::Scalar;
+    InstructionSet const set = mRowInstructionSet;
     fluid_parallel_rows(box.y0, box.y1, [&](int y) {
-        std::uint8_t* out = pixels + 4 * (std::size_t(y - bt) * imageWidth + (box.x0 - bl));
-        for (int x = box.x0; x <= box.x1; ++x, out += 4) {
-            std::size_t const k = std::size_t(y) * stride + x;
-            float a;
-            float c[3];
-            pigment_colour(table, midA[k], midRGB + 3 * k, densA[k], densRGB + 3 * k, a, c);
-            float const A = a * 255.0f + 0.5f;
-            out[0] = premultiplied_byte(c[2] * a + 0.5f, A);
-            out[1] = premultiplied_byte(c[1] * a + 0.5f, A);
-            out[2] = premultiplied_byte(c[0] * a + 0.5f, A);
-            out[3] = std::uint8_t(int(A));
-        }
+        std::uint8_t* const out = pixels + 4 * (std::size_t(y - bt) * imageWidth + (box.x0 - bl));
+        if (scalar)
+            fluid_render_row_scalar(planes, y, box.x0, box.x1, out);
+        else
+            fluid_render_row(planes, y, box.x0, box.x1, out, set);
     });
 }
 
@@ -155,9 +108,9 @@ void FluidEngineCPP::RenderWater(std::uint8_t* pixels, int imageWidth, BoundingB
             o = std::min(o, 1.0f);
             int const alpha = int(o * 255.0f + 0.5f);
             float const fa = float(alpha);
-            out[0] = premultiplied_byte(blue * fa / 255.0f + 0.5f, fa);
-            out[1] = premultiplied_byte(green * fa / 255.0f + 0.5f, fa);
-            out[2] = premultiplied_byte(red * fa / 255.0f + 0.5f, fa);
+            out[0] = fluid_premultiplied_byte(blue * fa / 255.0f + 0.5f, fa);
+            out[1] = fluid_premultiplied_byte(green * fa / 255.0f + 0.5f, fa);
+            out[2] = fluid_premultiplied_byte(red * fa / 255.0f + 0.5f, fa);
             out[3] = std::uint8_t(alpha);
         }
     });
@@ -168,7 +121,7 @@ unsigned int FluidEngineCPP::GetPixelColor(int x, int y)
     std::size_t const k = std::size_t(y + mBorderTop) * mStride + (x + mBorderLeft);
     float a;
     float c[3];
-    pigment_colour(fluid_opacity_table(), mArrays.midA[k], mArrays.midRGB.get() + 3 * k, mArrays.densA.Current()[k],
+    fluid_pigment_colour(fluid_opacity_table(), mArrays.midA[k], mArrays.midRGB.get() + 3 * k, mArrays.densA.Current()[k],
                    mArrays.densRGB.Current() + 3 * k, a, c);
     unsigned int const alpha = unsigned(int(a * 255.0f)) & 255u;
     auto channel = [alpha](float value) {

@@ -133,7 +133,7 @@ TEST(FluidDistributeRows, VectorLoopGivesTheBitsOfTheCellLoop)
 }
 
 // Steps of the engine on a sheet painted at random, with either row loop:
-// the transport, and everything after it, the same bits.
+// the same planes and the same picture, bit for bit.
 TEST(FluidDistributeRows, EngineStepsAreTheSameWithEitherRowLoop)
 {
     auto run = [](FluidEngineCPP::RowLoop loop) {
