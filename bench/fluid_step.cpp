@@ -420,6 +420,7 @@ using LoopTimes = std::map<int, std::vector<std::pair<std::string, double>>>;
 LoopTimes gPlainDrying;
 LoopTimes gPlainTransport;
 LoopTimes gPlainRender;
+LoopTimes gPlainDiffusion;
 
 template <class Prepare, class Pass>
 void plain_row_loops(LoopTimes& out, std::vector<int> const& threadCounts, int rounds, Prepare prepare, Pass pass)
@@ -602,6 +603,25 @@ void simd_ratio_sums(std::vector<int> const& threadCounts, int rounds)
 
 // A drying table: the cell loop and each instruction set's row loop by
 // thread count, each with its ratio to the cell loop.
+// The full diffusion (every fourth step) after the region search that marks
+// the cells.
+void plain_diffusion_loops(std::vector<int> const& threadCounts, int rounds)
+{
+    auto const changeMap = [](FluidEngineCPP& e) {
+        return static_cast<std::uint8_t*>(e.Layer_GetData(L::LayerChangeMap, 0));
+    };
+    plain_row_loops(
+        gPlainDiffusion, threadCounts, rounds,
+        [&](FluidEngineCPP& e) { e.ComputeBoundingBox(changeMap(e), e.GetMassBuffer().Current()); },
+        [&](FluidEngineCPP& e) {
+            e.Diffusion(e.GetVelocity(), e.GetDiffusedVelocity(),
+                        static_cast<std::int32_t*>(e.Layer_GetData(L::LayerFlow, 0)),
+                        static_cast<float*>(e.Layer_GetData(L::LayerPaper, 0)), e.GetMassBuffer().Current(),
+                        e.GetDensABuffer().Current(), static_cast<float*>(e.Layer_GetData(L::LayerMidA, 0)),
+                        changeMap(e));
+        });
+}
+
 // The picture of the wet sheet's whole processing box, as a step draws it.
 void plain_render_loops(std::vector<int> const& threadCounts, int rounds)
 {
@@ -675,6 +695,7 @@ void print_tables(std::vector<int> const& counts)
 
     print_row_loops("Plain engine, drying pass", gPlainDrying);
     print_row_loops("Plain engine, transport pass (ratio sums and shares)", gPlainTransport);
+    print_row_loops("Plain engine, full diffusion", gPlainDiffusion);
     print_row_loops("Plain engine, picture of the processing box", gPlainRender);
     print_row_loops("Second engine, drying pass", gSimdDrying);
 
@@ -797,6 +818,7 @@ int main(int argc, char** argv)
     simd_sheet();
     plain_drying_loops(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 7);
     plain_transport_loops(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 7);
+    plain_diffusion_loops(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 7);
     plain_render_loops(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 7);
     simd_drying_loops(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 5);
     simd_ratio_sums(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 9);

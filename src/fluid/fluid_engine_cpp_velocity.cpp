@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstdint>
 
+#include "fluid/fluid_diffuse_rows.h"
 #include "fluid/fluid_engine_cpp_geometry.h"
 #include "fluid/fluid_float_ops.h"
 #include "fluid/fluid_parallel_rows.h"
 #include "fluid/fluid_params.h"
-#include "fluid/fluid_slope.h"
 
 using fluid_cpp::clamped_to;
 using fluid_cpp::Trace;
@@ -90,71 +90,25 @@ void FluidEngineCPP::Diffusion(float const* uv, float* uvDiffused, std::int32_t*
     BoundingBox<int> const box = clamped_to(mProcessBBox, mBoundsBBox);
     if (box.IsEmpty())
         return;
-    float const diffuseUV = p.diffuseUV;
-    float const maxDiffuseUV = p.maxDiffuseUV;
-    float const paperStruct = p.paperStruct;
-    float const paintStruct = p.paintStruct;
-    float const paintStructLimit = p.paintStructLimit;
-    float const plasterFlowLimit = p.plasterFlowLimit;
-    float const massLimit = p.massLimit;
-    int const flowMax = p.flowMax;
-    float const waterSpeed = p.waterSpeed;
-    float const limit = p.maxLimitUV;
+    DiffuseRowPlanes const planes{uv, uvDiffused, flow, paper, mass, densA, midA, changeMap, mStride, mSize};
+    DiffuseRowFactors const factors{p.diffuseUV,        p.maxDiffuseUV, p.paperStruct,
+                                    p.paintStruct,      p.paintStructLimit, p.plasterFlowLimit,
+                                    p.massLimit,        p.flowMax,      p.waterSpeed,
+                                    p.maxLimitUV};
     std::ptrdiff_t const stride = mStride;
-    std::ptrdiff_t const size = mSize;
-    auto deepFlow = [flowMax](float paperHeight) {
-        return std::min(flowMax, int((1.0f - paperHeight) * 510.0f));
-    };
+    int const flowMax = p.flowMax;
 
     // The look-ahead reads the paper wetness as it stood before the pass
     // (a cell's own new value excepted), and only once every thread is done
     // is the wetness under deep water rewritten: no cell reads a value
     // another thread is writing.
+    bool const scalar = mRowLoop == RowLoop::Scalar;
+    InstructionSet const set = mRowInstructionSet;
     fluid_parallel_rows(box.y0, box.y1, [&](int y) {
-        std::ptrdiff_t const row = y * stride;
-        for (int x = box.x0; x <= box.x1; ++x) {
-            std::ptrdiff_t const k = row + x;
-            if (!changeMap[k])
-                continue;
-            float const* const c = uv + 2 * k;
-            float const* const up = c - 2 * stride;
-            float const* const down = c + 2 * stride;
-            float const m = mass[k];
-
-            float const gx = fluid_clamp((mass[k - 1] - mass[k + 1]) * diffuseUV, -maxDiffuseUV, maxDiffuseUV);
-            float const gy =
-                fluid_clamp((mass[k - stride] - mass[k + stride]) * diffuseUV, -maxDiffuseUV, maxDiffuseUV);
-            float u = c[0] + gx;
-            float v = c[1] + gy;
-
-            if (plasterFlowLimit > densA[k] + midA[k]) {
-                u += fluid_slope(paper[k - 1], paper[k], paper[k + 1]) * paperStruct;
-                v += fluid_slope(paper[k - stride], paper[k], paper[k + stride]) * paperStruct;
-            } else if (paintStruct > 0.0f) {
-                u += fluid_clamp(fluid_slope(midA[k - 1], midA[k], midA[k + 1]) * paintStruct, -paintStructLimit,
-                              paintStructLimit);
-                v += fluid_clamp(fluid_slope(midA[k - stride], midA[k], midA[k + stride]) * paintStruct,
-                              -paintStructLimit, paintStructLimit);
-            }
-
-            if (m > massLimit) {
-                u = (u + c[-2] + c[2] + up[0] + down[0]) * 0.2f;
-                v = (v + c[-1] + c[3] + up[1] + down[1]) * 0.2f;
-            }
-
-            float const q = u * u + v * v;
-            float const s = float(4.0 / (std::sqrt(double(q)) + 0.1));
-            std::ptrdiff_t const t = k + int(u * s) + std::ptrdiff_t(int(v * s)) * stride;
-            if (t > 0 && t < size) {
-                int const f = t == k && m > 3.0f ? deepFlow(paper[k]) : flow[t];
-                float const damp = fluid_clamp(mass[t] - waterSpeed + float(f) * 0.011764707f, 0.05f, 1.0f);
-                u *= damp;
-                v *= damp;
-            }
-
-            uvDiffused[2 * k] = fluid_clamp(u, -limit, limit);
-            uvDiffused[2 * k + 1] = fluid_clamp(v, -limit, limit);
-        }
+        if (scalar)
+            fluid_diffuse_row_scalar(planes, factors, y, box.x0, box.x1);
+        else
+            fluid_diffuse_row(planes, factors, y, box.x0, box.x1, set);
     });
 
     fluid_parallel_rows(box.y0, box.y1, [&](int y) {
@@ -162,7 +116,7 @@ void FluidEngineCPP::Diffusion(float const* uv, float* uvDiffused, std::int32_t*
         for (int x = box.x0; x <= box.x1; ++x) {
             std::ptrdiff_t const k = row + x;
             if (changeMap[k] && mass[k] > 3.0f)
-                flow[k] = deepFlow(paper[k]);
+                flow[k] = fluid_deep_flow(flowMax, paper[k]);
         }
     });
 }

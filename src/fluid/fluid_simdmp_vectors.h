@@ -261,6 +261,62 @@ struct CellVectors
         first = __builtin_shuffle(v[0], v[1], even);
         second = __builtin_shuffle(v[0], v[1], odd);
     }
+    // The other way: N cells' two floats interleaved again.
+    static void store_pairs(float* p, F first, F second)
+    {
+        if constexpr (N == 4) {
+            for (int i = 0; i < N; ++i) {
+                p[2 * i] = first[i];
+                p[2 * i + 1] = second[i];
+            }
+            return;
+        }
+        I low = {}, high = {};
+        for (int j = 0; j < N; ++j) {
+            low[j] = (j & 1) * N + j / 2;
+            high[j] = (j & 1) * N + (N + j) / 2;
+        }
+        F const v[2] = {__builtin_shuffle(first, second, low), __builtin_shuffle(first, second, high)};
+        std::memcpy(p, v, sizeof v);
+    }
+    // The square root of every lane in double precision, one instruction a
+    // register where the set has it.
+    static D sqrt(D x)
+    {
+#if defined(__AVX512F__)
+        if constexpr (N == 16) {
+            __m512d h[2];
+            std::memcpy(h, &x, sizeof x);
+            for (__m512d& r : h)
+                r = _mm512_mask_sqrt_pd(r, static_cast<__mmask8>(0xFF), r);
+            std::memcpy(&x, h, sizeof x);
+            return x;
+        }
+#endif
+#if defined(__AVX__)
+        if constexpr (N == 8) {
+            __m256d h[2];
+            std::memcpy(h, &x, sizeof x);
+            for (__m256d& r : h)
+                r = _mm256_sqrt_pd(r);
+            std::memcpy(&x, h, sizeof x);
+            return x;
+        }
+#endif
+#if defined(__SSE2__)
+        if constexpr (N == 4) {
+            __m128d h[2];
+            std::memcpy(h, &x, sizeof x);
+            for (__m128d& r : h)
+                r = _mm_sqrt_pd(r);
+            std::memcpy(&x, h, sizeof x);
+            return x;
+        }
+#endif
+        for (int i = 0; i < N; ++i)
+            x[i] = __builtin_sqrt(x[i]);
+        return x;
+    }
     // fluid_opacity lane by lane: the entry trunc(a) below 3000, 1 from 3000
     // up and for not a number, 0 for 0 and less.
     static F opacity(float const* table, F a)

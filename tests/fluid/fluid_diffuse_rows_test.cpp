@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "fluid/fluid_diffuse_rows.h"
+#include "fluid/fluid_params.h"
+
+namespace {
+
+constexpr int kStride = 45;
+constexpr int kRows = 9;
+
+// Planes of kStride x kRows cells with what the diffusion meets: shallow and
+// deep water, paper and paint relief, velocities that point at the cell
+// itself, beyond the planes or are not numbers, unmarked cells. Only rows
+// 1 .. kRows - 2 and columns 1 .. kStride - 2 are diffused, as the engine's
+// border allows.
+struct DiffuseSheet
+{
+    std::vector<float> uv, uvDiffused, paper, mass, densA, midA;
+    std::vector<std::int32_t> flow;
+    std::vector<std::uint8_t> marks;
+
+    explicit DiffuseSheet(unsigned seed)
+        : uv(2 * kStride * kRows)
+        , uvDiffused(2 * kStride * kRows)
+        , paper(kStride * kRows)
+        , mass(kStride * kRows)
+        , densA(kStride * kRows)
+        , midA(kStride * kRows)
+        , flow(kStride * kRows)
+        , marks(kStride * kRows)
+    {
+        std::mt19937 rng(seed);
+        std::uniform_int_distribution<int> kind(0, 11);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        auto velocity = [&] {
+            switch (kind(rng)) {
+            case 0:
+                return 0.0f;
+            case 1:
+                return kind(rng) < 2 ? std::numeric_limits<float>::quiet_NaN() : 1e20f;
+            case 2:
+                return (unit(rng) - 0.5f) * 80.0f;
+            default:
+                return (unit(rng) - 0.5f) * 1.5f;
+            }
+        };
+        for (int k = 0; k < kStride * kRows; ++k) {
+            marks[k] = kind(rng) < 10 ? 1 : 0;
+            uv[2 * k] = velocity();
+            uv[2 * k + 1] = velocity();
+            uvDiffused[2 * k] = 100.0f + unit(rng);
+            uvDiffused[2 * k + 1] = 200.0f + unit(rng);
+            paper[k] = kind(rng) == 0 ? -0.3f : unit(rng);
+            mass[k] = kind(rng) < 3 ? 3.0f + 2.0f * unit(rng) : unit(rng) * 0.5f;
+            densA[k] = kind(rng) < 4 ? 2500.0f * unit(rng) : 50.0f * unit(rng);
+            midA[k] = kind(rng) < 4 ? 2500.0f * unit(rng) : 50.0f * unit(rng);
+            flow[k] = std::int32_t(rng() % 300u);
+        }
+        // A whole unmarked block.
+        for (int x = 16; x < 32; ++x)
+            marks[4 * kStride + x] = 0;
+    }
+
+    DiffuseRowPlanes Planes()
+    {
+        return {uv.data(),   uvDiffused.data(), flow.data(), paper.data(), mass.data(),
+                densA.data(), midA.data(),      marks.data(), kStride,     kStride * kRows};
+    }
+
+    bool operator==(DiffuseSheet const& o) const
+    {
+        return std::memcmp(uvDiffused.data(), o.uvDiffused.data(), uvDiffused.size() * sizeof(float)) == 0;
+    }
+};
+
+DiffuseRowFactors factors_of(FluidParams const& p)
+{
+    return {p.diffuseUV,  p.maxDiffuseUV, p.paperStruct, p.paintStruct, p.paintStructLimit, p.plasterFlowLimit,
+            p.massLimit,  p.flowMax,      p.waterSpeed,  p.maxLimitUV};
+}
+
+} // namespace
+
+// The vector row loop of every instruction set against the cell-by-cell
+// formula, bit for bit, over rows of every length and start, with the
+// default factors, paint relief on, and no paper relief under a low limit.
+TEST(FluidDiffuseRows, VectorLoopGivesTheBitsOfTheCellLoop)
+{
+    FluidParams const defaults;
+    DiffuseRowFactors paint = factors_of(defaults);
+    paint.paintStruct = 0.3f;
+    paint.paintStructLimit = 0.1f;
+    paint.plasterFlowLimit = 1500.0f;
+    DiffuseRowFactors lowLimit = factors_of(defaults);
+    lowLimit.plasterFlowLimit = 10.0f;
+    lowLimit.flowMax = 100;
+    struct Named
+    {
+        char const* name;
+        DiffuseRowFactors factors;
+    } const table[] = {{"defaults", factors_of(defaults)}, {"paint relief", paint}, {"low limits", lowLimit}};
+    int const spans[][2] = {{1, 43}, {2, 2}, {3, 6}, {1, 4}, {5, 39}, {7, 9}, {1, 32}, {2, 33}, {1, 16}, {9, 25}};
+    std::vector<InstructionSet> sets;
+    for (InstructionSet set : {InstructionSet::BASELINE, InstructionSet::AVX2, InstructionSet::AVX512})
+        if (cpu_supports(set))
+            sets.push_back(set);
+    for (InstructionSet set : sets) {
+        for (Named const& t : table) {
+            for (unsigned seed = 1; seed <= 12; ++seed) {
+                for (auto const& span : spans) {
+                    DiffuseSheet vector(seed);
+                    DiffuseSheet scalar(seed);
+                    DiffuseRowPlanes const pv = vector.Planes();
+                    DiffuseRowPlanes const ps = scalar.Planes();
+                    for (int y = 1; y < kRows - 1; ++y) {
+                        fluid_diffuse_row(pv, t.factors, y, span[0], span[1], set);
+                        fluid_diffuse_row_scalar(ps, t.factors, y, span[0], span[1]);
+                    }
+                    EXPECT_TRUE(vector == scalar) << instruction_set_name(set) << ", " << t.name << ", seed "
+                                                  << seed << ", cells " << span[0] << ".." << span[1];
+                    EXPECT_FALSE(scalar == DiffuseSheet(seed)) << t.name << ", seed " << seed;
+                }
+            }
+        }
+    }
+}
