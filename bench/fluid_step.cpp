@@ -421,6 +421,7 @@ LoopTimes gPlainDrying;
 LoopTimes gPlainTransport;
 LoopTimes gPlainRender;
 LoopTimes gPlainDiffusion;
+LoopTimes gPlainAdvection;
 
 template <class Prepare, class Pass>
 void plain_row_loops(LoopTimes& out, std::vector<int> const& threadCounts, int rounds, Prepare prepare, Pass pass)
@@ -622,6 +623,21 @@ void plain_diffusion_loops(std::vector<int> const& threadCounts, int rounds)
         });
 }
 
+// The advection of the velocity into pairs, after the region search.
+void plain_advection_loops(std::vector<int> const& threadCounts, int rounds)
+{
+    auto const changeMap = [](FluidEngineCPP& e) {
+        return static_cast<std::uint8_t*>(e.Layer_GetData(L::LayerChangeMap, 0));
+    };
+    plain_row_loops(
+        gPlainAdvection, threadCounts, rounds,
+        [&](FluidEngineCPP& e) { e.ComputeBoundingBox(changeMap(e), e.GetMassBuffer().Current()); },
+        [&](FluidEngineCPP& e) {
+            e.AddVectVelocity(e.GetDiffusedVelocity(), e.GetVelocity(), e.GetRatio(), e.GetMassBuffer().Current(),
+                              changeMap(e));
+        });
+}
+
 // The picture of the wet sheet's whole processing box, as a step draws it.
 void plain_render_loops(std::vector<int> const& threadCounts, int rounds)
 {
@@ -696,6 +712,7 @@ void print_tables(std::vector<int> const& counts)
     print_row_loops("Plain engine, drying pass", gPlainDrying);
     print_row_loops("Plain engine, transport pass (ratio sums and shares)", gPlainTransport);
     print_row_loops("Plain engine, full diffusion", gPlainDiffusion);
+    print_row_loops("Plain engine, velocity advection", gPlainAdvection);
     print_row_loops("Plain engine, picture of the processing box", gPlainRender);
     print_row_loops("Second engine, drying pass", gSimdDrying);
 
@@ -819,6 +836,7 @@ int main(int argc, char** argv)
     plain_drying_loops(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 7);
     plain_transport_loops(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 7);
     plain_diffusion_loops(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 7);
+    plain_advection_loops(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 7);
     plain_render_loops(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 7);
     simd_drying_loops(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 5);
     simd_ratio_sums(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 9);

@@ -8,6 +8,8 @@
 #include "fluid/fluid_engine.h"
 #include "fluid/ping_pong_buffer.h"
 
+struct AdvectRowPlanes;
+
 // The plain engine: every plane a flat array, each phase of the step spread
 // over OpenMP threads by rows. U and V, DensRGB and MidRGB are interleaved
 // cell by cell; Mass, DensA and DensRGB are double-buffered and flipped
@@ -52,10 +54,11 @@ public:
     void RenderBlend(Image* image, int mode, float const* midRGB, float const* midA, float const* densRGB,
                      float const* densA, std::int32_t const* flow, float const* mass);
 
-    // The row loops of the drying, the transport and the picture: vector
-    // blocks (the default) of an instruction set (the widest the processor
-    // offers by default), or cell by cell. All give the same bits; the
-    // choice is for the tests and the benchmark that compare them.
+    // The row loops of the drying, the diffusion, the advection, the
+    // transport and the picture: vector blocks (the default) of an
+    // instruction set (the widest the processor offers by default), or cell
+    // by cell. All give the same bits; the choice is for the tests and the
+    // benchmark that compare them.
     enum class RowLoop
     {
         Vector,
@@ -127,6 +130,8 @@ private:
     template <class T>
     std::unique_ptr<T[]> Allocate(std::size_t count);
     void SyncPairsOutside(BoundingBox<int> const& box);
+    // The advection over box; the largest velocity component read.
+    float AdvectVelocity(AdvectRowPlanes const& planes, BoundingBox<int> const& box) const;
     void SumPulls(float* ratio, float const* uv, std::uint8_t const* changeMap, BoundingBox<int> const& box);
     void Distribute(float const* ratio, float* massDst, float* densRGBDst, float* densADst, float const* massSrc,
                     float const* densRGBSrc, float const* densASrc, float const* uv, std::uint8_t const* changeMap,

@@ -1,8 +1,8 @@
 #include "fluid/fluid_engine_cpp.h"
 
-#include <cmath>
 #include <cstdint>
 
+#include "fluid/fluid_advect_rows.h"
 #include "fluid/fluid_diffuse_rows.h"
 #include "fluid/fluid_engine_cpp_geometry.h"
 #include "fluid/fluid_float_ops.h"
@@ -10,46 +10,7 @@
 #include "fluid/fluid_params.h"
 
 using fluid_cpp::clamped_to;
-using fluid_cpp::Trace;
 using fluid_cpp::TraceLimits;
-using fluid_cpp::trace_back;
-
-namespace {
-
-// The velocity advection into interleaved pairs (kOutStep 2, out v = out u + 1)
-// or into two planes (kOutStep 1). Returns the largest velocity component read.
-template <int kOutStep>
-float advect_velocity(float const* uvDiffused, float* outU, float* outV, float* ratio, float const* mass,
-                      std::uint8_t const* changeMap, BoundingBox<int> const& box, TraceLimits const& lim,
-                      float tiltX, float tiltY)
-{
-    int const stride = lim.stride;
-    return fluid_parallel_rows_max(box.y0, box.y1, [&](int y) {
-        float peak = 0.0f;
-        std::ptrdiff_t const row = std::ptrdiff_t(y) * stride;
-        for (int x = box.x0; x <= box.x1; ++x) {
-            std::ptrdiff_t const k = row + x;
-            if (!changeMap[k])
-                continue;
-            float const u = uvDiffused[2 * k];
-            float const v = uvDiffused[2 * k + 1];
-            peak = fluid_max(peak, std::fabs(u));
-            peak = fluid_max(peak, std::fabs(v));
-            Trace const t = trace_back(x, y, u, v, lim);
-            float const* const s00 = uvDiffused + 2 * t.b;
-            float const* const s01 = s00 + 2 * stride;
-            float const su = t.w00 * s00[0] + t.w10 * s00[2] + t.w01 * s01[0] + t.w11 * s01[2];
-            float const sv = t.w00 * s00[1] + t.w10 * s00[3] + t.w01 * s01[1] + t.w11 * s01[3];
-            float const m = mass[k];
-            outU[kOutStep * k] = su + m * tiltX;
-            outV[kOutStep * k] = sv + m * tiltY;
-            ratio[k] = 0.0f;
-        }
-        return peak;
-    });
-}
-
-} // namespace
 
 void FluidEngineCPP::DiffusionLight(float const* uv, float* uvDiffused, float const* mass,
                                     std::uint8_t const* changeMap)
@@ -121,6 +82,17 @@ void FluidEngineCPP::Diffusion(float const* uv, float* uvDiffused, std::int32_t*
     });
 }
 
+// Rows of cells, vector blocks or cell by cell: see fluid_advect_rows.h.
+float FluidEngineCPP::AdvectVelocity(AdvectRowPlanes const& planes, BoundingBox<int> const& box) const
+{
+    bool const scalar = mRowLoop == RowLoop::Scalar;
+    InstructionSet const set = mRowInstructionSet;
+    return fluid_parallel_rows_max(box.y0, box.y1, [&](int y) {
+        return scalar ? fluid_advect_row_scalar(planes, y, box.x0, box.x1)
+                      : fluid_advect_row(planes, y, box.x0, box.x1, set);
+    });
+}
+
 void FluidEngineCPP::AddVectVelocity(float const* uvDiffused, float* uv, float* ratio, float const* mass,
                                      std::uint8_t const* changeMap)
 {
@@ -128,8 +100,9 @@ void FluidEngineCPP::AddVectVelocity(float const* uvDiffused, float* uv, float* 
     BoundingBox<int> const box = clamped_to(mProcessBBox, mBoundsBBox);
     mPeakVelocity = 0.0f;
     if (!box.IsEmpty())
-        mPeakVelocity = advect_velocity<2>(uvDiffused, uv, uv + 1, ratio, mass, changeMap, box,
-                                           TraceLimits(mStride, mRows), p.tiltSpeedX, p.tiltSpeedY);
+        mPeakVelocity = AdvectVelocity(AdvectRowPlanes{uvDiffused, uv, uv + 1, 2, ratio, mass, changeMap,
+                                                       TraceLimits(mStride, mRows), p.tiltSpeedX, p.tiltSpeedY},
+                                       box);
     SetVelocityBoundary(uv);
 }
 
@@ -140,8 +113,9 @@ void FluidEngineCPP::AddVectVelocitySplit(float const* uvDiffused, float* splitU
     BoundingBox<int> const box = clamped_to(mProcessBBox, mBoundsBBox);
     mPeakVelocity = 0.0f;
     if (!box.IsEmpty())
-        mPeakVelocity = advect_velocity<1>(uvDiffused, splitU, splitV, ratio, mass, changeMap, box,
-                                           TraceLimits(mStride, mRows), p.tiltSpeedX, p.tiltSpeedY);
+        mPeakVelocity = AdvectVelocity(AdvectRowPlanes{uvDiffused, splitU, splitV, 1, ratio, mass, changeMap,
+                                                       TraceLimits(mStride, mRows), p.tiltSpeedX, p.tiltSpeedY},
+                                       box);
     SetBoundary(splitU, -0.1f, 0.1f, 0.0f, 0.0f);
     SetBoundary(splitV, 0.0f, 0.0f, -0.1f, 0.1f);
 }

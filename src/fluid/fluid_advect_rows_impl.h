@@ -1,0 +1,95 @@
+#pragma once
+
+// The plain engine's velocity advection over N-cell vectors; included once
+// per instruction set. Every lane repeats the operations of the cell loop
+// (fluid_advect_rows.cpp) in the same order; the four velocity pairs a lane
+// traces back to are read by gathers, and unmarked lanes keep what the
+// planes held. The largest component read is the same whatever order the
+// lanes are compared in.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "common/painter/images/isa_namespace.h"
+#include "fluid/fluid_advect_rows.h"
+#include "fluid/fluid_simdmp_vectors.h"
+
+namespace fluid_advect_rows {
+inline namespace VELLORA_ISA {
+
+// N cells from column xb of row y on, raising the lanes of peak.
+template <int N>
+VELLORA_PIXEL_INLINE void advect_block(AdvectRowPlanes const& p, int y, int xb,
+                                       typename fluid_simdmp::CellVectors<N>::F& peak)
+{
+    using V = fluid_simdmp::CellVectors<N>;
+    using L = typename V::L;
+    using F = typename V::F;
+    using I = typename V::I;
+    int const stride = p.limits.stride;
+    std::ptrdiff_t const k = std::ptrdiff_t(y) * stride + xb;
+    I const marked = V::load_bytes(p.changeMap + k) != I{};
+    if (!V::any(marked))
+        return;
+    F const one = V::splat(1.0f);
+    F u, v;
+    V::load_pairs(p.uvDiffused + 2 * k, u, v);
+    auto magnitude = [](F a) { return reinterpret_cast<F>(reinterpret_cast<I>(a) & V::splat(0x7FFFFFFF)); };
+    // Unmarked lanes add 0, which changes no maximum.
+    peak = V::max(peak, V::sel(marked, magnitude(u), F{}));
+    peak = V::max(peak, V::sel(marked, magnitude(v), F{}));
+
+    F const sx = V::min(V::splat(p.limits.xMax),
+                        V::max(F{}, __builtin_convertvector(V::iota() + V::splat(xb), F) - u));
+    F const sy = V::min(V::splat(p.limits.yMax), V::max(F{}, V::splat(float(y)) - v));
+    I const ix = L::trunc_to_int(sx);
+    I const iy = L::trunc_to_int(sy);
+    F const fx = sx - L::to_float(ix);
+    F const fy = sy - L::to_float(iy);
+    F const w00 = (one - fx) * (one - fy);
+    F const w10 = fx * (one - fy);
+    F const w01 = (one - fx) * fy;
+    F const w11 = fx * fy;
+    // Cell b's pair and cell b + 1's lie side by side.
+    I const at = (iy * V::splat(stride) + ix) * V::splat(2);
+    I const under = at + V::splat(2 * stride);
+    F u00, v00, u10, v10, u01, v01, u11, v11;
+    V::gather_pairs(p.uvDiffused, at, u00, v00);
+    V::gather_pairs(p.uvDiffused, at + V::splat(2), u10, v10);
+    V::gather_pairs(p.uvDiffused, under, u01, v01);
+    V::gather_pairs(p.uvDiffused, under + V::splat(2), u11, v11);
+    F const su = w00 * u00 + w10 * u10 + w01 * u01 + w11 * u11;
+    F const sv = w00 * v00 + w10 * v10 + w01 * v01 + w11 * v11;
+    F const m = V::load(p.mass + k);
+    F const outU = su + m * p.tiltX;
+    F const outV = sv + m * p.tiltY;
+
+    if (p.outStep == 2) {
+        F oldU, oldV;
+        V::load_pairs(p.outU + 2 * k, oldU, oldV);
+        V::store_pairs(p.outU + 2 * k, V::sel(marked, outU, oldU), V::sel(marked, outV, oldV));
+    } else {
+        V::store(p.outU + k, V::sel(marked, outU, V::load(p.outU + k)));
+        V::store(p.outV + k, V::sel(marked, outV, V::load(p.outV + k)));
+    }
+    V::store(p.ratio + k, V::sel(marked, F{}, V::load(p.ratio + k)));
+}
+
+// Whole blocks of cells x0 .. x1 of row y; the rest from the returned
+// column on is left to the cell loop.
+template <int N>
+int advect_blocks(AdvectRowPlanes const& p, int y, int x0, int x1, float& peak)
+{
+    using V = fluid_simdmp::CellVectors<N>;
+    typename V::F lanes = {};
+    int x = x0;
+    for (; x + N - 1 <= x1; x += N)
+        advect_block<N>(p, y, x, lanes);
+    for (int i = 0; i < N; ++i)
+        peak = peak < lanes[i] ? lanes[i] : peak;
+    return x;
+}
+
+} // namespace VELLORA_ISA
+} // namespace fluid_advect_rows

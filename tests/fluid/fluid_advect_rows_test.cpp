@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "fluid/fluid_advect_rows.h"
+
+namespace {
+
+constexpr int kStride = 45;
+constexpr int kRows = 9;
+
+// Planes of kStride x kRows cells: velocities within a cell, far beyond the
+// sheet, negative zeros and not numbers; unmarked cells, one whole block of
+// them. The output planes hold older values, which unmarked cells keep.
+struct AdvectSheet
+{
+    std::vector<float> uvDiffused, out, ratio, mass;
+    std::vector<std::uint8_t> marks;
+
+    explicit AdvectSheet(unsigned seed)
+        : uvDiffused(2 * kStride * kRows)
+        , out(2 * kStride * kRows)
+        , ratio(kStride * kRows)
+        , mass(kStride * kRows)
+        , marks(kStride * kRows)
+    {
+        std::mt19937 rng(seed);
+        std::uniform_int_distribution<int> kind(0, 11);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        auto velocity = [&] {
+            switch (kind(rng)) {
+            case 0:
+                return -0.0f;
+            case 1:
+                return kind(rng) < 2 ? std::numeric_limits<float>::quiet_NaN()
+                                     : std::numeric_limits<float>::infinity();
+            case 2:
+                return (unit(rng) - 0.5f) * 80.0f;
+            default:
+                return (unit(rng) - 0.5f) * 3.0f;
+            }
+        };
+        for (int k = 0; k < kStride * kRows; ++k) {
+            marks[k] = kind(rng) < 10 ? 1 : 0;
+            uvDiffused[2 * k] = velocity();
+            uvDiffused[2 * k + 1] = velocity();
+            out[2 * k] = 100.0f + unit(rng);
+            out[2 * k + 1] = 200.0f + unit(rng);
+            ratio[k] = 1.0f + unit(rng);
+            mass[k] = unit(rng) * 2.0f;
+        }
+        for (int x = 16; x < 32; ++x)
+            marks[4 * kStride + x] = 0;
+    }
+
+    // Interleaved output (outStep 2), or the two halves of out as planes.
+    AdvectRowPlanes Planes(bool interleaved)
+    {
+        float* const u = out.data();
+        float* const v = interleaved ? u + 1 : u + kStride * kRows;
+        return {uvDiffused.data(), u,  v, interleaved ? 2 : 1, ratio.data(), mass.data(), marks.data(),
+                fluid_cpp::TraceLimits(kStride, kRows), 0.03f, -0.02f};
+    }
+
+    // Bit for bit, except that two not-a-numbers are the same: which of two
+    // of them a sum passes on depends on the order the compiler gives its
+    // operands, in the cell loop as in the vectors.
+    bool operator==(AdvectSheet const& o) const
+    {
+        auto same = [](std::vector<float> const& a, std::vector<float> const& b) {
+            for (std::size_t i = 0; i < a.size(); ++i)
+                if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0 && !(std::isnan(a[i]) && std::isnan(b[i])))
+                    return false;
+            return true;
+        };
+        return same(out, o.out) && same(ratio, o.ratio);
+    }
+};
+
+} // namespace
+
+// The vector row loop of every instruction set against the cell-by-cell
+// formula, bit for bit (planes and the largest component read), into pairs
+// and into planes, over rows of every length and start.
+TEST(FluidAdvectRows, VectorLoopGivesTheBitsOfTheCellLoop)
+{
+    int const spans[][2] = {{0, 44}, {2, 2}, {3, 6}, {1, 4}, {5, 39}, {7, 9}, {0, 31}, {2, 33}, {1, 16}, {9, 25}};
+    std::vector<InstructionSet> sets;
+    for (InstructionSet set : {InstructionSet::BASELINE, InstructionSet::AVX2, InstructionSet::AVX512})
+        if (cpu_supports(set))
+            sets.push_back(set);
+    for (InstructionSet set : sets) {
+        for (bool interleaved : {true, false}) {
+            for (unsigned seed = 1; seed <= 12; ++seed) {
+                for (auto const& span : spans) {
+                    AdvectSheet vector(seed);
+                    AdvectSheet scalar(seed);
+                    AdvectRowPlanes const pv = vector.Planes(interleaved);
+                    AdvectRowPlanes const ps = scalar.Planes(interleaved);
+                    for (int y = 0; y < kRows; ++y) {
+                        float const peakVector = fluid_advect_row(pv, y, span[0], span[1], set);
+                        float const peakScalar = fluid_advect_row_scalar(ps, y, span[0], span[1]);
+                        ASSERT_EQ(std::memcmp(&peakVector, &peakScalar, sizeof(float)), 0)
+                            << instruction_set_name(set) << ", row " << y << ": " << peakVector << " against "
+                            << peakScalar;
+                    }
+                    EXPECT_TRUE(vector == scalar) << instruction_set_name(set) << (interleaved ? ", pairs" : ", planes")
+                                                  << ", seed " << seed << ", cells " << span[0] << ".." << span[1];
+                    EXPECT_FALSE(scalar == AdvectSheet(seed)) << "seed " << seed;
+                }
+            }
+        }
+    }
+}
