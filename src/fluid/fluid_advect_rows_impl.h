@@ -24,7 +24,6 @@ VELLORA_PIXEL_INLINE void advect_block(AdvectRowPlanes const& p, int y, int xb,
                                        typename fluid_simdmp::CellVectors<N>::F& peak)
 {
     using V = fluid_simdmp::CellVectors<N>;
-    using L = typename V::L;
     using F = typename V::F;
     using I = typename V::I;
     int const stride = p.limits.stride;
@@ -32,7 +31,6 @@ VELLORA_PIXEL_INLINE void advect_block(AdvectRowPlanes const& p, int y, int xb,
     I const marked = V::load_bytes(p.changeMap + k) != I{};
     if (!V::any(marked))
         return;
-    F const one = V::splat(1.0f);
     F u, v;
     V::load_pairs(p.uvDiffused + 2 * k, u, v);
     auto magnitude = [](F a) { return reinterpret_cast<F>(reinterpret_cast<I>(a) & V::splat(0x7FFFFFFF)); };
@@ -40,27 +38,17 @@ VELLORA_PIXEL_INLINE void advect_block(AdvectRowPlanes const& p, int y, int xb,
     peak = V::max(peak, V::sel(marked, magnitude(u), F{}));
     peak = V::max(peak, V::sel(marked, magnitude(v), F{}));
 
-    F const sx = V::min(V::splat(p.limits.xMax),
-                        V::max(F{}, __builtin_convertvector(V::iota() + V::splat(xb), F) - u));
-    F const sy = V::min(V::splat(p.limits.yMax), V::max(F{}, V::splat(float(y)) - v));
-    I const ix = L::trunc_to_int(sx);
-    I const iy = L::trunc_to_int(sy);
-    F const fx = sx - L::to_float(ix);
-    F const fy = sy - L::to_float(iy);
-    F const w00 = (one - fx) * (one - fy);
-    F const w10 = fx * (one - fy);
-    F const w01 = (one - fx) * fy;
-    F const w11 = fx * fy;
+    auto const t = V::trace_back(xb, y, u, v, stride, p.limits.xMax, p.limits.yMax);
     // Cell b's pair and cell b + 1's lie side by side.
-    I const at = (iy * V::splat(stride) + ix) * V::splat(2);
+    I const at = t.b * V::splat(2);
     I const under = at + V::splat(2 * stride);
     F u00, v00, u10, v10, u01, v01, u11, v11;
     V::gather_pairs(p.uvDiffused, at, u00, v00);
     V::gather_pairs(p.uvDiffused, at + V::splat(2), u10, v10);
     V::gather_pairs(p.uvDiffused, under, u01, v01);
     V::gather_pairs(p.uvDiffused, under + V::splat(2), u11, v11);
-    F const su = w00 * u00 + w10 * u10 + w01 * u01 + w11 * u11;
-    F const sv = w00 * v00 + w10 * v10 + w01 * v01 + w11 * v11;
+    F const su = t.w00 * u00 + t.w10 * u10 + t.w01 * u01 + t.w11 * u11;
+    F const sv = t.w00 * v00 + t.w10 * v10 + t.w01 * v01 + t.w11 * v11;
     F const m = V::load(p.mass + k);
     F const outU = su + m * p.tiltX;
     F const outV = sv + m * p.tiltY;

@@ -23,7 +23,6 @@ template <int N>
 VELLORA_PIXEL_INLINE void distribute_block(DistributePlanes const& p, int y, int xb)
 {
     using V = fluid_simdmp::CellVectors<N>;
-    using L = typename V::L;
     using F = typename V::F;
     using I = typename V::I;
     int const stride = p.limits.stride;
@@ -40,23 +39,17 @@ VELLORA_PIXEL_INLINE void distribute_block(DistributePlanes const& p, int y, int
 
     F u, v;
     V::load_pairs(p.uv + 2 * k, u, v);
-    F const sx = V::min(V::splat(p.limits.xMax),
-                        V::max(F{}, __builtin_convertvector(V::iota() + V::splat(xb), F) - u));
-    F const sy = V::min(V::splat(p.limits.yMax), V::max(F{}, V::splat(float(y)) - v));
-    I const ix = L::trunc_to_int(sx);
-    I const iy = L::trunc_to_int(sy);
-    F const fx = sx - L::to_float(ix);
-    F const fy = sy - L::to_float(iy);
-    I const b = iy * V::splat(stride) + ix;
+    auto const t = V::trace_back(xb, y, u, v, stride, p.limits.xMax, p.limits.yMax);
+    I const b = t.b;
     I const below = b + V::splat(stride);
 
     F r0, r1, r2, r3;
     V::gather_pairs(p.ratio, b, r0, r1);
     V::gather_pairs(p.ratio, below, r2, r3);
-    F const w0 = (one - fx) * (one - fy) / V::max(r0, one);
-    F const w1 = fx * (one - fy) / V::max(r1, one);
-    F const w2 = (one - fx) * fy / V::max(r2, one);
-    F const w3 = fx * fy / V::max(r3, one);
+    F const w0 = t.w00 / V::max(r0, one);
+    F const w1 = t.w10 / V::max(r1, one);
+    F const w2 = t.w01 / V::max(r2, one);
+    F const w3 = t.w11 / V::max(r3, one);
 
     F m0, m1, m2, m3;
     V::gather_pairs(p.massSrc, b, m0, m1);

@@ -317,6 +317,26 @@ struct CellVectors
             x[i] = __builtin_sqrt(x[i]);
         return x;
     }
+    // The plain engine's trace_back (fluid_engine_cpp_geometry.h) lane by
+    // lane for the cells xb .. xb + N - 1 of row y: the cell b of the point
+    // x - u, y - v kept within [0, xMax] x [0, yMax] (not a number lands on
+    // 0), and the bilinear weights of b, b + 1, b + stride, b + stride + 1.
+    struct Trace
+    {
+        I b;
+        F w00, w10, w01, w11;
+    };
+    static Trace trace_back(int xb, int y, F u, F v, int stride, float xMax, float yMax)
+    {
+        F const one = splat(1.0f);
+        F const sx = min(splat(xMax), max(F{}, __builtin_convertvector(iota() + splat(xb), F) - u));
+        F const sy = min(splat(yMax), max(F{}, splat(float(y)) - v));
+        I const ix = L::trunc_to_int(sx);
+        I const iy = L::trunc_to_int(sy);
+        F const fx = sx - L::to_float(ix);
+        F const fy = sy - L::to_float(iy);
+        return {iy * splat(stride) + ix, (one - fx) * (one - fy), fx * (one - fy), (one - fx) * fy, fx * fy};
+    }
     // fluid_opacity lane by lane: the entry trunc(a) below 3000, 1 from 3000
     // up and for not a number, 0 for 0 and less.
     static F opacity(float const* table, F a)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fluid/fluid_advect_rows.h"
+#include "fluid_test_support.h"
 
 namespace {
 
@@ -89,10 +90,7 @@ struct AdvectSheet
 TEST(FluidAdvectRows, VectorLoopGivesTheBitsOfTheCellLoop)
 {
     int const spans[][2] = {{0, 44}, {2, 2}, {3, 6}, {1, 4}, {5, 39}, {7, 9}, {0, 31}, {2, 33}, {1, 16}, {9, 25}};
-    std::vector<InstructionSet> sets;
-    for (InstructionSet set : {InstructionSet::BASELINE, InstructionSet::AVX2, InstructionSet::AVX512})
-        if (cpu_supports(set))
-            sets.push_back(set);
+    std::vector<InstructionSet> const sets = supported_instruction_sets();
     for (InstructionSet set : sets) {
         for (bool interleaved : {true, false}) {
             for (unsigned seed = 1; seed <= 12; ++seed) {

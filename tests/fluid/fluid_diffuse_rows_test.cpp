@@ -7,6 +7,7 @@
 
 #include "fluid/fluid_diffuse_rows.h"
 #include "fluid/fluid_params.h"
+#include "fluid_test_support.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ struct DiffuseSheet
 
     bool operator==(DiffuseSheet const& o) const
     {
-        return std::memcmp(uvDiffused.data(), o.uvDiffused.data(), uvDiffused.size() * sizeof(float)) == 0;
+        return same_bits(uvDiffused, o.uvDiffused);
     }
 };
 
@@ -105,10 +106,7 @@ TEST(FluidDiffuseRows, VectorLoopGivesTheBitsOfTheCellLoop)
         DiffuseRowFactors factors;
     } const table[] = {{"defaults", factors_of(defaults)}, {"paint relief", paint}, {"low limits", lowLimit}};
     int const spans[][2] = {{1, 43}, {2, 2}, {3, 6}, {1, 4}, {5, 39}, {7, 9}, {1, 32}, {2, 33}, {1, 16}, {9, 25}};
-    std::vector<InstructionSet> sets;
-    for (InstructionSet set : {InstructionSet::BASELINE, InstructionSet::AVX2, InstructionSet::AVX512})
-        if (cpu_supports(set))
-            sets.push_back(set);
+    std::vector<InstructionSet> const sets = supported_instruction_sets();
     for (InstructionSet set : sets) {
         for (Named const& t : table) {
             for (unsigned seed = 1; seed <= 12; ++seed) {

@@ -93,10 +93,7 @@ struct TransportSheet
 
     bool operator==(TransportSheet const& o) const
     {
-        auto same = [](std::vector<float> const& a, std::vector<float> const& b) {
-            return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
-        };
-        return same(massDst, o.massDst) && same(densADst, o.densADst) && same(rgbDst, o.rgbDst);
+        return same_bits(massDst, o.massDst) && same_bits(densADst, o.densADst) && same_bits(rgbDst, o.rgbDst);
     }
 };
 
@@ -108,10 +105,7 @@ struct TransportSheet
 TEST(FluidDistributeRows, VectorLoopGivesTheBitsOfTheCellLoop)
 {
     int const spans[][2] = {{0, 44}, {2, 2}, {3, 6}, {1, 4}, {5, 39}, {7, 9}, {0, 31}, {2, 33}, {1, 16}, {9, 25}};
-    std::vector<InstructionSet> sets;
-    for (InstructionSet set : {InstructionSet::BASELINE, InstructionSet::AVX2, InstructionSet::AVX512})
-        if (cpu_supports(set))
-            sets.push_back(set);
+    std::vector<InstructionSet> const sets = supported_instruction_sets();
     for (InstructionSet set : sets) {
         for (unsigned seed = 1; seed <= 16; ++seed) {
             for (auto const& span : spans) {

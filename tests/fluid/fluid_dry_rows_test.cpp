@@ -32,24 +32,7 @@ struct DrySheet
         , mask(kStride * kRows)
     {
         std::mt19937 rng(seed);
-        std::uniform_int_distribution<int> kind(0, 9);
-        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-        auto amount = [&](float scale) {
-            switch (kind(rng)) {
-            case 0:
-                return 0.0f;
-            case 1:
-                return 1e-5f * unit(rng);
-            case 2:
-                return 3000.0f + 100.0f * unit(rng);
-            case 3:
-                return -unit(rng) * scale;
-            case 4:
-                return kind(rng) < 3 ? std::numeric_limits<float>::quiet_NaN() : 2999.5f;
-            default:
-                return unit(rng) * scale;
-            }
-        };
+        auto amount = [&](float scale) { return awkward_amount(rng, scale); };
         for (int k = 0; k < kStride * kRows; ++k) {
             mass[k] = amount(4.0f);
             midA[k] = amount(2500.0f);
@@ -69,11 +52,8 @@ struct DrySheet
 
     bool operator==(DrySheet const& o) const
     {
-        auto same = [](auto const& a, auto const& b) {
-            return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0;
-        };
-        return same(mass, o.mass) && same(midRGB, o.midRGB) && same(midA, o.midA) && same(densRGB, o.densRGB) &&
-               same(densA, o.densA);
+        return same_bits(mass, o.mass) && same_bits(midRGB, o.midRGB) && same_bits(midA, o.midA) &&
+               same_bits(densRGB, o.densRGB) && same_bits(densA, o.densA);
     }
 };
 
@@ -100,10 +80,7 @@ TEST(FluidDryRows, VectorLoopGivesTheBitsOfTheCellLoop)
         {"no plaster limit, no lifting", 0.05f, 0.999f, 0.5f, 0.0f, 0.0f, 0.0f, -1.0f},
     };
     int const spans[][2] = {{1, 43}, {2, 2}, {3, 6}, {1, 4}, {5, 39}, {7, 9}, {1, 40}, {2, 33}, {1, 16}, {9, 25}};
-    std::vector<InstructionSet> sets;
-    for (InstructionSet set : {InstructionSet::BASELINE, InstructionSet::AVX2, InstructionSet::AVX512})
-        if (cpu_supports(set))
-            sets.push_back(set);
+    std::vector<InstructionSet> const sets = supported_instruction_sets();
     for (InstructionSet set : sets)
     for (Factors const& t : table) {
         DryRowFactors const f{t.dryme, t.drymeSub, t.drymeEdge, t.drymeStruct,

@@ -7,6 +7,7 @@
 
 #include "fluid/fluid_render_rows.h"
 #include "fluid/opacity_tables.h"
+#include "fluid_test_support.h"
 
 namespace {
 
@@ -27,24 +28,7 @@ struct PigmentSheet
         , densA(kStride * kRows)
     {
         std::mt19937 rng(seed);
-        std::uniform_int_distribution<int> kind(0, 9);
-        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-        auto amount = [&](float scale) {
-            switch (kind(rng)) {
-            case 0:
-                return 0.0f;
-            case 1:
-                return 1e-5f * unit(rng);
-            case 2:
-                return 3000.0f + 100.0f * unit(rng);
-            case 3:
-                return -unit(rng) * scale;
-            case 4:
-                return kind(rng) < 3 ? std::numeric_limits<float>::quiet_NaN() : 2999.5f;
-            default:
-                return unit(rng) * scale;
-            }
-        };
+        auto amount = [&](float scale) { return awkward_amount(rng, scale); };
         for (int k = 0; k < kStride * kRows; ++k) {
             midA[k] = amount(2500.0f);
             densA[k] = amount(2500.0f);
@@ -69,10 +53,7 @@ struct PigmentSheet
 TEST(FluidRenderRows, VectorLoopGivesTheBitsOfTheCellLoop)
 {
     int const spans[][2] = {{0, 44}, {2, 2}, {3, 6}, {1, 4}, {5, 39}, {7, 9}, {0, 31}, {2, 33}, {1, 16}, {9, 25}};
-    std::vector<InstructionSet> sets;
-    for (InstructionSet set : {InstructionSet::BASELINE, InstructionSet::AVX2, InstructionSet::AVX512})
-        if (cpu_supports(set))
-            sets.push_back(set);
+    std::vector<InstructionSet> const sets = supported_instruction_sets();
     for (InstructionSet set : sets) {
         for (unsigned seed = 1; seed <= 16; ++seed) {
             PigmentSheet const sheet(seed);

@@ -3,10 +3,12 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
 #include <vector>
 
+#include "common/painter/images/instruction_set.h"
 #include "fluid/fluid_engine_cpp.h"
 #include "fluid/fluid_params.h"
 #include "parameters/parameter_bool.h"
@@ -132,4 +134,41 @@ void with_threads(int threads, F f)
 #ifdef _OPENMP
     omp_set_num_threads(saved);
 #endif
+}
+
+// The instruction sets this processor offers, narrowest first.
+inline std::vector<InstructionSet> supported_instruction_sets()
+{
+    std::vector<InstructionSet> sets;
+    for (InstructionSet set : {InstructionSet::BASELINE, InstructionSet::AVX2, InstructionSet::AVX512})
+        if (cpu_supports(set))
+            sets.push_back(set);
+    return sets;
+}
+
+inline bool same_bits(std::vector<float> const& a, std::vector<float> const& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+// An amount of water or pigment of the kinds the passes meet: none, tiny,
+// ordinary (up to scale), past the opacity table, negative, not a number.
+inline float awkward_amount(std::mt19937& rng, float scale)
+{
+    std::uniform_int_distribution<int> kind(0, 9);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    switch (kind(rng)) {
+    case 0:
+        return 0.0f;
+    case 1:
+        return 1e-5f * unit(rng);
+    case 2:
+        return 3000.0f + 100.0f * unit(rng);
+    case 3:
+        return -unit(rng) * scale;
+    case 4:
+        return kind(rng) < 3 ? std::numeric_limits<float>::quiet_NaN() : 2999.5f;
+    default:
+        return unit(rng) * scale;
+    }
 }

@@ -56,16 +56,6 @@ inline std::vector<std::uint32_t> simd_state(FluidEngineSimdMP& e)
     return out;
 }
 
-// The instruction sets this processor offers, narrowest first.
-inline std::vector<InstructionSet> supported_instruction_sets()
-{
-    std::vector<InstructionSet> sets;
-    for (InstructionSet set : {InstructionSet::BASELINE, InstructionSet::AVX2, InstructionSet::AVX512})
-        if (cpu_supports(set))
-            sets.push_back(set);
-    return sets;
-}
-
 // A way of walking the cells: the reference loop, or the blocked loop of
 // one instruction set.
 struct CellLoopChoice
