@@ -32,19 +32,7 @@ struct AdvectSheet
         std::mt19937 rng(seed);
         std::uniform_int_distribution<int> kind(0, 11);
         std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-        auto velocity = [&] {
-            switch (kind(rng)) {
-            case 0:
-                return -0.0f;
-            case 1:
-                return kind(rng) < 2 ? std::numeric_limits<float>::quiet_NaN()
-                                     : std::numeric_limits<float>::infinity();
-            case 2:
-                return (unit(rng) - 0.5f) * 80.0f;
-            default:
-                return (unit(rng) - 0.5f) * 3.0f;
-            }
-        };
+        auto velocity = [&] { return awkward_velocity(rng); };
         for (int k = 0; k < kStride * kRows; ++k) {
             marks[k] = kind(rng) < 10 ? 1 : 0;
             uvDiffused[2 * k] = velocity();

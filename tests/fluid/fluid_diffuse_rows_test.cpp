@@ -38,18 +38,7 @@ struct DiffuseSheet
         std::mt19937 rng(seed);
         std::uniform_int_distribution<int> kind(0, 11);
         std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-        auto velocity = [&] {
-            switch (kind(rng)) {
-            case 0:
-                return 0.0f;
-            case 1:
-                return kind(rng) < 2 ? std::numeric_limits<float>::quiet_NaN() : 1e20f;
-            case 2:
-                return (unit(rng) - 0.5f) * 80.0f;
-            default:
-                return (unit(rng) - 0.5f) * 1.5f;
-            }
-        };
+        auto velocity = [&] { return awkward_velocity(rng); };
         for (int k = 0; k < kStride * kRows; ++k) {
             marks[k] = kind(rng) < 10 ? 1 : 0;
             uv[2 * k] = velocity();

@@ -39,19 +39,7 @@ struct TransportSheet
         std::mt19937 rng(seed);
         std::uniform_int_distribution<int> kind(0, 9);
         std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-        auto velocity = [&] {
-            switch (kind(rng)) {
-            case 0:
-                return 0.0f;
-            case 1:
-                return (unit(rng) - 0.5f) * 200.0f;
-            case 2:
-                return kind(rng) < 5 ? std::numeric_limits<float>::quiet_NaN()
-                                     : std::numeric_limits<float>::infinity();
-            default:
-                return (unit(rng) - 0.5f) * 6.0f;
-            }
-        };
+        auto velocity = [&] { return awkward_velocity(rng); };
         auto amount = [&](float scale) {
             switch (kind(rng)) {
             case 0:

@@ -172,3 +172,25 @@ inline float awkward_amount(std::mt19937& rng, float scale)
         return unit(rng) * scale;
     }
 }
+
+// A velocity component of the kinds the passes meet: within a cell or two,
+// far beyond any sheet, a negative zero, huge, infinite, not a number.
+inline float awkward_velocity(std::mt19937& rng)
+{
+    std::uniform_int_distribution<int> kind(0, 11);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    switch (kind(rng)) {
+    case 0:
+        return -0.0f;
+    case 1: {
+        int const which = kind(rng);
+        return which < 4   ? std::numeric_limits<float>::quiet_NaN()
+               : which < 8 ? std::numeric_limits<float>::infinity()
+                           : -1e20f;
+    }
+    case 2:
+        return (unit(rng) - 0.5f) * 120.0f;
+    default:
+        return (unit(rng) - 0.5f) * 3.0f;
+    }
+}
