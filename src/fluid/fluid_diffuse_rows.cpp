@@ -54,7 +54,43 @@ inline void diffuse_cell(DiffuseRowPlanes const& p, DiffuseRowFactors const& f, 
     p.uvDiffused[2 * k + 1] = fluid_clamp(v, -f.limit, f.limit);
 }
 
+inline void diffuse_light_cell(DiffuseRowPlanes const& p, DiffuseRowFactors const& f, std::ptrdiff_t k)
+{
+    if (!p.changeMap[k])
+        return;
+    std::ptrdiff_t const stride = p.stride;
+    float const* const c = p.uv + 2 * k;
+    float u = c[0];
+    float v = c[1];
+    if (p.mass[k] > f.massLimit2) {
+        float const* const up = c - 2 * stride;
+        float const* const down = c + 2 * stride;
+        u = 0.2f * (up[0] + down[0] + c[0] + c[-2] + c[2]);
+        v = 0.2f * (up[1] + down[1] + c[1] + c[-1] + c[3]);
+    }
+    p.uvDiffused[2 * k] = fluid_clamp(u, -f.limit, f.limit);
+    p.uvDiffused[2 * k + 1] = fluid_clamp(v, -f.limit, f.limit);
+}
+
 } // namespace
+
+void fluid_diffuse_light_row(DiffuseRowPlanes const& p, DiffuseRowFactors const& f, int y, int x0, int x1,
+                             InstructionSet set)
+{
+    PlainDiffuseRows const& rows = table_for<PlainDiffuseRows>(set, &make_plain_diffuse_rows_baseline,
+                                                               &make_plain_diffuse_rows_avx2,
+                                                               &make_plain_diffuse_rows_avx512);
+    std::ptrdiff_t const row = std::ptrdiff_t(y) * p.stride;
+    for (int x = rows.light(p, f, y, x0, x1); x <= x1; ++x)
+        diffuse_light_cell(p, f, row + x);
+}
+
+void fluid_diffuse_light_row_scalar(DiffuseRowPlanes const& p, DiffuseRowFactors const& f, int y, int x0, int x1)
+{
+    std::ptrdiff_t const row = std::ptrdiff_t(y) * p.stride;
+    for (int x = x0; x <= x1; ++x)
+        diffuse_light_cell(p, f, row + x);
+}
 
 void fluid_diffuse_row(DiffuseRowPlanes const& p, DiffuseRowFactors const& f, int y, int x0, int x1,
                        InstructionSet set)

@@ -34,6 +34,7 @@ struct DiffuseRowFactors
     float paintStructLimit;
     float plasterFlowLimit;
     float massLimit;
+    float massLimit2;
     int flowMax;
     float waterSpeed;
     float limit;
@@ -57,6 +58,7 @@ void fluid_diffuse_row(DiffuseRowPlanes const& p, DiffuseRowFactors const& f, in
 struct PlainDiffuseRows
 {
     int (*blocks)(DiffuseRowPlanes const& p, DiffuseRowFactors const& f, int y, int x0, int x1);
+    int (*light)(DiffuseRowPlanes const& p, DiffuseRowFactors const& f, int y, int x0, int x1);
 };
 
 PlainDiffuseRows make_plain_diffuse_rows_baseline();
@@ -65,3 +67,9 @@ PlainDiffuseRows make_plain_diffuse_rows_avx512();
 
 // The same, cell by cell: the formula the vector loop keeps to bit for bit.
 void fluid_diffuse_row_scalar(DiffuseRowPlanes const& p, DiffuseRowFactors const& f, int y, int x0, int x1);
+
+// The light diffusion of the steps between: a blur under water above
+// massLimit2 and the limit, nothing else (reads uv, mass and the marks).
+void fluid_diffuse_light_row(DiffuseRowPlanes const& p, DiffuseRowFactors const& f, int y, int x0, int x1,
+                             InstructionSet set);
+void fluid_diffuse_light_row_scalar(DiffuseRowPlanes const& p, DiffuseRowFactors const& f, int y, int x0, int x1);

@@ -4,7 +4,7 @@
 PlainDiffuseRows make_plain_diffuse_rows_avx2()
 {
 #if defined(__AVX2__)
-    return {&fluid_diffuse_rows::diffuse_blocks<8>};
+    return {&fluid_diffuse_rows::diffuse_blocks<8>, &fluid_diffuse_rows::diffuse_light_blocks<8>};
 #else
     return make_plain_diffuse_rows_baseline();
 #endif

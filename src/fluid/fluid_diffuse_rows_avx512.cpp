@@ -4,7 +4,7 @@
 PlainDiffuseRows make_plain_diffuse_rows_avx512()
 {
 #if defined(__AVX512F__)
-    return {&fluid_diffuse_rows::diffuse_blocks<16>};
+    return {&fluid_diffuse_rows::diffuse_blocks<16>, &fluid_diffuse_rows::diffuse_light_blocks<16>};
 #else
     return make_plain_diffuse_rows_baseline();
 #endif

@@ -3,5 +3,5 @@
 
 PlainDiffuseRows make_plain_diffuse_rows_baseline()
 {
-    return {&fluid_diffuse_rows::diffuse_blocks<4>};
+    return {&fluid_diffuse_rows::diffuse_blocks<4>, &fluid_diffuse_rows::diffuse_light_blocks<4>};
 }

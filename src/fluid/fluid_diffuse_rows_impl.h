@@ -120,6 +120,45 @@ VELLORA_PIXEL_INLINE bool diffuse_block(DiffuseRowPlanes const& p, DiffuseRowFac
     return true;
 }
 
+// The light diffusion of N cells from k on.
+template <int N>
+VELLORA_PIXEL_INLINE void diffuse_light_block(DiffuseRowPlanes const& p, DiffuseRowFactors const& f,
+                                              std::ptrdiff_t k)
+{
+    using V = DiffuseVectors<N>;
+    using F = typename V::F;
+    using I = typename V::I;
+    I const marked = V::load_bytes(p.changeMap + k) != I{};
+    if (!V::any(marked))
+        return;
+    std::ptrdiff_t const stride = p.stride;
+    float const* const c = p.uv + 2 * k;
+    F cu, cv, leftU, leftV, rightU, rightV, upU, upV, downU, downV;
+    V::load_pairs(c, cu, cv);
+    V::load_pairs(c - 2, leftU, leftV);
+    V::load_pairs(c + 2, rightU, rightV);
+    V::load_pairs(c - 2 * stride, upU, upV);
+    V::load_pairs(c + 2 * stride, downU, downV);
+    I const blurred = V::load(p.mass + k) > V::splat(f.massLimit2);
+    F const u = V::sel(blurred, 0.2f * (upU + downU + cu + leftU + rightU), cu);
+    F const v = V::sel(blurred, 0.2f * (upV + downV + cv + leftV + rightV), cv);
+    float* const out = p.uvDiffused + 2 * k;
+    F oldU, oldV;
+    V::load_pairs(out, oldU, oldV);
+    V::store_pairs(out, V::sel(marked, V::clamp(u, -f.limit, f.limit), oldU),
+                   V::sel(marked, V::clamp(v, -f.limit, f.limit), oldV));
+}
+
+template <int N>
+int diffuse_light_blocks(DiffuseRowPlanes const& p, DiffuseRowFactors const& f, int y, int x0, int x1)
+{
+    std::ptrdiff_t const row = std::ptrdiff_t(y) * p.stride;
+    int x = x0;
+    for (; x + N - 1 <= x1; x += N)
+        diffuse_light_block<N>(p, f, row + x);
+    return x;
+}
+
 // Whole blocks of cells x0 .. x1 of row y, up to the first the cell loop
 // must take; returns the column after them.
 template <int N>

@@ -9,6 +9,7 @@
 #include "fluid/ping_pong_buffer.h"
 
 struct AdvectRowPlanes;
+struct DiffuseRowFactors;
 
 // The plain engine: every plane a flat array, each phase of the step spread
 // over OpenMP threads by rows. U and V, DensRGB and MidRGB are interleaved
@@ -130,6 +131,7 @@ private:
     template <class T>
     std::unique_ptr<T[]> Allocate(std::size_t count);
     void SyncPairsOutside(BoundingBox<int> const& box);
+    DiffuseRowFactors DiffusionFactors() const;
     // The advection over box; the largest velocity component read.
     float AdvectVelocity(AdvectRowPlanes const& planes, BoundingBox<int> const& box) const;
     void SumPulls(float* ratio, float const* uv, std::uint8_t const* changeMap, BoundingBox<int> const& box);

@@ -15,32 +15,27 @@ using fluid_cpp::TraceLimits;
 void FluidEngineCPP::DiffusionLight(float const* uv, float* uvDiffused, float const* mass,
                                     std::uint8_t const* changeMap)
 {
-    FluidParams const& p = *mpParams;
     BoundingBox<int> const box = clamped_to(mProcessBBox, mBoundsBBox);
     if (box.IsEmpty())
         return;
-    float const massLimit2 = p.massLimit2;
-    float const limit = p.maxLimitUV;
-    std::ptrdiff_t const stride = mStride;
+    DiffuseRowPlanes const planes{uv, uvDiffused, nullptr, nullptr, mass, nullptr, nullptr, changeMap, mStride, mSize};
+    DiffuseRowFactors const factors = DiffusionFactors();
+    bool const scalar = mRowLoop == RowLoop::Scalar;
+    InstructionSet const set = mRowInstructionSet;
     fluid_parallel_rows(box.y0, box.y1, [&](int y) {
-        std::ptrdiff_t const row = y * stride;
-        for (int x = box.x0; x <= box.x1; ++x) {
-            std::ptrdiff_t const k = row + x;
-            if (!changeMap[k])
-                continue;
-            float const* const c = uv + 2 * k;
-            float u = c[0];
-            float v = c[1];
-            if (mass[k] > massLimit2) {
-                float const* const up = c - 2 * stride;
-                float const* const down = c + 2 * stride;
-                u = 0.2f * (up[0] + down[0] + c[0] + c[-2] + c[2]);
-                v = 0.2f * (up[1] + down[1] + c[1] + c[-1] + c[3]);
-            }
-            uvDiffused[2 * k] = fluid_clamp(u, -limit, limit);
-            uvDiffused[2 * k + 1] = fluid_clamp(v, -limit, limit);
-        }
+        if (scalar)
+            fluid_diffuse_light_row_scalar(planes, factors, y, box.x0, box.x1);
+        else
+            fluid_diffuse_light_row(planes, factors, y, box.x0, box.x1, set);
     });
+}
+
+DiffuseRowFactors FluidEngineCPP::DiffusionFactors() const
+{
+    FluidParams const& p = *mpParams;
+    return {p.diffuseUV,        p.maxDiffuseUV, p.paperStruct, p.paintStruct, p.paintStructLimit,
+            p.plasterFlowLimit, p.massLimit,    p.massLimit2,  p.flowMax,     p.waterSpeed,
+            p.maxLimitUV};
 }
 
 void FluidEngineCPP::Diffusion(float const* uv, float* uvDiffused, std::int32_t* flow, float const* paper,
@@ -52,10 +47,7 @@ void FluidEngineCPP::Diffusion(float const* uv, float* uvDiffused, std::int32_t*
     if (box.IsEmpty())
         return;
     DiffuseRowPlanes const planes{uv, uvDiffused, flow, paper, mass, densA, midA, changeMap, mStride, mSize};
-    DiffuseRowFactors const factors{p.diffuseUV,        p.maxDiffuseUV, p.paperStruct,
-                                    p.paintStruct,      p.paintStructLimit, p.plasterFlowLimit,
-                                    p.massLimit,        p.flowMax,      p.waterSpeed,
-                                    p.maxLimitUV};
+    DiffuseRowFactors const factors = DiffusionFactors();
     std::ptrdiff_t const stride = mStride;
     int const flowMax = p.flowMax;
 

@@ -70,8 +70,8 @@ struct DiffuseSheet
 
 DiffuseRowFactors factors_of(FluidParams const& p)
 {
-    return {p.diffuseUV,  p.maxDiffuseUV, p.paperStruct, p.paintStruct, p.paintStructLimit, p.plasterFlowLimit,
-            p.massLimit,  p.flowMax,      p.waterSpeed,  p.maxLimitUV};
+    return {p.diffuseUV, p.maxDiffuseUV, p.paperStruct, p.paintStruct, p.paintStructLimit, p.plasterFlowLimit,
+            p.massLimit, p.massLimit2,   p.flowMax,     p.waterSpeed,  p.maxLimitUV};
 }
 
 } // namespace
@@ -111,6 +111,35 @@ TEST(FluidDiffuseRows, VectorLoopGivesTheBitsOfTheCellLoop)
                     EXPECT_TRUE(vector == scalar) << instruction_set_name(set) << ", " << t.name << ", seed "
                                                   << seed << ", cells " << span[0] << ".." << span[1];
                     EXPECT_FALSE(scalar == DiffuseSheet(seed)) << t.name << ", seed " << seed;
+                }
+            }
+        }
+    }
+}
+
+// The light diffusion the same way, with water above and below its limit.
+TEST(FluidDiffuseRows, LightVectorLoopGivesTheBitsOfTheCellLoop)
+{
+    FluidParams const defaults;
+    DiffuseRowFactors deeper = factors_of(defaults);
+    deeper.massLimit2 = 0.3f;
+    deeper.limit = 0.1f;
+    int const spans[][2] = {{1, 43}, {2, 2}, {3, 6}, {5, 39}, {1, 32}, {2, 33}, {9, 25}};
+    for (InstructionSet set : supported_instruction_sets()) {
+        for (DiffuseRowFactors const& f : {factors_of(defaults), deeper}) {
+            for (unsigned seed = 1; seed <= 12; ++seed) {
+                for (auto const& span : spans) {
+                    DiffuseSheet vector(seed);
+                    DiffuseSheet scalar(seed);
+                    DiffuseRowPlanes const pv = vector.Planes();
+                    DiffuseRowPlanes const ps = scalar.Planes();
+                    for (int y = 1; y < kRows - 1; ++y) {
+                        fluid_diffuse_light_row(pv, f, y, span[0], span[1], set);
+                        fluid_diffuse_light_row_scalar(ps, f, y, span[0], span[1]);
+                    }
+                    EXPECT_TRUE(vector == scalar) << instruction_set_name(set) << ", limit " << f.massLimit2
+                                                  << ", seed " << seed << ", cells " << span[0] << ".." << span[1];
+                    EXPECT_FALSE(scalar == DiffuseSheet(seed)) << "seed " << seed;
                 }
             }
         }
