@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -131,6 +132,10 @@ private:
     template <class T>
     std::unique_ptr<T[]> Allocate(std::size_t count);
     void SyncPairsOutside(BoundingBox<int> const& box);
+    // Whether the passes take the vector row loops: chosen, and every plane
+    // index the lanes compute (three floats a cell at the most) fits them.
+    bool VectorRows() const { return mRowLoop == RowLoop::Vector && 3 * std::int64_t(mSize) + 8 <= INT32_MAX; }
+    // The diffusion's factors as the parameters stand.
     DiffuseRowFactors DiffusionFactors() const;
     // The advection over box; the largest velocity component read.
     float AdvectVelocity(AdvectRowPlanes const& planes, BoundingBox<int> const& box) const;

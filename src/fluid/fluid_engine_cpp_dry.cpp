@@ -42,7 +42,7 @@ void FluidEngineCPP::DryDensity(float* mass, float* midRGB, float* midA, float* 
             mask[row + x] = densA[row + x] > 10.0f ? 1 : 0;
     });
 
-    bool const scalar = mRowLoop == RowLoop::Scalar;
+    bool const scalar = !VectorRows();
     InstructionSet const set = mRowInstructionSet;
     fluid_parallel_rows(box.y0, box.y1, [&](int y) {
         if (scalar)

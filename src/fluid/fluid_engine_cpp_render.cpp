@@ -71,7 +71,7 @@ void FluidEngineCPP::RenderPigment(std::uint8_t* pixels, int imageWidth, Boundin
     RenderRowPlanes const planes{midRGB, midA, densRGB, densA, mStride, fluid_opacity_table()};
     int const bl = mBorderLeft;
     int const bt = mBorderTop;
-    bool const scalar = mRowLoop == RowLoop::Scalar;
+    bool const scalar = !VectorRows();
     InstructionSet const set = mRowInstructionSet;
     fluid_parallel_rows(box.y0, box.y1, [&](int y) {
         std::uint8_t* const out = pixels + 4 * (std::size_t(y - bt) * imageWidth + (box.x0 - bl));

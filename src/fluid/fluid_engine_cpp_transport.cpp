@@ -157,7 +157,7 @@ void FluidEngineCPP::Distribute(float const* ratio, float* massDst, float* densR
 {
     DistributePlanes const planes{ratio,      uv,      changeMap,  massSrc,    densASrc,
                                   densRGBSrc, massDst, densADst,   densRGBDst, TraceLimits(mStride, mRows)};
-    bool const scalar = mRowLoop == RowLoop::Scalar;
+    bool const scalar = !VectorRows();
     InstructionSet const set = mRowInstructionSet;
     fluid_parallel_rows(box.y0, box.y1, [&](int y) {
         if (scalar)

@@ -20,7 +20,7 @@ void FluidEngineCPP::DiffusionLight(float const* uv, float* uvDiffused, float co
         return;
     DiffuseRowPlanes const planes{uv, uvDiffused, nullptr, nullptr, mass, nullptr, nullptr, changeMap, mStride, mSize};
     DiffuseRowFactors const factors = DiffusionFactors();
-    bool const scalar = mRowLoop == RowLoop::Scalar;
+    bool const scalar = !VectorRows();
     InstructionSet const set = mRowInstructionSet;
     fluid_parallel_rows(box.y0, box.y1, [&](int y) {
         if (scalar)
@@ -55,7 +55,7 @@ void FluidEngineCPP::Diffusion(float const* uv, float* uvDiffused, std::int32_t*
     // (a cell's own new value excepted), and only once every thread is done
     // is the wetness under deep water rewritten: no cell reads a value
     // another thread is writing.
-    bool const scalar = mRowLoop == RowLoop::Scalar;
+    bool const scalar = !VectorRows();
     InstructionSet const set = mRowInstructionSet;
     fluid_parallel_rows(box.y0, box.y1, [&](int y) {
         if (scalar)
@@ -77,7 +77,7 @@ void FluidEngineCPP::Diffusion(float const* uv, float* uvDiffused, std::int32_t*
 // Rows of cells, vector blocks or cell by cell: see fluid_advect_rows.h.
 float FluidEngineCPP::AdvectVelocity(AdvectRowPlanes const& planes, BoundingBox<int> const& box) const
 {
-    bool const scalar = mRowLoop == RowLoop::Scalar;
+    bool const scalar = !VectorRows();
     InstructionSet const set = mRowInstructionSet;
     return fluid_parallel_rows_max(box.y0, box.y1, [&](int y) {
         return scalar ? fluid_advect_row_scalar(planes, y, box.x0, box.x1)
