@@ -26,6 +26,21 @@ struct DiffuseVectors : fluid_simdmp::CellVectors<N>
     using Base::splat;
 
     static F clamp(F a, float lo, float hi) { return Base::min(Base::max(a, splat(lo)), splat(hi)); }
+    // The velocity pairs of N cells from c on and of their four neighbours.
+    struct Cross
+    {
+        F u, v, leftU, leftV, rightU, rightV, upU, upV, downU, downV;
+    };
+    static Cross cross(float const* c, std::ptrdiff_t stride)
+    {
+        Cross x;
+        Base::load_pairs(c, x.u, x.v);
+        Base::load_pairs(c - 2, x.leftU, x.leftV);
+        Base::load_pairs(c + 2, x.rightU, x.rightV);
+        Base::load_pairs(c - 2 * stride, x.upU, x.upV);
+        Base::load_pairs(c + 2 * stride, x.downU, x.downV);
+        return x;
+    }
     // fluid_slope lane by lane.
     static F slope(F before, F at, F after)
     {
@@ -51,12 +66,7 @@ VELLORA_PIXEL_INLINE bool diffuse_block(DiffuseRowPlanes const& p, DiffuseRowFac
     float const* const paper = p.paper;
     float const* const midA = p.midA;
     float const* const c = p.uv + 2 * k;
-    F cu, cv, leftU, leftV, rightU, rightV, upU, upV, downU, downV;
-    V::load_pairs(c, cu, cv);
-    V::load_pairs(c - 2, leftU, leftV);
-    V::load_pairs(c + 2, rightU, rightV);
-    V::load_pairs(c - 2 * stride, upU, upV);
-    V::load_pairs(c + 2 * stride, downU, downV);
+    auto const [cu, cv, leftU, leftV, rightU, rightV, upU, upV, downU, downV] = V::cross(c, stride);
     F const m = V::load(mass + k);
 
     F const gx = V::clamp((V::load(mass + k - 1) - V::load(mass + k + 1)) * f.diffuseUV, -f.maxDiffuseUV,
@@ -133,12 +143,7 @@ VELLORA_PIXEL_INLINE void diffuse_light_block(DiffuseRowPlanes const& p, Diffuse
         return;
     std::ptrdiff_t const stride = p.stride;
     float const* const c = p.uv + 2 * k;
-    F cu, cv, leftU, leftV, rightU, rightV, upU, upV, downU, downV;
-    V::load_pairs(c, cu, cv);
-    V::load_pairs(c - 2, leftU, leftV);
-    V::load_pairs(c + 2, rightU, rightV);
-    V::load_pairs(c - 2 * stride, upU, upV);
-    V::load_pairs(c + 2 * stride, downU, downV);
+    auto const [cu, cv, leftU, leftV, rightU, rightV, upU, upV, downU, downV] = V::cross(c, stride);
     I const blurred = V::load(p.mass + k) > V::splat(f.massLimit2);
     F const u = V::sel(blurred, 0.2f * (upU + downU + cu + leftU + rightU), cu);
     F const v = V::sel(blurred, 0.2f * (upV + downV + cv + leftV + rightV), cv);
