@@ -181,8 +181,28 @@ struct CellVectors
         }
     }
     typedef std::uint8_t Bytes __attribute__((vector_size(N)));
+    // N bytes widened to lanes: one instruction where the set has it, where
+    // the generic conversion takes the bytes out one by one.
     static I load_bytes(std::uint8_t const* p)
     {
+#if defined(__AVX512F__)
+        if constexpr (N == 16)
+            // The masked form: the plain one trips a false uninitialised warning.
+            return reinterpret_cast<I>(_mm512_maskz_cvtepu8_epi32(static_cast<__mmask16>(0xFFFF),
+                                                                  _mm_loadu_si128(reinterpret_cast<__m128i const*>(p))));
+#endif
+#if defined(__AVX2__)
+        if constexpr (N == 8)
+            return reinterpret_cast<I>(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<__m128i const*>(p))));
+#endif
+#if defined(__SSE2__)
+        if constexpr (N == 4) {
+            std::int32_t w;
+            std::memcpy(&w, p, sizeof w);
+            __m128i const zero = _mm_setzero_si128();
+            return reinterpret_cast<I>(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(w), zero), zero));
+        }
+#endif
         Bytes v;
         std::memcpy(&v, p, sizeof v);
         return __builtin_convertvector(v, I);
