@@ -422,6 +422,7 @@ LoopTimes gPlainTransport;
 LoopTimes gPlainRender;
 LoopTimes gPlainDiffusion;
 LoopTimes gPlainAdvection;
+LoopTimes gPlainProjection;
 
 template <class Prepare, class Pass>
 void plain_row_loops(LoopTimes& out, std::vector<int> const& threadCounts, int rounds, Prepare prepare, Pass pass)
@@ -638,6 +639,26 @@ void plain_advection_loops(std::vector<int> const& threadCounts, int rounds)
         });
 }
 
+// The projection (every third step), after the region search and the
+// advection into the split velocity it reads.
+void plain_projection_loops(std::vector<int> const& threadCounts, int rounds)
+{
+    auto const changeMap = [](FluidEngineCPP& e) {
+        return static_cast<std::uint8_t*>(e.Layer_GetData(L::LayerChangeMap, 0));
+    };
+    plain_row_loops(
+        gPlainProjection, threadCounts, rounds,
+        [&](FluidEngineCPP& e) {
+            e.ComputeBoundingBox(changeMap(e), e.GetMassBuffer().Current());
+            e.AddVectVelocitySplit(e.GetDiffusedVelocity(), e.GetSplitU(), e.GetSplitV(), e.GetRatio(),
+                                   e.GetMassBuffer().Current(), changeMap(e));
+        },
+        [&](FluidEngineCPP& e) {
+            e.ProjectVelocity(e.GetVelocity(), e.GetTemp1(), e.GetTemp2(), e.GetSplitU(), e.GetSplitV(),
+                              changeMap(e));
+        });
+}
+
 // The picture of the wet sheet's whole processing box, as a step draws it.
 void plain_render_loops(std::vector<int> const& threadCounts, int rounds)
 {
@@ -713,6 +734,7 @@ void print_tables(std::vector<int> const& counts)
     print_row_loops("Plain engine, transport pass (ratio sums and shares)", gPlainTransport);
     print_row_loops("Plain engine, full diffusion", gPlainDiffusion);
     print_row_loops("Plain engine, velocity advection", gPlainAdvection);
+    print_row_loops("Plain engine, projection", gPlainProjection);
     print_row_loops("Plain engine, picture of the processing box", gPlainRender);
     print_row_loops("Second engine, drying pass", gSimdDrying);
 
@@ -837,6 +859,7 @@ int main(int argc, char** argv)
     plain_transport_loops(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 7);
     plain_diffusion_loops(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 7);
     plain_advection_loops(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 7);
+    plain_projection_loops(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 7);
     plain_render_loops(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 7);
     simd_drying_loops(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 5);
     simd_ratio_sums(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 9);

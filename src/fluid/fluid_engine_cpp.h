@@ -57,7 +57,7 @@ public:
                      float const* densA, std::int32_t const* flow, float const* mass);
 
     // The row loops of the drying, the diffusion, the advection, the
-    // transport and the picture: vector blocks (the default) of an
+    // projection, the transport and the picture: vector blocks (the default) of an
     // instruction set (the widest the processor offers by default), or cell
     // by cell. All give the same bits; the choice is for the tests and the
     // benchmark that compare them.
@@ -90,6 +90,8 @@ public:
     // Arrays the step works on (current side of each pair).
     float* GetSplitU() const { return mArrays.splitU.get(); }
     float* GetSplitV() const { return mArrays.splitV.get(); }
+    float* GetTemp1() const { return mArrays.temp1.get(); }
+    float* GetTemp2() const { return mArrays.temp2.get(); }
     float* GetRatio() const { return mArrays.ratio.get(); }
     float* GetVelocity() const { return mArrays.uv.get(); }
     float* GetDiffusedVelocity() const { return mArrays.uvDiffused.get(); }

@@ -7,6 +7,7 @@
 #include "fluid/fluid_engine_cpp_geometry.h"
 #include "fluid/fluid_float_ops.h"
 #include "fluid/fluid_parallel_rows.h"
+#include "fluid/fluid_project_rows.h"
 #include "fluid/fluid_params.h"
 
 using fluid_cpp::clamped_to;
@@ -120,50 +121,28 @@ void FluidEngineCPP::ProjectVelocity(float* uv, float* temp1, float* temp2, floa
         return;
     BoundingBox<int> const box = clamped_to(mProcessBBox, mBoundsBBox);
     if (!box.IsEmpty()) {
-        float const f = p.projectForce * 0.5f;
-        float const bx0 = float(mBoundsBBox.x0);
-        float const bx1 = float(mBoundsBBox.x1);
-        float const by0 = float(mBoundsBBox.y0);
-        float const by1 = float(mBoundsBBox.y1);
-        std::ptrdiff_t const stride = mStride;
-        fluid_parallel_rows(box.y0, box.y1, [&](int y) {
-            std::ptrdiff_t const row = y * stride;
-            for (int x = box.x0; x <= box.x1; ++x) {
-                std::ptrdiff_t const k = row + x;
-                if (changeMap[k])
-                    temp2[k] = splitV[k - stride] - splitU[k + 1] + splitU[k - 1] - splitV[k + stride];
-            }
-        });
-
-        fluid_parallel_rows(box.y0, box.y1, [&](int y) {
-            std::ptrdiff_t const row = y * stride;
-            for (int x = box.x0; x <= box.x1; ++x) {
-                std::ptrdiff_t const k = row + x;
-                if (changeMap[k])
-                    temp1[k] =
-                        ((temp2[k + 1] + temp2[k - 1] + temp2[k - stride] + temp2[k + stride]) * 0.25f + temp2[k]) *
-                        0.25f;
-            }
-        });
-
-        fluid_parallel_rows(box.y0, box.y1, [&](int y) {
-            std::ptrdiff_t const row = y * stride;
-            float const fy = float(y);
-            for (int x = box.x0; x <= box.x1; ++x) {
-                std::ptrdiff_t const k = row + x;
-                if (!changeMap[k])
-                    continue;
-                float const fx = float(x);
-                float u = uv[2 * k] + (temp1[k - 1] - temp1[k + 1]) * f;
-                if (fx - u < bx0 || fx - u > bx1)
-                    u = 0.0f;
-                uv[2 * k] = u;
-                float v = uv[2 * k + 1] + (temp1[k - stride] - temp1[k + stride]) * f;
-                if (fy - v < by0 || fy - v > by1)
-                    v = 0.0f;
-                uv[2 * k + 1] = v;
-            }
-        });
+        ProjectRowPlanes const planes{uv,
+                                      temp1,
+                                      temp2,
+                                      splitU,
+                                      splitV,
+                                      changeMap,
+                                      mStride,
+                                      p.projectForce * 0.5f,
+                                      float(mBoundsBBox.x0),
+                                      float(mBoundsBBox.x1),
+                                      float(mBoundsBBox.y0),
+                                      float(mBoundsBBox.y1)};
+        bool const scalar = !VectorRows();
+        InstructionSet const set = mRowInstructionSet;
+        for (ProjectPass pass : {ProjectPass::Divergence, ProjectPass::Smoothing, ProjectPass::Velocity}) {
+            fluid_parallel_rows(box.y0, box.y1, [&](int y) {
+                if (scalar)
+                    fluid_project_row_scalar(pass, planes, y, box.x0, box.x1);
+                else
+                    fluid_project_row(pass, planes, y, box.x0, box.x1, set);
+            });
+        }
     }
     SetVelocityBoundary(uv);
 }

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -55,18 +54,9 @@ struct AdvectSheet
                 fluid_cpp::TraceLimits(kStride, kRows), 0.03f, -0.02f};
     }
 
-    // Bit for bit, except that two not-a-numbers are the same: which of two
-    // of them a sum passes on depends on the order the compiler gives its
-    // operands, in the cell loop as in the vectors.
     bool operator==(AdvectSheet const& o) const
     {
-        auto same = [](std::vector<float> const& a, std::vector<float> const& b) {
-            for (std::size_t i = 0; i < a.size(); ++i)
-                if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0 && !(std::isnan(a[i]) && std::isnan(b[i])))
-                    return false;
-            return true;
-        };
-        return same(out, o.out) && same(ratio, o.ratio);
+        return same_bits_or_both_nan(out, o.out) && same_bits_or_both_nan(ratio, o.ratio);
     }
 };
 

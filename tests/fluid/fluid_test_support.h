@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -149,6 +150,19 @@ inline std::vector<InstructionSet> supported_instruction_sets()
 inline bool same_bits(std::vector<float> const& a, std::vector<float> const& b)
 {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+// Bit for bit, except that two not-a-numbers are the same: which of two of
+// them a sum passes on depends on the order the compiler gives its operands,
+// in a cell loop as in the vectors.
+inline bool same_bits_or_both_nan(std::vector<float> const& a, std::vector<float> const& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0 && !(std::isnan(a[i]) && std::isnan(b[i])))
+            return false;
+    return true;
 }
 
 // An amount of water or pigment of the kinds the passes meet: none, tiny,
