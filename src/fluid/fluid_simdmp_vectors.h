@@ -220,16 +220,75 @@ struct CellVectors
         }
         return m;
     }
-    // Shuffles across two vectors are single instructions from AVX2 on; the
-    // baseline takes the lanes one by one.
+    // Four cells' worth of 128 bits from each of a, b and c (floats 0-3,
+    // 4-7, 8-11 of the cells' twelve) taken apart into channels, and put
+    // together again: within each 128-bit half, so that with AVX the low
+    // halves hold cells 0-3 and the high halves cells 4-7. Two-source
+    // shuffles across halves are single instructions only from AVX-512 on.
+    template <int Imm, class X>
+    static X shuffle_halves(X a, X b)
+    {
+#if defined(__AVX__)
+        if constexpr (sizeof(X) == 32)
+            return _mm256_shuffle_ps(a, b, Imm);
+        else
+#endif
+            return _mm_shuffle_ps(a, b, Imm);
+    }
+    template <class X>
+    static void split_channels(X a, X b, X c, X& x, X& y, X& z)
+    {
+        X const xy = shuffle_halves<_MM_SHUFFLE(2, 1, 3, 2)>(b, c); // x2 y2 x3 y3
+        X const yz = shuffle_halves<_MM_SHUFFLE(1, 0, 2, 1)>(a, b); // y0 z0 y1 z1
+        x = shuffle_halves<_MM_SHUFFLE(2, 0, 3, 0)>(a, xy);
+        y = shuffle_halves<_MM_SHUFFLE(3, 1, 2, 0)>(yz, xy);
+        z = shuffle_halves<_MM_SHUFFLE(3, 0, 3, 1)>(yz, c);
+    }
+    template <class X>
+    static void join_channels(X x, X y, X z, X& a, X& b, X& c)
+    {
+        X const xy = shuffle_halves<_MM_SHUFFLE(2, 0, 2, 0)>(x, y); // x0 x2 y0 y2
+        X const yz = shuffle_halves<_MM_SHUFFLE(3, 1, 3, 1)>(y, z); // y1 y3 z1 z3
+        X const zx = shuffle_halves<_MM_SHUFFLE(3, 1, 2, 0)>(z, x); // z0 z2 x1 x3
+        a = shuffle_halves<_MM_SHUFFLE(2, 0, 2, 0)>(xy, zx);
+        b = shuffle_halves<_MM_SHUFFLE(3, 1, 2, 0)>(yz, xy);
+        c = shuffle_halves<_MM_SHUFFLE(3, 1, 3, 1)>(zx, yz);
+    }
+#if defined(__AVX__)
+    // Floats p[0..3] in the low half, p[h..h + 3] in the high one; and back.
+    static __m256 load_halves(float const* p, int h)
+    {
+        return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p)), _mm_loadu_ps(p + h), 1);
+    }
+    static void store_halves(float* p, int h, __m256 v)
+    {
+        _mm_storeu_ps(p, _mm256_castps256_ps128(v));
+        _mm_storeu_ps(p + h, _mm256_extractf128_ps(v, 1));
+    }
+#endif
+
     static void load_channels(float const* p, F out[3])
     {
-        if constexpr (N == 4) {
-            for (int c = 0; c < 3; ++c)
-                for (int i = 0; i < N; ++i)
-                    out[c][i] = p[3 * i + c];
+#if defined(__AVX__)
+        if constexpr (N == 8) {
+            __m256 x, y, z;
+            split_channels(load_halves(p, 12), load_halves(p + 4, 12), load_halves(p + 8, 12), x, y, z);
+            out[0] = reinterpret_cast<F>(x);
+            out[1] = reinterpret_cast<F>(y);
+            out[2] = reinterpret_cast<F>(z);
             return;
         }
+#endif
+#if defined(__SSE2__)
+        if constexpr (N == 4) {
+            __m128 x, y, z;
+            split_channels(_mm_loadu_ps(p), _mm_loadu_ps(p + 4), _mm_loadu_ps(p + 8), x, y, z);
+            out[0] = reinterpret_cast<F>(x);
+            out[1] = reinterpret_cast<F>(y);
+            out[2] = reinterpret_cast<F>(z);
+            return;
+        }
+#endif
         F v[3];
         std::memcpy(v, p, sizeof v);
         for (int c = 0; c < 3; ++c)
@@ -249,12 +308,28 @@ struct CellVectors
     }
     static void store_channels(float* p, F const in[3])
     {
-        if constexpr (N == 4) {
-            for (int c = 0; c < 3; ++c)
-                for (int i = 0; i < N; ++i)
-                    p[3 * i + c] = in[c][i];
+#if defined(__AVX__)
+        if constexpr (N == 8) {
+            __m256 a, b, c;
+            join_channels(reinterpret_cast<__m256>(in[0]), reinterpret_cast<__m256>(in[1]),
+                          reinterpret_cast<__m256>(in[2]), a, b, c);
+            store_halves(p, 12, a);
+            store_halves(p + 4, 12, b);
+            store_halves(p + 8, 12, c);
             return;
         }
+#endif
+#if defined(__SSE2__)
+        if constexpr (N == 4) {
+            __m128 a, b, c;
+            join_channels(reinterpret_cast<__m128>(in[0]), reinterpret_cast<__m128>(in[1]),
+                          reinterpret_cast<__m128>(in[2]), a, b, c);
+            _mm_storeu_ps(p, a);
+            _mm_storeu_ps(p + 4, b);
+            _mm_storeu_ps(p + 8, c);
+            return;
+        }
+#endif
         F v[3];
         for (int k = 0; k < 3; ++k)
             v[k] = __builtin_shuffle(__builtin_shuffle(in[0], in[1], word_index(k, 0)), in[2], word_index(k, 1));
@@ -264,13 +339,25 @@ struct CellVectors
     // vectors, taken apart as the colours are.
     static void load_pairs(float const* p, F& first, F& second)
     {
-        if constexpr (N == 4) {
-            for (int i = 0; i < N; ++i) {
-                first[i] = p[2 * i];
-                second[i] = p[2 * i + 1];
-            }
+#if defined(__AVX__)
+        if constexpr (N == 8) {
+            // Cells 0-1 and 4-5 in a, 2-3 and 6-7 in b.
+            __m256 const a = load_halves(p, 8);
+            __m256 const b = load_halves(p + 4, 8);
+            first = reinterpret_cast<F>(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+            second = reinterpret_cast<F>(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
             return;
         }
+#endif
+#if defined(__SSE2__)
+        if constexpr (N == 4) {
+            __m128 const a = _mm_loadu_ps(p);
+            __m128 const b = _mm_loadu_ps(p + 4);
+            first = reinterpret_cast<F>(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+            second = reinterpret_cast<F>(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+            return;
+        }
+#endif
         F v[2];
         std::memcpy(v, p, sizeof v);
         I even = {}, odd = {};
@@ -284,13 +371,24 @@ struct CellVectors
     // The other way: N cells' two floats interleaved again.
     static void store_pairs(float* p, F first, F second)
     {
-        if constexpr (N == 4) {
-            for (int i = 0; i < N; ++i) {
-                p[2 * i] = first[i];
-                p[2 * i + 1] = second[i];
-            }
+#if defined(__AVX__)
+        if constexpr (N == 8) {
+            __m256 const f = reinterpret_cast<__m256>(first);
+            __m256 const s = reinterpret_cast<__m256>(second);
+            store_halves(p, 8, _mm256_unpacklo_ps(f, s));
+            store_halves(p + 4, 8, _mm256_unpackhi_ps(f, s));
             return;
         }
+#endif
+#if defined(__SSE2__)
+        if constexpr (N == 4) {
+            __m128 const f = reinterpret_cast<__m128>(first);
+            __m128 const s = reinterpret_cast<__m128>(second);
+            _mm_storeu_ps(p, _mm_unpacklo_ps(f, s));
+            _mm_storeu_ps(p + 4, _mm_unpackhi_ps(f, s));
+            return;
+        }
+#endif
         I low = {}, high = {};
         for (int j = 0; j < N; ++j) {
             low[j] = (j & 1) * N + j / 2;
