@@ -57,10 +57,10 @@ public:
                      float const* densA, std::int32_t const* flow, float const* mass);
 
     // The row loops of the drying, the diffusion, the advection, the
-    // projection, the transport and the picture: vector blocks (the default) of an
-    // instruction set (the widest the processor offers by default), or cell
-    // by cell. All give the same bits; the choice is for the tests and the
-    // benchmark that compare them.
+    // projection, the transport and the picture: vector blocks (the
+    // default) of an instruction set (the widest the processor offers by
+    // default), or cell by cell. All give the same bits; the choice is for
+    // the tests and the benchmark that compare them.
     enum class RowLoop
     {
         Vector,

@@ -16,7 +16,10 @@ namespace fluid_project_rows {
 inline namespace VELLORA_ISA {
 
 template <int N>
-VELLORA_PIXEL_INLINE void divergence_block(ProjectRowPlanes const& p, std::ptrdiff_t k, typename fluid_simdmp::CellVectors<N>::I marked)
+using Marks = typename fluid_simdmp::CellVectors<N>::I;
+
+template <int N>
+VELLORA_PIXEL_INLINE void divergence_block(ProjectRowPlanes const& p, std::ptrdiff_t k, Marks<N> marked)
 {
     using V = fluid_simdmp::CellVectors<N>;
     std::ptrdiff_t const stride = p.stride;
@@ -26,7 +29,7 @@ VELLORA_PIXEL_INLINE void divergence_block(ProjectRowPlanes const& p, std::ptrdi
 }
 
 template <int N>
-VELLORA_PIXEL_INLINE void smoothing_block(ProjectRowPlanes const& p, std::ptrdiff_t k, typename fluid_simdmp::CellVectors<N>::I marked)
+VELLORA_PIXEL_INLINE void smoothing_block(ProjectRowPlanes const& p, std::ptrdiff_t k, Marks<N> marked)
 {
     using V = fluid_simdmp::CellVectors<N>;
     std::ptrdiff_t const stride = p.stride;
@@ -40,7 +43,7 @@ VELLORA_PIXEL_INLINE void smoothing_block(ProjectRowPlanes const& p, std::ptrdif
 }
 
 template <int N>
-VELLORA_PIXEL_INLINE void velocity_block(ProjectRowPlanes const& p, int xb, int y, std::ptrdiff_t k, typename fluid_simdmp::CellVectors<N>::I marked)
+VELLORA_PIXEL_INLINE void velocity_block(ProjectRowPlanes const& p, int xb, int y, std::ptrdiff_t k, Marks<N> marked)
 {
     using V = fluid_simdmp::CellVectors<N>;
     using F = typename V::F;

@@ -186,10 +186,11 @@ struct CellVectors
     static I load_bytes(std::uint8_t const* p)
     {
 #if defined(__AVX512F__)
-        if constexpr (N == 16)
+        if constexpr (N == 16) {
             // The masked form: the plain one trips a false uninitialised warning.
-            return reinterpret_cast<I>(_mm512_maskz_cvtepu8_epi32(static_cast<__mmask16>(0xFFFF),
-                                                                  _mm_loadu_si128(reinterpret_cast<__m128i const*>(p))));
+            __m128i const bytes = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p));
+            return reinterpret_cast<I>(_mm512_maskz_cvtepu8_epi32(static_cast<__mmask16>(0xFFFF), bytes));
+        }
 #endif
 #if defined(__AVX2__)
         if constexpr (N == 8)
