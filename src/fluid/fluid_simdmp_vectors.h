@@ -226,6 +226,7 @@ struct CellVectors
     // together again: within each 128-bit half, so that with AVX the low
     // halves hold cells 0-3 and the high halves cells 4-7. Two-source
     // shuffles across halves are single instructions only from AVX-512 on.
+#if defined(__SSE2__)
     template <int Imm, class X>
     static X shuffle_halves(X a, X b)
     {
@@ -255,6 +256,7 @@ struct CellVectors
         b = shuffle_halves<_MM_SHUFFLE(3, 1, 2, 0)>(yz, xy);
         c = shuffle_halves<_MM_SHUFFLE(3, 1, 3, 1)>(zx, yz);
     }
+#endif
 #if defined(__AVX__)
     // Floats p[0..3] in the low half, p[h..h + 3] in the high one; and back.
     static __m256 load_halves(float const* p, int h)
