@@ -25,7 +25,7 @@
 #include "common/painter/layers/layer_manager.h"
 #include "common/painter/layers/layer_manager_host.h"
 #include "common/painter/tools/painter_interface.h"
-#include "common/qt/toolkit/core/messages.h"
+#include "common/core/messages.h"
 #include "fileformats/file_format_aquarelle.h"
 #include "fluid/fluid.h"
 #include "fluid/layer_fluid.h"

@@ -1,6 +1,6 @@
 // The "Comment" chunk reader of PNG files (gradients, brush presets): any
 // bytes, read as an open stream.
-#include "common/qt/toolkit/core/metadata_handler.h"
+#include "common/core/metadata_handler.h"
 
 #include <cstddef>
 #include <cstdint>

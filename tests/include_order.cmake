@@ -1,7 +1,8 @@
 # Fails on an #include under src/ that goes against the library order: a
 # library includes only headers of its own folder or of folders listed before
 # it in VELLORA_SOURCE_FOLDERS (the top CMakeLists.txt); the application
-# folder common/qt comes last.
+# folder common/qt comes last. Only common/qt and its subfolders use widgets,
+# so no file outside them includes a header under common/qt/.
 #   cmake -DSOURCE_DIR=<src> -DFOLDERS=<folder,folder,...> -P include_order.cmake
 if(NOT SOURCE_DIR OR NOT FOLDERS)
   message(FATAL_ERROR "SOURCE_DIR and FOLDERS are required")
@@ -35,7 +36,10 @@ foreach(file ${files})
     math(EXPR checked "${checked} + 1")
     get_filename_component(target ${included} DIRECTORY)
     folder_rank("${target}" rank)
-    if(rank GREATER own)
+    if(target MATCHES "^common/qt(/|$)" AND NOT dir MATCHES "^common/qt(/|$)")
+      message(SEND_ERROR "${file} (${dir}) includes ${included}, a widgets header outside common/qt")
+      math(EXPR violations "${violations} + 1")
+    elseif(rank GREATER own)
       message(SEND_ERROR "${file} (${dir}) includes ${included}, of the later library ${target}")
       math(EXPR violations "${violations} + 1")
     endif()

@@ -5,7 +5,7 @@
 #include <QString>
 #include <vector>
 
-#include "common/qt/toolkit/core/messages.h"
+#include "common/core/messages.h"
 #include "test_support.h"
 
 // Collects the messages shown while it lives instead of opening boxes, and

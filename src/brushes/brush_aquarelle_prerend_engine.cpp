@@ -10,7 +10,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "common/qt/toolkit/core/image_file.h"
+#include "common/core/image_file.h"
 #include "parameters/diagnostics.h"
 
 static_assert(RAND_MAX == 2147483647, "the texture offsets and dab jitter expect rand() in 0 .. 2^31 - 1");

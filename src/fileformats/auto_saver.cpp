@@ -9,7 +9,7 @@
 
 #include "common/painter/layers/canvas.h"
 #include "common/painter/tools/painter_interface.h"
-#include "common/qt/toolkit/core/paths.h"
+#include "common/core/paths.h"
 #include "fileformats/file_format_aquarelle.h"
 #include "parameters/painter_pause_guard.h"
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "common/painter/tools/brush_tindra.h"
-#include "common/qt/toolkit/core/gradient.h"
-#include "common/qt/toolkit/core/metadata_handler.h"
+#include "common/core/gradient.h"
+#include "common/core/metadata_handler.h"
 
 namespace {
 

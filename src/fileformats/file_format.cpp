@@ -11,7 +11,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "common/qt/toolkit/core/text_utils.h"
+#include "common/core/text_utils.h"
 
 namespace {
 

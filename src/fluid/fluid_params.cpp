@@ -4,7 +4,7 @@
 #include <QString>
 #include <QThread>
 
-#include "common/qt/toolkit/core/color_qt.h"
+#include "common/core/color_qt.h"
 #include "fluid/fluid_resources.h"
 #include "parameters/parameter_bool.h"
 #include "parameters/parameter_color.h"

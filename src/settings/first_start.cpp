@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "common/qt/toolkit/core/file_utils.h"
-#include "common/qt/toolkit/core/paths.h"
+#include "common/core/file_utils.h"
+#include "common/core/paths.h"
 #include "settings/application_info.h"
 #include "settings/settings.h"
 

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/qt/toolkit/core/paths.h"
+#include "common/core/paths.h"
 #include "parameters/singleton.h"
 #include "settings/application_info.h"
 

@@ -9,7 +9,7 @@
 
 #include "common/painter/layers/layer_bitmap.h"
 #include "common/painter/layers/layer_manager.h"
-#include "common/qt/toolkit/core/memory_retry.h"
+#include "common/core/memory_retry.h"
 #include "debug/dbg.h"
 #include "debug/debug_channel_image.h"
 #include "fluid/fluid.h"

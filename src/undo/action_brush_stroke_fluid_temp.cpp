@@ -6,7 +6,7 @@
 
 #include "common/painter/layers/layer_bitmap.h"
 #include "common/painter/layers/layer_manager.h"
-#include "common/qt/toolkit/core/memory_retry.h"
+#include "common/core/memory_retry.h"
 #include "fluid/fluid.h"
 #include "fluid/fluid_engine.h"
 #include "undo/memory_manager.h"

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "common/painter/images/system_memory.h"
-#include "common/qt/toolkit/core/messages.h"
+#include "common/core/messages.h"
 #include "undo/action.h"
 #include "undo/memory_manager.h"
 

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "artwork_file_support.h"
-#include "common/qt/toolkit/core/text_utils.h"
+#include "common/core/text_utils.h"
 #include "message_capture.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "common/painter/tools/brush_tindra.h"
-#include "common/qt/toolkit/core/gradient.h"
-#include "common/qt/toolkit/core/metadata_handler.h"
+#include "common/core/gradient.h"
+#include "common/core/metadata_handler.h"
 #include "fileformats/brush_preset.h"
 #include "test_support.h"
 

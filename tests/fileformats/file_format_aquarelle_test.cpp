@@ -9,7 +9,7 @@
 
 #include "artwork_file_support.h"
 #include "common/painter/layers/layer_bitmap.h"
-#include "common/qt/toolkit/core/text_utils.h"
+#include "common/core/text_utils.h"
 #include "message_capture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "common/painter/layers/layer_manager.h"
 #include "common/painter/tools/brush.h"
 #include "common/painter/tools/tool_manager.h"
-#include "common/qt/toolkit/core/color_qt.h"
+#include "common/core/color_qt.h"
 #include "debug/statistics_bunch.h"
 #include "parameters/singleton.h"
 #include "undo/action_brush_stroke_bitmap.h"

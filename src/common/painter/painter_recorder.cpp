@@ -5,7 +5,7 @@
 #include "common/painter/layers/canvas.h"
 #include "common/painter/mouse_recorder.h"
 #include "common/painter/viewport/viewport.h"
-#include "common/qt/toolkit/core/messages.h"
+#include "common/core/messages.h"
 #include "debug/debug_log.h"
 #include "parameters/diagnostics.h"
 

@@ -20,7 +20,7 @@
 #include "common/painter/tools/tool_manager.h"
 #include "common/painter/tools/tool_transform.h"
 #include "common/painter/viewport/viewport.h"
-#include "common/qt/toolkit/core/color_qt.h"
+#include "common/core/color_qt.h"
 #include "fluid/fluid.h"
 #include "fluid/fluid_engine.h"
 #include "fluid/fluid_exception.h"

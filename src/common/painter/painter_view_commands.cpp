@@ -11,7 +11,7 @@
 #include "common/painter/tools/tool_transform.h"
 #include "common/painter/tools/wacom_controller.h"
 #include "common/painter/viewport/viewport.h"
-#include "common/qt/toolkit/core/messages.h"
+#include "common/core/messages.h"
 #include "parameters/exec_in_thread.h"
 
 void Painter::PreferencesChanged()

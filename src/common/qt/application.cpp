@@ -7,8 +7,8 @@
 
 #include <exception>
 
-#include "common/qt/toolkit/core/critical_error.h"
-#include "common/qt/toolkit/core/messages.h"
+#include "common/core/critical_error.h"
+#include "common/core/messages.h"
 #include "parameters/exec_in_thread.h"
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}

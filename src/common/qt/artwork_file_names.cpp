@@ -13,7 +13,7 @@
 #include "common/painter/layers/canvas.h"
 #include "common/painter/layers/layer.h"
 #include "common/painter/painter.h"
-#include "common/qt/toolkit/core/paths.h"
+#include "common/core/paths.h"
 #include "fileformats/file_format_aquarelle.h"
 #include "parameters/exec_in_thread.h"
 #include "settings/application_info.h"

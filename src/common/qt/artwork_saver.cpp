@@ -17,7 +17,7 @@
 #include "common/painter/layers/qimage_conversions.h"
 #include "common/painter/painter.h"
 #include "common/qt/artwork_file_names.h"
-#include "common/qt/toolkit/core/messages.h"
+#include "common/core/messages.h"
 #include "fileformats/file_format_aquarelle.h"
 #include "parameters/painter_pause_guard.h"
 #include "parameters/scoped_guard.h"

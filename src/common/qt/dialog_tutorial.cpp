@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "common/qt/toolkit/core/messages.h"
+#include "common/core/messages.h"
 #include "parameters/exec_in_thread.h"
 #include "settings/application_info.h"
 

@@ -19,7 +19,7 @@
 #include "common/painter/tools/wacom_controller.h"
 #include "common/painter/viewport/viewport.h"
 #include "common/qt/gui_new_brush_icon.h"
-#include "common/qt/toolkit/core/angles.h"
+#include "common/core/angles.h"
 #include "common/qt/toolkit/keyboard_action_manager.h"
 #include "common/qt/touch_gestures.h"
 #include "settings/settings.h"

@@ -8,7 +8,7 @@
 #include "common/qt/main_window.h"
 #include "common/qt/startup.h"
 #include "common/qt/touch_gestures.h"
-#include "common/qt/toolkit/core/critical_error.h"
+#include "common/core/critical_error.h"
 #include "common/qt/toolkit/dpi_settings.h"
 #include "common/qt/toolkit/general_style.h"
 #include "common/qt/toolkit/message_box.h"

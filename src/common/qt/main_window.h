@@ -18,7 +18,7 @@
 #include "common/qt/dialog_new_artwork.h"
 #include "common/qt/key_routing.h"
 #include "common/qt/main_window_canvas.h"
-#include "common/qt/toolkit/core/dpi_manager.h"
+#include "common/core/dpi_manager.h"
 #include "parameters/delayed_events.h"
 
 class ArtworkFileNames;

@@ -12,7 +12,7 @@
 #include "common/painter/layers/layer_manager.h"
 #include "common/painter/painter.h"
 #include "common/painter/viewport/viewport.h"
-#include "common/qt/toolkit/core/lambda_connector.h"
+#include "common/core/lambda_connector.h"
 #include "parameters/exec_in_thread.h"
 #include "parameters/parameter_bool.h"
 

@@ -20,7 +20,7 @@
 #include "common/painter/layers/qimage_conversions.h"
 #include "common/painter/painter.h"
 #include "common/painter/viewport/viewport.h"
-#include "common/qt/toolkit/core/dpi_manager.h"
+#include "common/core/dpi_manager.h"
 #include "common/qt/ui_navigator_widget.h"
 #include "parameters/exec_in_thread.h"
 #include "parameters/qmutex_log.h"

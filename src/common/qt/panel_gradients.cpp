@@ -7,7 +7,7 @@
 #include "common/painter/images/palette.h"
 #include "common/painter/painter_qt_interface.h"
 #include "common/qt/toolkit/color_button.h"
-#include "common/qt/toolkit/core/color_qt.h"
+#include "common/core/color_qt.h"
 
 PanelGradients::PanelGradients(QWidget* parent)
     : QWidget(parent)

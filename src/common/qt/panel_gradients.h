@@ -4,7 +4,7 @@
 #include <QMutex>
 #include <QWidget>
 
-#include "common/qt/toolkit/core/gradient.h"
+#include "common/core/gradient.h"
 
 class ColorButton;
 class PainterQtInterface;

@@ -10,7 +10,7 @@
 
 #include "common/painter/layers/layer_manager.h"
 #include "common/painter/painter_qt_interface.h"
-#include "common/qt/toolkit/core/messages.h"
+#include "common/core/messages.h"
 #include "parameters/exec_in_thread.h"
 
 namespace {

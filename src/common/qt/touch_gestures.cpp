@@ -1,6 +1,6 @@
 #include "common/qt/touch_gestures.h"
 
-#include "common/qt/toolkit/core/dpi_manager.h"
+#include "common/core/dpi_manager.h"
 
 #include <QTouchEvent>
 #include <QWidget>

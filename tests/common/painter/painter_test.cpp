@@ -9,7 +9,7 @@
 #include "common/painter/gui_pause_resume_scoped_guard.h"
 #include "common/painter/images/palette.h"
 #include "common/painter/layers/layer_bitmap.h"
-#include "common/qt/toolkit/core/gradient.h"
+#include "common/core/gradient.h"
 #include "debug/statistics_bunch.h"
 #include "painter_rig.h"
 #include "parameters/singleton.h"

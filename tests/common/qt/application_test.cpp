@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "common/qt/application.h"
-#include "common/qt/toolkit/core/critical_error.h"
+#include "common/core/critical_error.h"
 #include "message_capture.h"
 
 namespace {

@@ -31,7 +31,7 @@
 #include "common/qt/cursor_manager.h"
 #include "canvas_rig.h"
 #include "common/qt/glwidget.h"
-#include "common/qt/toolkit/core/dpi_manager.h"
+#include "common/core/dpi_manager.h"
 #include "debug/statistics_bunch.h"
 #include "message_capture.h"
 #include "test_support.h"

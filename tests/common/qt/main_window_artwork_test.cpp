@@ -20,7 +20,7 @@
 #include "common/qt/artwork_file_names.h"
 #include "common/qt/dialog_new_artwork.h"
 #include "common/qt/main_window_menu.h"
-#include "common/qt/toolkit/core/critical_error.h"
+#include "common/core/critical_error.h"
 #include "fileformats/artwork_file_support.h"
 #include "fileformats/auto_saver.h"
 #include "fileformats/file_format_aquarelle.h"

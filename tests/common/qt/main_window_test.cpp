@@ -19,7 +19,7 @@
 #include "common/qt/glwidget.h"
 #include "common/qt/panel_brushes.h"
 #include "common/qt/panel_layers.h"
-#include "common/qt/toolkit/core/dpi_manager.h"
+#include "common/core/dpi_manager.h"
 #include "common/qt/toolkit/titlebar_widget.h"
 #include "main_window_rig.h"
 #include "message_capture.h"

@@ -19,7 +19,7 @@
 #include "common/painter/layers/canvas.h"
 #include "common/painter/viewport/viewport.h"
 #include "common/qt/navigator_widget.h"
-#include "common/qt/toolkit/core/dpi_manager.h"
+#include "common/core/dpi_manager.h"
 #include "test_support.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "common/qt/panel_gradients.h"
 #include "common/qt/panel_layers.h"
 #include "common/qt/toolkit/color_button.h"
-#include "common/qt/toolkit/core/color_qt.h"
+#include "common/core/color_qt.h"
 #include "settings/application_info.h"
 #include "main_window_rig.h"
 #include "test_support.h"

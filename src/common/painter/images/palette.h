@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "common/qt/toolkit/core/gradient.h"
+#include "common/core/gradient.h"
 #include "parameters/color_a.h"
 #include "parameters/delayed_events.h"
 #include "parameters/parameters.h"

@@ -4,7 +4,7 @@
 #include "common/painter/layers/layer_editable.h"
 #include "common/painter/layers/layer_manager.h"
 #include "common/painter/layers/layer_manager_host.h"
-#include "common/qt/toolkit/core/memory_retry.h"
+#include "common/core/memory_retry.h"
 
 #include <QMutexLocker>
 #include <QRegularExpression>

@@ -13,7 +13,7 @@
 #include "common/painter/layers/layer_bitmap.h"
 #include "common/painter/layers/layer_manager.h"
 #include "common/painter/tools/painter_interface.h"
-#include "common/qt/toolkit/core/gradient.h"
+#include "common/core/gradient.h"
 
 BrushFill::BrushFill(Mouse const* mouse, int width, int height, PainterInterface* painter)
     : Brush(ToolId::FILL, mouse, width, height)

@@ -16,7 +16,7 @@
 #include "common/painter/tools/painter_interface.h"
 #include "common/painter/tools/tool_manager.h"
 #include "common/painter/tools/tools_resources.h"
-#include "common/qt/toolkit/core/color_qt.h"
+#include "common/core/color_qt.h"
 #include "fluid/fluid_engine.h"
 #include "fluid/fluid_interface.h"
 

@@ -9,7 +9,7 @@
 
 #include "common/painter/editors/affine_transform.h"
 #include "common/painter/tools/brush.h"
-#include "common/qt/toolkit/core/dpi_manager.h"
+#include "common/core/dpi_manager.h"
 #include "parameters/color_a.h"
 #include "parameters/owner_alive.h"
 #include "parameters/parameter_bool.h"

@@ -3,7 +3,7 @@
 #include <QColor>
 #include <QThread>
 
-#include "common/qt/toolkit/core/gradient.h"
+#include "common/core/gradient.h"
 #include "parameters/exec_in_thread.h"
 
 Gradient PainterInterface::GetGradient() const

@@ -2,7 +2,7 @@
 
 #include "common/painter/images/image.h"
 #include "common/painter/layers/canvas.h"
-#include "common/qt/toolkit/core/dpi_manager.h"
+#include "common/core/dpi_manager.h"
 
 #include <QMutexLocker>
 #include <QPainter>

@@ -3,8 +3,8 @@
 #include "common/painter/layers/canvas.h"
 #include "common/painter/viewport/viewport.h"
 #include "common/painter/viewport/viewport_grid.h"
-#include "common/qt/toolkit/core/color_qt.h"
-#include "common/qt/toolkit/core/memory_retry.h"
+#include "common/core/color_qt.h"
+#include "common/core/memory_retry.h"
 #include "debug/debug_log.h"
 
 #include <QImage>

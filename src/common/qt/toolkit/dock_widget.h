@@ -2,7 +2,7 @@
 
 #include <QDockWidget>
 
-#include "common/qt/toolkit/core/dpi_manager.h"
+#include "common/core/dpi_manager.h"
 
 class TitlebarWidget;
 

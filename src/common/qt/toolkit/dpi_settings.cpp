@@ -1,6 +1,6 @@
 #include "common/qt/toolkit/dpi_settings.h"
 
-#include "common/qt/toolkit/core/dpi_manager.h"
+#include "common/core/dpi_manager.h"
 #include "settings/settings.h"
 
 #include <cmath>

@@ -15,7 +15,7 @@
 
 #include <stdexcept>
 
-#include "common/qt/toolkit/core/paths.h"
+#include "common/core/paths.h"
 #include "common/qt/toolkit/toolkit_resources.h"
 #include "settings/settings.h"
 

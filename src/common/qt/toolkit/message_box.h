@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/qt/toolkit/core/messages.h"
+#include "common/core/messages.h"
 
 class QWidget;
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "common/qt/toolkit/core/dpi_manager.h"
+#include "common/core/dpi_manager.h"
 
 // Applies the application style sheet ":/configs/style.qss" with its pixel
 // sizes scaled to the interface DPI, and again whenever the DPI changes.

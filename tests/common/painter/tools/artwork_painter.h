@@ -13,8 +13,8 @@
 #include "common/painter/layers/layers_test_support.h"
 #include "common/painter/tools/aquarelle_engines_hooks.h"
 #include "common/painter/tools/tool_manager.h"
-#include "common/qt/toolkit/core/color_qt.h"
-#include "common/qt/toolkit/core/gradient.h"
+#include "common/core/color_qt.h"
+#include "common/core/gradient.h"
 #include "fake_painter.h"
 #include "fluid/fluid_engine.h"
 

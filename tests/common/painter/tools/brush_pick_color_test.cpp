@@ -13,7 +13,7 @@
 #include "common/painter/editors/affine_transform.h"
 #include "common/painter/tools/brush_pick_color.h"
 #include "common/painter/tools/mouse.h"
-#include "common/qt/toolkit/core/dpi_manager.h"
+#include "common/core/dpi_manager.h"
 #include "test_support.h"
 
 namespace {

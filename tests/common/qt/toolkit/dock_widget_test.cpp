@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/qt/toolkit/application_settings.h"
-#include "common/qt/toolkit/core/dpi_manager.h"
+#include "common/core/dpi_manager.h"
 #include "common/qt/toolkit/dock_widget.h"
 #include "common/qt/toolkit/titlebar_widget.h"
 

@@ -8,7 +8,7 @@
 #include <QStyleFactory>
 
 #include "common/qt/toolkit/button_icon_states.h"
-#include "common/qt/toolkit/core/dpi_manager.h"
+#include "common/core/dpi_manager.h"
 #include "common/qt/toolkit/general_style.h"
 #include "common/qt/toolkit/stylesheet_manager.h"
 

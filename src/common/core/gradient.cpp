@@ -1,4 +1,4 @@
-#include "common/qt/toolkit/core/gradient.h"
+#include "common/core/gradient.h"
 
 #include <QFile>
 #include <QImage>
@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <limits>
 
-#include "common/qt/toolkit/core/color_qt.h"
-#include "common/qt/toolkit/core/metadata_handler.h"
+#include "common/core/color_qt.h"
+#include "common/core/metadata_handler.h"
 
 namespace {
 

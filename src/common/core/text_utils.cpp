@@ -1,4 +1,4 @@
-#include "common/qt/toolkit/core/text_utils.h"
+#include "common/core/text_utils.h"
 
 #include <QSet>
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/qt/toolkit/core/gradient.h"
+#include "common/core/gradient.h"
 #include "test_support.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "common/qt/toolkit/core/touch_handler.h"
+#include "common/core/touch_handler.h"
 
 #include <QLineF>
 #include <QTouchEvent>

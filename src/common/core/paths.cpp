@@ -1,4 +1,4 @@
-#include "common/qt/toolkit/core/paths.h"
+#include "common/core/paths.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "common/qt/toolkit/core/file_utils.h"
+#include "common/core/file_utils.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "common/qt/toolkit/core/lambda_connector.h"
+#include "common/core/lambda_connector.h"
 
 #include <QThread>
 

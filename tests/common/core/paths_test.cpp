@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 #include <functional>
 
-#include "common/qt/toolkit/core/paths.h"
+#include "common/core/paths.h"
 #include "scoped_env.h"
 
 namespace {

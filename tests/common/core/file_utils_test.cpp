@@ -7,7 +7,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "common/qt/toolkit/core/file_utils.h"
+#include "common/core/file_utils.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "common/qt/toolkit/core/metadata_handler.h"
+#include "common/core/metadata_handler.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "common/qt/toolkit/core/angles.h"
+#include "common/core/angles.h"
 
 #include <cmath>
 

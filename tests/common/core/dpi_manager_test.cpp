@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "common/qt/toolkit/core/dpi_manager.h"
+#include "common/core/dpi_manager.h"
 
 TEST(DpiManager, ScaledPixelsFollowTheMultiplier)
 {

@@ -1,4 +1,4 @@
-#include "common/qt/toolkit/core/memory_retry.h"
+#include "common/core/memory_retry.h"
 
 #include <new>
 

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "common/qt/toolkit/core/image_file.h"
+#include "common/core/image_file.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "common/qt/toolkit/core/text_utils.h"
+#include "common/core/text_utils.h"
 
 namespace {
 

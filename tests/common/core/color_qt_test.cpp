@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "common/qt/toolkit/core/color_qt.h"
+#include "common/core/color_qt.h"
 
 TEST(ColorQt, StraightColoursRoundTrip)
 {

@@ -1,4 +1,4 @@
-#include "common/qt/toolkit/core/image_file.h"
+#include "common/core/image_file.h"
 
 #include <QCoreApplication>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "common/qt/toolkit/core/messages.h"
+#include "common/core/messages.h"
 
 #include <QCoreApplication>
 #include <QMutex>

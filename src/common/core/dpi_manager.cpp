@@ -1,4 +1,4 @@
-#include "common/qt/toolkit/core/dpi_manager.h"
+#include "common/core/dpi_manager.h"
 
 #include <QGuiApplication>
 #include <QMutexLocker>

@@ -10,8 +10,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "common/qt/toolkit/core/gradient.h"
-#include "common/qt/toolkit/core/metadata_handler.h"
+#include "common/core/gradient.h"
+#include "common/core/metadata_handler.h"
 #include "test_support.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "common/qt/toolkit/core/fader.h"
+#include "common/core/fader.h"
 
 Fader::Fader(QObject* target) : QObject(nullptr), mpTarget(target) {}
 

@@ -1,4 +1,4 @@
-#include "common/qt/toolkit/core/color_qt.h"
+#include "common/core/color_qt.h"
 
 QColor color_to_qcolor(ColorA8 const& color)
 {

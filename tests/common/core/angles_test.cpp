@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "common/qt/toolkit/core/angles.h"
+#include "common/core/angles.h"
 
 TEST(NormalizeAngle180, FoldsEveryTurnIntoTheHalfOpenRange)
 {

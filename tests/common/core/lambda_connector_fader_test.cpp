@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "common/qt/toolkit/core/fader.h"
-#include "common/qt/toolkit/core/lambda_connector.h"
+#include "common/core/fader.h"
+#include "common/core/lambda_connector.h"
 #include "test_support.h"
 
 TEST(LambdaConnectorHelper, RunsTheFunctionOnTheSignalAndRecordsTheConnection)

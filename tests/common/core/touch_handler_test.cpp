@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/qt/toolkit/core/touch_handler.h"
+#include "common/core/touch_handler.h"
 #include "test_support.h"
 
 namespace {
