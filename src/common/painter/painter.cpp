@@ -37,7 +37,7 @@ Painter::Painter(QObject* parent)
 {
     setObjectName("Painter");
     mpPalette = std::make_unique<Palette>();
-    mpPalette->mColor = ColorA8(0, 0, 255, 255); // opaque red
+    mpPalette->SetBasicColor(ColorA8(0, 0, 255, 255)); // opaque red
     mpStatistics = std::make_unique<StatisticsBunch>();
     mEditorCtrlHeld = false;
     mpLayersModel = nullptr;

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <exception>
+#include <memory>
 #include <stdexcept>
 
 #include "common/painter/images/palette.h"
@@ -240,12 +241,17 @@ void MainWindow::SetBasicColorFromPainter(PainterQtInterface* painter, QColor co
     if (ToolManager* const tools = painter->GetBrushManager())
         if (tools->mSelectedId == ToolId::PICK_COLOR && tools->IsBrushHeld())
             tools->mHeldId = tools->mLastPaintId.load();
-    if (Palette* const palette = painter->GetPalette())
-        palette->mColor = qcolor_to_color(opaque);
+    std::shared_ptr<BasicColorRequest const> request;
+    if (Palette* const palette = painter->GetPalette()) {
+        palette->SetBasicColor(qcolor_to_color(opaque));
+        request = palette->GetBasicColorRequest();
+    }
     QPointer<PanelGradients> gradients(mPanelGradients);
-    exec_in_thread(gradients ? gradients->thread() : nullptr, [gradients, opaque] {
+    exec_in_thread(gradients ? gradients->thread() : nullptr, [gradients, opaque, request] {
+        // Colours set on the painter thread arrive here after the ones set
+        // here: the swatch shows the latest, the one the brushes paint with.
         if (gradients)
-            gradients->SetBasicColor(opaque);
+            gradients->SetBasicColor(request ? color_to_qcolor(request->Get()) : opaque);
     }, true, "");
 }
 

@@ -39,7 +39,7 @@ void PanelGradients::SetPainter(PainterQtInterface* painter, QWidget* colorsPane
 void PanelGradients::PainterInitializationFinished()
 {
     if (Palette* const palette = mpPainter ? mpPainter->GetPalette() : nullptr)
-        SetBasicColor(color_to_qcolor(palette->mColor));
+        SetBasicColor(color_to_qcolor(palette->GetRequestedBasicColor()));
 }
 
 Gradient PanelGradients::GetGradient() const

@@ -4,6 +4,10 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <atomic>
+#include <memory>
+#include <vector>
+
 #include "common/painter/images/palette.h"
 #include "common/painter/layers/canvas.h"
 #include "common/painter/layers/layer.h"
@@ -14,6 +18,7 @@
 #include "common/qt/panel_layers.h"
 #include "common/qt/toolkit/color_button.h"
 #include "common/core/color_qt.h"
+#include "parameters/exec_in_thread.h"
 #include "settings/application_info.h"
 #include "main_window_rig.h"
 #include "test_support.h"
@@ -84,6 +89,54 @@ TEST(ColorPanel, AColourPickSetsTheBasicColourWithAlpha255InThePaletteAndThePane
     PanelGradients* const panel = rig.window->GetPanelGradients();
     ASSERT_TRUE(process_events_until([&] { return panel->GetBasicColor().red() == 10; }));
     EXPECT_EQ(panel->GetBasicColor(), QColor(10, 20, 30, 255));
+}
+
+TEST(ColorPanel, ColoursChosenOnThePanelWhileThePainterPicksEndWithSwatchAndPaintOnTheLastChoice)
+{
+    PaintingRig rig;
+    PainterAquarelle* const painter = rig.canvas->painter();
+    PanelGradients* const panel = rig.window->GetPanelGradients();
+    Palette* const palette = painter->GetPalette();
+
+    // The painter thread picks reds and paints a step after each, as a
+    // stroke reads its colour, while the panel sets blues on the GUI thread.
+    struct Painted
+    {
+        std::atomic<bool> done{false};
+        std::vector<ColorA8> colours;
+    };
+    auto painted = std::make_shared<Painted>();
+    exec_in_thread(painter->thread(), [painter, palette, painted] {
+        for (int i = 0; i < 2000; ++i) {
+            painter->SetBasicColor(QColor(50 + i % 200, 0, 0));
+            palette->Update();
+            painted->colours.push_back(palette->mColor);
+        }
+        painted->done = true;
+    }, false, "");
+    for (int j = 0; !painted->done; ++j)
+        panel->ApplyBasicColor(QColor(0, 0, 50 + j % 200));
+    // The last choice is made while the painter's swatch updates still wait.
+    QColor const last(10, 20, 250);
+    panel->ApplyBasicColor(last);
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        rig.canvas->Run([] {});
+    }
+    QCoreApplication::processEvents();
+
+    for (ColorA8 const& c : painted->colours) {
+        bool const red = c.g == 0 && c.b == 0 && c.r >= 50;
+        bool const blue = c.r == 0 && c.g == 0 && c.b >= 50;
+        ASSERT_TRUE(c.a == 255 && (red || blue)) << int(c.r) << " " << int(c.g) << " " << int(c.b) << " " << int(c.a);
+    }
+    ColorA8 paint;
+    rig.canvas->Run([&] {
+        palette->Update();
+        paint = palette->mColor;
+    });
+    EXPECT_EQ(paint, qcolor_to_color(last));
+    EXPECT_EQ(panel->GetBasicColor(), last) << "the swatch shows the colour the brushes paint with";
 }
 
 TEST(ColorPanel, APickWhileThePickerIsHeldEndsTheHoldOnTheLastPaintBrush)

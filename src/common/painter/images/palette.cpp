@@ -4,6 +4,37 @@
 #include <QPointer>
 #include <QThread>
 
+namespace {
+
+std::uint32_t pack(ColorA8 c)
+{
+    return std::uint32_t(c.b) | std::uint32_t(c.g) << 8 | std::uint32_t(c.r) << 16 | std::uint32_t(c.a) << 24;
+}
+
+ColorA8 unpack(std::uint32_t w)
+{
+    return ColorA8((unsigned char)(w & 255), (unsigned char)(w >> 8 & 255), (unsigned char)(w >> 16 & 255),
+                   (unsigned char)(w >> 24));
+}
+
+} // namespace
+
+void BasicColorRequest::Set(ColorA8 colour)
+{
+    mColour.store(pack(colour), std::memory_order_release);
+    mPending.store(true, std::memory_order_release);
+}
+
+ColorA8 BasicColorRequest::Get() const
+{
+    return unpack(mColour.load(std::memory_order_acquire));
+}
+
+bool BasicColorRequest::Take()
+{
+    return mPending.exchange(false, std::memory_order_acq_rel);
+}
+
 Palette::Palette()
     : mDelayedEvents("")
 {
@@ -42,8 +73,18 @@ Palette::Palette()
 
 Palette::~Palette() = default;
 
+void Palette::SetBasicColor(ColorA8 colour)
+{
+    mpBasicColorRequest->Set(colour);
+    if (QThread::currentThread() == thread())
+        mColor = colour;
+}
+
 void Palette::Update()
 {
+    // A request that raced this one is still pending and lands next time.
+    if (mpBasicColorRequest->Take())
+        mColor = mpBasicColorRequest->Get();
     mParameters.UpdateTargetVars();
     mDelayedEvents.Process();
 }

@@ -2,7 +2,10 @@
 
 #include <QObject>
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "common/core/gradient.h"
@@ -11,6 +14,21 @@
 #include "parameters/parameters.h"
 
 
+// The basic colour last asked for, from any thread. It outlives the palette
+// for whoever shows it later (the colour swatch, on the GUI thread).
+class BasicColorRequest
+{
+public:
+    void Set(ColorA8 colour);
+    ColorA8 Get() const;
+    // True once after each Set: there is a colour to land.
+    bool Take();
+
+private:
+    std::atomic<std::uint32_t> mColour{0};
+    std::atomic<bool> mPending{false};
+};
+
 // The painter's stroke colours: one basic colour, or a table of COLOR_COUNT
 // colours sampled from the user's gradient that a brush walks over time or
 // indexes per particle, with the switches and the Corona curve settings.
@@ -18,7 +36,8 @@
 // The palette belongs to the painter thread. Parameter values set from other
 // threads reach the members only at Update, which the painter calls at the
 // start of every brush step; ParameterChanged is emitted on the palette's
-// thread. mColor alone is written from the GUI thread directly.
+// thread. The basic colour follows the same rule through SetBasicColor, so a
+// brush step never sees it change under it and never a colour half written.
 class Palette : public QObject
 {
     Q_OBJECT
@@ -36,13 +55,22 @@ public:
     // The whole table with the gradient on, else the basic colour alone.
     std::vector<ColorA8> GetGradientOrBasicColorAsVector() const;
 
+    // Asks for a new basic colour: on the palette's own thread it is mColor
+    // at once, from any other at the next Update. The latest request wins.
+    void SetBasicColor(ColorA8 colour);
+    // The latest basic colour asked for, safe from any thread: mColor once
+    // the requests made so far have landed.
+    ColorA8 GetRequestedBasicColor() const { return mpBasicColorRequest->Get(); }
+    std::shared_ptr<BasicColorRequest const> GetBasicColorRequest() const { return mpBasicColorRequest; }
+
     // Queues work for the next Update.
     void AddDelayedEvent(std::function<void()> const& function, bool runNow);
 
     // Exactly COLOR_COUNT straight colours, opaque white until filled.
     std::vector<ColorA8> mColors = std::vector<ColorA8>(COLOR_COUNT, ColorA8(255, 255, 255, 255));
     // The basic colour, the stroke colour while the gradient is off;
-    // transparent black until the painter sets it.
+    // transparent black until the painter sets it. Read and written on the
+    // palette's thread only; other threads go through SetBasicColor.
     ColorA8 mColor = ColorA8(0, 0, 0, 0);
     int mSize = COLOR_COUNT;
     // Mirrors of the parameters, current as of the last Update.
@@ -63,4 +91,7 @@ public:
 
 signals:
     void ParameterChanged(Parameter* parameter);
+
+private:
+    std::shared_ptr<BasicColorRequest> const mpBasicColorRequest = std::make_shared<BasicColorRequest>();
 };

@@ -4,6 +4,7 @@
 
 #include <QThread>
 
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -105,6 +106,32 @@ TEST(Palette, DelayedWorkRunsAtUpdateInOrder)
     EXPECT_EQ(ran, (std::vector<int>{1, 2}));
     palette.Update();
     EXPECT_EQ(ran.size(), 2u);
+}
+
+TEST(Palette, ABasicColourAskedForFromAnotherThreadLandsAtUpdateTheLatestRequestWinning)
+{
+    Palette palette;
+    ColorA8 const red(0, 0, 255, 255), blue(255, 0, 0, 255), green(0, 255, 0, 255);
+    palette.SetBasicColor(red);
+    EXPECT_EQ(palette.mColor, red) << "on the palette's own thread at once";
+
+    std::thread([&] {
+        palette.SetBasicColor(green);
+        palette.SetBasicColor(blue);
+    }).join();
+    EXPECT_EQ(palette.mColor, red) << "not under a brush step";
+    EXPECT_EQ(palette.GetRequestedBasicColor(), blue);
+    palette.Update();
+    EXPECT_EQ(palette.mColor, blue);
+
+    // The request outlives the palette for a swatch that reads it later.
+    std::shared_ptr<BasicColorRequest const> request;
+    {
+        Palette gone;
+        gone.SetBasicColor(green);
+        request = gone.GetBasicColorRequest();
+    }
+    EXPECT_EQ(request->Get(), green);
 }
 
 } // namespace
