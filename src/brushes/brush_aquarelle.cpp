@@ -143,6 +143,15 @@ void BrushAquarelle::DecreaseBrushSize()
     size->SetInputValue(float(it != steps.begin() ? *(it - 1) : steps.front()));
 }
 
+float BrushAquarelle::GetCursorScale(AffineTransformMapper const& view) const
+{
+    // A view that shows nothing gets the smallest circle.
+    double const zoom = view.sx;
+    if (!(zoom > 0.0) || !std::isfinite(zoom))
+        return 0.0f;
+    return float(1.0 / zoom);
+}
+
 BrushCursorShape const* BrushAquarelle::GenerateCursor(Coord2d<float> centre, float scale)
 {
     constexpr float kPi = 3.14159265f;
@@ -201,7 +210,7 @@ BoundingBox<int> BrushAquarelle::DrawCursor(QPainter* painter, Coord2d<float> po
                                             AffineTransformMapper const& view, Image const* background,
                                             int outsideColor)
 {
-    BrushCursorShape const* const shape = GenerateCursor(position, float(view.sx));
+    BrushCursorShape const* const shape = GenerateCursor(position, GetCursorScale(view));
     if (!shape || shape->mCount == 0)
         return BoundingBox<int>();
     QPen pen;

@@ -52,6 +52,10 @@ public:
     void IncreaseBrushSize() override;
     void DecreaseBrushSize() override;
     BrushCursorShape const* GenerateCursor(Coord2d<float> centre, float scale) override;
+    // The canvas length one pixel of the view spans (the inverse of its
+    // zoom), which GenerateCursor divides SIZE by: the circle on screen is
+    // as wide as the mark on the canvas at any zoom.
+    float GetCursorScale(AffineTransformMapper const& view) const override;
     // The stroke step (brush_aquarelle_stroke.cpp).
     void UpdateInternal(AffineTransformMapper const& view) override;
     void StartDrawingInternal(AffineTransformMapper const& view) override;

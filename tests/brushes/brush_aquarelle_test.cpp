@@ -132,6 +132,39 @@ TEST(BrushAquarelle, CursorIsLightOverDarkPaintAndDarkOverLightPaper)
     EXPECT_EQ(drawn_reds(target), std::set<int>{0});
 }
 
+TEST(BrushAquarelle, CursorOnTheViewIsAsWideAsTheSizeOnTheCanvasAtEveryZoom)
+{
+    // The canvas widget hands the brush its view (canvas to widget); the
+    // circle has radius 0.9 x SIZE canvas pixels, zoom x that on screen.
+    struct Row
+    {
+        double zoom;
+        int right;
+    };
+    Row const rows[] = {{0.25, 104}, {0.58, 110}, {1, 118}, {2, 136}, {4, 172}};
+    for (Row const& r : rows) {
+        SCOPED_TRACE(r.zoom);
+        TestBrush b(ToolId::AQUARELLE_ERASER, 0, 200, 20);
+        AffineTransformMapper view;
+        view.sx = view.sy = view.m11 = view.m22 = r.zoom;
+        QImage target(300, 300, QImage::Format_ARGB32);
+        target.fill(Qt::transparent);
+        QPainter painter(&target);
+        BoundingBox<int> const drawn = b.DrawCursor(&painter, Coord2d<float>(100, 100), view, nullptr, 0);
+        painter.end();
+        EXPECT_EQ(drawn.x1, r.right);
+        EXPECT_NEAR(drawn.x0, 200 - r.right, 1);
+        BoundingBox<int> const box = b.GetCursorBoundingBox(Coord2d<float>(100, 100), view);
+        EXPECT_NEAR(box.x1, r.right, 1);
+        EXPECT_NEAR(box.x0, 200 - r.right, 1);
+    }
+    // A view that shows nothing gets the smallest circle, not an endless one.
+    TestBrush b(ToolId::AQUARELLE_ERASER, 0, 200, 20);
+    AffineTransformMapper none;
+    none.sx = 0;
+    EXPECT_EQ(b.GetCursorBoundingBox(Coord2d<float>(100, 100), none), BoundingBox<int>(99, 99, 101, 101));
+}
+
 TEST(BrushAquarelle, PenUpDecidesTheFinishingTail)
 {
     struct Row

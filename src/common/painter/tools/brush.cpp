@@ -128,13 +128,13 @@ BoundingBox<int> whole_pixel_box(BrushCursorShape const* shape)
 
 BoundingBox<int> Brush::GetCursorBoundingBox(Coord2d<float> position, AffineTransformMapper const& view)
 {
-    return whole_pixel_box(GenerateCursor(position, float(view.sx)));
+    return whole_pixel_box(GenerateCursor(position, GetCursorScale(view)));
 }
 
 BoundingBox<int> Brush::DrawCursor(QPainter* painter, Coord2d<float> position, AffineTransformMapper const& view,
                                    Image const* background, int outsideColor)
 {
-    BrushCursorShape const* shape = GenerateCursor(position, float(view.sx));
+    BrushCursorShape const* shape = GenerateCursor(position, GetCursorScale(view));
     if (!shape)
         return BoundingBox<int>();
 
@@ -153,6 +153,11 @@ BoundingBox<int> Brush::DrawCursor(QPainter* painter, Coord2d<float> position, A
         painter->drawPoint(int(x), int(y));
     }
     return whole_pixel_box(shape);
+}
+
+float Brush::GetCursorScale(AffineTransformMapper const& view) const
+{
+    return float(view.sx);
 }
 
 void Brush::IncreaseBrushSize() {}

@@ -90,6 +90,9 @@ public:
     // Pen pressure, clamped to 0..1; mWacomPressure follows at the next step.
     virtual void SetPressure(float pressure);
     virtual BrushCursorShape const* GenerateCursor(Coord2d<float> position, float zoom);
+    // What GenerateCursor takes as its scale for the canvas view the cursor
+    // is drawn in (canvas to widget): the base, the view's zoom.
+    virtual float GetCursorScale(AffineTransformMapper const& view) const;
     // One painting step of the concrete brush. Steps also run while idle: a
     // brush with no work left must leave the target alone then.
     virtual void UpdateInternal(AffineTransformMapper const& view) = 0;
