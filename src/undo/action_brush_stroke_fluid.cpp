@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <stdexcept>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -14,7 +16,9 @@
 #include "debug/debug_channel_image.h"
 #include "fluid/fluid.h"
 #include "fluid/fluid_engine.h"
+#include "fluid/fluid_parallel_rows.h"
 #include "parameters/singleton.h"
+#include "undo/action_brush_stroke_fluid_compressed.h"
 #include "undo/memory_manager.h"
 
 namespace {
@@ -50,6 +54,29 @@ FluidPlaneView record_view(ActionBrushStrokeFluid_Layers const& record, int plan
     return v;
 }
 
+// Threads a record is compressed and decoded on: a share of the machine, as
+// the painter's own team goes on stepping the water meanwhile.
+int codec_threads()
+{
+    int const cores = int(std::thread::hardware_concurrency());
+    return std::max(1, std::min(4, cores / 3));
+}
+
+// Only a memory shortage is worth dropping old undo steps for.
+void with_memory_retry(std::function<void()> const& action)
+{
+    if (!retry_on_bad_alloc(action, [] { return MemoryManager::GetInstance()->FreeMemory(); }))
+        throw std::bad_alloc();
+}
+
+// A region this large of the grid is refreshed by exchanging the snapshot
+// for the spare record rather than copied out of it first.
+bool mostly_grid(BoundingBox<int> const& region, FluidEngine const& engine)
+{
+    long long const cells = (long long)region.Width() * region.Height();
+    return cells * 4 >= (long long)engine.GetStride() * engine.GetRows() * 3;
+}
+
 } // namespace
 
 // ---- ActionBrushStrokeFluid_Layers::Grid ----
@@ -77,6 +104,16 @@ void (*ActionBrushStrokeFluid_Layers::sBeforeAllocation)(std::size_t) = nullptr;
 
 void ActionBrushStrokeFluid_Layers::Resize(int width, int height)
 {
+    Allocate(width, height, true);
+}
+
+void ActionBrushStrokeFluid_Layers::Allocate(int width, int height)
+{
+    Allocate(width, height, false);
+}
+
+void ActionBrushStrokeFluid_Layers::Allocate(int width, int height, bool zero)
+{
     long long const cells = (long long)width * (long long)height;
     if (width < 0 || height < 0 || cells < 0)
         throw std::bad_array_new_length();
@@ -85,8 +122,8 @@ void ActionBrushStrokeFluid_Layers::Resize(int width, int height)
         sBeforeAllocation(n * 49);
     std::unique_ptr<std::uint32_t[]> words[kPlanes - 1];
     for (auto& w : words)
-        w.reset(new std::uint32_t[n]());
-    std::unique_ptr<std::uint8_t[]> changeMap(new std::uint8_t[n]());
+        w.reset(zero ? new std::uint32_t[n]() : new std::uint32_t[n]);
+    std::unique_ptr<std::uint8_t[]> changeMap(zero ? new std::uint8_t[n]() : new std::uint8_t[n]);
     for (int p = 0; p < kPlanes - 1; ++p)
         mWords[p] = std::move(words[p]);
     mChangeMap = std::move(changeMap);
@@ -108,9 +145,14 @@ void ActionBrushStrokeFluid_Layers::CopyFromEngine(FluidEngine& engine, Bounding
         BoundingBox<int>(originX, originY, originX + mWidth - 1, originY + mHeight - 1));
     if (b.IsEmpty())
         return;
+    FluidPlaneView views[kPlanes];
     for (int p = 0; p < kPlanes; ++p)
-        copy_plane_box_to_array(engine.Layer_GetView(L::Enum(p), 0), Plane(p), p == L::LayerChangeMap, mWidth,
-                                    originX, originY, b);
+        views[p] = engine.Layer_GetView(L::Enum(p), 0);
+    fluid_parallel_rows(b.y0, b.y1, [&](int y) {
+        for (int p = 0; p < kPlanes; ++p)
+            copy_plane_box_to_array(views[p], Plane(p), p == L::LayerChangeMap, mWidth, originX, originY,
+                                    BoundingBox<int>(b.x0, y, b.x1, y));
+    });
 }
 
 void ActionBrushStrokeFluid_Layers::CopyToEngine(FluidEngine& engine, BoundingBox<int> const& box, int originX,
@@ -146,14 +188,15 @@ void ActionBrushStrokeFluid_Layers::PlaceFrom(ActionBrushStrokeFluid_Layers cons
 void ActionBrushStrokeFluid_Layers::CopyRowsFrom(ActionBrushStrokeFluid_Layers const& source, int sx, int sy, int dx,
                                                  int dy, int w, int h)
 {
-    for (int p = 0; p < kPlanes; ++p) {
-        std::size_t const size = p == L::LayerChangeMap ? 1 : 4;
-        auto const* from = static_cast<std::uint8_t const*>(source.Plane(p));
-        auto* to = static_cast<std::uint8_t*>(Plane(p));
-        for (int row = 0; row < h; ++row)
+    fluid_parallel_rows(0, h - 1, [&](int row) {
+        for (int p = 0; p < kPlanes; ++p) {
+            std::size_t const size = p == L::LayerChangeMap ? 1 : 4;
+            auto const* from = static_cast<std::uint8_t const*>(source.Plane(p));
+            auto* to = static_cast<std::uint8_t*>(Plane(p));
             std::memcpy(to + (std::size_t(dy + row) * mWidth + dx) * size,
                         from + (std::size_t(sy + row) * source.mWidth + sx) * size, std::size_t(w) * size);
-    }
+        }
+    });
 }
 
 void ActionBrushStrokeFluid_Layers::DumpMidA(QString const& label) const
@@ -210,6 +253,84 @@ BoundingBox<int> ActionBrushStrokeFluid_Layers::ConvertGrid(BoundingBox<int> con
 void ActionBrushStrokeFluid_Snapshot::Resize(int width, int height)
 {
     mLayers.Resize(width, height);
+    // One of the old size would only be dropped at the next exchange.
+    std::lock_guard<std::mutex> lock(mpSpare->mutex);
+    mpSpare->layers.reset();
+}
+
+void ActionBrushStrokeFluid_Snapshot::Spare::GiveBack(std::unique_ptr<ActionBrushStrokeFluid_Layers> record)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        layers = std::move(record);
+        --lent;
+    }
+    returned.notify_all();
+}
+
+void ActionBrushStrokeFluid_Snapshot::Spare::Lost()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        --lent;
+    }
+    returned.notify_all();
+}
+
+std::unique_ptr<ActionBrushStrokeFluid_Layers> ActionBrushStrokeFluid_Snapshot::TakeSpare()
+{
+    std::unique_ptr<ActionBrushStrokeFluid_Layers> spare;
+    {
+        std::unique_lock<std::mutex> lock(mpSpare->mutex);
+        // The last commit's record is still being compressed out of it.
+        mpSpare->returned.wait(lock, [this] { return mpSpare->layers || mpSpare->lent == 0; });
+        spare = std::move(mpSpare->layers);
+    }
+    if (spare && spare->GetWidth() == mLayers.GetWidth() && spare->GetHeight() == mLayers.GetHeight())
+        return spare;
+    spare.reset();
+    auto made = std::make_unique<ActionBrushStrokeFluid_Layers>();
+    with_memory_retry([&] { made->Allocate(mLayers.GetWidth(), mLayers.GetHeight()); });
+    return made;
+}
+
+std::unique_ptr<ActionBrushStrokeFluid_Layers> ActionBrushStrokeFluid_Snapshot::ExchangeRefreshed(
+    FluidEngine& engine, BoundingBox<int> const& region)
+{
+    std::unique_ptr<ActionBrushStrokeFluid_Layers> next = TakeSpare();
+    int const width = mLayers.GetWidth();
+    int const rows = mLayers.GetHeight();
+    BoundingBox<int> const r = region.Intersected(BoundingBox<int>(0, 0, width - 1, rows - 1));
+    FluidPlaneView views[ActionBrushStrokeFluid_Layers::kPlanes];
+    for (int p = 0; p < ActionBrushStrokeFluid_Layers::kPlanes; ++p)
+        views[p] = engine.Layer_GetView(L::Enum(p), 0);
+    ActionBrushStrokeFluid_Layers& to = *next;
+    ActionBrushStrokeFluid_Layers const& from = mLayers;
+    fluid_parallel_rows(0, rows - 1, [&](int y) {
+        for (int p = 0; p < ActionBrushStrokeFluid_Layers::kPlanes; ++p) {
+            std::size_t const size = p == L::LayerChangeMap ? 1 : 4;
+            auto* out = static_cast<std::uint8_t*>(to.Plane(p)) + std::size_t(y) * width * size;
+            auto const* kept = static_cast<std::uint8_t const*>(from.Plane(p)) + std::size_t(y) * width * size;
+            if (r.IsEmpty() || y < r.y0 || y > r.y1) {
+                std::memcpy(out, kept, std::size_t(width) * size);
+                continue;
+            }
+            std::memcpy(out, kept, std::size_t(r.x0) * size);
+            copy_plane_box_to_array(views[p], to.Plane(p), p == L::LayerChangeMap, width, 0, 0,
+                                    BoundingBox<int>(r.x0, y, r.x1, y));
+            std::memcpy(out + std::size_t(r.x1 + 1) * size, kept + std::size_t(r.x1 + 1) * size,
+                        std::size_t(width - 1 - r.x1) * size);
+        }
+    });
+    {
+        std::lock_guard<std::mutex> lock(mpSpare->mutex);
+        ++mpSpare->lent;
+    }
+    auto previous = std::make_unique<ActionBrushStrokeFluid_Layers>();
+    previous->Swap(mLayers);
+    mLayers.Swap(*next);
+    engine.ResetChangedBBox();
+    return previous;
 }
 
 bool ActionBrushStrokeFluid_Snapshot::Fits(FluidEngine const& engine) const
@@ -240,6 +361,38 @@ void ActionBrushStrokeFluid_Snapshot::CopyAllFrom(FluidEngine* engine)
 
 // ---- ActionBrushStrokeFluid ----
 
+// The worker that compresses a record, and what it reads and makes. The
+// source is the worker's until it ends; then it goes to the spare slot, or
+// back to the action when compressing failed.
+struct ActionBrushStrokeFluid::Compression
+{
+    std::thread thread;
+    std::unique_ptr<ActionBrushStrokeFluid_Layers> source;
+    int x = 0, y = 0, width = 0, height = 0;
+    std::shared_ptr<ActionBrushStrokeFluid_Snapshot::Spare> spare;
+    std::unique_ptr<ActionBrushStrokeFluid_Compressed> result;
+
+    void Run()
+    {
+        try {
+            auto made = std::make_unique<ActionBrushStrokeFluid_Compressed>();
+            made->Encode(*source, x, y, width, height, codec_threads());
+            result = std::move(made);
+        } catch (std::exception const&) {
+            // The record stays packed, cut out of the source later; the
+            // snapshot makes itself another spare.
+            if (spare)
+                spare->Lost();
+            spare.reset();
+            return;
+        }
+        if (spare)
+            spare->GiveBack(std::move(source));
+        else
+            source.reset();
+    }
+};
+
 ActionBrushStrokeFluid::ActionBrushStrokeFluid(int layerId, LayerManager* manager, Fluid* fluid, FluidActionType type)
     : Action(ActionType::ACTION_BRUSH_STROKE_FLUID)
     , mpLayerManager(manager)
@@ -250,17 +403,112 @@ ActionBrushStrokeFluid::ActionBrushStrokeFluid(int layerId, LayerManager* manage
 {
 }
 
-ActionBrushStrokeFluid::~ActionBrushStrokeFluid() = default;
+ActionBrushStrokeFluid::~ActionBrushStrokeFluid()
+{
+    // The worker's source and result go with the job, once it has ended.
+    if (mpCompression && mpCompression->thread.joinable())
+        mpCompression->thread.join();
+}
+
+void ActionBrushStrokeFluid::StartCompression(std::unique_ptr<ActionBrushStrokeFluid_Layers> source, int x, int y,
+                                              int width, int height,
+                                              std::shared_ptr<ActionBrushStrokeFluid_Snapshot::Spare> spare)
+{
+    auto job = std::make_unique<Compression>();
+    job->source = std::move(source);
+    job->x = x;
+    job->y = y;
+    job->width = width;
+    job->height = height;
+    job->spare = std::move(spare);
+    Compression* const running = job.get();
+    mpCompression = std::move(job);
+    try {
+        running->thread = std::thread([running] { running->Run(); });
+    } catch (std::exception const&) {
+        // No thread to be had: compressed here instead.
+        running->Run();
+    }
+}
+
+void ActionBrushStrokeFluid::Settle()
+{
+    if (!mpCompression)
+        return;
+    std::unique_ptr<Compression> job = std::move(mpCompression);
+    if (job->thread.joinable())
+        job->thread.join();
+    if (job->result) {
+        mpCompressed = std::move(job->result);
+        mpLayers.reset();
+        return;
+    }
+    // Compressing failed: the record stays packed, cut out of the source
+    // when that was more than the box.
+    std::unique_ptr<ActionBrushStrokeFluid_Layers> source = std::move(job->source);
+    if (source && (job->x != 0 || job->y != 0 || source->GetWidth() != job->width
+                   || source->GetHeight() != job->height)) {
+        auto packed = std::make_unique<ActionBrushStrokeFluid_Layers>();
+        packed->Allocate(job->width, job->height);
+        packed->CopyBoxFrom(*source, BoundingBox<int>(job->x, job->y, job->x + job->width - 1,
+                                                      job->y + job->height - 1));
+        source = std::move(packed);
+    }
+    mpLayers = std::move(source);
+}
+
+void ActionBrushStrokeFluid::Compress()
+{
+    Settle();
+    if (!mpLayers || mpLayers->GetWidth() == 0 || mpLayers->GetHeight() == 0)
+        return;
+    int const w = mpLayers->GetWidth();
+    int const h = mpLayers->GetHeight();
+    mpCompressed.reset();
+    StartCompression(std::move(mpLayers), 0, 0, w, h, nullptr);
+}
+
+ActionBrushStrokeFluid_Layers& ActionBrushStrokeFluid::Raw()
+{
+    Settle();
+    if (!mpLayers) {
+        auto decoded = std::make_unique<ActionBrushStrokeFluid_Layers>();
+        if (mpCompressed)
+            with_memory_retry([&] { mpCompressed->Decode(*decoded, codec_threads()); });
+        mpLayers = std::move(decoded);
+        mpCompressed.reset();
+    }
+    return *mpLayers;
+}
+
+int ActionBrushStrokeFluid::RecordWidth()
+{
+    Settle();
+    return mpLayers ? mpLayers->GetWidth() : (mpCompressed ? mpCompressed->GetWidth() : 0);
+}
+
+ActionBrushStrokeFluid_Layers const& ActionBrushStrokeFluid::GetLayers()
+{
+    return Raw();
+}
+
+std::size_t ActionBrushStrokeFluid::GetRecordBytes()
+{
+    Settle();
+    if (mpCompressed)
+        return mpCompressed->GetBytes();
+    return mpLayers ? std::size_t(mpLayers->GetWidth()) * std::size_t(mpLayers->GetHeight()) * 49 : 0;
+}
 
 void ActionBrushStrokeFluid::FitGrid(FluidEngine& engine)
 {
     Grid const now = Grid::Of(engine);
-    if (mpLayers->GetWidth() == 0 || now == mGrid)
+    if (RecordWidth() == 0 || now == mGrid)
         return;
     // A canvas of another size has no cells that are these pixels.
     if (!now.SameCanvas(mGrid))
         throw std::runtime_error("The wet paint was recorded with another fluid engine.");
-    mBBox = mpLayers->ConvertGrid(mBBox, mGrid, now);
+    mBBox = Raw().ConvertGrid(mBBox, mGrid, now);
     mGrid = now;
 }
 
@@ -304,6 +552,12 @@ void ActionBrushStrokeFluid::Finish()
 
 void ActionBrushStrokeFluid::Finish(FluidEngine& engine)
 {
+    FillFromSnapshot(engine);
+    Compress();
+}
+
+void ActionBrushStrokeFluid::FillFromSnapshot(FluidEngine& engine)
+{
     AddBBox(engine.GetChangedBBox());
     if (mBBox.IsEmpty())
         return;
@@ -316,15 +570,38 @@ void ActionBrushStrokeFluid::Finish(FluidEngine& engine)
     // A snapshot of another engine's grid knows no "before" here: it starts
     // over from the engine, and this step then takes nothing back.
     refit(snapshot, engine);
-    // Only a memory shortage is worth dropping old undo steps for.
-    if (!retry_on_bad_alloc(
-            [&] {
-                mpLayers->Resize(mBBox.Width(), mBBox.Height());
-                mpLayers->CopyBoxFrom(snapshot.GetLayers(), mBBox);
-            },
-            [] { return MemoryManager::GetInstance()->FreeMemory(); }))
-        throw std::bad_alloc();
+    Settle();
+    if (!mpLayers)
+        mpLayers = std::make_unique<ActionBrushStrokeFluid_Layers>();
+    mpCompressed.reset();
+    // Every cell is copied over: nothing to clear first.
+    with_memory_retry([&] {
+        mpLayers->Allocate(mBBox.Width(), mBBox.Height());
+        mpLayers->CopyBoxFrom(snapshot.GetLayers(), mBBox);
+    });
     mGrid = Grid::Of(engine);
+}
+
+void ActionBrushStrokeFluid::Commit(FluidEngine& engine)
+{
+    ActionBrushStrokeFluid_Snapshot& snapshot = Singleton<ActionBrushStrokeFluid_Snapshot>::GetInstance();
+    AddBBox(engine.GetChangedBBox());
+    mBBox = mBBox.Intersected(grid_box(engine));
+    refit(snapshot, engine);
+    if (mBBox.IsEmpty() || !mostly_grid(mBBox, engine)) {
+        FillFromSnapshot(engine);
+        snapshot.CopyBBoxFrom(&engine, mBBox);
+        Compress();
+        return;
+    }
+    // The snapshot's planes are the record's "before" as they stand.
+    Settle();
+    std::unique_ptr<ActionBrushStrokeFluid_Layers> before;
+    with_memory_retry([&] { before = snapshot.ExchangeRefreshed(engine, mBBox); });
+    mpLayers.reset();
+    mpCompressed.reset();
+    mGrid = Grid::Of(engine);
+    StartCompression(std::move(before), mBBox.x0, mBBox.y0, mBBox.Width(), mBBox.Height(), snapshot.GetSpare());
 }
 
 void ActionBrushStrokeFluid::ExtendToChangedBBox()
@@ -337,12 +614,13 @@ void ActionBrushStrokeFluid::ExtendToChangedBBox()
     if (changed == mBBox)
         return;
 
+    Raw();
     std::unique_ptr<ActionBrushStrokeFluid_Layers> old = std::move(mpLayers);
     BoundingBox<int> const oldBox = mBBox;
     mpLayers = std::make_unique<ActionBrushStrokeFluid_Layers>();
     AddBBox(changed);
     try {
-        Finish();
+        FillFromSnapshot(*engine);
     } catch (...) {
         // Still the action it was.
         mpLayers = std::move(old);
@@ -351,6 +629,8 @@ void ActionBrushStrokeFluid::ExtendToChangedBBox()
     }
     if (!oldBox.IsEmpty() && old->GetWidth() > 0)
         mpLayers->PlaceFrom(*old, oldBox.x0 - mBBox.x0, oldBox.y0 - mBBox.y0);
+    old.reset();
+    Compress();
 }
 
 void ActionBrushStrokeFluid::SwapWithEngine()
@@ -359,7 +639,10 @@ void ActionBrushStrokeFluid::SwapWithEngine()
     if (!engine)
         return;
     FitGrid(*engine);
-    if (mBBox.IsEmpty() || mpLayers->GetWidth() != mBBox.Width() || mpLayers->GetHeight() != mBBox.Height())
+    if (mBBox.IsEmpty())
+        return;
+    ActionBrushStrokeFluid_Layers& record = Raw();
+    if (record.GetWidth() != mBBox.Width() || record.GetHeight() != mBBox.Height())
         return;
 
     ActionBrushStrokeFluid_Snapshot& snapshot = Singleton<ActionBrushStrokeFluid_Snapshot>::GetInstance();
@@ -367,15 +650,11 @@ void ActionBrushStrokeFluid::SwapWithEngine()
 
     // What the snapshot holds over the box becomes the kept state.
     auto kept = std::make_unique<ActionBrushStrokeFluid_Layers>();
-    // Only a memory shortage is worth dropping old undo steps for.
-    if (!retry_on_bad_alloc(
-            [&] {
-                kept->Resize(mBBox.Width(), mBBox.Height());
-                kept->CopyBoxFrom(snapshot.GetLayers(), mBBox);
-            },
-            [] { return MemoryManager::GetInstance()->FreeMemory(); }))
-        throw std::bad_alloc();
-    mpLayers->CopyToEngine(*engine, mBBox, mBBox.x0, mBBox.y0);
+    with_memory_retry([&] {
+        kept->Allocate(mBBox.Width(), mBBox.Height());
+        kept->CopyBoxFrom(snapshot.GetLayers(), mBBox);
+    });
+    record.CopyToEngine(*engine, mBBox, mBBox.x0, mBBox.y0);
     mpLayers = std::move(kept);
 
     snapshot.CopyAllFrom(engine);
@@ -383,6 +662,7 @@ void ActionBrushStrokeFluid::SwapWithEngine()
     fill_plane(engine->Layer_GetView(L::LayerChangeMap, 2), 1);
     copy_plane_box(engine->Layer_GetView(L::LayerTemp1, 2), engine->Layer_GetView(L::LayerU, 0), mBBox);
     copy_plane_box(engine->Layer_GetView(L::LayerTemp2, 2), engine->Layer_GetView(L::LayerV, 0), mBBox);
+    Compress();
 }
 
 void ActionBrushStrokeFluid::UndoRedo()

@@ -1,15 +1,18 @@
 #pragma once
 
 #include <QString>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "fluid/fluid_action_type.h"
 #include "fluid/fluid_layer_type.h"
 #include "parameters/bounding_box.h"
 #include "undo/action.h"
 
+class ActionBrushStrokeFluid_Compressed;
 class Fluid;
 class FluidEngine;
 class LayerManager;
@@ -53,6 +56,9 @@ public:
     // Every plane width x height, zero. Nothing changes when an allocation
     // fails; a negative size throws std::bad_array_new_length.
     void Resize(int width, int height);
+    // The same with the planes left as the allocator gives them, for a
+    // record whose every cell is written next.
+    void Allocate(int width, int height);
 
     int GetWidth() const { return mWidth; }
     int GetHeight() const { return mHeight; }
@@ -87,6 +93,7 @@ public:
     static void (*sBeforeAllocation)(std::size_t bytes);
 
 private:
+    void Allocate(int width, int height, bool zero);
     // Rows of the (already clipped) box at (sx, sy) of the source to (dx, dy) here, every plane.
     void CopyRowsFrom(ActionBrushStrokeFluid_Layers const& source, int sx, int sy, int dx, int dy, int w, int h);
 
@@ -115,8 +122,33 @@ public:
 
     ActionBrushStrokeFluid_Layers const& GetLayers() const { return mLayers; }
 
+    // Refreshes the region (inside the grid the snapshot fits) into a second
+    // record that takes the snapshot's place, the rest of it copied over;
+    // returns the record that was the snapshot, planes as they were. One
+    // pass over the grid on the painter's threads, so that a commit over
+    // most of a wet sheet copies its planes once. The second record is the
+    // spare one (Spare), made on first use.
+    std::unique_ptr<ActionBrushStrokeFluid_Layers> ExchangeRefreshed(FluidEngine& engine, BoundingBox<int> const& region);
+    // A record ExchangeRefreshed returned, handed back from any thread once
+    // it is no longer needed; or word that it will not come back.
+    struct Spare
+    {
+        std::mutex mutex;
+        std::condition_variable returned;
+        std::unique_ptr<ActionBrushStrokeFluid_Layers> layers;
+        int lent = 0;
+
+        void GiveBack(std::unique_ptr<ActionBrushStrokeFluid_Layers> record);
+        void Lost();
+    };
+    std::shared_ptr<Spare> const& GetSpare() const { return mpSpare; }
+
 private:
+    // Waits while the spare is lent out; one of the snapshot's size.
+    std::unique_ptr<ActionBrushStrokeFluid_Layers> TakeSpare();
+
     ActionBrushStrokeFluid_Layers mLayers;
+    std::shared_ptr<Spare> mpSpare = std::make_shared<Spare>();
 };
 
 // An undoable change of the wet layer: a stroke, a whole-sheet wetting or
@@ -150,11 +182,18 @@ public:
     void AddBBox(BoundingBox<int> const& box);
     // Adds the engine's changed box and fills the record from the snapshot.
     // Out of memory it drops old undo steps and tries again while any go;
-    // then the exception passes on.
+    // then the exception passes on. The record is compressed on a worker
+    // thread afterwards; whatever reads it waits for that.
     void Finish();
     // The same against an engine that is no longer the fluid's current one
     // but whose grid the snapshot and the box still are in.
     void Finish(FluidEngine& engine);
+    // Finish, then the snapshot refreshed over the box (and the engine's
+    // changed box, which is emptied), as a commit of a step does. Over most
+    // of the grid the snapshot's planes become the record (compressed on the
+    // worker) and the spare record takes the engine's, so the painter copies
+    // the planes once.
+    void Commit(FluidEngine& engine);
     // Widens the action to what the engine changed since the last snapshot
     // refresh; inside the old box the kept planes stay.
     void ExtendToChangedBBox();
@@ -164,10 +203,28 @@ public:
     int GetLayerId() const { return mLayerId; }
     FluidActionType GetFluidActionType() const { return mFluidActionType; }
     BoundingBox<int> GetBBox() const { return mBBox; }
-    ActionBrushStrokeFluid_Layers const& GetLayers() const { return *mpLayers; }
+    // The record, packed (decoded when it was compressed).
+    ActionBrushStrokeFluid_Layers const& GetLayers();
+    // The bytes the record keeps once the worker has finished.
+    std::size_t GetRecordBytes();
 
 private:
     using Grid = ActionBrushStrokeFluid_Layers::Grid;
+    struct Compression;
+
+    // The old Finish: the record filled, packed, from the snapshot.
+    void FillFromSnapshot(FluidEngine& engine);
+    // Hands the packed record to the worker.
+    void Compress();
+    // Starts the worker on the box (x, y, width x height) of source, which it
+    // owns until it ends; it then hands source to spare when given one.
+    void StartCompression(std::unique_ptr<ActionBrushStrokeFluid_Layers> source, int x, int y, int width, int height,
+                          std::shared_ptr<ActionBrushStrokeFluid_Snapshot::Spare> spare);
+    // Waits for the worker and takes its result.
+    void Settle();
+    // The record packed in mpLayers, decoded when needed.
+    ActionBrushStrokeFluid_Layers& Raw();
+    int RecordWidth();
 
     FluidEngine* Engine() const;
     // A record filled in another engine's grid is converted into this one's;
@@ -180,7 +237,11 @@ private:
     Fluid* mpFluid;
     FluidActionType mFluidActionType;
     BoundingBox<int> mBBox;
+    // The record: packed, or compressed once the worker has finished; while
+    // it runs, mpCompression owns what it reads.
     std::unique_ptr<ActionBrushStrokeFluid_Layers> mpLayers;
+    std::unique_ptr<ActionBrushStrokeFluid_Compressed> mpCompressed;
+    std::unique_ptr<Compression> mpCompression;
     // Where the box and the record's cells are.
     Grid mGrid;
 };

@@ -90,18 +90,16 @@ void FluidUndoRecorder::CommitPending(FluidEngine& engine)
 {
     std::unique_ptr<ActionBrushStrokeFluid> action = std::move(mpPending);
     try {
-        action->Finish(engine);
+        // The snapshot is refreshed with it: the commit's one pass over the planes.
+        action->Commit(engine);
     } catch (std::exception const&) {
         // Without its "before" state no later step could be undone either.
         if (mpActions)
             mpActions->Clear();
         return;
     }
-    BoundingBox<int> const box = action->GetBBox();
     if (mpActions)
         mpActions->Add(std::move(action));
-    if (CurrentWetLayer())
-        snapshot().CopyBBoxFrom(&engine, box);
 }
 
 void FluidUndoRecorder::EngineSwitched(FluidEngine& previous)
@@ -126,7 +124,7 @@ void FluidUndoRecorder::CreateActionFluid(FluidActionType::Enum type)
     auto action = std::make_unique<ActionBrushStrokeFluid>(layer->GetId(), mpLayerManager, mpFluid, type);
     action->AddBBox(engine->GetBBox());
     try {
-        action->Finish();
+        action->Commit(*engine);
     } catch (std::exception const&) {
         if (mpActions)
             mpActions->Clear();
@@ -134,6 +132,7 @@ void FluidUndoRecorder::CreateActionFluid(FluidActionType::Enum type)
     }
     if (mpActions)
         mpActions->Add(std::move(action));
+    // The rest of the grid too, as a whole-sheet change asks.
     UpdateOldSnapPix();
 }
 

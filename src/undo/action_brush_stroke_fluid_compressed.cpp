@@ -1,0 +1,135 @@
+#include "undo/action_brush_stroke_fluid_compressed.h"
+
+#include <zstd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <new>
+#include <thread>
+
+#include "undo/action_brush_stroke_fluid.h"
+
+namespace {
+
+constexpr int kPlanes = ActionBrushStrokeFluid_Layers::kPlanes;
+constexpr int kChangeMap = kPlanes - 1;
+// The fastest level: the record is made while the painter goes on painting.
+constexpr int kLevel = 1;
+
+std::size_t element_bytes(int plane)
+{
+    return plane == kChangeMap ? 1 : 4;
+}
+
+// Runs job(i) for i = 0 .. count - 1 on up to threads threads; the first
+// exception of any job is thrown on once all have stopped.
+template <class Job>
+void for_each_band(int count, int threads, Job const& job)
+{
+    std::atomic<int> next{0};
+    std::exception_ptr failure;
+    std::mutex failureMutex;
+    auto work = [&] {
+        for (int i = next++; i < count; i = next++) {
+            try {
+                job(i);
+            } catch (...) {
+                std::lock_guard<std::mutex> lock(failureMutex);
+                if (!failure)
+                    failure = std::current_exception();
+                next = count;
+            }
+        }
+    };
+    int const helpers = std::max(0, std::min(threads, count) - 1);
+    std::vector<std::thread> team;
+    team.reserve(std::size_t(helpers));
+    try {
+        for (int t = 0; t < helpers; ++t)
+            team.emplace_back(work);
+    } catch (...) {
+        // Fewer helpers then; this thread does the rest.
+    }
+    work();
+    for (std::thread& t : team)
+        t.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+} // namespace
+
+void ActionBrushStrokeFluid_Compressed::Encode(ActionBrushStrokeFluid_Layers const& source, int x, int y, int width,
+                                               int height, int threads)
+{
+    int const bandsPerPlane = (height + kBandRows - 1) / kBandRows;
+    std::vector<std::vector<std::uint8_t>> bands(std::size_t(kPlanes) * std::size_t(std::max(0, bandsPerPlane)));
+    int const sourceWidth = source.GetWidth();
+    for_each_band(int(bands.size()), threads, [&](int i) {
+        int const plane = i / bandsPerPlane;
+        int const band = i % bandsPerPlane;
+        int const row0 = band * kBandRows;
+        int const rows = std::min(kBandRows, height - row0);
+        std::size_t const size = element_bytes(plane);
+        std::size_t const cells = std::size_t(width) * std::size_t(rows);
+        auto const* from = static_cast<std::uint8_t const*>(source.Plane(plane));
+        std::vector<std::uint8_t> lanes(cells * size);
+        // Byte b of every word of the band, lane after lane.
+        for (int r = 0; r < rows; ++r) {
+            std::uint8_t const* row = from + (std::size_t(y + row0 + r) * sourceWidth + std::size_t(x)) * size;
+            std::size_t const at = std::size_t(r) * width;
+            if (size == 1) {
+                std::memcpy(lanes.data() + at, row, std::size_t(width));
+                continue;
+            }
+            for (int c = 0; c < width; ++c)
+                for (std::size_t b = 0; b < 4; ++b)
+                    lanes[b * cells + at + std::size_t(c)] = row[std::size_t(c) * 4 + b];
+        }
+        std::vector<std::uint8_t> packed(ZSTD_compressBound(lanes.size()));
+        std::size_t const n = ZSTD_compress(packed.data(), packed.size(), lanes.data(), lanes.size(), kLevel);
+        if (ZSTD_isError(n))
+            throw std::bad_alloc();
+        packed.resize(n);
+        packed.shrink_to_fit();
+        bands[std::size_t(i)] = std::move(packed);
+    });
+    std::size_t bytes = 0;
+    for (auto const& b : bands)
+        bytes += b.size();
+    mBands = std::move(bands);
+    mWidth = width;
+    mHeight = height;
+    mBytes = bytes;
+}
+
+void ActionBrushStrokeFluid_Compressed::Decode(ActionBrushStrokeFluid_Layers& into, int threads) const
+{
+    into.Allocate(mWidth, mHeight);
+    int const bandsPerPlane = BandCount();
+    for_each_band(int(mBands.size()), threads, [&](int i) {
+        int const plane = i / bandsPerPlane;
+        int const row0 = (i % bandsPerPlane) * kBandRows;
+        int const rows = std::min(kBandRows, mHeight - row0);
+        std::size_t const size = element_bytes(plane);
+        std::size_t const cells = std::size_t(mWidth) * std::size_t(rows);
+        auto* to = static_cast<std::uint8_t*>(into.Plane(plane)) + std::size_t(row0) * mWidth * size;
+        std::vector<std::uint8_t> const& packed = mBands[std::size_t(i)];
+        if (size == 1) {
+            std::size_t const n = ZSTD_decompress(to, cells, packed.data(), packed.size());
+            if (ZSTD_isError(n) || n != cells)
+                throw std::runtime_error("A wet paint undo step is damaged.");
+            return;
+        }
+        std::vector<std::uint8_t> lanes(cells * 4);
+        std::size_t const n = ZSTD_decompress(lanes.data(), lanes.size(), packed.data(), packed.size());
+        if (ZSTD_isError(n) || n != lanes.size())
+            throw std::runtime_error("A wet paint undo step is damaged.");
+        for (std::size_t k = 0; k < cells; ++k)
+            for (std::size_t b = 0; b < 4; ++b)
+                to[k * 4 + b] = lanes[b * cells + k];
+    });
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class ActionBrushStrokeFluid_Layers;
+
+// The 13 planes of a box of a plane record kept compressed, bit for bit.
+// Each plane is cut into bands of kBandRows rows, compressed one by one: the
+// 32-bit words of a band are first taken apart into their four byte lanes,
+// since the sign and exponent bytes of neighbouring cells mostly agree and
+// the water's velocity repeats with the paper's grain, so a wet sheet
+// compresses several times over while a dry one (planes of zeros) comes to
+// almost nothing. Bands are independent, so several threads share the work
+// and give the same bytes as one.
+class ActionBrushStrokeFluid_Compressed
+{
+public:
+    static constexpr int kBandRows = 64;
+
+    // The box (x, y, width x height, in the source's cells) of every plane of
+    // source, on up to threads threads. Throws std::bad_alloc when memory runs
+    // out, leaving this as it was.
+    void Encode(ActionBrushStrokeFluid_Layers const& source, int x, int y, int width, int height, int threads);
+    // Into a packed record of the encoded size (allocated without clearing,
+    // every cell is written). Throws std::bad_alloc when memory runs out.
+    void Decode(ActionBrushStrokeFluid_Layers& into, int threads) const;
+
+    int GetWidth() const { return mWidth; }
+    int GetHeight() const { return mHeight; }
+    bool IsEmpty() const { return mBands.empty(); }
+    // The bytes kept.
+    std::size_t GetBytes() const { return mBytes; }
+
+private:
+    int BandCount() const { return (mHeight + kBandRows - 1) / kBandRows; }
+
+    std::vector<std::vector<std::uint8_t>> mBands; // plane by plane, bands top down
+    int mWidth = 0;
+    int mHeight = 0;
+    std::size_t mBytes = 0;
+};
