@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <new>
 #include <sstream>
 
@@ -73,44 +74,145 @@ TEST_P(ActionBrushStrokeFluidOnEngine, NothingChangedGivesAnInvalidActionTheStac
     EXPECT_EQ(art.actions.GetCount(), 0);
 }
 
+// A box of a small sheet, and a sheet wetted all over whose every cell the
+// stroke changes, as water everywhere does: that commit takes the snapshot's
+// planes as its record and refreshes the snapshot in their place.
+struct PaintedRow
+{
+    char const* what;
+    int width, height;
+    bool wholeSheet;
+};
+
+PaintedRow const kPaintedRows[] = {
+    {"a painted box", 20, 14, false},
+    {"the whole wet sheet", 150, 140, true},
+};
+
 TEST_P(ActionBrushStrokeFluidOnEngine, UndoRedoUndoOverAPaintedBoxGivesTheRecordedStatesBitForBit)
 {
-    std::mt19937 rng(1);
-    UndoArtwork art(20, 14, GetParam());
+    for (PaintedRow const& row : kPaintedRows) {
+        SCOPED_TRACE(row.what);
+        std::mt19937 rng(1);
+        UndoArtwork art(row.width, row.height, GetParam());
+        scribble(art.Engine(), grid_of(art.Engine()), rng);
+        art.recorder.UpdateOldSnapPix();
+        PlaneRecord const before = state(art);
+
+        BoundingBox<int> const box = row.wholeSheet ? grid_of(art.Engine()) : art.Cells(2, 1, 11, 7);
+        art.Stroke(box, rng);
+        ASSERT_EQ(art.actions.GetCount(), 1);
+        auto* action = dynamic_cast<ActionBrushStrokeFluid*>(art.actions.GetCurrentAction());
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->GetBBox(), box);
+        EXPECT_EQ(action->GetLayers().GetWidth(), box.Width());
+        EXPECT_EQ(action->GetLayers().GetHeight(), box.Height());
+        PlaneRecord const after = state(art);
+        ASSERT_FALSE(after == before);
+        // The commit refreshed the snapshot over the box.
+        EXPECT_TRUE(snapshot_equals_engine(art));
+
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_NE(art.actions.Undo(), nullptr);
+            EXPECT_TRUE(state(art) == before) << "undo " << round;
+            EXPECT_TRUE(change_map_all(art.Engine(), 1));
+            EXPECT_TRUE(art.Engine().GetChangedBBox().IsEmpty());
+            EXPECT_EQ(art.Engine().GetUpdateBBox(), art.Engine().GetBBox());
+            EXPECT_TRUE(snapshot_equals_engine(art));
+            // The scratch planes hold the velocity of the box.
+            EXPECT_TRUE(capture(art.Engine(), box, 1).words[0] ==
+                        capture(art.Engine(), box, 14).words[L::LayerTemp1]);
+
+            if (round == 0) {
+                ASSERT_NE(art.actions.Redo(), nullptr);
+                EXPECT_TRUE(state(art) == after);
+                EXPECT_TRUE(change_map_all(art.Engine(), 1));
+                EXPECT_TRUE(snapshot_equals_engine(art));
+            }
+        }
+    }
+}
+
+// Steps whose boxes grow to the whole sheet and shrink again, taken back
+// and done again in turn: each undo gives the state before its step, each
+// redo the state after it, bit for bit, whichever way each was recorded.
+TEST_P(ActionBrushStrokeFluidOnEngine, StepsOverBoxesOfEverySizeUndoAndRedoInTurn)
+{
+    std::mt19937 rng(31);
+    UndoArtwork art(130, 100, GetParam());
     scribble(art.Engine(), grid_of(art.Engine()), rng);
     art.recorder.UpdateOldSnapPix();
-    PlaneRecord const before = state(art);
+    BoundingBox<int> const grid = grid_of(art.Engine());
+    int const w = art.Engine().GetWidth(), h = art.Engine().GetHeight();
 
-    BoundingBox<int> const box = art.Cells(2, 1, 11, 7);
-    art.Stroke(box, rng);
-    ASSERT_EQ(art.actions.GetCount(), 1);
-    auto* action = dynamic_cast<ActionBrushStrokeFluid*>(art.actions.GetCurrentAction());
-    ASSERT_NE(action, nullptr);
-    EXPECT_EQ(action->GetBBox(), box);
-    EXPECT_EQ(action->GetLayers().GetWidth(), 10);
-    EXPECT_EQ(action->GetLayers().GetHeight(), 7);
-    PlaneRecord const after = state(art);
-    ASSERT_FALSE(after == before);
-    // The commit refreshed the snapshot over the box.
-    EXPECT_TRUE(snapshot_equals_engine(art));
-
-    for (int round = 0; round < 2; ++round) {
-        ASSERT_NE(art.actions.Undo(), nullptr);
-        EXPECT_TRUE(state(art) == before) << "undo " << round;
-        EXPECT_TRUE(change_map_all(art.Engine(), 1));
-        EXPECT_TRUE(art.Engine().GetChangedBBox().IsEmpty());
-        EXPECT_EQ(art.Engine().GetUpdateBBox(), art.Engine().GetBBox());
-        EXPECT_TRUE(snapshot_equals_engine(art));
-        // The scratch planes hold the velocity of the box.
-        EXPECT_TRUE(capture(art.Engine(), box, 1).words[0] ==
-                    capture(art.Engine(), box, 14).words[L::LayerTemp1]);
-
-        if (round == 0) {
-            ASSERT_NE(art.actions.Redo(), nullptr);
-            EXPECT_TRUE(state(art) == after);
-            EXPECT_TRUE(change_map_all(art.Engine(), 1));
-            EXPECT_TRUE(snapshot_equals_engine(art));
+    enum class Kind
+    {
+        Painted,
+        Untouched,
+    };
+    struct Step
+    {
+        char const* what;
+        BoundingBox<int> box;
+        Kind kind;
+    };
+    Step const steps[] = {
+        {"a small stroke", art.Cells(3, 4, 20, 30), Kind::Painted},
+        {"the whole sheet", grid, Kind::Painted},
+        {"the whole sheet, nothing changed", grid, Kind::Untouched},
+        {"over the grid's edge", art.Cells(-20, -20, w + 20, h + 20), Kind::Painted},
+        {"half the sheet", art.Cells(0, 0, w / 2, h - 1), Kind::Painted},
+        {"the whole sheet again", grid, Kind::Painted},
+    };
+    std::vector<PlaneRecord> states{state(art)};
+    for (Step const& step : steps) {
+        if (step.kind == Kind::Painted) {
+            art.Stroke(step.box, rng);
+        } else {
+            art.recorder.StartStroke(false);
+            art.Engine().mProcessBBox = step.box;
+            art.recorder.AfterBrushStep(false);
         }
+        states.push_back(state(art));
+    }
+    ASSERT_EQ(art.actions.GetCount(), int(std::size(steps)));
+    // Nothing changed: that step holds the sheet as it is.
+    EXPECT_TRUE(states[3] == states[2]);
+
+    for (int i = int(std::size(steps)) - 1; i >= 0; --i) {
+        ASSERT_NE(art.actions.Undo(), nullptr) << steps[i].what;
+        EXPECT_TRUE(state(art) == states[std::size_t(i)]) << "undo " << steps[i].what;
+        EXPECT_TRUE(snapshot_equals_engine(art)) << steps[i].what;
+    }
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        ASSERT_NE(art.actions.Redo(), nullptr) << steps[i].what;
+        EXPECT_TRUE(state(art) == states[i + 1]) << "redo " << steps[i].what;
+    }
+}
+
+// A step dropped while its record is still being compressed, and a snapshot
+// resized meanwhile: the record is freed once, the spare record is given
+// back or made anew, and the next steps undo as ever.
+TEST_P(ActionBrushStrokeFluidOnEngine, AStepDroppedWhileItsRecordIsMadeLeavesTheNextOnesWhole)
+{
+    std::mt19937 rng(32);
+    UndoArtwork art(120, 90, GetParam());
+    BoundingBox<int> const grid = grid_of(art.Engine());
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        art.Stroke(grid, rng);
+        art.actions.Clear();
+        if (round == 1)
+            // A snapshot of another size, refit at the next commit.
+            art.Snapshot().Resize(5, 5);
+        art.recorder.UpdateOldSnapPix();
+        PlaneRecord const before = state(art);
+        art.Stroke(grid, rng);
+        PlaneRecord const after = state(art);
+        ASSERT_NE(art.actions.Undo(), nullptr);
+        EXPECT_TRUE(state(art) == before);
+        ASSERT_NE(art.actions.Redo(), nullptr);
+        EXPECT_TRUE(state(art) == after);
     }
 }
 

@@ -154,11 +154,11 @@ struct UndoArtwork : WetArtwork
     }
 
     // A stroke as the painter drives it: press, brush passes that change the
-    // cells of box, release, commit.
+    // cells of box (those in the grid), release, commit.
     void Stroke(BoundingBox<int> const& box, std::mt19937& rng, bool touch = false)
     {
         recorder.StartStroke(touch);
-        scribble(Engine(), box, rng);
+        scribble(Engine(), box.Intersected(grid_of(Engine())), rng);
         Engine().mProcessBBox = box;
         recorder.AfterBrushStep(true);
         recorder.AfterBrushStep(false);

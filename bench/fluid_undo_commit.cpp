@@ -1,0 +1,273 @@
+// The commit of a watercolour stroke on a 2048 x 2048 sheet wetted all over
+// (water on every cell, the paper soaked), as the painter runs it: strokes
+// of 18 moves with the default watercolour brush, each followed by two idle
+// passes, driven pass by pass on the painter's own thread. Timed is the part
+// of the pass that closes the stroke into its undo step and refreshes the
+// snapshot ("timer_main_loop_part231"), beside its bound measured in the same
+// run: copying the bytes of the step's box once (49 a cell, what the snapshot
+// must take from the engine), with the painter's team and with one thread.
+// After each stroke, once its record is complete (compressed on the worker),
+// the process's resident memory is read from /proc/self/statm, so the growth
+// of the undo history per stroke shows; the first large commit also makes
+// the snapshot's spare record.
+//
+// Targets: the commit <= 16 ms, the history <= 20 MB more per stroke.
+
+#include "bench_support.h"
+#include "common/painter/painter_aquarelle.h"
+#include "common/painter/tools/tool_manager.h"
+#include "debug/statistics_bunch.h"
+#include "fluid/fluid.h"
+#include "fluid/fluid_engine.h"
+#include "parameters/exec_in_thread.h"
+#include "parameters/float_mode.h"
+#include "undo/action_brush_stroke_fluid.h"
+#include "undo/actions.h"
+#include "undo/fluid_undo_recorder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QThread>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using L = FluidEngine_LayerType;
+
+constexpr int kSize = 2048;
+constexpr int kStrokes = 8;
+constexpr int kMoves = 18;
+constexpr int kIdlePasses = 2;
+constexpr double kTargetMs = 16.0;
+constexpr double kTargetMB = 20.0;
+
+void run_on(QThread* thread, std::function<void()> const& function)
+{
+    std::atomic<bool> done{false};
+    exec_in_thread(thread, [&] {
+        function();
+        done = true;
+    }, false, "");
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+}
+
+double resident_mb()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+void push_press(Painter& p, Coord2d<float> at)
+{
+    Mouse m;
+    m.Press(int(at.x), int(at.y));
+    m.SetButtons(Mouse::LEFT_BUTTON);
+    p.PushToEventsBuffer(EventsBuffer::Event(2, [&p, m] { p.MousePress(m); }));
+}
+
+void push_move(Painter& p, Coord2d<float> to)
+{
+    p.PushToEventsBuffer(EventsBuffer::Event(1, [&p, to] { p.MouseMove(to, Mouse::Clock::now()); }));
+}
+
+void push_release(Painter& p, Coord2d<float> at)
+{
+    p.PushToEventsBuffer(EventsBuffer::Event(3, [&p, at] { p.MouseRelease(at, Mouse::LEFT_BUTTON); }));
+}
+
+// The best of three copies of bytes, on the team or on one thread.
+double copy_ms(std::size_t bytes, bool team)
+{
+    static std::vector<char> from, to;
+    if (from.size() < bytes) {
+        from.assign(bytes, 1);
+        to.assign(bytes, 2);
+    }
+    double best = 1e9;
+    int const blocks = 256;
+    std::size_t const block = (bytes + blocks - 1) / blocks;
+    for (int round = 0; round < 3; ++round) {
+        best = std::min(best, bench::timed_ms([&] {
+            if (team) {
+#pragma omp parallel for schedule(static)
+                for (int b = 0; b < blocks; ++b) {
+                    std::size_t const at = std::size_t(b) * block;
+                    if (at < bytes)
+                        std::memcpy(to.data() + at, from.data() + at, std::min(block, bytes - at));
+                }
+            } else {
+                std::memcpy(to.data(), from.data(), bytes);
+            }
+        }));
+    }
+    benchmark::DoNotOptimize(to.data());
+    return best;
+}
+
+struct StrokeFigures
+{
+    double commitMs = 0, boundMs = 0, oneThreadMs = 0, recordMB = 0, residentMB = 0;
+    BoundingBox<int> box;
+};
+
+// The painter on its thread with the wet sheet.
+class Rig
+{
+public:
+    Rig()
+    {
+        mThread.start();
+        run_on(&mThread, [this] { mPainter = new PainterAquarelle; });
+        QObject::connect(mPainter, &PainterQtInterface::GuiPauseSignal, &mGuiSide,
+                         [this] { mPainter->ParkGuiThread(); }, Qt::QueuedConnection);
+        run_on(&mThread, [this] {
+            Painter& p = *mPainter;
+            p.SetupPainterCore(kSize, kSize);
+            p.StopPeriodicUpdate();
+            FluidEngine& e = *p.GetFluid()->GetEngine();
+            e.WetAllCanvas();
+            FluidPlaneView const mass = e.Layer_GetView(L::LayerMass, 2);
+            for (int y = 0; y < e.GetHeight(); ++y)
+                for (int x = 0; x < e.GetWidth(); ++x)
+                    mass.At<float>(mass.CanvasCellIndex(x, y)) = 1.0f;
+            e.mProcessBBox = e.GetBBox();
+            for (int pass = 0; pass < 5; ++pass)
+                p.MainLoop();
+            p.UpdateOldSnapPix();
+            p.GetBrushManager()->SelectBrush(ToolId::AQUARELLE_PAINT_WATERCOLOR);
+            p.ProcessEventsBuffer(false);
+        });
+    }
+
+    ~Rig()
+    {
+        run_on(&mThread, [this] { delete mPainter; });
+        mThread.quit();
+        mThread.wait();
+    }
+
+    StrokeFigures Stroke(int index)
+    {
+        StrokeFigures f;
+        run_on(&mThread, [&] {
+            Painter& p = *mPainter;
+            FluidUndoRecorder& recorder = *p.mpFluidUndoRecorder;
+            Coord2d<float> at(150.0f + 37.0f * float(index % 5), 150.0f + 230.0f * float(index % 8));
+            push_press(p, at);
+            p.MainLoop();
+            for (int i = 0; i < kMoves; ++i) {
+                at = Coord2d<float>(at.x + 40.0f, at.y + 4.0f);
+                push_move(p, at);
+                p.MainLoop();
+            }
+            push_release(p, at);
+            for (int pass = 0; pass < 400 && recorder.GetPendingAction(); ++pass) {
+                if (!p.IsBrushDrawing() && !p.mPointerPressed) {
+                    // The commit, as the pass runs it once the brush has stopped.
+                    f.commitMs = bench::timed_ms([&] { p.UpdateActionFluid(); });
+                    break;
+                }
+                if (p.mEventsBuffer.IsEmpty() && p.IsBrushDrawing())
+                    push_move(p, p.GetMouse()->mPos);
+                float const before = p.GetStatistics()->Get("timer_main_loop_part231").mSum;
+                p.MainLoop();
+                if (!recorder.GetPendingAction())
+                    f.commitMs = double(p.GetStatistics()->Get("timer_main_loop_part231").mSum - before) * 1e3;
+            }
+            if (auto* action = dynamic_cast<ActionBrushStrokeFluid*>(p.GetActions()->GetCurrentAction())) {
+                f.box = action->GetBBox();
+                f.recordMB = double(action->GetRecordBytes()) / (1024.0 * 1024.0);
+            }
+            for (int pass = 0; pass < kIdlePasses; ++pass)
+                p.MainLoop();
+        });
+        std::size_t const bytes = std::size_t(std::max(0, f.box.Width())) * std::size_t(std::max(0, f.box.Height())) * 49;
+        f.boundMs = copy_ms(bytes, true);
+        f.oneThreadMs = copy_ms(bytes, false);
+        f.residentMB = resident_mb();
+        return f;
+    }
+
+private:
+    QThread mThread;
+    QObject mGuiSide;
+    PainterAquarelle* mPainter = nullptr;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    enable_flush_to_zero();
+    enable_flush_to_zero_in_openmp_workers();
+
+    Rig rig;
+    double const startMB = resident_mb();
+    std::vector<StrokeFigures> strokes;
+    benchmark::RegisterBenchmark("commit_fully_wet_2048",
+                                 [&](benchmark::State& state) {
+                                     for (auto _ : state) {
+                                         StrokeFigures const f = rig.Stroke(int(strokes.size()));
+                                         strokes.push_back(f);
+                                         state.SetIterationTime(f.commitMs / 1000.0);
+                                     }
+                                     double bound = 0;
+                                     for (StrokeFigures const& f : strokes)
+                                         bound += f.boundMs;
+                                     state.counters["bound_ms"] = strokes.empty() ? 0 : bound / double(strokes.size());
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(kStrokes);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    std::printf("\nStroke commits on a %d x %d sheet wetted all over, %d strokes of %d moves, %d idle passes between;\n"
+                "bound = one copy of the box's 49 bytes a cell on the team (%d threads), and on one thread\n",
+                kSize, kSize, kStrokes, kMoves, kIdlePasses, bench::all_threads());
+    std::printf("%-7s %-22s %10s %10s %8s %10s %8s %10s %12s %10s\n", "stroke", "box (cells)", "commit ms", "bound ms",
+                "x bound", "1 thread", "<= 16", "record MB", "resident MB", "growth MB");
+    double previousMB = startMB;
+    for (std::size_t i = 0; i < strokes.size(); ++i) {
+        StrokeFigures const& f = strokes[i];
+        char box[32];
+        std::snprintf(box, sizeof box, "%d x %d", f.box.Width(), f.box.Height());
+        std::printf("%-7zu %-22s %10.1f %10.1f %8.2f %10.1f %8s %10.1f %12.0f %10.1f\n", i + 1, box, f.commitMs,
+                    f.boundMs, f.boundMs > 0 ? f.commitMs / f.boundMs : 0.0, f.oneThreadMs,
+                    f.commitMs <= kTargetMs ? "met" : "miss", f.recordMB, f.residentMB, f.residentMB - previousMB);
+        previousMB = f.residentMB;
+    }
+    if (strokes.size() > 2) {
+        // From the second stroke on: the first one also makes the spare record.
+        double const perStroke = (strokes.back().residentMB - strokes[1].residentMB) / double(strokes.size() - 2);
+        std::vector<double> commits;
+        for (std::size_t i = 1; i < strokes.size(); ++i)
+            commits.push_back(strokes[i].commitMs);
+        std::sort(commits.begin(), commits.end());
+        std::printf("strokes 2..%zu: commit median %.1f ms, worst %.1f ms (target %.0f); resident growth %.1f MB a"
+                    " stroke (target %.0f, %s)\n",
+                    strokes.size(), commits[commits.size() / 2], commits.back(), kTargetMs, perStroke, kTargetMB,
+                    perStroke <= kTargetMB ? "met" : "miss");
+    }
+    bench::print_load_average();
+    return 0;
+}

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+
+#include "undo/action_brush_stroke_fluid.h"
+#include "undo/action_brush_stroke_fluid_compressed.h"
+
+namespace {
+
+constexpr int kPlanes = ActionBrushStrokeFluid_Layers::kPlanes;
+
+std::size_t element_bytes(int plane)
+{
+    return plane == kPlanes - 1 ? 1 : 4;
+}
+
+// Random words in every plane, NaNs, negative zeros and denormals among
+// them, so that anything short of a copy of the bits shows.
+void fill(ActionBrushStrokeFluid_Layers& r, std::mt19937& rng)
+{
+    std::size_t const cells = std::size_t(r.GetWidth()) * std::size_t(r.GetHeight());
+    for (int p = 0; p < kPlanes; ++p) {
+        auto* bytes = static_cast<std::uint8_t*>(r.Plane(p));
+        for (std::size_t k = 0; k < cells; ++k) {
+            std::uint32_t w = std::uint32_t(rng());
+            switch (w % 7) {
+            case 0: w = 0x7fc00001u; break; // a NaN with a payload
+            case 1: w = 0x80000000u; break; // negative zero
+            case 2: w = 0x00000003u; break; // a denormal
+            default: break;
+            }
+            std::memcpy(bytes + k * element_bytes(p), &w, element_bytes(p));
+        }
+    }
+}
+
+// Cell (x + i, y + j) of every plane of source against cell (i, j) of packed.
+::testing::AssertionResult same_cells(ActionBrushStrokeFluid_Layers const& source, int x, int y,
+                                      ActionBrushStrokeFluid_Layers const& packed)
+{
+    for (int p = 0; p < kPlanes; ++p) {
+        std::size_t const size = element_bytes(p);
+        auto const* s = static_cast<std::uint8_t const*>(source.Plane(p));
+        auto const* d = static_cast<std::uint8_t const*>(packed.Plane(p));
+        for (int j = 0; j < packed.GetHeight(); ++j)
+            if (std::memcmp(d + std::size_t(j) * packed.GetWidth() * size,
+                            s + (std::size_t(y + j) * source.GetWidth() + std::size_t(x)) * size,
+                            std::size_t(packed.GetWidth()) * size) != 0)
+                return ::testing::AssertionFailure() << "plane " << p << " row " << j;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+struct CodecRow
+{
+    char const* what;
+    int sourceWidth, sourceHeight;
+    int x, y, width, height;
+};
+
+int const kBand = ActionBrushStrokeFluid_Compressed::kBandRows;
+
+CodecRow const kCodecRows[] = {
+    {"one cell", 1, 1, 0, 0, 1, 1},
+    {"a whole record of one band", 9, kBand, 0, 0, 9, kBand},
+    {"a band and one row", 5, kBand + 1, 0, 0, 5, kBand + 1},
+    {"a box inside a larger record, across bands", 40, 3 * kBand, 3, 7, 31, 2 * kBand + 5},
+    {"a box at the far corner", 33, kBand + 9, 30, kBand + 2, 3, 7},
+};
+
+} // namespace
+
+TEST(ActionBrushStrokeFluidCompressed, ABoxOfARecordComesBackBitForBitOnAnyThreadCount)
+{
+    for (CodecRow const& row : kCodecRows) {
+        SCOPED_TRACE(row.what);
+        std::mt19937 rng(21);
+        ActionBrushStrokeFluid_Layers source;
+        source.Allocate(row.sourceWidth, row.sourceHeight);
+        fill(source, rng);
+        for (int threads : {1, 3}) {
+            ActionBrushStrokeFluid_Compressed c;
+            c.Encode(source, row.x, row.y, row.width, row.height, threads);
+            EXPECT_EQ(c.GetWidth(), row.width);
+            EXPECT_EQ(c.GetHeight(), row.height);
+            ActionBrushStrokeFluid_Layers back;
+            c.Decode(back, 4 - threads);
+            ASSERT_EQ(back.GetWidth(), row.width);
+            ASSERT_EQ(back.GetHeight(), row.height);
+            EXPECT_TRUE(same_cells(source, row.x, row.y, back)) << threads << " threads";
+        }
+    }
+}
+
+TEST(ActionBrushStrokeFluidCompressed, AnEmptyBoxGivesAnEmptyRecordAndPlanesOfZerosCostLittle)
+{
+    ActionBrushStrokeFluid_Layers source;
+    source.Resize(300, 200);
+    ActionBrushStrokeFluid_Compressed empty;
+    empty.Encode(source, 0, 0, 0, 0, 2);
+    ActionBrushStrokeFluid_Layers back;
+    empty.Decode(back, 2);
+    EXPECT_EQ(back.GetWidth(), 0);
+    EXPECT_EQ(back.GetHeight(), 0);
+    EXPECT_EQ(empty.GetBytes(), 0u);
+
+    // A dry sheet: every plane zero.
+    ActionBrushStrokeFluid_Compressed dry;
+    dry.Encode(source, 0, 0, 300, 200, 2);
+    EXPECT_LT(dry.GetBytes(), std::size_t(300) * 200 * 49 / 100);
+    dry.Decode(back, 1);
+    EXPECT_TRUE(same_cells(source, 0, 0, back));
+}
