@@ -141,21 +141,6 @@ void box_to_array(FluidPlaneView const& v, A* array, int width, int ox, int oy, 
             std::memcpy(out, &v.At<E>(cell), std::size_t(n) * sizeof(A));
             continue;
         }
-        if constexpr (sizeof(A) == 4 && sizeof(E) == 4) {
-            // One member of interleaved words: a gather the compiler can vectorise.
-            std::uint32_t const* in = reinterpret_cast<std::uint32_t const*>(&v.At<E>(cell));
-            std::uint32_t* to = reinterpret_cast<std::uint32_t*>(out);
-            if (v.step == 2) {
-                for (int i = 0; i < n; ++i)
-                    to[i] = in[2 * i];
-                continue;
-            }
-            if (v.step == 3) {
-                for (int i = 0; i < n; ++i)
-                    to[i] = in[3 * i];
-                continue;
-            }
-        }
         for (int i = 0; i < n; ++i)
             put(out[i], v.At<E>(cell + i));
     }

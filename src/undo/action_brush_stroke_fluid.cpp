@@ -77,15 +77,16 @@ bool mostly_grid(BoundingBox<int> const& region, FluidEngine const& engine)
     return cells * 4 >= (long long)engine.GetStride() * engine.GetRows() * 3;
 }
 
-// Cells x0..x1 of row y of every plane into a record of width cells a row
-// at (x0 - originX, y - originY). Planes kept interleaved in the engine (the
-// plain engine's velocity pairs and colour triples) are taken apart in one
-// pass over their words rather than one pass a member.
-void copy_engine_row(FluidPlaneView const* views, ActionBrushStrokeFluid_Layers& to, int width, int originX,
-                     int originY, int y, int x0, int x1)
+// Cells x0..x1 of rows y0..y1 of every plane into a record of width cells a
+// row, cell (x, y) at (x - originX, y - originY). Planes kept interleaved in
+// the engine (the plain engine's velocity pairs and colour triples) are
+// taken apart in one pass over their words rather than one pass a member;
+// the planes go one group after another over the rows, so that only a few
+// streams of memory run at a time.
+void copy_engine_rows(FluidPlaneView const* views, ActionBrushStrokeFluid_Layers& to, int width, int originX,
+                      int originY, int y0, int y1, int x0, int x1)
 {
     int const n = x1 - x0 + 1;
-    std::size_t const at = std::size_t(y - originY) * width + std::size_t(x0 - originX);
     int p = 0;
     while (p < ActionBrushStrokeFluid_Layers::kPlanes) {
         FluidPlaneView const& v = views[p];
@@ -99,29 +100,36 @@ void copy_engine_row(FluidPlaneView const* views, ActionBrushStrokeFluid_Layers&
         }
         if (!grouped) {
             copy_plane_box_to_array(v, to.Plane(p), p == L::LayerChangeMap, width, originX, originY,
-                                    BoundingBox<int>(x0, y, x1, y));
+                                    BoundingBox<int>(x0, y0, x1, y1));
             ++p;
             continue;
         }
-        std::uint32_t const* in = static_cast<std::uint32_t const*>(v.data) + std::ptrdiff_t(v.CellIndex(x0, y)) * members;
-        std::uint32_t* a = static_cast<std::uint32_t*>(to.Plane(p)) + at;
-        std::uint32_t* b = static_cast<std::uint32_t*>(to.Plane(p + 1)) + at;
-        if (members == 2) {
-            for (int i = 0; i < n; ++i) {
-                a[i] = in[2 * i];
-                b[i] = in[2 * i + 1];
-            }
-        } else {
-            std::uint32_t* c = static_cast<std::uint32_t*>(to.Plane(p + 2)) + at;
-            for (int i = 0; i < n; ++i) {
-                a[i] = in[3 * i];
-                b[i] = in[3 * i + 1];
-                c[i] = in[3 * i + 2];
+        for (int y = y0; y <= y1; ++y) {
+            std::size_t const at = std::size_t(y - originY) * width + std::size_t(x0 - originX);
+            std::uint32_t const* in =
+                static_cast<std::uint32_t const*>(v.data) + std::ptrdiff_t(v.CellIndex(x0, y)) * members;
+            std::uint32_t* a = static_cast<std::uint32_t*>(to.Plane(p)) + at;
+            std::uint32_t* b = static_cast<std::uint32_t*>(to.Plane(p + 1)) + at;
+            if (members == 2) {
+                for (int i = 0; i < n; ++i) {
+                    a[i] = in[2 * i];
+                    b[i] = in[2 * i + 1];
+                }
+            } else {
+                std::uint32_t* c = static_cast<std::uint32_t*>(to.Plane(p + 2)) + at;
+                for (int i = 0; i < n; ++i) {
+                    a[i] = in[3 * i];
+                    b[i] = in[3 * i + 1];
+                    c[i] = in[3 * i + 2];
+                }
             }
         }
         p += members;
     }
 }
+
+// Rows a thread copies at a time, plane group by plane group.
+constexpr int kCopyBlockRows = 16;
 
 } // namespace
 
@@ -194,8 +202,11 @@ void ActionBrushStrokeFluid_Layers::CopyFromEngine(FluidEngine& engine, Bounding
     FluidPlaneView views[kPlanes];
     for (int p = 0; p < kPlanes; ++p)
         views[p] = engine.Layer_GetView(L::Enum(p), 0);
-    fluid_parallel_rows(b.y0, b.y1,
-                        [&](int y) { copy_engine_row(views, *this, mWidth, originX, originY, y, b.x0, b.x1); });
+    fluid_parallel_rows(0, (b.Height() - 1) / kCopyBlockRows, [&](int block) {
+        int const y0 = b.y0 + block * kCopyBlockRows;
+        copy_engine_rows(views, *this, mWidth, originX, originY, y0, std::min(b.y1, y0 + kCopyBlockRows - 1), b.x0,
+                         b.x1);
+    });
 }
 
 void ActionBrushStrokeFluid_Layers::CopyToEngine(FluidEngine& engine, BoundingBox<int> const& box, int originX,
@@ -349,22 +360,26 @@ std::unique_ptr<ActionBrushStrokeFluid_Layers> ActionBrushStrokeFluid_Snapshot::
         views[p] = engine.Layer_GetView(L::Enum(p), 0);
     ActionBrushStrokeFluid_Layers& to = *next;
     ActionBrushStrokeFluid_Layers const& from = mLayers;
-    fluid_parallel_rows(0, rows - 1, [&](int y) {
-        bool const refreshed = !r.IsEmpty() && y >= r.y0 && y <= r.y1;
+    fluid_parallel_rows(0, (rows - 1) / kCopyBlockRows, [&](int block) {
+        int const y0 = block * kCopyBlockRows;
+        int const y1 = std::min(rows - 1, y0 + kCopyBlockRows - 1);
         for (int p = 0; p < ActionBrushStrokeFluid_Layers::kPlanes; ++p) {
             std::size_t const size = p == L::LayerChangeMap ? 1 : 4;
-            auto* out = static_cast<std::uint8_t*>(to.Plane(p)) + std::size_t(y) * width * size;
-            auto const* kept = static_cast<std::uint8_t const*>(from.Plane(p)) + std::size_t(y) * width * size;
-            if (!refreshed) {
-                std::memcpy(out, kept, std::size_t(width) * size);
-                continue;
+            for (int y = y0; y <= y1; ++y) {
+                auto* out = static_cast<std::uint8_t*>(to.Plane(p)) + std::size_t(y) * width * size;
+                auto const* kept = static_cast<std::uint8_t const*>(from.Plane(p)) + std::size_t(y) * width * size;
+                if (r.IsEmpty() || y < r.y0 || y > r.y1) {
+                    std::memcpy(out, kept, std::size_t(width) * size);
+                    continue;
+                }
+                std::memcpy(out, kept, std::size_t(r.x0) * size);
+                std::memcpy(out + std::size_t(r.x1 + 1) * size, kept + std::size_t(r.x1 + 1) * size,
+                            std::size_t(width - 1 - r.x1) * size);
             }
-            std::memcpy(out, kept, std::size_t(r.x0) * size);
-            std::memcpy(out + std::size_t(r.x1 + 1) * size, kept + std::size_t(r.x1 + 1) * size,
-                        std::size_t(width - 1 - r.x1) * size);
         }
-        if (refreshed)
-            copy_engine_row(views, to, width, 0, 0, y, r.x0, r.x1);
+        int const a0 = std::max(y0, r.y0), a1 = std::min(y1, r.y1);
+        if (!r.IsEmpty() && a0 <= a1)
+            copy_engine_rows(views, to, width, 0, 0, a0, a1, r.x0, r.x1);
     });
     {
         std::lock_guard<std::mutex> lock(mpSpare->mutex);
