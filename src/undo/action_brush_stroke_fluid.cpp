@@ -660,7 +660,13 @@ void ActionBrushStrokeFluid::Commit(FluidEngine& engine)
     mpLayers.reset();
     mpCompressed.reset();
     mGrid = Grid::Of(engine);
-    StartCompression(std::move(before), mBBox.x0, mBBox.y0, mBBox.Width(), mBBox.Height(), snapshot.GetSpare());
+    try {
+        StartCompression(std::move(before), mBBox.x0, mBBox.y0, mBBox.Width(), mBBox.Height(), snapshot.GetSpare());
+    } catch (...) {
+        // The record went with it; the snapshot makes another spare.
+        snapshot.GetSpare()->Lost();
+        throw;
+    }
 }
 
 void ActionBrushStrokeFluid::ExtendToChangedBBox()

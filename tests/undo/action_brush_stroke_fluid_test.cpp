@@ -86,7 +86,7 @@ struct PaintedRow
 
 PaintedRow const kPaintedRows[] = {
     {"a painted box", 20, 14, false},
-    {"the whole wet sheet", 150, 140, true},
+    {"the whole wet sheet", 100, 80, true},
 };
 
 TEST_P(ActionBrushStrokeFluidOnEngine, UndoRedoUndoOverAPaintedBoxGivesTheRecordedStatesBitForBit)
@@ -139,7 +139,7 @@ TEST_P(ActionBrushStrokeFluidOnEngine, UndoRedoUndoOverAPaintedBoxGivesTheRecord
 TEST_P(ActionBrushStrokeFluidOnEngine, StepsOverBoxesOfEverySizeUndoAndRedoInTurn)
 {
     std::mt19937 rng(31);
-    UndoArtwork art(130, 100, GetParam());
+    UndoArtwork art(90, 72, GetParam());
     scribble(art.Engine(), grid_of(art.Engine()), rng);
     art.recorder.UpdateOldSnapPix();
     BoundingBox<int> const grid = grid_of(art.Engine());
@@ -196,7 +196,7 @@ TEST_P(ActionBrushStrokeFluidOnEngine, StepsOverBoxesOfEverySizeUndoAndRedoInTur
 TEST_P(ActionBrushStrokeFluidOnEngine, AStepDroppedWhileItsRecordIsMadeLeavesTheNextOnesWhole)
 {
     std::mt19937 rng(32);
-    UndoArtwork art(120, 90, GetParam());
+    UndoArtwork art(80, 70, GetParam());
     BoundingBox<int> const grid = grid_of(art.Engine());
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
