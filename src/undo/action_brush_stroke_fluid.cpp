@@ -286,7 +286,8 @@ BoundingBox<int> ActionBrushStrokeFluid_Layers::ConvertGrid(BoundingBox<int> con
         BoundingBox<int>(box.x0, box.y0, box.x0 + mWidth - 1, box.y0 + mHeight - 1));
     ActionBrushStrokeFluid_Layers converted;
     if (!cut.IsEmpty()) {
-        converted.Resize(cut.Width(), cut.Height());
+        // Every cell of the cut is a canvas cell, copied below.
+        converted.Allocate(cut.Width(), cut.Height());
         for (int p = 0; p < kPlanes; ++p) {
             FluidPlaneView src = record_view(*this, p, from);
             src.borderLeft = cut.x0 - box.x0;

@@ -154,8 +154,9 @@ private:
 // An undoable change of the wet layer: a stroke, a whole-sheet wetting or
 // drying, clearing the layer, or its planes replaced wholesale. It keeps the
 // 13 planes of its box as they were before the change, taken from the
-// snapshot. Undo and Redo are one operation: they exchange the kept planes
-// with the snapshot's and write the kept ones into the engine.
+// snapshot, and compressed on a worker thread once recorded. Undo and Redo
+// are one operation: they exchange the kept planes with the snapshot's and
+// write the kept ones into the engine.
 class ActionBrushStrokeFluid : public Action
 {
 public:
@@ -212,7 +213,7 @@ private:
     using Grid = ActionBrushStrokeFluid_Layers::Grid;
     struct Compression;
 
-    // The old Finish: the record filled, packed, from the snapshot.
+    // Finish without the worker: the record filled, packed, from the snapshot.
     void FillFromSnapshot(FluidEngine& engine);
     // Hands the packed record to the worker.
     void Compress();
