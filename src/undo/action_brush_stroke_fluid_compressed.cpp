@@ -8,7 +8,9 @@
 #include <exception>
 #include <mutex>
 #include <new>
+#include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "undo/action_brush_stroke_fluid.h"
 
