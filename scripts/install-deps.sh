@@ -8,7 +8,7 @@ packages=(
   qtbase5-dev qtbase5-dev-tools qttools5-dev-tools
   libqt5websockets5-dev libqt5opengl5-dev libquazip1-qt5-dev
   libcrypto++-dev libagg-dev libboost-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev libzstd-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev zlib1g-dev
   xvfb xauth ffmpeg
   xdotool imagemagick unzip libxml2-utils pngcheck
 )

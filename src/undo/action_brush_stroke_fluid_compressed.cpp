@@ -1,6 +1,6 @@
 #include "undo/action_brush_stroke_fluid_compressed.h"
 
-#include <zstd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -91,9 +91,9 @@ void ActionBrushStrokeFluid_Compressed::Encode(ActionBrushStrokeFluid_Layers con
                 for (std::size_t b = 0; b < 4; ++b)
                     lanes[b * cells + at + std::size_t(c)] = row[std::size_t(c) * 4 + b];
         }
-        std::vector<std::uint8_t> packed(ZSTD_compressBound(lanes.size()));
-        std::size_t const n = ZSTD_compress(packed.data(), packed.size(), lanes.data(), lanes.size(), kLevel);
-        if (ZSTD_isError(n))
+        uLongf n = compressBound(uLong(lanes.size()));
+        std::vector<std::uint8_t> packed(n);
+        if (compress2(packed.data(), &n, lanes.data(), uLong(lanes.size()), kLevel) != Z_OK)
             throw std::bad_alloc();
         packed.resize(n);
         packed.shrink_to_fit();
@@ -121,14 +121,14 @@ void ActionBrushStrokeFluid_Compressed::Decode(ActionBrushStrokeFluid_Layers& in
         auto* to = static_cast<std::uint8_t*>(into.Plane(plane)) + std::size_t(row0) * mWidth * size;
         std::vector<std::uint8_t> const& packed = mBands[std::size_t(i)];
         if (size == 1) {
-            std::size_t const n = ZSTD_decompress(to, cells, packed.data(), packed.size());
-            if (ZSTD_isError(n) || n != cells)
+            uLongf n = uLongf(cells);
+            if (uncompress(to, &n, packed.data(), uLong(packed.size())) != Z_OK || n != cells)
                 throw std::runtime_error("A wet paint undo step is damaged.");
             return;
         }
         std::vector<std::uint8_t> lanes(cells * 4);
-        std::size_t const n = ZSTD_decompress(lanes.data(), lanes.size(), packed.data(), packed.size());
-        if (ZSTD_isError(n) || n != lanes.size())
+        uLongf n = uLongf(lanes.size());
+        if (uncompress(lanes.data(), &n, packed.data(), uLong(packed.size())) != Z_OK || n != lanes.size())
             throw std::runtime_error("A wet paint undo step is damaged.");
         for (std::size_t k = 0; k < cells; ++k)
             for (std::size_t b = 0; b < 4; ++b)
