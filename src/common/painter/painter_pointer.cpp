@@ -65,7 +65,9 @@ void Painter::mousePressEvent()
             // A press in a stroke's finishing tail carries that stroke on.
             if (auto* const wet = dynamic_cast<BrushAquarelle*>(mpBrushManager->mpActiveBrush.load()))
                 wet->StopFinishTimer();
-        } else if (StartStroke()) {
+        } else if (StartStroke() && tool != ToolId::PICK_COLOR) {
+            // The picker only reads the picture: no step of its own. The
+            // water that flows while it is held goes into the next step.
             if (layer->GetType() == LayerType::FLUID) {
                 UpdateActionFluid();
                 if (mpFluidUndoRecorder)

@@ -45,7 +45,8 @@ TEST(PainterInput, PressMatrixOpensTheActionOfToolAndLayer)
         {L, false, true, ToolId::FILL, Kind::Bitmap, Opened::Bitmap, true},
         {L, true, true, ToolId::SIMPLE, Kind::Bitmap, Opened::None, false},
         {L, false, false, ToolId::SIMPLE, Kind::Bitmap, Opened::None, false},
-        {L, true, true, ToolId::PICK_COLOR, Kind::Bitmap, Opened::Bitmap, true},
+        // The picker draws, even on a locked layer, but changes nothing to undo.
+        {L, true, true, ToolId::PICK_COLOR, Kind::Bitmap, Opened::None, true},
         {L, true, false, ToolId::PICK_COLOR, Kind::Bitmap, Opened::None, false},
         {L, false, true, ToolId::CORONA, Kind::Bitmap, Opened::None, false},
         {L, false, true, ToolId::SIMPLE, Kind::Editable, Opened::None, false},
@@ -53,7 +54,7 @@ TEST(PainterInput, PressMatrixOpensTheActionOfToolAndLayer)
         {L, false, true, ToolId::AQUARELLE_PAINT_WATERCOLOR, Kind::Fluid, Opened::Fluid, true},
         {R, false, true, ToolId::AQUARELLE_PAINT_WATERCOLOR, Kind::Fluid, Opened::None, false},
         {L, true, true, ToolId::AQUARELLE_PAINT_WATERCOLOR, Kind::Fluid, Opened::None, false},
-        {L, false, true, ToolId::PICK_COLOR, Kind::Fluid, Opened::Fluid, true},
+        {L, false, true, ToolId::PICK_COLOR, Kind::Fluid, Opened::None, true},
     };
     for (PressRow const& row : rows) {
         SCOPED_TRACE(testing::Message() << "button " << row.button << " locked " << row.locked << " visible "

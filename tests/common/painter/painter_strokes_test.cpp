@@ -332,6 +332,51 @@ TEST(PainterStrokes, PressInAWatercolourStrokesFinishingTailStopsTheTailAndCarri
     });
 }
 
+// The picker reads the picture and changes nothing, while the water goes on
+// flowing under it: that flow belongs to no step of the picker's.
+TEST(PainterStrokes, PickingAColourOnAWetOrABitmapLayerRecordsNoUndoStep)
+{
+    struct Row
+    {
+        char const* name;
+        bool bitmap;
+    };
+    for (Row const row : {Row{"wet layer", false}, Row{"bitmap layer", true}}) {
+        SCOPED_TRACE(row.name);
+        HeadlessPainter headless;
+        TestPainter* const p = headless.painter();
+        set_up_wet(headless);
+        headless.Run([p, row] {
+            if (row.bitmap)
+                p->GetLayerManager()->SelectLayer(
+                    p->GetLayerManager()->AddNewLayerBitmap(ColorA8(0, 0, 0, 0))->GetId(), true);
+            int const steps = p->GetActions()->GetCount();
+            int picked = 0;
+            p->mSetBasicColorFunc = [&picked](QColor const& c) { picked += c.isValid() ? 1 : 0; };
+            select_tool(*p, ToolId::PICK_COLOR);
+            ASSERT_EQ(p->CurrentToolId(), ToolId::PICK_COLOR);
+            auto const before = canvas_cells(*p);
+
+            stroke(*p, Coord2d<float>(30, 25), 8, Coord2d<float>(9, 6));
+            ASSERT_TRUE(settle(*p));
+            EXPECT_GT(picked, 0);
+            EXPECT_EQ(p->GetActions()->GetCount(), steps);
+            if (row.bitmap)
+                return;
+            EXPECT_NE(canvas_cells(*p), before) << "the water stood still: the case is not shown";
+
+            // The next stroke is one step, and it takes back the flow too.
+            p->mSetBasicColorFunc = [](QColor const&) {};
+            select_tool(*p, ToolId::AQUARELLE_PAINT_WATERCOLOR);
+            stroke(*p, Coord2d<float>(40, 30), 6, Coord2d<float>(8, 5));
+            ASSERT_TRUE(settle(*p));
+            EXPECT_EQ(p->GetActions()->GetCount(), steps + 1);
+            p->Undo();
+            EXPECT_EQ(canvas_cells(*p), before);
+        });
+    }
+}
+
 TEST(PainterReplay, RecordedStrokeReplayedTwiceFromTheSameSheetGivesTheSameCanvas)
 {
     QTemporaryDir dir;
