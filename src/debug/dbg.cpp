@@ -3,15 +3,26 @@
 #include <QThread>
 #include <iostream>
 
+#include "parameters/diagnostics.h"
+
 std::atomic<bool> Dbg::sDestroyed{false};
 
-Dbg::Dbg() : mStart(std::chrono::steady_clock::now()) {}
+Dbg::Dbg() : mStart(std::chrono::steady_clock::now())
+{
+    // Made before the instance, so it is still there when the instance goes.
+    lcDebugLines();
+}
 
 Dbg::~Dbg()
 {
-    std::cerr << "Dbg destructor" << std::endl;
+    if (developer_notes_enabled(lcDebugLines()))
+        write_diagnostic(std::cerr, "Dbg destructor");
     sDestroyed = true;
 }
+
+bool Dbg::IsEnabled() const { return developer_notes_enabled(); }
+
+void Dbg::SetEnabled(bool on) { set_developer_notes_enabled(on); }
 
 Dbg& Dbg::GetInstance()
 {

@@ -23,9 +23,10 @@ public:
     // Set once the instance has been destroyed at exit; writers test it first.
     static bool IsDestroyed() { return sDestroyed.load(); }
 
-    // The debug statistics and lines; on unless switched off ("-disable-debug").
-    bool IsEnabled() const { return mEnabled.load(); }
-    void SetEnabled(bool on) { mEnabled = on; }
+    // The debug statistics and lines, the timing lines with them; on unless
+    // switched off ("-disable-debug").
+    bool IsEnabled() const;
+    void SetEnabled(bool on);
     // Lock held while a line goes out through the singleton.
     QMutex& GetMutex() { return mMutex; }
 
@@ -39,7 +40,6 @@ private:
     Dbg(Dbg const&) = delete;
     Dbg& operator=(Dbg const&) = delete;
 
-    std::atomic<bool> mEnabled{true};
     std::atomic<bool> mThreadNumbers{true};
     std::chrono::steady_clock::time_point mStart;
     std::unordered_map<void*, int> mThreadIds;

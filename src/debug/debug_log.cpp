@@ -1,22 +1,15 @@
 #include "debug/debug_log.h"
 
 #include "debug/dbg.h"
+#include "parameters/diagnostics.h"
 
 #include <QByteArray>
-#include <QMutex>
 #include <QMutexLocker>
 
 #include <iomanip>
 #include <iostream>
 
 namespace {
-
-// The program's "iostream_mutex": whole lines, never pieces of them.
-QMutex& iostream_mutex()
-{
-    static QMutex mutex(QMutex::Recursive);
-    return mutex;
-}
 
 void write_line(std::ostream& os, bool alive, char const* file, int line, QString const& text)
 {
@@ -28,7 +21,7 @@ void write_line(std::ostream& os, bool alive, char const* file, int line, QStrin
     os.precision(precision);
     if (alive && Dbg::GetInstance().ThreadNumbersEnabled())
         os << "thr#" << Dbg::GetLocalThreadId() << " ";
-    os << std::left << std::setw(40) << file << ":" << std::right << std::setw(5) << line << "> ";
+    os << std::left << std::setw(40) << source_location(file) << ":" << std::right << std::setw(5) << line << "> ";
     os.flags(flags);
     os << text.toUtf8().constData() << "\n" << std::flush;
 }
@@ -37,13 +30,19 @@ void write_line(std::ostream& os, bool alive, char const* file, int line, QStrin
 
 void debug_log_line(char const* file, int line, QString const& text)
 {
-    debug_log_line_to(std::cerr, file, line, text);
+    debug_log_line(lcDebugLines(), file, line, text);
+}
+
+void debug_log_line(QLoggingCategory const& category, char const* file, int line, QString const& text)
+{
+    if (developer_notes_enabled(category))
+        debug_log_line_to(std::cerr, file, line, text);
 }
 
 void debug_log_line_to(std::ostream& os, char const* file, int line, QString const& text)
 {
     // After the debug singleton has gone (program exit) the line is written
-    // without the lock, which may have gone with it.
+    // without the lock.
     if (Dbg::IsDestroyed()) {
         write_line(os, false, file, line, text);
         return;

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string>
 
+#include "parameters/diagnostics.h"
+
 
 EventsBuffer::EventsBuffer()
     : mpStatistics(std::make_unique<StatisticsBunch>())
@@ -15,13 +17,11 @@ EventsBuffer::EventsBuffer()
 
 EventsBuffer::~EventsBuffer()
 {
-    if (mpStatistics->IsEmpty())
+    if (mpStatistics->IsEmpty() || !developer_notes_enabled(lcStatistics()))
         return;
-    // One write of the whole table, so lines of other threads cannot land
-    // inside it.
     std::ostringstream table;
-    table << *mpStatistics << "\n";
-    std::cerr << table.str() << std::flush;
+    table << *mpStatistics;
+    write_diagnostic(std::cerr, table.str());
 }
 
 void EventsBuffer::Push(Event const& event)

@@ -1,9 +1,51 @@
 #include "parameters/diagnostics.h"
 
 #include <QMutexLocker>
+#include <atomic>
+#include <cstring>
 #include <iostream>
 #include <locale>
 #include <sstream>
+
+Q_LOGGING_CATEGORY(lcTiming, "vellora.timing")
+Q_LOGGING_CATEGORY(lcDebugLines, "vellora.debug")
+Q_LOGGING_CATEGORY(lcStatistics, "vellora.statistics")
+
+namespace {
+
+std::atomic<bool> sDeveloperNotes{true};
+
+} // namespace
+
+bool developer_notes_enabled() { return sDeveloperNotes.load(); }
+
+void set_developer_notes_enabled(bool on) { sDeveloperNotes = on; }
+
+bool developer_notes_enabled(QLoggingCategory const& category)
+{
+    return sDeveloperNotes.load() && category.isDebugEnabled();
+}
+
+char const* source_location(char const* file)
+{
+    if (!file)
+        return "";
+    // The last of the repository's top folders in the path: the build may
+    // have recorded it absolute, or relative to its own folder.
+    static char const* const kTopFolders[] = {"src/", "tests/", "bench/", "fuzz/"};
+    char const* found = nullptr;
+    char const* base = file;
+    for (char const* p = file; *p; ++p) {
+        if (*p == '/')
+            base = p + 1;
+        if (p != file && p[-1] != '/')
+            continue;
+        for (char const* top : kTopFolders)
+            if (std::strncmp(p, top, std::strlen(top)) == 0)
+                found = p;
+    }
+    return found ? found : base;
+}
 
 QMutexLog& iostream_mutex()
 {
@@ -46,12 +88,14 @@ std::string timing_line(char const* file, char const* function, char const* tag,
 {
     std::ostringstream os;
     os.imbue(std::locale::classic());
-    os << file << ":" << function << tag << " duration: " << seconds << " FPS: " << 1.0f / seconds;
+    os << source_location(file) << ":" << function << tag << " duration: " << seconds << " FPS: " << 1.0f / seconds;
     return os.str();
 }
 
 void print_timing_line(std::ostream& os, char const* file, char const* function, char const* tag, float seconds)
 {
+    if (!developer_notes_enabled(lcTiming()))
+        return;
     write_diagnostic(os, timing_line(file, function, tag, seconds));
 }
 

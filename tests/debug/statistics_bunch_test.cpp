@@ -1,9 +1,11 @@
 #include "debug/debug_log.h"
+#include "debug/events_buffer.h"
 #include "debug/statistics_bunch.h"
 #include "parameters/bounding_box.h"
 
 #include <gtest/gtest.h>
 
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QString>
 
@@ -126,6 +128,53 @@ TEST(DebugLog, LinePrefixHasTimeThreadFileAndLine)
     QRegularExpression const form("^\\[ {3,4}\\d+\\.\\d{2}\\] thr#\\d+ viewport {32}: {3}42> hello\n$");
     EXPECT_TRUE(form.match(line).hasMatch()) << os.str();
     EXPECT_EQ(os.precision(), 3) << "the stream's precision is given back";
+}
+
+// Each kind of note has its own logging category, "-disable-debug" silences
+// them all, and a line names its file within the repository.
+TEST(DebugLog, LinesAndReportsFollowTheSwitchAndTheirCategories)
+{
+    struct Row
+    {
+        bool notes;
+        char const* rules;
+        bool line;
+        bool report;
+    };
+    Row const rows[] = {
+        {true, "", true, true},
+        {false, "", false, false},
+        {true, "vellora.debug.debug=false", false, true},
+        {true, "vellora.statistics.debug=false", true, false},
+        {true, "vellora.*=false", false, false},
+    };
+    for (Row const& r : rows) {
+        SCOPED_TRACE(r.rules);
+        set_developer_notes_enabled(r.notes);
+        QLoggingCategory::setFilterRules(QString::fromLatin1(r.rules));
+        testing::internal::CaptureStderr();
+        DBG_LINE("a debug line");
+        std::string const line = testing::internal::GetCapturedStderr();
+        testing::internal::CaptureStderr();
+        DBG_STATISTICS("a report");
+        {
+            EventsBuffer buffer;
+            buffer.Push(EventsBuffer::Event(1, [] {}));
+            EventsBuffer::Event out;
+            buffer.Pop(out);
+        }
+        std::string const report = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(line.find("a debug line") != std::string::npos, r.line) << line;
+        EXPECT_EQ(report.find("a report") != std::string::npos, r.report) << report;
+        EXPECT_EQ(report.find("waiting_seconds") != std::string::npos, r.report) << report;
+        if (r.line)
+            EXPECT_TRUE(QRegularExpression("\\] thr#\\d+ tests/debug/statistics_bunch_test\\.cpp +: *\\d+> a debug line")
+                            .match(QString::fromStdString(line))
+                            .hasMatch())
+                << line;
+    }
+    set_developer_notes_enabled(true);
+    QLoggingCategory::setFilterRules(QString());
 }
 
 } // namespace

@@ -179,6 +179,60 @@ TEST(Diagnostics, TimingLineTable)
     }
 }
 
+// Where the build ran must not show in what the program writes.
+TEST(Diagnostics, SourceLocationsAreNamedWithinTheRepository)
+{
+    struct Row { char const* recorded; char const* named; };
+    Row const rows[] = {
+        {"/home/builder/work/vellora/src/common/qt/glwidget.cpp", "src/common/qt/glwidget.cpp"},
+        {"../../../../../src/common/painter/painter.cpp", "src/common/painter/painter.cpp"},
+        {"src/fluid/fluid.cpp", "src/fluid/fluid.cpp"},
+        {"/usr/src/vellora/src/undo/actions.cpp", "src/undo/actions.cpp"},
+        {"/build/vellora/tests/debug/dbg_test.cpp", "tests/debug/dbg_test.cpp"},
+        {"/build/vellora/bench/fluid_bench.cpp", "bench/fluid_bench.cpp"},
+        {"/opt/elsewhere/mysrc/generated.cpp", "generated.cpp"},
+        {"/build/resources/qrc_canvas.cpp", "qrc_canvas.cpp"},
+        {"plain.cpp", "plain.cpp"},
+        {"", ""},
+    };
+    for (Row const& r : rows)
+        EXPECT_STREQ(source_location(r.recorded), r.named) << r.recorded;
+    EXPECT_EQ(timing_line("/home/builder/vellora/src/x.cpp", "Update", "(): Timer t1", 0.5f),
+              "src/x.cpp:Update(): Timer t1 duration: 0.5 FPS: 2");
+}
+
+// "-disable-debug" and a logging rule each silence the timing lines; a
+// rule for another kind of note leaves them alone.
+TEST(Diagnostics, TimingLinesFollowTheSwitchAndTheirLoggingCategory)
+{
+    struct Row { bool notes; char const* rules; bool written; };
+    Row const rows[] = {
+        {true, "", true},
+        {false, "", false},
+        {true, "vellora.timing.debug=false", false},
+        {true, "vellora.*=false", false},
+        {true, "vellora.statistics.debug=false\nvellora.debug.debug=false", true},
+        {false, "vellora.timing.debug=true", false},
+    };
+    for (Row const& r : rows) {
+        SCOPED_TRACE(r.rules);
+        set_developer_notes_enabled(r.notes);
+        QLoggingCategory::setFilterRules(QString::fromLatin1(r.rules));
+        std::ostringstream out;
+        print_timing_line(out, "src/x.cpp", "Update", "(): Timer t1", 0.025f);
+        EXPECT_EQ(!out.str().empty(), r.written) << out.str();
+        EXPECT_EQ(developer_notes_enabled(lcTiming()), r.written);
+    }
+    set_developer_notes_enabled(true);
+    QLoggingCategory::setFilterRules(QString());
+    // Warnings are no notes.
+    set_developer_notes_enabled(false);
+    testing::internal::CaptureStderr();
+    print_warning("still written");
+    set_developer_notes_enabled(true);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "WARNING: still written\n");
+}
+
 TEST(Diagnostics, TimingLineNamesTheCallingFunction)
 {
     std::ostringstream captured;
@@ -191,7 +245,7 @@ TEST(Diagnostics, TimingLineNamesTheCallingFunction)
     QString const text = QString::fromStdString(captured.str());
     QStringList const lines = text.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2) << captured.str();
-    QRegularExpression const body("^.*mutex_and_diagnostics_test\\.cpp:(\\w+|operator\\(\\))\\(\\): Timer (t\\d+[a-z]*) "
+    QRegularExpression const body("^tests/parameters/mutex_and_diagnostics_test\\.cpp:(\\w+|operator\\(\\))\\(\\): Timer (t\\d+[a-z]*) "
                                   "duration: [-0-9.e+]+ FPS: ([-0-9.e+]+|inf)$");
     auto const first = body.match(lines[0]);
     auto const second = body.match(lines[1]);
@@ -220,9 +274,9 @@ TEST(Diagnostics, ConcurrentWritersProduceWholeLines)
     std::string line;
     int mainLoop = 0, lambda = 0;
     while (std::getline(in, line)) {
-        if (line == "/src/painter/painter.cpp:MainLoop(): Timer t7 duration: 0.025 FPS: 40")
+        if (line == "src/painter/painter.cpp:MainLoop(): Timer t7 duration: 0.025 FPS: 40")
             ++mainLoop;
-        else if (line == "/src/painter/painter.cpp:operator()(): Timer t7 duration: 0.025 FPS: 40")
+        else if (line == "src/painter/painter.cpp:operator()(): Timer t7 duration: 0.025 FPS: 40")
             ++lambda;
         else
             ADD_FAILURE() << "torn line: " << line;

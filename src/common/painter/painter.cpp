@@ -64,7 +64,7 @@ Painter::~Painter()
     {
         std::ostringstream text;
         text << *mpStatistics;
-        debug_log_line(__FILE__, __LINE__, QString("Painter Statistics:\n") + QString::fromStdString(text.str()));
+        DBG_STATISTICS(QString("Painter Statistics:\n") + QString::fromStdString(text.str()));
     }
     // A GUI thread still parked must not wait on a lock that goes now.
     {

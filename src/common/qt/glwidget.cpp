@@ -250,7 +250,7 @@ GLWidget::~GLWidget()
 
     std::ostringstream report;
     mpStatistics->Print(report);
-    DBG_LINE(QString("statistics:\n") + QString::fromStdString(report.str()));
+    DBG_STATISTICS(QString("statistics:\n") + QString::fromStdString(report.str()));
 
     delete mpDialogProcessing.data();
     // The labels own their faders; the painter goes with its thread object.

@@ -5,6 +5,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QLoggingCategory>
 #include <QTimer>
 
 #include <cmath>
@@ -28,6 +29,10 @@
 #include "debug/debug_log.h"
 #include "debug/statistics_bunch.h"
 #include "fluid/fluid.h"
+
+// Off unless asked for ("vellora.canvas.cursor.debug=true"): a cursor that
+// reaches past the repainted rectangle is routine.
+Q_LOGGING_CATEGORY(lcCanvasCursor, "vellora.canvas.cursor", QtInfoMsg)
 
 namespace {
 
@@ -170,9 +175,12 @@ void GLWidget::paintEvent(QPaintEvent* event)
         if (!box.IsEmpty()) {
             QRect const r = event->rect();
             BoundingBox<int> const eventBox(r.left(), r.top(), r.right(), r.bottom());
-            if (eventBox.Intersected(box) != box)
-                DBG_LINE(QString("ASSERT FAILED! event->rect():%1 cursor bbox:%2")
-                             .arg(QString::fromStdString(box_text(eventBox)), QString::fromStdString(box_text(box))));
+            // The part outside is repainted with the next update, from the
+            // cursor box kept here.
+            if (eventBox.Intersected(box) != box && developer_notes_enabled(lcCanvasCursor()))
+                qCDebug(lcCanvasCursor).noquote() << "cursor box" << QString::fromStdString(box_text(box))
+                                                  << "reaches past the repainted rectangle"
+                                                  << QString::fromStdString(box_text(eventBox));
             mCursorBox.Add(box);
         }
         if (painterStatistics)

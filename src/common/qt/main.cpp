@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "common/qt/application.h"
+#include "common/qt/command_line.h"
 #include "common/qt/main_window.h"
 #include "common/qt/startup.h"
 #include "common/qt/touch_gestures.h"
@@ -13,6 +14,7 @@
 #include "common/qt/toolkit/general_style.h"
 #include "common/qt/toolkit/message_box.h"
 #include "common/qt/toolkit/stylesheet_manager.h"
+#include "debug/dbg.h"
 #include "parameters/diagnostics.h"
 #include "parameters/float_mode.h"
 #include "settings/application_info.h"
@@ -26,6 +28,10 @@ namespace {
 
 int run(Application& app)
 {
+    // Before the window is made: it writes timing lines from its constructor.
+    if (parse_command_line(QCoreApplication::arguments()).disableDebug)
+        Dbg::GetInstance().SetEnabled(false);
+
     // The canvas paints with a raster painter, so a system without OpenGL
     // (a remote display, a virtual frame buffer) still runs the program.
     report_startup_step("opengl check");

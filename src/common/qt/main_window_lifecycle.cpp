@@ -260,7 +260,7 @@ void MainWindow::PainterArtworkInitialized()
         mPanelLayers->ArtworkInitializationFinished();
 
     Dbg& dbg = Dbg::GetInstance();
-    if (dbg.IsEnabled()) {
+    if (developer_notes_enabled(lcDebugLines())) {
         QMutexLocker lock(&dbg.GetMutex());
         write_diagnostic(std::cout, "PainterArtworkInitialized()");
     }

@@ -337,7 +337,7 @@ TEST(MainWindowLifecycle, CoreInitialisationBindsTheWindowToThePainterAndRecords
     rig.canvas->Run([&] { painter->mpToolTransform.reset(); });
 }
 
-TEST(MainWindowLifecycle, EveryArtworkSetUpWritesItsLineUnlessDebugOutputIsOff)
+TEST(MainWindowLifecycle, EveryArtworkSetUpWritesItsLinesUnlessDebugOutputIsOff)
 {
     mark_tutorial_shown();
     WindowRig rig(false);
@@ -349,12 +349,15 @@ TEST(MainWindowLifecycle, EveryArtworkSetUpWritesItsLineUnlessDebugOutputIsOff)
         process_events_until([] { return false; }, 50);
         return QString::fromStdString(testing::internal::GetCapturedStdout());
     };
-    EXPECT_TRUE(announce().contains("PainterArtworkInitialized()\n"));
+    QString const noisy = announce();
+    EXPECT_TRUE(noisy.contains("PainterArtworkInitialized()\n"));
+    EXPECT_TRUE(noisy.contains("src/common/qt/main_window_lifecycle.cpp:PainterArtworkInitialized(): Timer t1"))
+        << noisy.toStdString();
     Dbg::GetInstance().SetEnabled(false);
     QString const quiet = announce();
     Dbg::GetInstance().SetEnabled(true);
     EXPECT_FALSE(quiet.contains("PainterArtworkInitialized()\n"));
-    EXPECT_TRUE(quiet.contains("PainterArtworkInitialized(): Timer t1")) << quiet.toStdString();
+    EXPECT_FALSE(quiet.contains("Timer t1")) << quiet.toStdString();
 }
 
 TEST(MainWindowLifecycle, AnAutoSavedArtworkIsOfferedAndComesBackUntitledAndUnsaved)

@@ -60,3 +60,87 @@ TEST(Startup, WithoutTheCheckNoStepIsReported)
     program.waitForFinished(30000);
     EXPECT_FALSE(QString::fromUtf8(program.readAllStandardError()).contains("start-up:"));
 }
+
+namespace {
+
+struct Output
+{
+    int exitCode = -1;
+    QStringList out;
+    QStringList err;
+};
+
+// The start-up check run of the built program with the arguments, in a
+// fresh home.
+Output run_startup_check(QStringList const& arguments)
+{
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VELLORA_STARTUP_CHECK", "1");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.remove("QT_LOGGING_RULES");
+    env.insert("XDG_CONFIG_HOME", home.path() + "/config");
+    // Made private, so the platform has nothing to say about it.
+    env.insert("XDG_RUNTIME_DIR", home.path());
+    env.insert("VELLORA_DATA_DIR", home.path() + "/data");
+    env.insert("VELLORA_RESOURCES_DIR", VELLORA_SOURCE_RESOURCES);
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(VELLORA_PROGRAM, arguments);
+    Output result;
+    if (!program.waitForFinished(120000))
+        return result;
+    result.exitCode = program.exitCode();
+    result.out = QString::fromUtf8(program.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    result.err = QString::fromUtf8(program.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+    return result;
+}
+
+QStringList matching(QStringList const& lines, QString const& prefix)
+{
+    QStringList found;
+    for (QString const& line : lines)
+        if (line.startsWith(prefix))
+            found << line;
+    return found;
+}
+
+} // namespace
+
+// The program's notes to its developers: timing lines, debug lines,
+// statistics tables and the debug singleton's goodbye.
+TEST(Startup, WithDisableDebugOnlyTheStepsAndTheWarningsAreWritten)
+{
+    Output const noisy = run_startup_check({});
+    Output const quiet = run_startup_check({"-disable-debug"});
+    ASSERT_EQ(noisy.exitCode, 0) << noisy.err.join('\n').toStdString();
+    ASSERT_EQ(quiet.exitCode, 0) << quiet.err.join('\n').toStdString();
+    ASSERT_FALSE(noisy.out.filter(" duration: ").isEmpty()) << "no timing line to silence";
+    ASSERT_TRUE(noisy.err.contains("Dbg destructor")) << noisy.err.join('\n').toStdString();
+
+    EXPECT_EQ(quiet.out, QStringList()) << "standard output carries only notes";
+    QRegularExpression const note(R"(Timer t\d| duration: | avg: |^SUM |^\[ *\d+\.\d\d\] |^Dbg destructor$|statistics)");
+    for (QString const& line : quiet.err)
+        EXPECT_FALSE(note.match(line).hasMatch()) << line.toStdString();
+    EXPECT_EQ(matching(quiet.err, "start-up: "), matching(noisy.err, "start-up: "));
+    // The warnings stay, the missing-OpenGL one among them where it applies.
+    EXPECT_EQ(matching(quiet.err, "WARNING: "), matching(noisy.err, "WARNING: "));
+}
+
+TEST(Startup, NoLineNamesAPathOfTheMachineTheProgramWasBuiltOn)
+{
+    Output const run = run_startup_check({});
+    ASSERT_EQ(run.exitCode, 0) << run.err.join('\n').toStdString();
+    QRegularExpression const absolute(R"((^|[\s:'"(=])/[\w.+-]+/)");
+    QRegularExpression const location(R"(^([^:\s]+):(\w+|operator\(\))\(\): Timer )");
+    int located = 0;
+    for (QString const& line : run.out + run.err) {
+        EXPECT_FALSE(absolute.match(line).hasMatch()) << line.toStdString();
+        QRegularExpressionMatch const m = location.match(line);
+        if (m.hasMatch()) {
+            ++located;
+            EXPECT_TRUE(m.captured(1).startsWith("src/")) << line.toStdString();
+        }
+    }
+    EXPECT_GT(located, 0);
+}

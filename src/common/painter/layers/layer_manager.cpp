@@ -59,8 +59,8 @@ LayerManager::~LayerManager()
         }
         std::ostringstream statistics;
         statistics << mStatistics;
-        DBG_LINE(QString(58, QChar('=')));
-        DBG_LINE("Layer Manager statistics:\n" + QString::fromStdString(statistics.str()));
+        DBG_STATISTICS(QString(58, QChar('=')));
+        DBG_STATISTICS("Layer Manager statistics:\n" + QString::fromStdString(statistics.str()));
     }
     delete mpCurrentLayerIdParameter;
 }

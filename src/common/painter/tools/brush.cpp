@@ -25,7 +25,7 @@ Brush::Brush(ToolId::Enum id, Mouse const* mouse, int width, int height)
 
 Brush::~Brush()
 {
-    if (mStatistics.IsEmpty())
+    if (mStatistics.IsEmpty() || !developer_notes_enabled(lcStatistics()))
         return;
     QMutexLocker lock(&iostream_mutex());
     std::cerr << mStatistics << std::endl;

@@ -94,8 +94,8 @@ Viewport::~Viewport()
         listener->mDisabled = true;
     std::ostringstream report;
     report << *mStatistics;
-    DBG_LINE(QString(58, QChar('=')));
-    DBG_LINE("Viewport statistics:\n" + QString::fromStdString(report.str()));
+    DBG_STATISTICS(QString(58, QChar('=')));
+    DBG_STATISTICS("Viewport statistics:\n" + QString::fromStdString(report.str()));
 }
 
 // ---- queued view changes -------------------------------------------------
