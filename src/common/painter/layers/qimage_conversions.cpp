@@ -47,6 +47,15 @@ void image_to_qimage(Image const* image, QImage* target, BoundingBox<int> box)
     }
 }
 
+QImage image_to_new_qimage(Image const* image)
+{
+    if (!image || image->mWidth <= 0 || image->mHeight <= 0)
+        return QImage();
+    QImage target(image->mWidth, image->mHeight, QImage::Format_ARGB32_Premultiplied);
+    image_to_qimage(image, &target, BoundingBox<int>());
+    return target;
+}
+
 void qimage_to_image(QImage const* picture, Image* image, BoundingBox<int> box, Coord2d<int> offset)
 {
     if (!picture || picture->isNull())

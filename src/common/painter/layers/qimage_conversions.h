@@ -20,6 +20,10 @@ QImage wrap_image_in_qimage_format(Image* image, QImage::Format format);
 // straight colours. A null target throws std::bad_alloc.
 void image_to_qimage(Image const* image, QImage* target, BoundingBox<int> box);
 
+// A new QImage (premultiplied ARGB) holding a copy of the whole image; a null
+// QImage for a null image. Throws std::bad_alloc when the QImage cannot be made.
+QImage image_to_new_qimage(Image const* image);
+
 // Copies a box of the picture (all of it when empty; clipped to the picture)
 // into the image with its top-left pixel at offset, dropping what falls
 // outside the image; straight colours are premultiplied. Announces the whole
