@@ -497,6 +497,59 @@ QImage layer_locked_icon()
     return with_shadow(image);
 }
 
+// The layers list's icons: light strokes for the dark list, drawn at twice
+// the size they are shown at (72 DPI). The editable-layer eye carries a
+// small path node.
+QImage layer_list_eye(bool visible, bool vector)
+{
+    QImage image(36, 36, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    QColor const ink = visible ? QColor(215, 215, 215) : QColor(120, 120, 120);
+    painter.setPen(QPen(ink, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    QPainterPath eye;
+    eye.moveTo(4, 18);
+    eye.quadTo(18, 5, 32, 18);
+    eye.quadTo(18, 31, 4, 18);
+    painter.drawPath(eye);
+    if (visible) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ink);
+        painter.drawEllipse(QPointF(18, 18), 5.0, 5.0);
+    } else {
+        painter.drawLine(QPointF(7, 30), QPointF(29, 6));
+    }
+    if (vector) {
+        painter.setPen(QPen(QColor(110, 170, 235), 1.5));
+        painter.setBrush(QColor(110, 170, 235, visible ? 255 : 140));
+        painter.drawRect(QRectF(26, 26, 7, 7));
+    }
+    return image;
+}
+
+QImage layer_list_lock(bool locked)
+{
+    QImage image(16, 24, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    QColor const ink = locked ? QColor(225, 225, 225) : QColor(120, 120, 120);
+    painter.setPen(QPen(ink, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    QPainterPath shackle;
+    shackle.moveTo(4, 12);
+    shackle.lineTo(4, 7);
+    shackle.arcTo(QRectF(4, 2, 8, 9), 180, -180);
+    shackle.lineTo(12, locked ? 12 : 8);
+    painter.drawPath(shackle);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ink);
+    painter.drawRoundedRect(QRectF(1.5, 11.5, 13, 10), 1.5, 1.5);
+    return image;
+}
+
 // The canvas's confirmation signs: a round light badge with a dark symbol,
 // 160 pixels, scaled down to the interface size when shown.
 QImage sign(std::function<void(QPainter&)> const& symbol)
@@ -700,5 +753,16 @@ int main(int argc, char** argv)
     };
     for (auto const& icon : icons)
         ok = save_png(icon.second, root.filePath(QString("icons/final/hires/%1.png").arg(icon.first))) && ok;
+
+    std::pair<char const*, QImage> const layerIcons[] = {
+        {"hires/vel-eye-visible", layer_list_eye(true, false)},
+        {"hires/vel-eye-invisible", layer_list_eye(false, false)},
+        {"eye-visible-vector", layer_list_eye(true, true)},
+        {"eye-invisible-vector", layer_list_eye(false, true)},
+        {"hires/layer-locked-small", layer_list_lock(true)},
+        {"hires/layer-unlocked-small", layer_list_lock(false)},
+    };
+    for (auto const& icon : layerIcons)
+        ok = save_png(icon.second, root.filePath(QString("icons/final/%1.png").arg(icon.first))) && ok;
     return ok ? 0 : 1;
 }

@@ -23,9 +23,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <set>
 
 char const* const LayersModel::kRowListMimeType = "application/vnd.layersmodelrowlist";
+
+// A resource compiled into a static library is linked in only when named.
+static void register_layers_model_icons()
+{
+    Q_INIT_RESOURCE(layers_model_icons);
+}
 
 namespace {
 
@@ -66,6 +73,8 @@ LayersModel::LayersModel(PainterQtInterface* painter, QObject* parent)
     , mProgressLayerId(-1)
     , mProgressQuality(false)
 {
+    static std::once_flag once;
+    std::call_once(once, register_layers_model_icons);
     qRegisterMetaType<QVector<int>>("QVector<int>");
     qRegisterMetaType<QItemSelection>("QItemSelection");
 }

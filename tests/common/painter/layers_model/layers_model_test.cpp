@@ -54,6 +54,33 @@ TEST(LayersModel, ALockedRowAnswersItsBackgroundInEveryColumn)
     }
 }
 
+TEST(LayersModel, IconsFollowVisibilityLockAndKind)
+{
+    StackRig rig(2);
+    LayersModel* const model = rig.Model();
+    rig.Model()->CreateNewLayer(LayerType::EDITABLE, 0, false);
+    rig.Manager()->GetLayerAt(0)->SetVisible(false);
+    rig.Manager()->GetLayerAt(1)->SetVisible(false);
+    rig.Manager()->GetLayerAt(2)->SetLocked(true);
+    auto icon = [&](int row, int column) {
+        return model->data(model->index(row, column), Qt::DecorationRole).value<QPixmap>().toImage();
+    };
+    auto resource = [](char const* path, QSize size) {
+        return QPixmap(path).scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation).toImage();
+    };
+    QSize const eye(18, 18), lock(8, 12);
+    ASSERT_FALSE(icon(0, 0).isNull());
+    EXPECT_EQ(icon(0, 0), resource(":/icons/final/eye-invisible-vector.png", eye));
+    EXPECT_EQ(icon(1, 0), resource(":/icons/final/hires/vel-eye-invisible.png", eye));
+    EXPECT_EQ(icon(2, 0), resource(":/icons/final/hires/vel-eye-visible.png", eye));
+    EXPECT_NE(icon(1, 0), icon(2, 0));
+    EXPECT_EQ(icon(2, 3), resource(":/icons/final/hires/layer-locked-small.png", lock));
+    EXPECT_EQ(icon(1, 3), resource(":/icons/final/hires/layer-unlocked-small.png", lock));
+    EXPECT_EQ(icon(1, 3).size(), lock);
+    // The display role carries text only, as generic views expect.
+    EXPECT_FALSE(model->data(model->index(1, 0), Qt::DisplayRole).isValid());
+}
+
 TEST(LayersModel, CellsShowNameAndOpacity)
 {
     StackRig rig(2);
