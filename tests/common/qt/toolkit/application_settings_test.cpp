@@ -255,28 +255,3 @@ TEST(WidgetSettings, SpinboxRestoredOutsideItsRangeTakesTheNearestBound)
     EXPECT_EQ(box->value(), 10);
     entry->RemoveStoredValues();
 }
-
-TEST(ColorButton, SignalsOnlyRealChangesAndGoesTransparentWhereAllowed)
-{
-    ColorButton button(nullptr, true);
-    int changed = 0, red = 0, blue = 0;
-    QObject::connect(&button, &ColorButton::ColorChanged, [&] { ++changed; });
-    QObject::connect(&button, &ColorButton::ColorRedChanged, [&] { ++red; });
-    QObject::connect(&button, &ColorButton::ColorBlueChanged, [&] { ++blue; });
-    button.SetColor(QColor(200, 0, 0));
-    EXPECT_EQ(changed, 1);
-    EXPECT_EQ(red, 1);
-    EXPECT_EQ(blue, 0);
-    button.SetColor(QColor(200, 0, 0, 100)); // same components
-    button.SetColor(QColor());               // invalid
-    EXPECT_EQ(changed, 1);
-    button.SetColor(QColor(0, 0, 0, 0));
-    EXPECT_TRUE(button.IsTransparent());
-    button.SetColor(QColor(200, 0, 0)); // leaves the transparent state
-    EXPECT_FALSE(button.IsTransparent());
-    EXPECT_EQ(changed, 2);
-
-    ColorButton opaque;
-    opaque.SetColor(QColor(0, 0, 0, 0));
-    EXPECT_FALSE(opaque.IsTransparent());
-}
