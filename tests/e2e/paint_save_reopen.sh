@@ -3,9 +3,9 @@
 # display of a fixed size: paints strokes with several tools picked on the
 # Tools panel, saves with Ctrl+S through the Save-as dialog, quits with
 # Ctrl+W, checks the file with unzip -t, opens it again from the command line
-# and compares the canvas on screen with the one before quitting. Meanwhile,
-# on a display of its own, the program replays a pointer recording given with
-# -replay-mouse and must paint and exit with 0.
+# after an option and compares the canvas on screen with the one before
+# quitting. Meanwhile, on a display of its own, the program replays a pointer
+# recording given with -replay-mouse and must paint and exit with 0.
 #
 # Usage: paint_save_reopen.sh PROGRAM [WORK_DIR]
 # WORK_DIR (default: a new temporary folder, removed after a pass) holds the
@@ -565,8 +565,9 @@ log "$(tail -n 1 "$WORK/unzip.log")"
 
 # --- Second run: the file from the command line -----------------------------
 
-step "starting the program with the saved file on the command line"
-start_program second.log "| painted.vel |" "$ARTWORK"
+step "starting the program with an option and the saved file on the command line"
+# The file counts wherever it stands among the options.
+start_program second.log "| painted.vel |" -disable-debug "$ARTWORK"
 select_tool "Ink Pen"
 redraw_canvas
 wait_until_still "$WORK/second.png" 30

@@ -1,36 +1,35 @@
 #include "common/qt/command_line.h"
 
-#include <QFile>
-
 CommandLine parse_command_line(QStringList const& arguments)
 {
     CommandLine result;
-    if (arguments.size() == 2 && QFile::exists(arguments[1])) {
-        result.startupFile = arguments[1];
-        return result;
-    }
-    int i = 0;
-    while (i < arguments.size()) {
+    // The first entry is the program itself.
+    for (int i = 1; i < arguments.size(); ++i) {
         QString const& argument = arguments[i];
         bool const hasValue = i + 1 < arguments.size();
-        if (argument == "-replay-mouse" && hasValue) {
-            result.replayMouse = true;
-            result.replayFile = arguments[i + 1];
-            i += 2;
+        if (argument == "-replay-mouse") {
+            if (hasValue) {
+                result.replayMouse = true;
+                result.replayFile = arguments[++i];
+            }
         } else if (argument == "-disable-debug") {
             result.disableDebug = true;
-            i += 1;
-        } else if (argument == "-fluid-engine" && hasValue) {
-            QString const& name = arguments[i + 1];
+        } else if (argument == "-fluid-engine") {
+            if (!hasValue)
+                continue;
+            QString const& name = arguments[++i];
             if (name == "opencl")
                 result.engine = AquarelleEngineType::ENGINE_OPENCL;
             else if (name == "cpp")
                 result.engine = AquarelleEngineType::ENGINE_CPP;
             else if (name == "simdmp")
                 result.engine = AquarelleEngineType::ENGINE_SIMDMP;
-            i += 2;
+        } else if (argument.isEmpty() || argument.startsWith('-')) {
+            // Nothing, or an option of no meaning here.
+        } else if (result.startupFile.isEmpty()) {
+            result.startupFile = argument;
         } else {
-            i += 1;
+            result.otherFiles << argument;
         }
     }
     return result;

@@ -6,12 +6,16 @@
 #include "brushes/brush_manager_aquarelle.h"
 
 // What the program's arguments ask for. Options are compared exactly; a
-// later option wins over an earlier one of the same kind.
+// later option wins over an earlier one of the same kind. Every argument
+// after the program path that is neither an option (it starts with "-") nor
+// an option's value names a file, in any order among the options.
 struct CommandLine
 {
-    // A lone argument naming an existing file: the artwork to open once the
-    // painter is ready. When set, nothing else was read.
+    // The first file named: the artwork to open once the painter is ready,
+    // whether or not it exists (the open says when it does not).
     QString startupFile;
+    // The files named after the first, which are not opened.
+    QStringList otherFiles;
     // "-replay-mouse FILE": the pointer recording to replay, after which the
     // window closes.
     bool replayMouse = false;

@@ -226,6 +226,8 @@ private:
     std::unique_ptr<KeyRouting> mKeyRouting;
     QString mStartupFile;
     bool mShowNewArtworkAtStart = true;
+    // The user chose to open the auto-saved artwork at start.
+    bool mRecoveredAtStart = false;
     bool mHasSavedWindowState = false;
     bool mSaveWindowState = true;
     bool mSaveMaximized = true;

@@ -3,7 +3,9 @@
 #include "common/qt/main_window.h"
 
 #include <QPointer>
+#include <QTimer>
 
+#include "common/core/messages.h"
 #include "common/painter/painter.h"
 #include "common/qt/command_line.h"
 #include "debug/dbg.h"
@@ -11,9 +13,13 @@
 void MainWindow::ParseArgs(QStringList const& arguments)
 {
     CommandLine const options = parse_command_line(arguments);
-    if (!options.startupFile.isEmpty()) {
-        mStartupFile = options.startupFile;
-        return;
+    mStartupFile = options.startupFile;
+    if (!options.otherFiles.isEmpty()) {
+        // Told once the window is up and the first file's open began;
+        // posted, so that the work queued behind it does not wait for the box.
+        QString const text = tr("Only one file is opened at start: '%1'.\n\nNot opened: '%2'.")
+                                 .arg(options.startupFile, options.otherFiles.join("', '"));
+        RequirePainterCoreInitialized([text] { QTimer::singleShot(0, [text] { show_info(text); }); });
     }
     if (options.disableDebug)
         Dbg::GetInstance().SetEnabled(false);

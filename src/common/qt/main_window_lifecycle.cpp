@@ -183,6 +183,7 @@ void MainWindow::PainterCoreInitialized()
     autoSaver.mpPainter = painter;
     autoSaver.mSaveImage = [painter] { return painter->GetQImageSaveWithSafeBoundary(); };
     bool const recovering = OfferCrashRecovery();
+    mRecoveredAtStart = recovering;
 
     UpdateShowPanelsCheck();
 

@@ -6,19 +6,26 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QShowEvent>
+#include <QTimer>
 
 #include "common/painter/painter_qt_interface.h"
 #include "common/qt/dialog_tutorial.h"
 #include "common/qt/startup.h"
 #include "common/qt/toolkit/application_settings.h"
 #include "common/qt/toolkit/dock_widget.h"
-#include "parameters/exec_in_thread.h"
 #include "settings/application_info.h"
 #include "settings/settings.h"
 
 void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    // A file asked for at start is what the window opens with: neither the
+    // welcome nor the new-artwork offer stands in front of it. The welcome
+    // waits for a start without one.
+    if (!mStartupFile.isEmpty()) {
+        mShowNewArtworkAtStart = false;
+        return;
+    }
     Settings settings;
     settings.BeginGroup("tutorial");
     QString const key = "shown_v" + ApplicationInfoBase::GetVersionString();
@@ -31,13 +38,17 @@ void MainWindow::showEvent(QShowEvent* event)
         return;
     mShowNewArtworkAtStart = false;
     QPointer<MainWindow> self(this);
-    QThread* const gui = thread();
-    mPainter->ExecBeforeMainLoop([self, gui] {
-        exec_in_thread(gui, [self] {
-            if (self && self->mStartupFile.isEmpty() && self->mDialogNewArtwork)
+    // Behind the question about an auto-saved artwork, and only when it
+    // was declined.
+    RequirePainterCoreInitialized([self] {
+        if (!self || self->mRecoveredAtStart)
+            return;
+        // Posted: the work waiting behind it does not wait for the dialog.
+        QTimer::singleShot(0, self.data(), [self] {
+            if (self && !self->mDestroying && self->mDialogNewArtwork)
                 self->mDialogNewArtwork->exec();
-        }, true, "");
-    }, true);
+        });
+    });
 }
 
 void MainWindow::resizeEvent(QResizeEvent*)

@@ -41,6 +41,8 @@ TEST(CommandLine, ParseArgsTable)
     QString const existing = dir.path() + "/picture.png";
     write_file(existing, "not read here");
     QString const missing = dir.path() + "/missing.png";
+    QString const second = dir.path() + "/second.vel";
+    write_file(second, "not read here");
     QString const prog = "/usr/bin/vellora";
 
     struct Row
@@ -48,39 +50,60 @@ TEST(CommandLine, ParseArgsTable)
         char const* what;
         QStringList arguments;
         QString startupFile;
+        QStringList otherFiles;
         bool replay;
         QString replayFile;
         bool disableDebug;
         Engine engine;
     };
     Engine const none = AquarelleEngineType::ENGINE_NONE;
+    Engine const cpp = AquarelleEngineType::ENGINE_CPP;
+    Engine const simdmp = AquarelleEngineType::ENGINE_SIMDMP;
     Row const rows[] = {
-        {"no argument", {prog}, "", false, "", false, none},
-        {"a lone existing file", {prog, existing}, existing, false, "", false, none},
-        {"a lone missing file is no option either", {prog, missing}, "", false, "", false, none},
-        {"an existing file among options is not opened", {prog, existing, "-disable-debug"}, "", false, "", true, none},
-        {"-disable-debug alone", {prog, "-disable-debug"}, "", false, "", true, none},
-        {"-replay-mouse with its file", {prog, "-replay-mouse", "rec.txt"}, "", true, "rec.txt", false, none},
-        {"-replay-mouse last is skipped", {prog, "-replay-mouse"}, "", false, "", false, none},
-        {"options are case-sensitive", {prog, "-Replay-Mouse", "rec.txt", "-DISABLE-DEBUG"}, "", false, "", false, none},
-        {"-fluid-engine cpp", {prog, "-fluid-engine", "cpp"}, "", false, "", false, AquarelleEngineType::ENGINE_CPP},
-        {"-fluid-engine opencl", {prog, "-fluid-engine", "opencl"}, "", false, "", false,
-         AquarelleEngineType::ENGINE_OPENCL},
-        {"a later engine wins", {prog, "-fluid-engine", "cpp", "-fluid-engine", "simdmp"}, "", false, "", false,
-         AquarelleEngineType::ENGINE_SIMDMP},
-        {"an unknown engine selects nothing", {prog, "-fluid-engine", "CPP"}, "", false, "", false, none},
-        {"an unknown engine keeps the earlier choice", {prog, "-fluid-engine", "cpp", "-fluid-engine", "gpu"}, "",
-         false, "", false, AquarelleEngineType::ENGINE_CPP},
-        {"-fluid-engine last changes nothing", {prog, "-fluid-engine"}, "", false, "", false, none},
-        {"an option's value is taken whatever it is", {prog, "-fluid-engine", "-replay-mouse", "rec.txt"}, "", false, "",
+        {"no argument", {prog}, "", {}, false, "", false, none},
+        {"the program path is no file", {existing}, "", {}, false, "", false, none},
+        {"a lone existing file", {prog, existing}, existing, {}, false, "", false, none},
+        {"a lone missing file is still the one asked for", {prog, missing}, missing, {}, false, "", false, none},
+        {"a file before -disable-debug", {prog, existing, "-disable-debug"}, existing, {}, false, "", true, none},
+        {"a file after -disable-debug", {prog, "-disable-debug", existing}, existing, {}, false, "", true, none},
+        {"a file before -fluid-engine", {prog, existing, "-fluid-engine", "cpp"}, existing, {}, false, "", false, cpp},
+        {"a file after -fluid-engine", {prog, "-fluid-engine", "cpp", existing}, existing, {}, false, "", false, cpp},
+        {"a file before -replay-mouse", {prog, existing, "-replay-mouse", "rec.txt"}, existing, {}, true, "rec.txt",
          false, none},
-        {"everything together", {prog, "-disable-debug", "-replay-mouse", "a.txt", "-fluid-engine", "simdmp"}, "", true,
-         "a.txt", true, AquarelleEngineType::ENGINE_SIMDMP},
+        {"a file after -replay-mouse", {prog, "-replay-mouse", "rec.txt", existing}, existing, {}, true, "rec.txt",
+         false, none},
+        {"a file between options", {prog, "-disable-debug", existing, "-fluid-engine", "simdmp"}, existing, {}, false, "",
+         true, simdmp},
+        {"two files: the first is opened", {prog, existing, second}, existing, {second}, false, "", false, none},
+        {"three files among options", {prog, missing, "-disable-debug", existing, second}, missing, {existing, second},
+         false, "", true, none},
+        {"the recording is no start-up file", {prog, "-replay-mouse", existing}, "", {}, true, existing, false, none},
+        {"an engine's value is no start-up file", {prog, "-fluid-engine", existing}, "", {}, false, "", false, none},
+        {"an unknown option is no file", {prog, "-verbose", existing}, existing, {}, false, "", false, none},
+        {"-disable-debug alone", {prog, "-disable-debug"}, "", {}, false, "", true, none},
+        {"-replay-mouse with its file", {prog, "-replay-mouse", "rec.txt"}, "", {}, true, "rec.txt", false, none},
+        {"-replay-mouse last is skipped", {prog, "-replay-mouse"}, "", {}, false, "", false, none},
+        {"options are case-sensitive", {prog, "-Replay-Mouse", "rec.txt", "-DISABLE-DEBUG"}, "rec.txt", {}, false, "",
+         false, none},
+        {"-fluid-engine cpp", {prog, "-fluid-engine", "cpp"}, "", {}, false, "", false, cpp},
+        {"-fluid-engine opencl", {prog, "-fluid-engine", "opencl"}, "", {}, false, "", false,
+         AquarelleEngineType::ENGINE_OPENCL},
+        {"a later engine wins", {prog, "-fluid-engine", "cpp", "-fluid-engine", "simdmp"}, "", {}, false, "", false,
+         simdmp},
+        {"an unknown engine selects nothing", {prog, "-fluid-engine", "CPP"}, "", {}, false, "", false, none},
+        {"an unknown engine keeps the earlier choice", {prog, "-fluid-engine", "cpp", "-fluid-engine", "gpu"}, "", {},
+         false, "", false, cpp},
+        {"-fluid-engine last changes nothing", {prog, "-fluid-engine"}, "", {}, false, "", false, none},
+        {"an option's value is taken whatever it is", {prog, "-fluid-engine", "-replay-mouse", "rec.txt"}, "rec.txt", {},
+         false, "", false, none},
+        {"everything together", {prog, "-disable-debug", "-replay-mouse", "a.txt", "-fluid-engine", "simdmp"}, "", {},
+         true, "a.txt", true, simdmp},
     };
     for (Row const& row : rows) {
         SCOPED_TRACE(row.what);
         CommandLine const options = parse_command_line(row.arguments);
         EXPECT_EQ(options.startupFile, row.startupFile);
+        EXPECT_EQ(options.otherFiles, row.otherFiles);
         EXPECT_EQ(options.replayMouse, row.replay);
         EXPECT_EQ(options.replayFile, row.replayFile);
         EXPECT_EQ(options.disableDebug, row.disableDebug);
@@ -99,11 +122,50 @@ TEST(CommandLine, TheWindowKeepsTheStartupFileAndSwitchesTheDebugStatisticsOff)
         EXPECT_EQ(rig.window->GetStartupFile(), existing);
     }
     ASSERT_TRUE(Dbg::GetInstance().IsEnabled());
+    {
+        WindowRig rig;
+        rig.window->ParseArgs({"vellora", "-disable-debug"});
+        EXPECT_TRUE(rig.window->GetStartupFile().isEmpty());
+        EXPECT_FALSE(Dbg::GetInstance().IsEnabled());
+        Dbg::GetInstance().SetEnabled(true);
+    }
+    // An option beside the file takes neither from the other.
     WindowRig rig;
-    rig.window->ParseArgs({"vellora", "-disable-debug"});
-    EXPECT_TRUE(rig.window->GetStartupFile().isEmpty());
+    rig.window->ParseArgs({"vellora", "-disable-debug", existing});
+    EXPECT_EQ(rig.window->GetStartupFile(), existing);
     EXPECT_FALSE(Dbg::GetInstance().IsEnabled());
     Dbg::GetInstance().SetEnabled(true);
+}
+
+// Once the window is up: the first file is opened (a missing one says so),
+// the others are named in a message.
+TEST(CommandLine, TheFirstFileGivenIsOpenedAndTheOthersAreNamed)
+{
+    Settings().setValue("tutorial/shown_v" + ApplicationInfoBase::GetVersionString(), true);
+    QTemporaryDir dir;
+    QString const missing = dir.path() + "/missing.vel";
+    QString const second = dir.path() + "/second.vel";
+    QString const third = dir.path() + "/third.png";
+    write_file(second, "x");
+    MessageCapture messages;
+    WindowRig rig(false, PainterFactory(), true);
+    auto* const offer = new CountingDialog(rig.window.get());
+    rig.window->SetDialogNewArtwork(offer);
+    rig.window->ParseArgs({"vellora", missing, "-disable-debug", second, third});
+    Dbg::GetInstance().SetEnabled(true);
+    rig.window->show();
+    rig.canvas->SetUpCore(true);
+    ASSERT_TRUE(messages.WaitFor(2, kWaitMs));
+    QStringList texts;
+    for (MessageCapture::Message const& message : messages.Messages())
+        texts << message.text;
+    EXPECT_TRUE(texts.contains(QString("File does not exist: '%1'.").arg(QFileInfo(missing).absoluteFilePath())))
+        << texts.join(" | ").toStdString();
+    EXPECT_TRUE(texts.contains(
+        QString("Only one file is opened at start: '%1'.\n\nNot opened: '%2', '%3'.").arg(missing, second, third)))
+        << texts.join(" | ").toStdString();
+    process_events_until([] { return false; }, 200);
+    EXPECT_EQ(offer->mRuns, 0) << "no new-artwork offer in front of the file asked for";
 }
 
 namespace {

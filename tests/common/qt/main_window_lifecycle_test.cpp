@@ -404,6 +404,51 @@ TEST(MainWindowLifecycle, AnAutoSavedArtworkIsOfferedAndComesBackUntitledAndUnsa
     AutoSaver::GetInstance().Remove();
 }
 
+// After a crash the question about the auto-saved copy comes first, alone;
+// the new-artwork offer follows only when the copy is declined.
+TEST(MainWindowLifecycle, TheRecoveryQuestionComesFirstAndTheNewArtworkOfferOnlyWhenItIsDeclined)
+{
+    mark_tutorial_shown();
+    TemporaryDataFolder data;
+    struct Row
+    {
+        char const* what;
+        int answer;
+        int offers;
+    };
+    Row const rows[] = {
+        {"declined: the offer follows", DialogQuestion::No, 1},
+        {"accepted: the recovered artwork needs no offer", DialogQuestion::Yes, 0},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.what);
+        write_artwork("Harbour");
+        CountingDialog* offer = nullptr;
+        int questions = 0;
+        int offersWhileAsked = -1;
+        DialogQuestion::Answerer const previous = DialogQuestion::SetAnswerer([&](DialogQuestion const&) {
+            ++questions;
+            // The user takes a while to answer, and the window runs on.
+            process_events_until([] { return false; }, 500);
+            offersWhileAsked = offer ? offer->mRuns : -1;
+            return row.answer;
+        });
+        {
+            PainterWindowRig<OpeningWindow> rig(160, 120, true);
+            offer = new CountingDialog(rig.window.get());
+            rig.window->SetDialogNewArtwork(offer);
+            ASSERT_TRUE(rig.ShowAndWaitForCore());
+            process_events_until([&] { return offer->mRuns > row.offers; }, 1000);
+            EXPECT_EQ(questions, 1);
+            EXPECT_EQ(offersWhileAsked, 0) << "the offer opened while the question was open";
+            EXPECT_EQ(offer->mRuns, row.offers);
+            EXPECT_EQ(rig.window->mOpens.size(), row.answer == DialogQuestion::Yes ? 1u : 0u);
+        }
+        DialogQuestion::SetAnswerer(previous);
+        AutoSaver::GetInstance().Remove();
+    }
+}
+
 // A recovered artwork is unsaved work: the start-up file given with it
 // opens only through the save question, never silently over it.
 TEST(MainWindowLifecycle, RecoveryAndAStartupFileTogetherNeverLoseEither)

@@ -162,12 +162,21 @@ public:
 };
 
 // The window on a test canvas, over empty settings unless told otherwise.
+// The new-artwork offer a show makes once the core is there would wait for
+// a hand: it is off unless the test asks for it (and replaces the dialog).
 struct WindowRig
 {
-    explicit WindowRig(bool clearSettings = true, PainterFactory const& makePainter = PainterFactory())
+    explicit WindowRig(bool clearSettings = true, PainterFactory const& makePainter = PainterFactory(),
+                       bool offerNewArtwork = false)
     {
         if (clearSettings)
             Settings().clear();
+        {
+            Settings settings;
+            settings.BeginGroup("general");
+            settings.setValue("show_new_artwork", offerNewArtwork);
+            settings.endGroup();
+        }
         window = std::make_unique<MainWindow>([this, makePainter](QWidget* parent) {
             canvas = new TestCanvas(parent, makePainter);
             return canvas;
@@ -185,13 +194,14 @@ struct WindowRig
 template <class Window = MainWindow>
 struct PainterWindowRig
 {
-    explicit PainterWindowRig(int width = 160, int height = 120)
+    explicit PainterWindowRig(int width = 160, int height = 120, bool offerNewArtwork = false)
     {
-        // The new-artwork dialog a first show offers would wait for a hand.
+        // The new-artwork dialog a first show offers would wait for a hand,
+        // unless the test replaces it.
         {
             Settings settings;
             settings.BeginGroup("general");
-            settings.setValue("show_new_artwork", false);
+            settings.setValue("show_new_artwork", offerNewArtwork);
             settings.endGroup();
         }
         window = std::make_unique<Window>([this, width, height](QWidget* parent) {

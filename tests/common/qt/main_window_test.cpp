@@ -20,6 +20,7 @@
 #include "common/qt/panel_brushes.h"
 #include "common/qt/panel_layers.h"
 #include "common/core/dpi_manager.h"
+#include "debug/dbg.h"
 #include "common/qt/toolkit/titlebar_widget.h"
 #include "main_window_rig.h"
 #include "message_capture.h"
@@ -243,7 +244,7 @@ TEST(MainWindow, GeometryIsStoredOnlyWhileTheWindowIsNeitherMaximisedNorFullScre
 TEST(MainWindow, FirstStartOfAVersionShowsTheTutorialInsteadOfTheNewArtworkDialog)
 {
     MessageCapture messages;
-    WindowRig rig;
+    WindowRig rig(true, PainterFactory(), true);
     MainWindow& window = *rig.window;
     auto* const dialog = new CountingDialog(&window);
     window.SetDialogNewArtwork(dialog);
@@ -259,12 +260,16 @@ TEST(MainWindow, FirstStartOfAVersionShowsTheTutorialInsteadOfTheNewArtworkDialo
     EXPECT_EQ(dialog->mRuns, 0);
     EXPECT_TRUE(window.IsShowNewArtworkAtStart()) << "the offer waits for a later show";
 
-    // The next show offers the dialog once, before the painter's next pass.
+    // The next show offers the dialog once, when the painter's core is
+    // there (and no auto-saved artwork was recovered).
     window.hide();
     window.show();
     QCoreApplication::processEvents();
     EXPECT_FALSE(window.IsShowNewArtworkAtStart());
     rig.canvas->Run([p = rig.canvas->painter()] { p->mBeforeMainLoopEvents.Process(); });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog->mRuns, 0) << "offered before the painter's core";
+    rig.canvas->SetUpCore();
     ASSERT_TRUE(process_events_until([&] { return dialog->mRuns == 1; }));
     window.hide();
     window.show();
@@ -272,6 +277,28 @@ TEST(MainWindow, FirstStartOfAVersionShowsTheTutorialInsteadOfTheNewArtworkDialo
     QCoreApplication::processEvents();
     EXPECT_EQ(dialog->mRuns, 1);
     EXPECT_EQ(messages.Messages().size(), 1u);
+}
+
+// The file asked for at start is what the user sees first: neither the
+// welcome of a first start nor the new-artwork offer comes before it, and the
+// welcome waits for a start without a file.
+TEST(MainWindow, AFileGivenAtStartKeepsTheWelcomeAndTheNewArtworkOfferAway)
+{
+    MessageCapture messages;
+    WindowRig rig(true, PainterFactory(), true);
+    MainWindow& window = *rig.window;
+    auto* const dialog = new CountingDialog(&window);
+    window.SetDialogNewArtwork(dialog);
+    window.ParseArgs({"vellora", "-disable-debug", "/nowhere/harbour.vel"});
+    Dbg::GetInstance().SetEnabled(true);
+    window.show();
+    rig.canvas->SetUpCore();
+    ASSERT_TRUE(messages.WaitFor(1, 20000));
+    process_events_until([] { return false; }, 200);
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(messages.Messages()[0].text, "File does not exist: '/nowhere/harbour.vel'.");
+    EXPECT_EQ(dialog->mRuns, 0);
+    EXPECT_FALSE(Settings().value(tutorial_key(), false).toBool());
 }
 
 TEST(MainWindow, ClosingStoresTheWindowStateAndResetToDefaultKeepsOnlyFullScreen)
