@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QDomDocument>
 #include <QElapsedTimer>
 #include <QProcessEnvironment>
@@ -75,6 +76,39 @@ TEST(InterruptedSave, DISABLED_SaverChild)
     }
 }
 
+// Starts the saving child on the target and kills it once it is inside a save.
+void kill_saver_mid_save(QString const& target, int delayMs)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(kTargetVariable, target);
+    // The child is killed on purpose: its unreleased memory is no finding.
+    environment.insert("ASAN_OPTIONS", "detect_leaks=0");
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_also_run_disabled_tests", "--gtest_filter=InterruptedSave.DISABLED_SaverChild"});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    QByteArray output;
+    QElapsedTimer waited;
+    waited.start();
+    while (!output.contains("saving") && waited.elapsed() < 60000) {
+        child.waitForReadyRead(100);
+        output += child.readAllStandardOutput();
+    }
+    ASSERT_TRUE(output.contains("saving")) << "the child never started saving";
+    QThread::msleep(delayMs);
+    child.kill();
+    child.waitForFinished(10000);
+}
+
+// The hidden temporaries beside the target.
+QStringList temporaries_of(QString const& target)
+{
+    QFileInfo const info(target);
+    return QDir(info.absolutePath())
+        .entryList({"." + info.fileName() + ".*"}, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
 TEST(InterruptedSave, KillDuringALargeSaveLeavesTheOldOrTheNewFileWhole)
 {
     ArtworkFolder folder;
@@ -128,3 +162,28 @@ TEST(InterruptedSave, KillDuringALargeSaveLeavesTheOldOrTheNewFileWhole)
 }
 
 } // namespace
+
+TEST(InterruptedSave, TheTemporaryOfAKilledSaveIsRemovedAtTheNextSaveOfTheFile)
+{
+    ArtworkFolder folder;
+    folder.WritePaper("paper.png");
+    QString const target = folder.Path("large.vel");
+    // A killed save of another file beside it keeps its temporary.
+    QString const other = folder.Path("other.vel");
+    for (int round = 0; round < 5 && temporaries_of(target).isEmpty(); ++round)
+        kill_saver_mid_save(target, 50);
+    for (int round = 0; round < 5 && temporaries_of(other).isEmpty(); ++round)
+        kill_saver_mid_save(other, 50);
+    ASSERT_FALSE(temporaries_of(target).isEmpty()) << "no kill left a temporary behind";
+    ASSERT_FALSE(temporaries_of(other).isEmpty());
+    QStringList const otherLeft = temporaries_of(other);
+
+    ArtworkFilePainter painter(40, 30);
+    use_paper(painter, folder.Path("paper.png"));
+    painter.mArtwork.AddWetLayer()->SetName("after");
+    QImage scratch(40, 30, QImage::Format_ARGB32);
+    FileFormatAquarelle(&painter).Save(target, &scratch);
+    EXPECT_EQ(whole_document_layer_name(target), "after");
+    EXPECT_TRUE(temporaries_of(target).isEmpty()) << temporaries_of(target).join(", ").toStdString();
+    EXPECT_EQ(temporaries_of(other), otherLeft);
+}
