@@ -12,8 +12,11 @@
 #include <stdexcept>
 
 #include "common/core/text_utils.h"
+#include "parameters/scoped_guard.h"
 
 namespace {
+
+char const* const kNoArtwork = "The file is not an artwork document, or it is damaged.";
 
 bool size_within_limits(qint64 width, qint64 height)
 {
@@ -180,24 +183,44 @@ QDomElement FileFormat::GetRequiredChild(QDomElement const& parent, QString cons
 }
 
 bool FileFormat::ReadArtworkInfo(QString const& path, float size[2], int* layerCount, int* safeBoundary, int* units,
-                                 float* sampling)
+                                 float* sampling, QString* problem)
 {
+    QString reason;
+    ScopedGuard const tell([&] {
+        if (problem)
+            *problem = reason;
+    });
+    {
+        // The system's reason ("Permission denied") is the one to give.
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            reason = file.errorString();
+            return false;
+        }
+    }
     QByteArray xml;
-    if (!ReadEntry(path, "artwork.xml", xml))
+    if (!ReadEntry(path, "artwork.xml", xml)) {
+        reason = kNoArtwork;
         return false;
-    return ParseArtworkInfo(xml, size, layerCount, safeBoundary, units, sampling);
+    }
+    return ParseArtworkInfo(xml, size, layerCount, safeBoundary, units, sampling, &reason);
 }
 
 bool FileFormat::ParseArtworkInfo(QByteArray const& xml, float size[2], int* layerCount, int* safeBoundary,
-                                  int* units, float* sampling)
+                                  int* units, float* sampling, QString* problem)
 {
+    auto refuse = [problem](QString const& reason) {
+        if (problem)
+            *problem = reason;
+        return false;
+    };
     QDomDocument document;
     if (!document.setContent(XmlText(xml), false))
-        return false;
+        return refuse(kNoArtwork);
     QDomElement const root = document.documentElement();
     QDomElement const canvas = root.firstChildElement("canvas");
     if (canvas.isNull() || !canvas.hasAttribute("width") || !canvas.hasAttribute("height"))
-        return false;
+        return refuse(kNoArtwork);
 
     float const width = string_to_float(canvas.attribute("width"), 0.0f);
     float const height = string_to_float(canvas.attribute("height"), 0.0f);
@@ -212,17 +235,20 @@ bool FileFormat::ParseArtworkInfo(QByteArray const& xml, float size[2], int* lay
     *units = unit;
     *safeBoundary = boundary;
 
+    QString const sizeText = canvas.attribute("width") + " x " + canvas.attribute("height");
     if (!(width > 0.0f) || !(height > 0.0f) || !std::isfinite(width) || !std::isfinite(height))
-        return false;
+        return refuse(QString("The canvas size is invalid (%1 pixels).").arg(sizeText));
     // The set-up rounds the size to whole pixels.
     qint64 const w = qint64(std::lround(width)), h = qint64(std::lround(height));
-    if (!size_within_limits(w, h) || boundary < 0 || qint64(boundary) * 2 >= std::min(w, h))
-        return false;
+    if (!size_within_limits(w, h))
+        return refuse(QString("The canvas is too large (%1 pixels).").arg(sizeText));
+    if (boundary < 0 || qint64(boundary) * 2 >= std::min(w, h))
+        return refuse(QString("The safe boundary is invalid (%1 pixels).").arg(boundary));
     size[0] = width;
     size[1] = height;
     QDomElement const layers = root.firstChildElement("layers");
     if (layers.isNull())
-        return false;
+        return refuse(kNoArtwork);
     *layerCount = layers.childNodes().count();
     return true;
 }

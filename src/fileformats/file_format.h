@@ -66,10 +66,11 @@ public:
 
     // The canvas information of the document at path, read before anything is
     // set up: size, number of child nodes of "layers", safe boundary, units
-    // and sampling. False when the container, its "artwork.xml" or the canvas
-    // is unusable.
+    // and sampling. False when the file cannot be read or the container, its
+    // "artwork.xml" or the canvas is unusable; problem, when given, then says
+    // why, for the user.
     static bool ReadArtworkInfo(QString const& path, float size[2], int* layerCount, int* safeBoundary, int* units,
-                                float* sampling);
+                                float* sampling, QString* problem = nullptr);
     // The parsing part. Sampling, units and safe boundary are stored as soon
     // as the canvas element is found, whatever follows: units outside 0 to 2
     // read as 0 and a sampling that is not a number of at least 1 as 1. The
@@ -77,7 +78,7 @@ public:
     // boundary from 0 to less than half the smaller side, or the result is
     // false with the size not stored.
     static bool ParseArtworkInfo(QByteArray const& xml, float size[2], int* layerCount, int* safeBoundary, int* units,
-                                 float* sampling);
+                                 float* sampling, QString* problem = nullptr);
 
     // The decoded "canvas.png" of the container, a null pixmap when there is
     // none or it is beyond ArtworkLimits.

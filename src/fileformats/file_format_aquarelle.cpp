@@ -655,8 +655,21 @@ bool FileFormatAquarelle::ImportPaper(QByteArray const& picture, QString const& 
     QByteArray bytes = picture;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    if (!QImageReader(&buffer).canRead())
+    QImageReader reader(&buffer);
+    if (!reader.canRead())
         return false;
+    // A paper the wet paint would refuse to load is not adopted either, and
+    // the user hears why the artwork shows on another paper.
+    QSize const declared = reader.size();
+    Parameters<FluidParameterIds::Enum>* const params = artwork.params;
+    if (FluidEngine::PaperTooLarge(declared, params->GetBool(FluidParameterIds::mPaperTile)->mValue,
+                                   params->GetFloat(FluidParameterIds::mPaperScale)->mValue)) {
+        show_warning(QString("The artwork's paper is too large to load (%1 x %2 pixels); the current paper is "
+                             "kept.")
+                         .arg(declared.width())
+                         .arg(declared.height()));
+        return false;
+    }
 
     QString const folder = QDir::cleanPath(get_data_location() + "/Papers");
     QDir().mkpath(folder);

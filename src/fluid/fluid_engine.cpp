@@ -241,6 +241,13 @@ int draw_plane_to_image(Image* image, float const* plane, int stride, int rows)
     return draw_plane_to_image(image, view);
 }
 
+bool FluidEngine::PaperTooLarge(QSize declared, bool tile, float scale)
+{
+    return declared.isValid()
+           && (qint64(declared.width()) * declared.height() > kMaxPaperPixels
+               || (tile && paper_tile_too_large(declared, scale)));
+}
+
 void FluidEngine::LoadPaper()
 {
     init_fluid_resources();
@@ -256,8 +263,7 @@ void FluidEngine::LoadPaper()
     float const s = mpParams->GetPaperScaleNow();
     // The tile is the picture scaled: its size is bounded too, before the
     // picture is even decoded.
-    if (declared.isValid() && (qint64(declared.width()) * declared.height() > kMaxPaperPixels ||
-                               (tile && paper_tile_too_large(declared, s)))) {
+    if (PaperTooLarge(declared, tile, s)) {
         print_warning("Paper texture too large, not loaded: " + path.toStdString());
         return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <atomic>
 #include <memory>
@@ -69,6 +70,10 @@ public:
     int Update(Image* image, int mode, FluidEngine_LayerType::Enum debugPlane);
     // Fills the paper plane from the paper texture named by the parameters.
     void LoadPaper();
+    // Whether LoadPaper refuses a paper picture of the declared size (an
+    // invalid size is for the decoder to refuse): too many pixels, or, when
+    // tiled, a tile at the scale too large.
+    static bool PaperTooLarge(QSize declared, bool tile, float scale);
     // Takes over the whole simulation state of another engine.
     bool CopyStateFrom(FluidEngine& other);
 

@@ -8,6 +8,7 @@
 
 #include "artwork_file_support.h"
 #include "common/core/text_utils.h"
+#include "crafted_png.h"
 #include "message_capture.h"
 
 namespace {
@@ -422,6 +423,23 @@ TEST(ArtworkLoading, PaperThatIsNoPictureIsNotAdopted)
                  !QDir(document.folder.Path("data/Papers")).entryList(QDir::Files).isEmpty());
 }
 
+TEST(ArtworkLoading, APaperTooLargeToLoadIsNotAdoptedAndTheUserIsToldWhy)
+{
+    Document document;
+    document.Entry("paper.png") = png_declaring(10000, 10000);
+    ArtworkFilePainter painter(6, 4);
+    std::string const before = painter.Params().mParameters->GetString(FluidParameterIds::mPaperFilename)->mValue;
+    MessageCapture messages;
+    ASSERT_EQ(load_outcome(painter, document.Write()), "true");
+    ASSERT_TRUE(messages.WaitFor(1));
+    EXPECT_EQ(messages.Messages()[0].kind, MessageKind::Warning);
+    EXPECT_EQ(messages.Messages()[0].text,
+              "The artwork's paper is too large to load (10000 x 10000 pixels); the current paper is kept.");
+    EXPECT_EQ(painter.Params().mParameters->GetString(FluidParameterIds::mPaperFilename)->mValue, before);
+    QDir const papers(document.folder.Path("data/Papers"));
+    EXPECT_TRUE(!papers.exists() || papers.entryList(QDir::Files).isEmpty()) << papers.entryList().join(", ").toStdString();
+}
+
 TEST(ArtworkContainer, ParseArtworkInfoTable)
 {
     struct Row
@@ -432,33 +450,49 @@ TEST(ArtworkContainer, ParseArtworkInfoTable)
         int units;
         int boundary;
         float sampling;
+        char const* problem;
     };
+    char const* const damaged = "The file is not an artwork document, or it is damaged.";
     Row const rows[] = {
-        {"<canvas width='2480' height='3508' units='1' safe_boundary='20' sampling='2'/><layers/>", true, 2480, 1, 20, 2},
-        {"<canvas width='100' height='50'/><layers/>", true, 100, 0, 0, 1},
-        {"<canvas width='0' height='50' units='2' safe_boundary='3' sampling='4'/><layers/>", false, 0, 2, 3, 4},
-        {"<canvas width='abc' height='50'/><layers/>", false, 0, 0, 0, 1},
-        {"<canvas width='-5' height='50'/><layers/>", false, 0, 0, 0, 1},
-        {"<canvas width='1e9' height='50'/><layers/>", false, 0, 0, 0, 1},
-        {"<canvas width='inf' height='50'/><layers/>", false, 0, 0, 0, 1},
-        {"<canvas width='30000' height='30000'/><layers/>", false, 0, 0, 0, 1},
-        {"<canvas width='100' height='50' safe_boundary='25'/><layers/>", false, 0, 0, 25, 1},
-        {"<canvas width='100' height='50' safe_boundary='-1'/><layers/>", false, 0, 0, -1, 1},
-        {"<canvas width='100' height='50' units='9' sampling='0'/><layers/>", true, 100, 0, 0, 1},
-        {"<canvas width='100' height='50'/>", false, 100, 0, 0, 1},
-        {"<canvas width='100'/><layers/>", false, 0, -7, -7, -7},
+        {"<canvas width='2480' height='3508' units='1' safe_boundary='20' sampling='2'/><layers/>", true, 2480, 1, 20, 2,
+         ""},
+        {"<canvas width='100' height='50'/><layers/>", true, 100, 0, 0, 1, ""},
+        {"<canvas width='0' height='50' units='2' safe_boundary='3' sampling='4'/><layers/>", false, 0, 2, 3, 4,
+         "The canvas size is invalid (0 x 50 pixels)."},
+        {"<canvas width='abc' height='50'/><layers/>", false, 0, 0, 0, 1, "The canvas size is invalid (abc x 50 pixels)."},
+        {"<canvas width='-5' height='50'/><layers/>", false, 0, 0, 0, 1, "The canvas size is invalid (-5 x 50 pixels)."},
+        {"<canvas width='1e9' height='50'/><layers/>", false, 0, 0, 0, 1, "The canvas is too large (1e9 x 50 pixels)."},
+        {"<canvas width='inf' height='50'/><layers/>", false, 0, 0, 0, 1, "The canvas size is invalid (inf x 50 pixels)."},
+        {"<canvas width='30000' height='30000'/><layers/>", false, 0, 0, 0, 1,
+         "The canvas is too large (30000 x 30000 pixels)."},
+        {"<canvas width='100' height='50' safe_boundary='25'/><layers/>", false, 0, 0, 25, 1,
+         "The safe boundary is invalid (25 pixels)."},
+        {"<canvas width='100' height='50' safe_boundary='-1'/><layers/>", false, 0, 0, -1, 1,
+         "The safe boundary is invalid (-1 pixels)."},
+        {"<canvas width='100' height='50' units='9' sampling='0'/><layers/>", true, 100, 0, 0, 1, ""},
+        {"<canvas width='100' height='50'/>", false, 100, 0, 0, 1, damaged},
+        {"<canvas width='100'/><layers/>", false, 0, -7, -7, -7, damaged},
     };
     for (Row const& row : rows) {
         QByteArray const xml = QString("<aquarelle_artwork>%1</aquarelle_artwork>").arg(row.canvas).toUtf8();
         float size[2] = {0, 0};
         int layers = -7, boundary = -7, units = -7;
         float sampling = -7;
-        EXPECT_EQ(FileFormat::ParseArtworkInfo(xml, size, &layers, &boundary, &units, &sampling), row.ok) << row.canvas;
+        QString problem;
+        EXPECT_EQ(FileFormat::ParseArtworkInfo(xml, size, &layers, &boundary, &units, &sampling, &problem), row.ok)
+            << row.canvas;
         EXPECT_EQ(size[0], row.width) << row.canvas;
         EXPECT_EQ(units, row.units) << row.canvas;
         EXPECT_EQ(boundary, row.boundary) << row.canvas;
         EXPECT_EQ(sampling, row.sampling) << row.canvas;
+        EXPECT_EQ(problem, QString(row.problem)) << row.canvas;
     }
+    QString problem;
+    float size[2] = {0, 0};
+    int layers = 0, boundary = 0, units = 0;
+    float sampling = 0;
+    EXPECT_FALSE(FileFormat::ParseArtworkInfo("<not xml", size, &layers, &boundary, &units, &sampling, &problem));
+    EXPECT_EQ(problem, QString(damaged));
 }
 
 TEST(ArtworkContainer, ReadEntryAndRequiredChild)

@@ -1,6 +1,7 @@
 #include "common/core/image_file.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <new>
@@ -12,14 +13,25 @@ namespace {
 {
     QString const text = QCoreApplication::translate("ImageFile", "Unable to load the image '%1'.\n\nError: %2")
                              .arg(path, reason);
-    throw std::runtime_error(text.toStdString());
+    throw ImageFileError(text, reason);
 }
 
 } // namespace
 
+ImageFileError::ImageFileError(QString const& message, QString const& reason)
+    : std::runtime_error(message.toStdString())
+    , mReason(reason)
+{
+}
+
 void load_image_file(QImage& image, QString const& path)
 {
-    QImageReader reader(path);
+    // Opened here, so that the reason is the system's ("Permission
+    // denied"); the reader would call every file it cannot open not found.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        fail(path, file.errorString());
+    QImageReader reader(&file);
     reader.setDecideFormatFromContent(true);
     QSize const declared = reader.size();
     if (declared.isValid() && qint64(declared.width()) * declared.height() > kMaxLoadedImagePixels)

@@ -15,6 +15,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "common/painter/artwork_memory.h"
 #include "common/painter/editors/editor_path.h"
 #include "common/painter/layers/canvas.h"
 #include "common/painter/layers/layer.h"
@@ -45,6 +46,14 @@ namespace {
 detail::ApplicationInfo const& app_info() { return Singleton<detail::ApplicationInfo>::GetInstance(); }
 
 QString size_number(float value) { return QString::number(double(value), 'g', -1); }
+
+// The message of a file that cannot be opened, with the reason when there is one.
+QString open_failure_text(QString const& path, QString const& reason)
+{
+    if (reason.isEmpty())
+        return MainWindow::tr("Unable to open the file '%1'.").arg(path);
+    return MainWindow::tr("Unable to open the file '%1'.\n\nError: %2").arg(path, reason);
+}
 
 // Writes the paper the artwork starts on into the wet paint's parameters.
 void apply_paper(Painter* painter, NewArtworkPaper const& paper)
@@ -405,8 +414,17 @@ void MainWindow::OpenArtwork_Process(QString fileName, bool rememberFolder)
             float size[2] = {0.0f, 0.0f};
             int layerCount = 0, safeBoundary = 0, units = 0;
             float sampling = 1.0f;
-            if (!FileFormat::ReadArtworkInfo(fileName, size, &layerCount, &safeBoundary, &units, &sampling)) {
-                show_error(tr("Unable to open the file '%1'.").arg(path));
+            QString problem;
+            if (!FileFormat::ReadArtworkInfo(fileName, size, &layerCount, &safeBoundary, &units, &sampling,
+                                             &problem)) {
+                show_error(open_failure_text(path, problem));
+                return;
+            }
+            // Refused before the set-up allocates anything: the open artwork stays.
+            QString const shortage =
+                ArtworkMemory::Shortage(std::lround(size[0]), std::lround(size[1]), layerCount);
+            if (!shortage.isEmpty()) {
+                show_error(open_failure_text(path, shortage));
                 return;
             }
             PainterPauseGuard guard(mPainter);
@@ -429,12 +447,20 @@ void MainWindow::OpenArtwork_Process(QString fileName, bool rememberFolder)
         QImage picture;
         try {
             load_image_file(picture, fileName);
-        } catch (std::exception const&) {
-            show_error(tr("Unable to open the file '%1'.").arg(path));
+        } catch (ImageFileError const& e) {
+            show_error(open_failure_text(path, e.Reason()));
+            return;
+        } catch (std::exception const& e) {
+            show_error(open_failure_text(path, exception_to_string(e)));
             return;
         }
         if (picture.isNull()) {
-            show_error(tr("Unable to open the file '%1'.").arg(path));
+            show_error(open_failure_text(path, QString()));
+            return;
+        }
+        QString const shortage = ArtworkMemory::Shortage(picture.width(), picture.height(), 1);
+        if (!shortage.isEmpty()) {
+            show_error(open_failure_text(path, shortage));
             return;
         }
         PainterPauseGuard guard(mPainter);

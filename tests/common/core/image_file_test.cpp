@@ -68,6 +68,39 @@ TEST(LoadImageFile, FailuresNameTheFileAndTheReasonAndKeepTheImage)
     }
 }
 
+// The reason alone is what a caller shows beside its own words.
+TEST(LoadImageFile, TheErrorCarriesTheSystemsReasonApart)
+{
+    QTemporaryDir dir;
+    QString const garbage = dir.filePath("garbage.png");
+    QFile f(garbage);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a picture at all");
+    f.close();
+    struct Row
+    {
+        QString path;
+        QString reason;
+    };
+    Row const rows[] = {
+        // Refused even to the super-user.
+        {"/proc/sys/vm/drop_caches", "Permission denied"},
+        {dir.filePath("missing.png"), "No such file or directory"},
+        {garbage, "Unsupported image format"},
+    };
+    for (Row const& row : rows) {
+        QImage image;
+        try {
+            load_image_file(image, row.path);
+            ADD_FAILURE() << row.path.toStdString();
+        } catch (ImageFileError const& e) {
+            EXPECT_EQ(e.Reason(), row.reason) << row.path.toStdString();
+            EXPECT_EQ(std::string(e.what()),
+                      "Unable to load the image '" + row.path.toStdString() + "'.\n\nError: " + row.reason.toStdString());
+        }
+    }
+}
+
 TEST(LoadImageFile, RefusesPicturesLargerThanTheBoundBeforeDecoding)
 {
     // A PNG header claiming 20000 x 20000 pixels, with no pixel data behind it.

@@ -15,12 +15,14 @@
 #include <atomic>
 #include <new>
 
+#include "common/painter/artwork_memory.h"
 #include "common/painter/images/image.h"
 #include "common/painter/layers/layer_bitmap.h"
 #include "common/qt/artwork_file_names.h"
 #include "common/qt/dialog_new_artwork.h"
 #include "common/qt/main_window_menu.h"
 #include "common/core/critical_error.h"
+#include "crafted_png.h"
 #include "fileformats/artwork_file_support.h"
 #include "fileformats/auto_saver.h"
 #include "fileformats/file_format_aquarelle.h"
@@ -580,17 +582,26 @@ TEST(MainWindowOpen, APictureOpensAsOneWetLayerWithItsResolution)
     EXPECT_TRUE(messages.Messages().empty());
 }
 
-TEST(MainWindowOpen, AnUnreadableFileIsReportedAndTheOpenArtworkStays)
+TEST(MainWindowOpen, AnUnreadableFileIsReportedWithItsReasonAndTheOpenArtworkStays)
 {
     QTemporaryDir dir;
     QString const notZip = dir.path() + "/broken.vel";
     write_file(notZip, "PK this is no container");
     QString const noSize = dir.path() + "/empty.vel";
     write_zip(noSize, {{"artwork.xml", "<artwork><canvas width='0' height='30'/><layers/><paper/></artwork>"}});
+    QString const hugeCanvas = dir.path() + "/huge.vel";
+    write_zip(hugeCanvas, {{"artwork.xml", "<artwork><canvas width='100000' height='100000'/><layers/><paper/></artwork>"}});
     QString const badPicture = dir.path() + "/broken.png";
     write_file(badPicture, QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(40, 'x'));
     QString const notPicture = dir.path() + "/notes.txt";
     write_file(notPicture, "a shopping list");
+    QString const hugePicture = dir.path() + "/huge.png";
+    write_file(hugePicture, png_declaring(100000, 100000));
+    // Refused even to the super-user, whatever the name says.
+    QString const lockedArtwork = dir.path() + "/locked.vel";
+    QString const lockedPicture = dir.path() + "/locked.png";
+    ASSERT_TRUE(QFile::link("/proc/sys/vm/drop_caches", lockedArtwork));
+    ASSERT_TRUE(QFile::link("/proc/sys/vm/drop_caches", lockedPicture));
 
     WindowRig rig;
     MainWindow& window = *rig.window;
@@ -599,14 +610,36 @@ TEST(MainWindowOpen, AnUnreadableFileIsReportedAndTheOpenArtworkStays)
     window.SetCurrentFilename(current);
     Artwork const before = artwork_of(rig);
 
-    for (QString const& file : {notZip, noSize, badPicture, notPicture}) {
-        SCOPED_TRACE(file.toStdString());
+    struct Row
+    {
+        QString file;
+        // Empty: any reason the picture reader gives.
+        QString reason;
+    };
+    Row const rows[] = {
+        {notZip, "The file is not an artwork document, or it is damaged."},
+        {noSize, "The canvas size is invalid (0 x 30 pixels)."},
+        {hugeCanvas, "The canvas is too large (100000 x 100000 pixels)."},
+        {lockedArtwork, "Permission denied"},
+        {badPicture, ""},
+        {notPicture, ""},
+        {hugePicture, "The image is too large (100000 x 100000 pixels)."},
+        {lockedPicture, "Permission denied"},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.file.toStdString());
         MessageCapture messages;
-        window.OpenArtwork(file, true);
+        window.OpenArtwork(row.file, true);
         ASSERT_TRUE(messages.WaitFor(1, kWaitMs));
         settle(rig);
         EXPECT_EQ(messages.Messages().size(), 1u);
-        EXPECT_EQ(messages.Messages()[0].text, QString("Unable to open the file '%1'.").arg(file));
+        QString const head = QString("Unable to open the file '%1'.\n\nError: ").arg(row.file);
+        QString const text = messages.Messages()[0].text;
+        ASSERT_TRUE(text.startsWith(head)) << text.toStdString();
+        if (row.reason.isEmpty())
+            EXPECT_GT(text.size(), head.size() + 3) << text.toStdString();
+        else
+            EXPECT_EQ(text.mid(head.size()), row.reason);
         Artwork const after = artwork_of(rig);
         EXPECT_EQ(after.width, before.width);
         EXPECT_EQ(after.height, before.height);
@@ -615,6 +648,46 @@ TEST(MainWindowOpen, AnUnreadableFileIsReportedAndTheOpenArtworkStays)
         EXPECT_TRUE(process_events_until([&] { return !window.IsProcessing(); }));
     }
     EXPECT_EQ(recent_files::Stored().value(0), current);
+}
+
+// A few hundred bytes may declare an artwork of 23 GB: it is refused before
+// anything is allocated, naming what it needs and what is free.
+TEST(MainWindowOpen, AnArtworkLargerThanTheFreeMemoryIsRefusedBeforeItIsSetUp)
+{
+    QTemporaryDir dir;
+    QString const path = dir.path() + "/wide.vel";
+    write_zip(path, {{"artwork.xml",
+                      "<?xml version='1.0' encoding='UTF-8'?>\n<aquarelle_artwork version='100'>\n"
+                      "\t<canvas width='32768' height='4096' units='0' safe_boundary='0'/>\n"
+                      "\t<paper name='Rough' bg_color='#ffffffff' visibility='1' texture_strength='1' scale='1'/>\n"
+                      "\t<layers active_pos='0'>\n\t\t<layer type='FLUID' width='32768' height='4096' "
+                      "filename='layer0.png' name='Layer'/>\n\t</layers>\n</aquarelle_artwork>\n"}});
+    ASSERT_LT(QFileInfo(path).size(), 1024);
+    ArtworkMemory::FreeMemorySource const previous =
+        ArtworkMemory::SetFreeMemorySource([]() -> std::uint64_t { return std::uint64_t(8) << 30; });
+
+    WindowRig rig;
+    MainWindow& window = *rig.window;
+    rig.canvas->SetUpCore(true);
+    Artwork const before = artwork_of(rig);
+    MessageCapture messages;
+    window.OpenArtwork(path, true);
+    ASSERT_TRUE(messages.WaitFor(1, kWaitMs));
+    settle(rig);
+    ArtworkMemory::SetFreeMemorySource(previous);
+    QString const text = messages.Messages()[0].text;
+    QString const head = QString("Unable to open the file '%1'.\n\nError: The artwork (32768 x 4096 pixels, 1 layer) "
+                                 "needs about ").arg(path);
+    ASSERT_TRUE(text.startsWith(head)) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(" GB of memory, but only 8.0 GB is free.")) << text.toStdString();
+    double const needGb = text.mid(head.size()).section(' ', 0, 0).toDouble();
+    // At about 175 bytes a pixel, as measured.
+    EXPECT_GT(needGb, 18.0) << text.toStdString();
+    EXPECT_LT(needGb, 28.0) << text.toStdString();
+    Artwork const after = artwork_of(rig);
+    EXPECT_EQ(after.width, before.width);
+    EXPECT_EQ(after.names, before.names);
+    EXPECT_TRUE(process_events_until([&] { return !window.IsProcessing(); }));
 }
 
 TEST(MainWindowOpen, LayersThatFailToLoadLeaveANewDefaultArtworkAndTheReason)
