@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 class QIODevice;
@@ -38,3 +39,13 @@ void write_binary_array(QIODevice* device, int const* values, int count);
 int read_binary_array(QIODevice* device, float* values, int room);
 int read_binary_array(QIODevice* device, signed char* values, int room);
 int read_binary_array(QIODevice* device, int* values, int room);
+
+// The bytes an array of count values takes: the tag, the count and the
+// elements (none for a count of 0 or below).
+std::size_t binary_array_size(BinaryArrayType::Enum type, int count);
+
+// The bytes [begin, end) of that array as write_binary_array writes it, for
+// writers that take the array in pieces.
+void binary_array_bytes(float const* values, int count, std::size_t begin, std::size_t end, unsigned char* out);
+void binary_array_bytes(signed char const* values, int count, std::size_t begin, std::size_t end, unsigned char* out);
+void binary_array_bytes(int const* values, int count, std::size_t begin, std::size_t end, unsigned char* out);

@@ -98,7 +98,7 @@ ContainerReader::ContainerReader(QString const& path) : mFile(path), mZip(&mFile
 
 bool ContainerReader::Open()
 {
-    if (!mFile.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !central_directory_sane(mFile))
+    if (!mFile.open(QIODevice::ReadOnly) || !central_directory_sane(mFile))
         return false;
     mZip.setFileNameCodec("UTF-8");
     return mZip.open(QuaZip::mdUnzip);

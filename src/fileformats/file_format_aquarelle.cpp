@@ -18,6 +18,7 @@
 #include <quazip/quazipnewinfo.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -34,6 +35,8 @@
 #include "common/core/text_utils.h"
 #include "fileformats/artwork_layer_creator.h"
 #include "fileformats/binary_array.h"
+#include "fileformats/parallel_deflate.h"
+#include "fileformats/png_encoder.h"
 #include "fileformats/replacing_file.h"
 #include "fluid/fluid_engine.h"
 #include "fluid/fluid_interface.h"
@@ -48,6 +51,10 @@ QRegularExpression const& layer_entry_pattern()
     static QRegularExpression const pattern("layer(\\d+)(.*)");
     return pattern;
 }
+
+// The planes are hundreds of megabytes of mostly repeated bytes: the fastest
+// level packs them nearly as tight as the default at a fifth of the time.
+constexpr int kPlaneLevel = Z_BEST_SPEED;
 
 // A header is enough to tell a picture's size.
 constexpr qint64 kPictureHeaderBytes = 65536;
@@ -138,35 +145,100 @@ void close_entry(QuaZipFile& entry, char const* failure)
         throw std::runtime_error(failure);
 }
 
-// Reads every entry of the written archive to its end (which checks its
-// checksum) and compares the names with those written.
-bool archive_reads_back(QString const& path, QStringList const& names)
+// The picture into the scratch image as image_to_qimage copies it, in bands
+// of rows side by side.
+void copy_to_scratch(Image const* image, QImage* scratch)
+{
+    // Detached now, so that no band's row access copies it.
+    scratch->bits();
+    int const height = std::min(image->mHeight, scratch->height());
+    constexpr int kBand = 64;
+    int const bands = (height + kBand - 1) / kBand;
+#pragma omp parallel for schedule(static)
+    for (int band = 0; band < bands; ++band) {
+        int const y0 = band * kBand;
+        image_to_qimage(image, scratch, BoundingBox<int>(0, y0, image->mWidth - 1, std::min(height, y0 + kBand) - 1));
+    }
+}
+
+// An entry as it was written: for one compressed here, the CRC-32 and size
+// of its compressed bytes.
+struct WrittenEntry
+{
+    QString name;
+    bool compressedHere = false;
+    std::uint32_t compressedCrc = 0;
+    qint64 compressedSize = 0;
+};
+
+// Writes the size bytes of source as one entry, deflated at the default
+// level on all threads; the container gets the stream as it is made.
+WrittenEntry write_entry(QuaZip& zip, QString const& name, std::size_t size, parallel_deflate::Source const& source,
+                         char const* failure, int level)
+{
+    WrittenEntry written;
+    written.name = name;
+    written.compressedHere = true;
+    std::uint32_t crc = 0;
+    if (!parallel_deflate::Crc32(size, source, &crc))
+        throw std::bad_alloc();
+    QuaZipNewInfo info(name);
+    info.uncompressedSize = size;
+    QuaZipFile entry(&zip);
+    if (!entry.open(QIODevice::WriteOnly, info, nullptr, crc, Z_DEFLATED, Z_DEFAULT_COMPRESSION, true))
+        throw std::runtime_error("Can not add new image to the file.");
+    bool const compressed = parallel_deflate::Compress(
+        size, source,
+        [&entry, &written](unsigned char const* data, std::size_t bytes) {
+            written.compressedCrc = std::uint32_t(crc32_z(written.compressedCrc, data, bytes));
+            written.compressedSize += qint64(bytes);
+            return entry.write(reinterpret_cast<char const*>(data), qint64(bytes)) == qint64(bytes);
+        },
+        parallel_deflate::Wrapping::Raw, level);
+    if (!compressed || entry.getZipError() != ZIP_OK)
+        throw std::runtime_error(failure);
+    close_entry(entry, failure);
+    return written;
+}
+
+// Reads every entry of the written archive back and compares the names with
+// those written. An entry compressed here is compared as the bytes it was
+// given; any other is read to its end, which checks its checksum.
+bool archive_reads_back(QString const& path, std::vector<WrittenEntry> const& written)
 {
     QuaZip zip(path);
     zip.setFileNameCodec("UTF-8");
     if (!zip.open(QuaZip::mdUnzip))
         return false;
-    QStringList found;
+    std::size_t index = 0;
     std::vector<char> chunk(1 << 16);
-    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
-        QuaZipFile file(&zip);
-        if (!file.open(QIODevice::ReadOnly))
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile(), ++index) {
+        if (index >= written.size())
             return false;
-        found << file.getActualFileName();
+        WrittenEntry const& entry = written[index];
+        QuaZipFile file(&zip);
+        bool const raw = entry.compressedHere;
+        if (!file.open(QIODevice::ReadOnly, nullptr, nullptr, raw) || file.getActualFileName() != entry.name)
+            return false;
+        std::uint32_t crc = 0;
+        qint64 size = 0;
         for (;;) {
             qint64 const got = file.read(chunk.data(), qint64(chunk.size()));
             if (got < 0)
                 return false;
             if (got == 0)
                 break;
+            if (raw)
+                crc = std::uint32_t(crc32_z(crc, reinterpret_cast<unsigned char const*>(chunk.data()), std::size_t(got)));
+            size += got;
         }
         file.close();
-        if (file.getZipError() != UNZ_OK)
+        if (file.getZipError() != UNZ_OK || (raw && (crc != entry.compressedCrc || size != entry.compressedSize)))
             return false;
     }
     bool const ok = zip.getZipError() == UNZ_OK;
     zip.close();
-    return ok && found == names;
+    return ok && index == written.size();
 }
 
 } // namespace
@@ -226,6 +298,9 @@ QByteArray FileFormatAquarelle::ArtworkXml() const
 
 void FileFormatAquarelle::Save(QString const& path, QImage* scratch)
 {
+    // A null save image is the painter's failed allocation.
+    if (!scratch || scratch->isNull())
+        throw std::bad_alloc();
     ReplacingFile file(path);
     if (!file.Create())
         throw std::runtime_error("Can not create the file.");
@@ -238,7 +313,7 @@ void FileFormatAquarelle::WriteArchive(QString const& path, QImage* scratch)
 {
     Artwork const artwork = artwork_of(mpPainter);
     std::vector<LayerFluid*> const layers = stored_layers(artwork.manager);
-    QStringList names;
+    std::vector<WrittenEntry> names;
     {
         QuaZip zip(path);
         zip.setFileNameCodec("UTF-8");
@@ -251,44 +326,49 @@ void FileFormatAquarelle::WriteArchive(QString const& path, QImage* scratch)
             if (entry->write(xml) != xml.size() || entry->getZipError() != ZIP_OK)
                 throw std::runtime_error("Can not write xml to the file.");
             close_entry(*entry, "Can not write xml to the file.");
-            names << "artwork.xml";
+            names.push_back({"artwork.xml"});
         }
 
         // The resolution goes into every picture and nowhere else.
         int const dotsPerMeter = int(float(double(artwork.canvas->mDpi) * 39.37007874015748));
+        std::vector<unsigned char> png;
         auto writePicture = [&](QString const& name, Image const* image, char const* failure) {
-            auto entry = open_entry(zip, name, "Can not add new image to the file.");
-            image_to_qimage(image, scratch, BoundingBox<int>());
+            copy_to_scratch(image, scratch);
             scratch->setDotsPerMeterX(dotsPerMeter);
             scratch->setDotsPerMeterY(dotsPerMeter);
-            QImageWriter writer(entry.get(), "png");
-            if (!writer.write(*scratch))
+            if (!encode_png(*scratch, &png))
                 throw std::runtime_error(failure);
-            close_entry(*entry, failure);
-            names << name;
+            names.push_back(write_entry(
+                zip, name, png.size(),
+                [&](std::size_t begin, std::size_t end, unsigned char* out) {
+                    std::memcpy(out, png.data() + begin, end - begin);
+                },
+                failure, Z_DEFAULT_COMPRESSION));
         };
 
         for (std::size_t n = 0; n < layers.size(); ++n) {
             LayerFluid* const layer = layers[n];
             writePicture(QString("layer%1.png").arg(n), layer->mpImage, "Can not save layer image.");
             int const count = layer->GetWidth() * layer->GetHeight();
-            for (char const* plane : {"mida", "flow"}) {
-                QString const name = QString("layer%1_%2.dat").arg(n).arg(plane);
-                auto entry = open_entry(zip, name, "Can not add new image to the file.");
-                try {
-                    if (plane[0] == 'm')
-                        write_binary_array(entry.get(), layer->mpMidA, count);
-                    else
-                        write_binary_array(entry.get(), layer->mpFlow, count);
-                } catch (std::exception const& error) {
-                    throw std::runtime_error(std::string("Can not save layer data.\n\n") + error.what());
-                }
-                close_entry(*entry, "Can not save layer data.\n\nThe container refused the data.");
-                names << name;
-            }
+            char const* const failure = "Can not save layer data.\n\nThe container refused the data.";
+            QString const mida = QString("layer%1_mida.dat").arg(n);
+            names.push_back(write_entry(
+                zip, mida, binary_array_size(BinaryArrayType::FLOAT, count),
+                [layer, count](std::size_t begin, std::size_t end, unsigned char* out) {
+                    binary_array_bytes(layer->mpMidA, count, begin, end, out);
+                },
+                failure, kPlaneLevel));
+            QString const flow = QString("layer%1_flow.dat").arg(n);
+            names.push_back(write_entry(
+                zip, flow, binary_array_size(BinaryArrayType::INT, count),
+                [layer, count](std::size_t begin, std::size_t end, unsigned char* out) {
+                    binary_array_bytes(layer->mpFlow, count, begin, end, out);
+                },
+                failure, kPlaneLevel));
         }
 
         writePicture("canvas.png", artwork.canvas->GetImage(), "Can not save canvas image.");
+        std::vector<unsigned char>().swap(png);
 
         {
             auto entry = open_entry(zip, "paper.png", "Can not add new image to the file.");
@@ -306,7 +386,7 @@ void FileFormatAquarelle::WriteArchive(QString const& path, QImage* scratch)
                     throw std::runtime_error("Can not write layer images to the file.");
             }
             close_entry(*entry, "Can not write layer images to the file.");
-            names << "paper.png";
+            names.push_back({"paper.png"});
         }
 
         zip.setComment("Created in " + ApplicationInfoBase::GetProductName());
@@ -513,91 +593,104 @@ bool FileFormatAquarelle::LoadArtworkXml(QString const& path)
 bool FileFormatAquarelle::LoadLayerFiles(QString const& path)
 {
     Artwork const artwork = artwork_of(mpPainter);
-    ContainerReader container(path);
-    if (!container.Open())
-        return false;
-    QuaZip& zip = container.Zip();
-    if (zip.getEntriesCount() <= 0) {
-        zip.close();
-        return zip.getZipError() == UNZ_OK;
-    }
-    if (!EntryCountPlausible(zip, path))
-        return false;
-
-    int const first = std::min(mFirstLoadedPosition, artwork.manager->GetLayersCount());
-    std::set<LayerFluid*> midaRead;
-    bool anyLayerEntry = false;
-    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
-        QuaZipFileInfo64 info;
-        if (!zip.getCurrentFileInfo(&info))
+    std::vector<LayerEntry> entries;
+    {
+        ContainerReader container(path);
+        if (!container.Open())
             return false;
-        if (info.name == "artwork.xml" || info.name == "paper.png")
-            continue;
-        QRegularExpressionMatch const match = layer_entry_pattern().match(info.name);
-        if (!match.hasMatch())
-            continue;
-        anyLayerEntry = true;
-        bool fits = false;
-        int const n = match.captured(1).toInt(&fits, 10);
-        QString const suffix = match.captured(2);
-        int const count = artwork.manager->GetLayersCount();
-        // Digits that do not fit an int name no layer.
-        if (fits && n < count - first) {
-            int const position = first + n;
-            QuaZipFile file(&zip);
-            if (!file.open(QIODevice::ReadOnly))
+        QuaZip& zip = container.Zip();
+        if (zip.getEntriesCount() <= 0) {
+            zip.close();
+            return zip.getZipError() == UNZ_OK;
+        }
+        if (!EntryCountPlausible(zip, path))
+            return false;
+
+        int const first = std::min(mFirstLoadedPosition, artwork.manager->GetLayersCount());
+        int index = 0;
+        for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile(), ++index) {
+            QuaZipFileInfo64 info;
+            if (!zip.getCurrentFileInfo(&info))
                 return false;
-            auto* const layer = dynamic_cast<LayerFluid*>(artwork.manager->GetLayerAt(position));
-            if (!layer) {
-                throw std::runtime_error(
-                    QString("File '%1' should be loaded to layer at position %2, but it is not a fluid layer!")
-                        .arg(info.name)
-                        .arg(position)
-                        .toStdString());
-            }
-            qint64 const pixels = qint64(layer->GetWidth()) * layer->GetHeight();
-            if (suffix == ".png") {
-                QByteArray data;
-                if (!ReadOpenEntry(file, pixels * 8 + (1 << 20), data) || file.getZipError() != UNZ_OK)
-                    return false;
-                int dotsPerMeter = 0;
-                if (!LoadLayerImage(layer, data, &dotsPerMeter))
-                    return false;
-                // A picture without a resolution leaves the canvas's.
-                if (dotsPerMeter > 0)
-                    artwork.canvas->mDpi = float(double(float(dotsPerMeter)) * 0.0254);
-            } else if (suffix == "_flow.dat" || suffix == "_mida.dat") {
-                bool const mida = suffix == "_mida.dat";
-                bool read = false;
-                try {
-                    int const stored = mida ? read_binary_array(&file, layer->mpMidA, int(pixels))
-                                            : read_binary_array(&file, layer->mpFlow, int(pixels));
-                    if (mida)
-                        midaRead.insert(layer);
-                    // Data that ends early reads as zeros: the position tells.
-                    read = stored == pixels && file.pos() == 8 + pixels * (mida ? 8 : 4);
-                } catch (std::exception const&) {
-                    read = false;
-                }
-                if (!read || file.getZipError() != UNZ_OK) {
-                    if (mida)
-                        layer->ClearMidA();
-                    else
-                        layer->ClearFlow();
+            if (info.name == "artwork.xml" || info.name == "paper.png")
+                continue;
+            QRegularExpressionMatch const match = layer_entry_pattern().match(info.name);
+            if (!match.hasMatch())
+                continue;
+            bool fits = false;
+            int const n = match.captured(1).toInt(&fits, 10);
+            LayerEntry entry;
+            entry.index = index;
+            entry.name = info.name;
+            entry.suffix = match.captured(2);
+            int const count = artwork.manager->GetLayersCount();
+            // Digits that do not fit an int name no layer.
+            if (fits && n < count - first) {
+                int const position = first + n;
+                entry.layer = dynamic_cast<LayerFluid*>(artwork.manager->GetLayerAt(position));
+                if (!entry.layer) {
+                    throw std::runtime_error(
+                        QString("File '%1' should be loaded to layer at position %2, but it is not a fluid layer!")
+                            .arg(info.name)
+                            .arg(position)
+                            .toStdString());
                 }
             }
-            if (!file.atEnd())
-                return false;
-            file.close();
-            if (file.getZipError() != UNZ_OK)
+            entries.push_back(entry);
+            if (zip.getZipError() != UNZ_OK)
                 return false;
         }
-        if (zip.getZipError() != UNZ_OK)
+        bool const ok = zip.getZipError() == UNZ_OK;
+        zip.close();
+        if (!ok || zip.getZipError() != UNZ_OK)
             return false;
+    }
+
+    // The layers are read side by side, each from its own reader of the
+    // container; what is shared (the canvas, the notifications) follows in
+    // the container's order.
+    std::vector<std::vector<LayerEntry*>> groups;
+    for (LayerEntry& entry : entries) {
+        if (!entry.layer)
+            continue;
+        auto const group = std::find_if(groups.begin(), groups.end(), [&](std::vector<LayerEntry*> const& g) {
+            return g.front()->layer == entry.layer;
+        });
+        if (group == groups.end())
+            groups.push_back({&entry});
+        else
+            group->push_back(&entry);
+    }
+#pragma omp parallel for schedule(dynamic, 1)
+    for (int g = 0; g < int(groups.size()); ++g) {
+        try {
+            ReadLayerEntries(path, groups[std::size_t(g)]);
+        } catch (std::exception const&) {
+            for (LayerEntry* entry : groups[std::size_t(g)])
+                entry->ok = false;
+        }
+    }
+
+    std::set<LayerFluid*> midaRead;
+    for (LayerEntry const& entry : entries) {
+        if (!entry.layer)
+            continue;
+        if (!entry.ok)
+            return false;
+        if (entry.suffix == ".png") {
+            entry.layer->mpImage->Update(BoundingBox<int>(0, 0, entry.layer->mpImage->mWidth - 1,
+                                                          entry.layer->mpImage->mHeight - 1));
+            // A picture without a resolution leaves the canvas's.
+            if (entry.dotsPerMeter > 0)
+                artwork.canvas->mDpi = float(double(float(entry.dotsPerMeter)) * 0.0254);
+        }
+        if (entry.midaRead)
+            midaRead.insert(entry.layer);
     }
 
     // Layers whose MidA the document did not give take it from their picture's alpha.
-    if (anyLayerEntry) {
+    if (!entries.empty()) {
+        int const first = std::min(mFirstLoadedPosition, artwork.manager->GetLayersCount());
         int const count = artwork.manager->GetLayersCount();
         for (int position = first; position < count; ++position) {
             auto* const layer = dynamic_cast<LayerFluid*>(artwork.manager->GetLayerAt(position));
@@ -605,12 +698,72 @@ bool FileFormatAquarelle::LoadLayerFiles(QString const& path)
                 layer->SetMidAFromImageAlpha();
         }
     }
-    bool const ok = zip.getZipError() == UNZ_OK;
-    zip.close();
-    return ok && zip.getZipError() == UNZ_OK;
+    return true;
+}
+
+void FileFormatAquarelle::ReadLayerEntries(QString const& path, std::vector<LayerEntry*> const& entries)
+{
+    for (LayerEntry* entry : entries)
+        entry->ok = false;
+    ContainerReader container(path);
+    if (!container.Open())
+        return;
+    QuaZip& zip = container.Zip();
+    std::size_t next = 0;
+    int index = 0;
+    for (bool more = zip.goToFirstFile(); more && next < entries.size(); more = zip.goToNextFile(), ++index) {
+        if (index != entries[next]->index)
+            continue;
+        LayerEntry& entry = *entries[next++];
+        LayerFluid* const layer = entry.layer;
+        QuaZipFile file(&zip);
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        qint64 const pixels = qint64(layer->GetWidth()) * layer->GetHeight();
+        if (entry.suffix == ".png") {
+            QByteArray data;
+            if (!ReadOpenEntry(file, pixels * 8 + (1 << 20), data) || file.getZipError() != UNZ_OK)
+                return;
+            if (!DecodeLayerImage(layer, data, &entry.dotsPerMeter))
+                return;
+        } else if (entry.suffix == "_flow.dat" || entry.suffix == "_mida.dat") {
+            bool const mida = entry.suffix == "_mida.dat";
+            bool read = false;
+            try {
+                int const stored = mida ? read_binary_array(&file, layer->mpMidA, int(pixels))
+                                        : read_binary_array(&file, layer->mpFlow, int(pixels));
+                if (mida)
+                    entry.midaRead = true;
+                // Data that ends early reads as zeros: the position tells.
+                read = stored == pixels && file.pos() == 8 + pixels * (mida ? 8 : 4);
+            } catch (std::exception const&) {
+                read = false;
+            }
+            if (!read || file.getZipError() != UNZ_OK) {
+                if (mida)
+                    layer->ClearMidA();
+                else
+                    layer->ClearFlow();
+            }
+        }
+        if (!file.atEnd())
+            return;
+        file.close();
+        if (file.getZipError() != UNZ_OK || zip.getZipError() != UNZ_OK)
+            return;
+        entry.ok = true;
+    }
 }
 
 bool FileFormatAquarelle::LoadLayerImage(LayerFluid* layer, QByteArray const& data, int* dotsPerMeterX)
+{
+    if (!DecodeLayerImage(layer, data, dotsPerMeterX))
+        return false;
+    layer->mpImage->Update(BoundingBox<int>(0, 0, layer->mpImage->mWidth - 1, layer->mpImage->mHeight - 1));
+    return true;
+}
+
+bool FileFormatAquarelle::DecodeLayerImage(LayerFluid* layer, QByteArray const& data, int* dotsPerMeterX)
 {
     QByteArray bytes = data;
     QBuffer buffer(&bytes);
@@ -629,7 +782,17 @@ bool FileFormatAquarelle::LoadLayerImage(LayerFluid* layer, QByteArray const& da
         return false;
     if (dotsPerMeterX)
         *dotsPerMeterX = picture.dotsPerMeterX();
-    qimage_to_image(&picture, layer->mpImage, BoundingBox<int>(), Coord2d<int>(0, 0));
+    // As qimage_to_image copies a straight picture, without its notification:
+    // layers are decoded side by side.
+    Image* const image = layer->mpImage;
+    int const width = std::min(picture.width(), image->mWidth);
+    int const height = std::min(picture.height(), image->mHeight);
+    for (int y = 0; y < height; ++y) {
+        auto const* row = reinterpret_cast<QRgb const*>(picture.constScanLine(y));
+        ColorA8* const out = image->mpPixels + std::ptrdiff_t(y) * image->mWidth;
+        for (int x = 0; x < width; ++x)
+            out[x] = word_to_color(color_to_word(premultiply(word_to_color(row[x]))));
+    }
     return true;
 }
 

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <vector>
+
 #include "fileformats/file_format.h"
 
 class ArtworkLayerCreator;
@@ -34,8 +36,9 @@ public:
     // Writes the artwork to path through a temporary file in the same folder,
     // which is read back whole and then renamed over path: a failure leaves
     // an existing file as it was. scratch is an ARGB32 image of the canvas
-    // size that every picture passes through (its content is overwritten).
-    // Throws std::runtime_error with the failed step's text.
+    // size that every picture passes through (its content is overwritten; a
+    // null one throws std::bad_alloc). The entries are compressed on all
+    // threads. Throws std::runtime_error with the failed step's text.
     void Save(QString const& path, QImage* scratch);
 
     // Reads the document into the painter's artwork (set up beforehand at
@@ -67,6 +70,25 @@ public:
     static QString PaperStem(QString const& name);
 
 private:
+    // A layer entry of the container: its place in the container, its name's
+    // suffix, the layer it fills (null for one that names no layer) and what
+    // reading it gave.
+    struct LayerEntry
+    {
+        int index = 0;
+        QString name;
+        QString suffix;
+        LayerFluid* layer = nullptr;
+        bool ok = true;
+        int dotsPerMeter = 0;
+        bool midaRead = false;
+    };
+
+    // Reads the entries of one layer, in the container's order, through a
+    // reader of its own; an entry that fails and those after it stay not ok.
+    void ReadLayerEntries(QString const& path, std::vector<LayerEntry*> const& entries);
+    // LoadLayerImage without the image's change notification.
+    bool DecodeLayerImage(LayerFluid* layer, QByteArray const& data, int* dotsPerMeterX);
     bool CheckDocument(QString const& path, QByteArray& xml);
     bool CheckEntries(QString const& path, int layerCount, int newLayers);
     void WriteArchive(QString const& path, QImage* scratch);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QDataStream>
 
 #include <cmath>
 #include <cstring>
@@ -142,6 +143,49 @@ TEST(BinaryArray, ArraysFollowEachOtherOnOneDevice)
     EXPECT_EQ(fb[1], 8.0f);
     EXPECT_EQ(ib[0], -7);
     EXPECT_TRUE(buffer.atEnd());
+}
+
+} // namespace
+
+namespace {
+
+// The layout as a QDataStream left at its defaults writes it, element by element.
+QByteArray stream_reference(std::vector<float> const& values)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream.writeRawData("FLOA", 4);
+    stream << qint32(values.size());
+    for (float v : values)
+        stream << double(v);
+    return bytes;
+}
+
+TEST(BinaryArray, AnyRangeOfTheBytesIsThatPieceOfTheWholeArray)
+{
+    std::vector<float> values;
+    for (int i = 0; i < 40000; ++i)
+        values.push_back(float(i % 3000) * 0.37f - 11.0f + (i % 7 == 0 ? std::numeric_limits<float>::denorm_min() : 0.0f));
+    QByteArray const whole = stream_reference(values);
+    ASSERT_EQ(write_bytes(values), whole);
+    ASSERT_EQ(binary_array_size(BinaryArrayType::FLOAT, int(values.size())), std::size_t(whole.size()));
+    // Inside the header, across its end, splitting elements, the very end.
+    struct Range
+    {
+        std::size_t begin, end;
+    };
+    for (Range const r : {Range{0, 3}, Range{2, 13}, Range{8, 16}, Range{11, 101}, Range{13, 14}, Range{4093, 70001},
+                          Range{std::size_t(whole.size()) - 5, std::size_t(whole.size())}}) {
+        std::vector<unsigned char> piece(r.end - r.begin);
+        binary_array_bytes(values.data(), int(values.size()), r.begin, r.end, piece.data());
+        EXPECT_EQ(QByteArray(reinterpret_cast<char const*>(piece.data()), int(piece.size())),
+                  whole.mid(int(r.begin), int(r.end - r.begin)))
+            << r.begin << ".." << r.end;
+    }
+    std::vector<int> ints = {0, -1, 7, 1 << 30};
+    std::vector<unsigned char> intBytes(binary_array_size(BinaryArrayType::INT, 4));
+    binary_array_bytes(ints.data(), 4, 0, intBytes.size(), intBytes.data());
+    EXPECT_EQ(QByteArray(reinterpret_cast<char const*>(intBytes.data()), int(intBytes.size())), write_bytes(ints));
 }
 
 } // namespace

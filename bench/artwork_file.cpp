@@ -1,0 +1,272 @@
+// Saving and opening an artwork document of 8000 x 6000 with three wet layers
+// (VELLORA_BENCH_ARTWORK="w h layers" for another one), painted with smooth
+// colour, partly transparent and partly wet, as a painting leaves its layers.
+// Open is what the open flow does: the artwork information, a fresh artwork
+// of that size, the load. Beside each figure, the same run's bound: a copy of
+// the artwork's bytes at the memory bandwidth of all threads. The peak memory
+// of a save is given beside the memory the open artwork holds.
+//
+// VELLORA_BENCH_ARTWORK_ENGINE=1 adds the fluid engine the program keeps, so
+// that the open also hands the current layer to it.
+
+#include "bench_support.h"
+#include "common/painter/images/image.h"
+#include "common/painter/layers/canvas.h"
+#include "common/painter/layers/layer_manager.h"
+#include "common/painter/layers/layer_manager_host.h"
+#include "common/painter/images/palette.h"
+#include "common/painter/tools/painter_interface.h"
+#include "fileformats/file_format.h"
+#include "fileformats/file_format_aquarelle.h"
+#include "fluid/fluid.h"
+#include "fluid/fluid_engine_simdmp.h"
+#include "fluid/layer_fluid.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Size
+{
+    int width = 8000;
+    int height = 6000;
+    int layers = 3;
+};
+
+Size bench_size()
+{
+    Size size;
+    if (char const* text = std::getenv("VELLORA_BENCH_ARTWORK")) {
+        std::istringstream in(text);
+        in >> size.width >> size.height >> size.layers;
+    }
+    return size;
+}
+
+bool with_engine()
+{
+    char const* text = std::getenv("VELLORA_BENCH_ARTWORK_ENGINE");
+    return text && text[0] == '1';
+}
+
+// kB from /proc/self/status ("VmRSS", "VmHWM").
+long status_kb(char const* key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    std::string const prefix = std::string(key) + ":";
+    while (std::getline(status, line)) {
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            return std::atol(line.c_str() + prefix.size());
+    }
+    return -1;
+}
+
+// Starts the peak anew at the present resident size.
+void reset_peak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+class Host : public LayerManagerHost
+{
+public:
+    Host(int width, int height) : mCanvas("", float(width), float(height)) {}
+    Canvas* GetCanvas() override { return &mCanvas; }
+    LayerBitmap* CreateLayerOfType(LayerType::Enum type, int width, int height, int id) override
+    {
+        return type == LayerType::FLUID ? new LayerFluid(width, height, id) : nullptr;
+    }
+    Canvas mCanvas;
+};
+
+// An artwork as the painter holds it, behind the interface the document uses.
+class Artwork : public PainterInterface
+{
+public:
+    Artwork(int width, int height, QString const& paper)
+        : mHost(width, height), mManager(std::make_unique<LayerManager>(&mHost)), mFluid(std::make_unique<Fluid>())
+    {
+        ParameterString* const file = mFluid->mParams.mParameters->GetString(FluidParameterIds::mPaperFilename);
+        file->mValue = paper.toStdString();
+        if (with_engine()) {
+            mEngine = std::make_unique<FluidEngineSimdMP>(width, height, &mFluid->mParams);
+            mEngine->Init();
+            mFluid->SetEngine(mEngine.get());
+        }
+        mFluid->SetLayerManager(mManager.get());
+        mFluid->mpOutputImage = mHost.mCanvas.GetImage();
+    }
+    ~Artwork() override
+    {
+        mManager.reset();
+        mEngine.reset();
+        mFluid.reset();
+    }
+
+    Palette* GetPalette() override { return &mPalette; }
+    FluidInterface* GetFluid() override { return mFluid.get(); }
+    void PushToEventsBuffer(EventsBuffer::Event const&) override {}
+    Canvas* GetCanvas() override { return &mHost.mCanvas; }
+    LayerManager* GetLayerManager() override { return mManager.get(); }
+    bool IsArtworkInitialized() const override { return true; }
+
+    // The bytes the layers and the canvas hold.
+    std::size_t Bytes()
+    {
+        std::size_t bytes = std::size_t(mHost.mCanvas.GetImage()->mCount) * 4;
+        for (int i = 0; i < mManager->GetLayersCount(); ++i) {
+            if (auto* const layer = dynamic_cast<LayerFluid*>(mManager->GetLayerAt(i)))
+                bytes += std::size_t(layer->mpImage->mCount) * 4 + std::size_t(layer->GetWidth()) * layer->GetHeight() * 8;
+        }
+        return bytes;
+    }
+
+    Host mHost;
+    std::unique_ptr<LayerManager> mManager;
+    std::unique_ptr<Fluid> mFluid;
+    std::unique_ptr<FluidEngineSimdMP> mEngine;
+    Palette mPalette;
+};
+
+// Soft strokes of colour over a bare sheet: about a third of every layer
+// painted, a tenth still wet, the rest transparent, with a little grain.
+void paint(Artwork& artwork, int layers)
+{
+    for (int l = 0; l < layers; ++l) {
+        auto* const layer = static_cast<LayerFluid*>(artwork.mManager->AddNewLayerFluid());
+        int const w = layer->GetWidth(), h = layer->GetHeight();
+        double const fx = 0.0011 * (l + 1), fy = 0.0017 * (l + 2);
+#pragma omp parallel for schedule(static)
+        for (int y = 0; y < h; ++y) {
+            std::uint32_t grain = 2654435761u * std::uint32_t(y + 1) + std::uint32_t(l);
+            for (int x = 0; x < w; ++x) {
+                grain = grain * 1664525u + 1013904223u;
+                int const i = y * w + x;
+                double const s = std::sin(fx * x + 0.7 * l) * std::cos(fy * y);
+                if (s < 0.35) {
+                    layer->mpImage->mpPixels[i] = ColorA8(0, 0, 0, 0);
+                    layer->mpMidA[i] = 0.0f;
+                    layer->mpFlow[i] = 0;
+                    continue;
+                }
+                double const amount = (s - 0.35) / 0.65;
+                int const alpha = std::min(255, int(amount * 300.0) + int(grain >> 30));
+                layer->mpImage->mpPixels[i] = ColorA8(std::uint8_t(90 + 60 * l + int(40 * s)),
+                                                      std::uint8_t(120 + int(50 * std::sin(0.003 * y))),
+                                                      std::uint8_t(200 - 50 * l), std::uint8_t(alpha));
+                layer->mpMidA[i] = float(amount * 2400.0) + float(grain >> 24) * 0.25f;
+                layer->mpFlow[i] = s > 0.9 ? int(amount * 40000.0) + int(grain >> 28) : 0;
+            }
+        }
+    }
+    Image* const canvas = artwork.mHost.mCanvas.GetImage();
+    auto* const top = static_cast<LayerFluid*>(artwork.mManager->GetLayerAt(0));
+    std::copy(top->mpImage->mpPixels, top->mpImage->mpPixels + canvas->mCount, canvas->mpPixels);
+}
+
+struct Figures
+{
+    double saveS = 1e30;
+    double openS = 1e30;
+    double peakRatio = 0;
+    long artworkKb = 0;
+    long peakKb = 0;
+    qint64 fileBytes = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    Size const size = bench_size();
+    int const threads = bench::all_threads();
+    bench::print_load_average();
+    QTemporaryDir dir;
+    QString const paperPath = dir.path() + "/paper.png";
+    {
+        QImage paper(256, 256, QImage::Format_ARGB32);
+        paper.fill(QColor(230, 225, 210));
+        paper.save(paperPath, "PNG");
+    }
+    QString const path = dir.path() + "/artwork.vel";
+
+    Figures figures;
+    std::size_t artworkBytes = 0;
+    int const rounds = 2;
+    for (int round = 0; round < rounds; ++round) {
+        {
+            auto artwork = std::make_unique<Artwork>(size.width, size.height, paperPath);
+            paint(*artwork, size.layers);
+            artworkBytes = artwork->Bytes();
+            QImage scratch(size.width, size.height, QImage::Format_ARGB32);
+            scratch.fill(0);
+            long const before = status_kb("VmRSS");
+            reset_peak();
+            bench::Clock::time_point const t0 = bench::Clock::now();
+            FileFormatAquarelle(artwork.get()).Save(path, &scratch);
+            double const saveS = bench::seconds_since(t0);
+            long const peak = status_kb("VmHWM");
+            if (saveS < figures.saveS) {
+                figures.saveS = saveS;
+                figures.artworkKb = before;
+                figures.peakKb = peak;
+                figures.peakRatio = double(peak) / double(before);
+            }
+            std::printf("round %d: save %.2f s, memory %ld MB open, %ld MB peak\n", round, saveS, before / 1024,
+                        peak / 1024);
+            std::fflush(stdout);
+        }
+        figures.fileBytes = QFileInfo(path).size();
+        {
+            bench::Clock::time_point const t0 = bench::Clock::now();
+            float info[2] = {0, 0};
+            int layerCount = 0, boundary = 0, units = 0;
+            float sampling = 1;
+            if (!FileFormat::ReadArtworkInfo(path, info, &layerCount, &boundary, &units, &sampling)) {
+                std::fprintf(stderr, "the artwork information does not read\n");
+                return 1;
+            }
+            auto artwork = std::make_unique<Artwork>(int(info[0]), int(info[1]), paperPath);
+            if (!FileFormatAquarelle(artwork.get()).Load(path)) {
+                std::fprintf(stderr, "the artwork does not load\n");
+                return 1;
+            }
+            double const openS = bench::seconds_since(t0);
+            figures.openS = std::min(figures.openS, openS);
+            std::printf("round %d: open %.2f s, %d layers\n", round, openS, artwork->mManager->GetLayersCount());
+            std::fflush(stdout);
+        }
+    }
+
+    double const bandwidth = bench::copy_bandwidth(threads);
+    double const copyS = 2.0 * double(artworkBytes) / bandwidth;
+    std::printf("\nArtwork of %d x %d with %d wet layers%s: %.0f MB in its layers and canvas, %.0f MB on disk.\n",
+                size.width, size.height, size.layers, with_engine() ? " and the fluid engine" : "",
+                double(artworkBytes) / 1e6, double(figures.fileBytes) / 1e6);
+    std::printf("bound: a copy of those bytes at %.1f GB/s (%d threads) takes %.3f s\n", bandwidth / 1e9, threads,
+                copyS);
+    std::printf("%-28s %9s %11s %8s\n", "", "best s", "x bound", "target");
+    std::printf("%-28s %9.2f %11.0f %8s\n", "save", figures.saveS, figures.saveS / copyS, "8 s");
+    std::printf("%-28s %9.2f %11.0f %8s\n", "open", figures.openS, figures.openS / copyS, "10 s");
+    std::printf("peak memory of the save: %ld MB beside %ld MB held before it: %.3f (target 1.2)\n",
+                figures.peakKb / 1024, figures.artworkKb / 1024, figures.peakRatio);
+    bench::print_load_average();
+    return 0;
+}

@@ -1,0 +1,202 @@
+#include "fileformats/parallel_deflate.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <exception>
+#include <vector>
+
+#ifdef _OPENMP
+#include <omp.h>
+#endif
+
+namespace parallel_deflate {
+
+namespace {
+
+constexpr std::size_t kBlock = std::size_t(1) << 20;
+constexpr std::size_t kDictionary = 32768;
+
+int team_size()
+{
+#ifdef _OPENMP
+    return std::max(1, omp_get_max_threads());
+#else
+    return 1;
+#endif
+}
+
+std::size_t block_count(std::size_t size)
+{
+    return std::max<std::size_t>(1, (size + kBlock - 1) / kBlock);
+}
+
+struct Block
+{
+    std::vector<unsigned char> input;
+    std::vector<unsigned char> output;
+    std::size_t length = 0;
+    std::uint32_t adler = 1;
+    bool ok = false;
+};
+
+// One thread's compressor, made at its first block and reset for the next.
+struct Compressor
+{
+    z_stream stream{};
+    bool made = false;
+
+    Compressor() = default;
+    Compressor(Compressor const&) = delete;
+    Compressor& operator=(Compressor const&) = delete;
+
+    ~Compressor()
+    {
+        if (made)
+            deflateEnd(&stream);
+    }
+
+    bool Ready(int level)
+    {
+        if (made)
+            return deflateReset(&stream) == Z_OK;
+        made = deflateInit2(&stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+        return made;
+    }
+};
+
+int thread_index()
+{
+#ifdef _OPENMP
+    return omp_get_thread_num();
+#else
+    return 0;
+#endif
+}
+
+// Block b of the stream, compressed with the bytes before it as dictionary;
+// the last block ends the deflate stream, the others end on a byte boundary.
+void compress_block(std::size_t size, std::size_t b, Source const& source, int level, Compressor& compressor,
+                    Block& block)
+{
+    block.ok = false;
+    std::size_t const begin = b * kBlock;
+    std::size_t const end = std::min(size, begin + kBlock);
+    std::size_t const dictionary = std::min(begin, kDictionary);
+    bool const last = end == size;
+    block.length = end - begin;
+    block.input.resize(dictionary + block.length);
+    source(begin - dictionary, end, block.input.data());
+    unsigned char* const data = block.input.data() + dictionary;
+    block.adler = std::uint32_t(adler32_z(1, data, block.length));
+
+    if (!compressor.Ready(level))
+        return;
+    z_stream& stream = compressor.stream;
+    bool ok = dictionary == 0 || deflateSetDictionary(&stream, block.input.data(), uInt(dictionary)) == Z_OK;
+    // Room for the whole block in one call, the flush marker and slack.
+    block.output.resize(deflateBound(&stream, uLong(block.length)) + 64);
+    stream.next_in = data;
+    stream.avail_in = uInt(block.length);
+    stream.next_out = block.output.data();
+    stream.avail_out = uInt(block.output.size());
+    if (ok) {
+        int const result = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
+        ok = last ? result == Z_STREAM_END : result == Z_OK && stream.avail_in == 0 && stream.avail_out > 0;
+    }
+    block.output.resize(block.output.size() - stream.avail_out);
+    block.ok = ok;
+}
+
+void put_be32(unsigned char* p, std::uint32_t v)
+{
+    p[0] = static_cast<unsigned char>(v >> 24);
+    p[1] = static_cast<unsigned char>(v >> 16);
+    p[2] = static_cast<unsigned char>(v >> 8);
+    p[3] = static_cast<unsigned char>(v);
+}
+
+} // namespace
+
+bool Compress(std::size_t size, Source const& source, Sink const& sink, Wrapping wrapping, int level)
+{
+    if (wrapping == Wrapping::Zlib) {
+        // CMF: deflate with a 32 kB window; FLG: the level's hint and the check bits.
+        int const hint = level == 1 ? 0 : (level >= 2 && level <= 5) ? 1 : (level == 6 || level < 0) ? 2 : 3;
+        unsigned const header = (0x78u << 8) | unsigned(hint << 6);
+        unsigned char const bytes[2] = {0x78, static_cast<unsigned char>((hint << 6) + (31 - header % 31))};
+        if (!sink(bytes, 2))
+            return false;
+    }
+    std::size_t const blocks = block_count(size);
+    std::size_t const round = std::size_t(team_size()) * 2;
+    std::vector<Block> work(std::min(round, blocks));
+    std::vector<Compressor> compressors(static_cast<std::size_t>(team_size()));
+    std::uint32_t adler = 1;
+    for (std::size_t first = 0; first < blocks; first += round) {
+        int const n = int(std::min(round, blocks - first));
+#pragma omp parallel for schedule(dynamic, 1)
+        for (int i = 0; i < n; ++i) {
+            try {
+                compress_block(size, first + std::size_t(i), source, level,
+                               compressors[std::size_t(thread_index())], work[std::size_t(i)]);
+            } catch (std::exception const&) {
+                work[std::size_t(i)].ok = false;
+            }
+        }
+        for (int i = 0; i < n; ++i) {
+            Block const& block = work[std::size_t(i)];
+            if (!block.ok || !sink(block.output.data(), block.output.size()))
+                return false;
+            adler = std::uint32_t(adler32_combine(adler, block.adler, z_off_t(block.length)));
+        }
+    }
+    if (wrapping == Wrapping::Zlib) {
+        unsigned char trailer[4];
+        put_be32(trailer, adler);
+        return sink(trailer, 4);
+    }
+    return true;
+}
+
+bool Crc32(std::size_t size, Source const& source, std::uint32_t* result)
+{
+    std::size_t const blocks = block_count(size);
+    std::vector<std::uint32_t> crcs(blocks, 0);
+    bool ok = true;
+#pragma omp parallel
+    {
+        std::vector<unsigned char> buffer;
+        bool mine = true;
+        try {
+            buffer.resize(kBlock);
+        } catch (std::exception const&) {
+            mine = false;
+        }
+#pragma omp for schedule(dynamic, 1)
+        for (std::ptrdiff_t b = 0; b < std::ptrdiff_t(blocks); ++b) {
+            if (!mine)
+                continue;
+            std::size_t const begin = std::size_t(b) * kBlock;
+            std::size_t const end = std::min(size, begin + kBlock);
+            source(begin, end, buffer.data());
+            crcs[std::size_t(b)] = std::uint32_t(crc32_z(0, buffer.data(), end - begin));
+        }
+        if (!mine) {
+#pragma omp atomic write
+            ok = false;
+        }
+    }
+    if (!ok)
+        return false;
+    std::uint32_t crc = 0;
+    for (std::size_t b = 0; b < blocks; ++b) {
+        std::size_t const begin = b * kBlock;
+        std::size_t const length = std::min(size, begin + kBlock) - begin;
+        crc = std::uint32_t(crc32_combine(crc, crcs[b], z_off_t(length)));
+    }
+    *result = crc;
+    return true;
+}
+
+} // namespace parallel_deflate
