@@ -77,8 +77,10 @@ int paeth(int a, int b, int c)
     return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
 }
 
+// The five predictions of a byte from its left (a), upper (b) and upper-left
+// (c) neighbours, in filter type order.
 template <int Type>
-int predict(int a, int b, int c)
+inline int predict(int a, int b, int c)
 {
     switch (Type) {
     case 1:
@@ -94,42 +96,56 @@ int predict(int a, int b, int c)
     }
 }
 
-// One filter over a row; the sum of its bytes taken as signed magnitudes.
 template <int Type>
-std::uint64_t apply_filter(unsigned char const* raw, unsigned char const* previous, std::size_t bytes,
-                           unsigned char* out)
+void write_filtered(unsigned char const* raw, unsigned char const* previous, std::size_t bytes, unsigned char* out)
 {
     constexpr std::size_t bpp = 4;
-    std::uint64_t sum = 0;
-    for (std::size_t i = 0; i < bytes; ++i) {
-        int const a = i >= bpp ? raw[i - bpp] : 0;
-        int const c = i >= bpp ? previous[i - bpp] : 0;
-        auto const v = static_cast<unsigned char>(raw[i] - predict<Type>(a, previous[i], c));
-        out[i] = v;
-        sum += v < 128 ? v : 256u - v;
-    }
-    return sum;
+    for (std::size_t i = 0; i < std::min(bpp, bytes); ++i)
+        out[i] = static_cast<unsigned char>(raw[i] - predict<Type>(0, previous[i], 0));
+    for (std::size_t i = bpp; i < bytes; ++i)
+        out[i] = static_cast<unsigned char>(raw[i] - predict<Type>(raw[i - bpp], previous[i], previous[i - bpp]));
 }
 
-using FilterFunction = std::uint64_t (*)(unsigned char const*, unsigned char const*, std::size_t, unsigned char*);
+inline unsigned magnitude(int raw, int predicted)
+{
+    auto const v = static_cast<unsigned char>(raw - predicted);
+    return v < 128 ? v : 256u - v;
+}
 
 // The filtered row (type byte first) for raw over previous (zeros above the
 // first row): of the five filters, the one whose bytes, taken as signed,
-// sum to the least magnitude, the lower type on a tie.
-void filter_row(unsigned char const* raw, unsigned char const* previous, std::size_t bytes, unsigned char* out,
-                unsigned char* trial)
+// sum to the least magnitude, the lower type on a tie. The sums of all five
+// are taken in one pass; only the chosen filter is written.
+void filter_row(unsigned char const* raw, unsigned char const* previous, std::size_t bytes, unsigned char* out)
 {
-    static FilterFunction const filters[5] = {apply_filter<0>, apply_filter<1>, apply_filter<2>, apply_filter<3>,
-                                              apply_filter<4>};
-    std::uint64_t best = UINT64_MAX;
-    for (int type = 0; type < 5; ++type) {
-        std::uint64_t const sum = filters[type](raw, previous, bytes, trial);
-        if (sum < best) {
-            best = sum;
-            out[0] = static_cast<unsigned char>(type);
-            std::memcpy(out + 1, trial, bytes);
-        }
+    constexpr std::size_t bpp = 4;
+    std::uint64_t sums[5] = {};
+    for (std::size_t i = 0; i < std::min(bpp, bytes); ++i) {
+        int const x = raw[i], b = previous[i];
+        sums[0] += magnitude(x, 0);
+        sums[1] += magnitude(x, 0);
+        sums[2] += magnitude(x, b);
+        sums[3] += magnitude(x, b >> 1);
+        sums[4] += magnitude(x, paeth(0, b, 0));
     }
+    for (std::size_t i = bpp; i < bytes; ++i) {
+        int const x = raw[i], a = raw[i - bpp], b = previous[i], c = previous[i - bpp];
+        sums[0] += magnitude(x, 0);
+        sums[1] += magnitude(x, a);
+        sums[2] += magnitude(x, b);
+        sums[3] += magnitude(x, (a + b) >> 1);
+        sums[4] += magnitude(x, paeth(a, b, c));
+    }
+    int type = 0;
+    for (int t = 1; t < 5; ++t) {
+        if (sums[t] < sums[type])
+            type = t;
+    }
+    out[0] = static_cast<unsigned char>(type);
+    using Writer = void (*)(unsigned char const*, unsigned char const*, std::size_t, unsigned char*);
+    static Writer const writers[5] = {write_filtered<0>, write_filtered<1>, write_filtered<2>, write_filtered<3>,
+                                      write_filtered<4>};
+    writers[type](raw, previous, bytes, out + 1);
 }
 
 } // namespace
@@ -164,11 +180,10 @@ bool encode_png(QImage const& picture, std::vector<unsigned char>* png)
 
         // Any range of the filtered rows, made from the rows it touches.
         parallel_deflate::Source const rows = [&](std::size_t begin, std::size_t end, unsigned char* out) {
-            std::vector<unsigned char> work(rowBytes * 3 + filtered);
+            std::vector<unsigned char> work(rowBytes * 2 + filtered);
             unsigned char* const previous = work.data();
             unsigned char* const raw = previous + rowBytes;
-            unsigned char* const trial = raw + rowBytes;
-            unsigned char* const row = trial + rowBytes;
+            unsigned char* const row = raw + rowBytes;
             unsigned char* above = previous;
             unsigned char* current = raw;
             std::size_t const first = begin / filtered;
@@ -178,7 +193,7 @@ bool encode_png(QImage const& picture, std::vector<unsigned char>* png)
                 straight_row(picture, int(first - 1), above);
             for (std::size_t y = first; y * filtered < end; ++y) {
                 straight_row(picture, int(y), current);
-                filter_row(current, above, rowBytes, row, trial);
+                filter_row(current, above, rowBytes, row);
                 std::size_t const from = std::max(begin, y * filtered);
                 std::size_t const to = std::min(end, (y + 1) * filtered);
                 std::memcpy(out + (from - begin), row + (from - y * filtered), to - from);
