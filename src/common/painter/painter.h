@@ -341,8 +341,9 @@ public:
     DelayedEvents mBeforeMainLoopEvents{"mBeforeMainLoopEvents"};
     DelayedEvents mStrokeRepaintThreadFinishedEvents{"mStrokeRepaintThreadFinishedEvents"};
     EventsBuffer mEventsBuffer;
-    bool mIsSaved = true;
-    bool mIsSavedInArtworkFormat = true;
+    // Set on the painter thread, read by the window's title and close question.
+    std::atomic<bool> mIsSaved{true};
+    std::atomic<bool> mIsSavedInArtworkFormat{true};
     std::atomic<bool> mArtworkInitialized{false};
     int mEditorModeBeforeCtrl = 0;
     bool mEditorCtrlHeld = false;

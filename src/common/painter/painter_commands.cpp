@@ -15,6 +15,7 @@
 #include "undo/action_brush_stroke_bitmap.h"
 #include "undo/action_brush_stroke_fluid.h"
 #include "undo/fluid_undo_recorder.h"
+#include "parameters/owning_thread.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ void Painter::Redo()
 
 void Painter::CreateActionFluid(int kind)
 {
+    VELLORA_ASSERT_OWNING_THREAD(this, "Painter::CreateActionFluid");
     // The recorder checks recording and the layer, and drops a step it
     // cannot encode together with the history.
     if (mpFluidUndoRecorder)
@@ -66,6 +68,7 @@ void Painter::CreateActionFluid(int kind)
 
 void Painter::CreateActionBitmap(bool cleared)
 {
+    VELLORA_ASSERT_OWNING_THREAD(this, "Painter::CreateActionBitmap");
     if (mpActions && !mpActions->CanCreateNewActions())
         return;
     // Only a plain bitmap layer has its "before" pixels in the snapshot; any
@@ -123,6 +126,7 @@ void Painter::ClearCurrentLayer()
 
 void Painter::ClearCurrentLayerNow()
 {
+    VELLORA_ASSERT_OWNING_THREAD(this, "Painter::ClearCurrentLayerNow");
     Layer* const layer = mpLayerManager ? mpLayerManager->GetCurrentLayer() : nullptr;
     if (!layer || layer->IsLocked() || !layer->IsVisible())
         return;

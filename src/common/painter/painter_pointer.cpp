@@ -14,6 +14,7 @@
 #include "parameters/singleton.h"
 #include "undo/action_brush_stroke_bitmap.h"
 #include "undo/fluid_undo_recorder.h"
+#include "parameters/owning_thread.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ bool editor_has_path(Editor* editor) { return editor && editor->GetPath(); }
 
 void Painter::MousePress(Mouse const& mouse)
 {
+    VELLORA_ASSERT_OWNING_THREAD(this, "Painter::MousePress");
     mMouse = mouse;
     if (mColorTracingEnabled && mpLayerManager && mpCanvas) {
         Layer* const referential = mpLayerManager->GetReferentialLayer();
@@ -85,10 +87,15 @@ void Painter::mousePressEvent()
     emit MouseClicked();
 }
 
-void Painter::MouseMove(Coord2d<float> position, Mouse::TimePoint when) { mMouse.Move(position, when); }
+void Painter::MouseMove(Coord2d<float> position, Mouse::TimePoint when)
+{
+    VELLORA_ASSERT_OWNING_THREAD(this, "Painter::MouseMove");
+    mMouse.Move(position, when);
+}
 
 void Painter::MouseRelease(Coord2d<float> position, int button)
 {
+    VELLORA_ASSERT_OWNING_THREAD(this, "Painter::MouseRelease");
     mMouse.mButtons = Mouse::NO_BUTTON;
     mMouse.SetReleasePos(int(position.x), int(position.y));
     if (button != Mouse::LEFT_BUTTON)

@@ -14,6 +14,7 @@
 #include "parameters/diagnostics.h"
 #include "undo/action_brush_stroke_bitmap.h"
 #include "undo/fluid_undo_recorder.h"
+#include "parameters/owning_thread.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ void add_white_wet_layer(LayerManager& manager)
 
 void Painter::SetupNewArtwork(float width, float height, std::function<void()> fill, bool keepLayers)
 {
+    VELLORA_ASSERT_OWNING_THREAD(this, "Painter::SetupNewArtwork");
     GUI_PauseResume_ScopedGuard guiPause(this);
     mArtworkInitialized = false;
 

@@ -5,6 +5,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMutexLocker>
+#include <QPointer>
 #include <QTimer>
 
 #include <iostream>
@@ -362,8 +363,7 @@ void GLWidget::OnPainterCoreInitialized()
         return;
     PainterAquarelle* const painter = mpPainter;
     Viewport* const viewport = painter->GetViewport();
-    if (viewport)
-        viewport->Resize(width(), height(), 0, 0);
+    ResizeViewport(width(), height(), 0, 0);
 
     mpEditor = std::make_unique<Editor>();
     mpCoronaFieldEditor = std::make_unique<CoronaFieldEditor>();
@@ -502,13 +502,26 @@ void GLWidget::OnPainterCoreInitialized()
 
 void GLWidget::OnScreenResized(int)
 {
-    PainterAquarelle* const painter = mpPainter;
-    painter->Exec(
-        [painter] {
-            if (Viewport* const viewport = painter->GetViewport())
-                viewport->Allocate();
-        },
-        "");
+    if (Viewport* const viewport = mpPainter->GetViewport()) {
+        QPointer<Viewport> target(viewport);
+        exec_in_thread(viewport->thread(), [target] {
+            if (target)
+                target->Allocate();
+        }, true, "");
+    }
+}
+
+void GLWidget::ResizeViewport(int width, int height, int dx, int dy)
+{
+    Viewport* const viewport = mpPainter->GetViewport();
+    if (!viewport)
+        return;
+    // The view size changes on the viewport's thread, between its renders.
+    QPointer<Viewport> target(viewport);
+    exec_in_thread(viewport->thread(), [target, width, height, dx, dy] {
+        if (target)
+            target->Resize(width, height, dx, dy);
+    }, true, "");
 }
 
 void GLWidget::StopStroke() { mpPainter->FinishDrawing(); }

@@ -227,6 +227,8 @@ protected slots:
     void OnScreenResized(int screen);
 
 protected:
+    // Hands the new view size and pan to the viewport on its own thread.
+    void ResizeViewport(int width, int height, int dx, int dy);
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

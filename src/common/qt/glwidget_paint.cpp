@@ -118,13 +118,12 @@ void GLWidget::paintEvent(QPaintEvent* event)
     ToolManager* const tools = painter->GetBrushManager();
     bool const checker = painter->mpFader ? !painter->mpFader->GetState() : true;
 
+    // The render after a resize runs on the viewport's thread; until it is
+    // published this paint shows the previous render. The cursor reads the
+    // size the painter publishes at its steps, not the brush's parameters.
     if (mViewportResized && viewport) {
         mViewportResized = false;
-        viewport->Update();
-    }
-    if (tools) {
-        if (Brush* const brush = tools->mpSelectedBrush)
-            brush->UpdateParams();
+        viewport->ScheduleUpdate();
     }
 
     if (viewport) {
@@ -164,10 +163,12 @@ void GLWidget::paintEvent(QPaintEvent* event)
     bool const drawing = painter->IsBrushDrawing();
     if (mpUpdateTimer && mpUpdateTimer->isActive() && viewport && tools) {
         SteadyClock::time_point const cursorStart = SteadyClock::now();
-        QMutexLocker lock(&viewport->mMutex);
-        // The cursor is drawn at the size its repaint box was computed for.
-        BoundingBox<int> box = tools->DrawCursor(&qpainter, mCursorUpdatePos, viewport->mTransform,
-                                                 viewport->mpRenderImage.get(), 0);
+        // The cursor is drawn at the size its repaint box was computed for,
+        // over the frame on show.
+        BoundingBox<int> box;
+        viewport->WithShownFrame([&](Image const* image, AffineTransformMapper const& view) {
+            box = tools->DrawCursor(&qpainter, mCursorUpdatePos, view, image, 0);
+        });
         if (!box.IsEmpty()) {
             box = BoundingBox<int>(box.x0 - 2, box.y0 - 2, box.x1 + 2, box.y1 + 2)
                       .Intersected(BoundingBox<int>(0, 0, width() - 1, height() - 1));
@@ -310,8 +311,7 @@ void GLWidget::resizeEvent(QResizeEvent* event)
     int const w = event->size().width();
     int const h = event->size().height();
     if (mCoreInitialized) {
-        if (Viewport* const viewport = mpPainter->GetViewport())
-            viewport->Resize(w, h, d.x(), d.y());
+        ResizeViewport(w, h, d.x(), d.y());
         if (mClearPanelsChanging)
             mClearPanelsChanging();
     }

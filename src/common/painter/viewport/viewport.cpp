@@ -6,14 +6,13 @@
 #include "debug/debug_log.h"
 #include "parameters/exec_in_thread.h"
 #include "settings/settings.h"
+#include "parameters/owning_thread.h"
 
-#include <QAbstractEventDispatcher>
 #include <QMetaObject>
 #include <QMutexLocker>
 #include <QPainter>
 #include <QPointer>
 #include <QThread>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -58,6 +57,7 @@ Viewport::Viewport(Canvas* canvas, Renderer* renderer, std::function<bool()> fre
     , mDelayedEvents("")
     , mStatistics(std::make_unique<StatisticsBunch>())
     , mFreeMemory(std::move(freeMemory))
+    , mShownMutex("ViewportShownMutex", QMutex::NonRecursive)
 {
     mpGrid = std::make_unique<Grid>(this, 10.0f);
     Allocate();
@@ -449,22 +449,14 @@ void Viewport::ScheduleUpdate()
 {
     if (mUpdateScheduled.exchange(true))
         return;
-    QPointer<Viewport> self(this);
-    // A thread without an event loop would never fire a timer, and the
-    // pending flag would then hold back every later request: such a caller
-    // hands the update to the viewport's own thread.
-    if (QAbstractEventDispatcher::instance(QThread::currentThread())) {
-        QTimer::singleShot(0, [self] {
-            if (self)
-                self->Update();
-        });
-    } else {
-        QMetaObject::invokeMethod(this, "Update", Qt::QueuedConnection);
-    }
+    // Always on the viewport's own thread, whoever asks: the render image
+    // and the view state belong to it.
+    QMetaObject::invokeMethod(this, "Update", Qt::QueuedConnection);
 }
 
 void Viewport::Resize(int width, int height, int dx, int dy)
 {
+    VELLORA_ASSERT_OWNING_THREAD(this, "Viewport::Resize");
     QMutexLocker lock(&mMutex);
     float const tx = float(mTransform.dx);
     float const ty = float(mTransform.dy);
@@ -490,6 +482,7 @@ void Viewport::Resize(int width, int height, int dx, int dy)
     if (refit)
         ApplyFitToWindow();
     InvalidateAll();
+    Publish(0, 0, true);
     Announce();
     mOnResized.Process("Viewport::Resized");
 }

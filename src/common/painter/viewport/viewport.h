@@ -37,6 +37,13 @@ class Renderer;
 // mTransform (canvas to view) and mInverseTransform (view to canvas) map the
 // canvas's full-resolution pixel coordinates; readers on other threads copy
 // them through GetTransforms.
+//
+// The viewport belongs to the thread it lives on (the viewport thread once
+// the canvas widget has moved it there): Update, Resize and Allocate run
+// there only. Update renders into mpRenderImage and then publishes what it
+// changed into a second image with the view it was rendered for; the widget
+// draws that published frame and never waits for a render. Lock order:
+// mMutex, then mShownMutex.
 class Viewport : public QObject
 {
     Q_OBJECT
@@ -81,8 +88,8 @@ public:
 
     // Immediate: the new view size and a pan by (dx, dy).
     void Resize(int width, int height, int dx, int dy);
-    // Arranges one Update from the calling thread's event loop; any number
-    // of calls before it runs cost one update.
+    // Arranges one Update on the viewport's own thread, from any thread; any
+    // number of calls before it runs cost one update.
     void ScheduleUpdate();
     // Grows the render image to the view (with slack) and invalidates the view.
     void Allocate();
@@ -92,9 +99,12 @@ public:
     void AddOnSafeBoundaryVisibleCallback(QThread* thread, std::function<void(bool)> const& function, bool callNow);
     void SetSafeBoundaryVisible(bool visible);
 
-    // Copies the needed part of the render image 1:1 onto the widget, the
-    // background around the canvas and the guides when shown.
+    // Copies the needed part of the published render image 1:1 onto the
+    // widget, the background around the canvas and the guides when shown.
     void DrawOnWidget(QPainter* painter, QRectF const& paintRect, bool drawChecker);
+    // Calls draw with the published render image and the view transform it
+    // was rendered for, under the lock that keeps them together.
+    void WithShownFrame(std::function<void(Image const* image, AffineTransformMapper const& view)> const& draw) const;
     // The same for the view rectangle of one canvas box.
     void DrawBoxOnWidget(QPainter* painter, BoundingBox<int> const& box, bool drawChecker);
     // Paints the safe-boundary bands and their inner edge onto target.
@@ -197,7 +207,25 @@ private:
     int RenderWidth() const;
     int RenderHeight() const;
 
-    void RenderDirtyBox();
+    // Renders the dirty box; the view rectangle it changed.
+    QRectF RenderDirtyBox();
+    // What the widget draws: the render image as last published and the view
+    // it belongs to.
+    struct Shown
+    {
+        int width = 0;
+        int height = 0;
+        int renderWidth = 0;
+        int renderHeight = 0;
+        AffineTransformMapper transform;
+        double canvasWidth = 0;
+        double canvasHeight = 0;
+        ColorA8P background;
+        ColorA8P canvasFill;
+    };
+    // Copies the rows [rowStart, rowEnd) of the render image, or all of it,
+    // and the view into the published frame; under mMutex.
+    void Publish(int rowStart, int rowEnd, bool all);
     void DrawRenderImagePart(QPainter* painter, QRectF const& paintRect, bool drawChecker);
 
     std::function<bool()> mFreeMemory;
@@ -205,4 +233,10 @@ private:
     // A fit asked for while the view or the canvas was empty; it runs at the
     // first resize to a non-empty view.
     bool mFitPending = false;
+    // The rows rendered since the last publication.
+    int mRenderedRowStart = 0;
+    int mRenderedRowEnd = 0;
+    mutable QMutexLog mShownMutex;
+    std::unique_ptr<Image> mpShownImage;
+    Shown mShown;
 };

@@ -6,6 +6,7 @@
 #include "common/core/color_qt.h"
 #include "common/core/memory_retry.h"
 #include "debug/debug_log.h"
+#include "parameters/owning_thread.h"
 
 #include <QImage>
 #include <QMutexLocker>
@@ -15,8 +16,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <cmath>
 #include <exception>
+#include <memory>
 
 #ifdef _OPENMP
 #include <omp.h>
@@ -59,6 +62,7 @@ ColorA8 as_bytes(ColorA8P c)
 
 void Viewport::Allocate()
 {
+    VELLORA_ASSERT_OWNING_THREAD(this, "Viewport::Allocate");
     QMutexLocker lock(&mMutex);
     int const cw = mpRenderImage ? mpRenderImage->mWidth : 0;
     int const ch = mpRenderImage ? mpRenderImage->mHeight : 0;
@@ -74,6 +78,7 @@ void Viewport::Allocate()
         }
     }
     InvalidateAll();
+    Publish(0, 0, true);
 }
 
 int Viewport::RenderWidth() const
@@ -93,6 +98,7 @@ bool Viewport::IsSmoothSampling() const
 
 void Viewport::Update()
 {
+    VELLORA_ASSERT_OWNING_THREAD(this, "Viewport::Update");
     mUpdateScheduled = false;
     QMutexLogPairLocker locks(mMutex, mpCanvas->mMutex);
     try {
@@ -100,8 +106,13 @@ void Viewport::Update()
     } catch (std::exception const& e) {
         DBG_LINE(QString("a view change failed: ") + e.what());
     }
-    if (!mDirtyBox.IsEmpty())
-        RenderDirtyBox();
+    bool const rendered = !mDirtyBox.IsEmpty();
+    QRectF const changed = rendered ? RenderDirtyBox() : QRectF();
+    // Published before it is announced: a repaint the signal starts shows it.
+    Publish(mRenderedRowStart, mRenderedRowEnd, false);
+    mRenderedRowStart = mRenderedRowEnd = 0;
+    if (rendered)
+        emit Updated(changed);
     if (mWholeViewChanged) {
         mWholeViewChanged = false;
         emit Updated(QRectF(0, 0, mWidth, mHeight));
@@ -111,7 +122,55 @@ void Viewport::Update()
         mpGrid->Update();
 }
 
-void Viewport::RenderDirtyBox()
+void Viewport::Publish(int rowStart, int rowEnd, bool all)
+{
+    if (!mpRenderImage)
+        return;
+    int const w = mpRenderImage->mWidth;
+    int const h = mpRenderImage->mHeight;
+    // Only this thread replaces the published image, so its size can be
+    // looked at without the lock, and a new one made before taking it.
+    std::unique_ptr<Image> fresh;
+    if (!mpShownImage || mpShownImage->mWidth != w || mpShownImage->mHeight != h) {
+        if (!retry_on_bad_alloc([&] { fresh = std::make_unique<Image>(w, h); }, mFreeMemory))
+            fresh.reset();
+    }
+    QMutexLocker lock(&mShownMutex);
+    if (fresh) {
+        mpShownImage = std::move(fresh);
+        all = true;
+    }
+    // A failed allocation keeps the previous frame; the view still follows.
+    bool const fits = mpShownImage && mpShownImage->mWidth == w && mpShownImage->mHeight == h;
+    if (fits) {
+        if (all) {
+            rowStart = 0;
+            rowEnd = h;
+        }
+        rowStart = std::clamp(rowStart, 0, h);
+        rowEnd = std::clamp(rowEnd, rowStart, h);
+        std::ptrdiff_t const from = std::ptrdiff_t(rowStart) * w;
+        std::memcpy(static_cast<void*>(mpShownImage->mpPixels + from), mpRenderImage->mpPixels + from,
+                    std::size_t(rowEnd - rowStart) * std::size_t(w) * sizeof(ColorA8));
+    }
+    mShown.width = mWidth;
+    mShown.height = mHeight;
+    mShown.renderWidth = mpShownImage ? std::min(mWidth, mpShownImage->mWidth) : 0;
+    mShown.renderHeight = mpShownImage ? std::min(mHeight, mpShownImage->mHeight) : 0;
+    mShown.transform = mTransform;
+    mShown.canvasWidth = CanvasFullWidth();
+    mShown.canvasHeight = CanvasFullHeight();
+    mShown.background = mBackgroundColor;
+    mShown.canvasFill = mCanvasFillColor;
+}
+
+void Viewport::WithShownFrame(std::function<void(Image const*, AffineTransformMapper const&)> const& draw) const
+{
+    QMutexLocker lock(&mShownMutex);
+    draw(mpShownImage.get(), mShown.transform);
+}
+
+QRectF Viewport::RenderDirtyBox()
 {
     auto const start = std::chrono::steady_clock::now();
     Image const* const canvasImage = mpCanvas->GetImage();
@@ -129,10 +188,8 @@ void Viewport::RenderDirtyBox()
     int const H = canvasImage->mHeight;
     int const vw = RenderWidth();
     int const vh = RenderHeight();
-    if (W <= 0 || H <= 0 || vw <= 0 || vh <= 0) {
-        emit Updated(QRectF());
-        return;
-    }
+    if (W <= 0 || H <= 0 || vw <= 0 || vh <= 0)
+        return QRectF();
 
     QImage const source(reinterpret_cast<uchar const*>(canvasImage->mpPixels), W, H, W * 4, QImage::Format_RGB32);
     bool const smooth = IsSmoothSampling();
@@ -158,6 +215,11 @@ void Viewport::RenderDirtyBox()
             rowEnd = rowStart;
     }
     int const rows = rowEnd - rowStart;
+    if (rows > 0) {
+        bool const first = mRenderedRowStart == mRenderedRowEnd;
+        mRenderedRowStart = first ? rowStart : std::min(mRenderedRowStart, rowStart);
+        mRenderedRowEnd = first ? rowEnd : std::max(mRenderedRowEnd, rowEnd);
+    }
     uchar* const bits = reinterpret_cast<uchar*>(mpRenderImage->mpPixels);
     int const stride = mpRenderImage->mWidth * 4;
     QColor const background = color_premultiplied_to_qcolor(mBackgroundColor);
@@ -213,65 +275,74 @@ void Viewport::RenderDirtyBox()
     if (clearFirst)
         mFullRepaint = false;
 
-    mStatistics->Add("viewport_transform", seconds_since(start));
-    emit Updated(target);
+    {
+        QMutexLocker lock(&mShownMutex);
+        mStatistics->Add("viewport_transform", seconds_since(start));
+    }
+    return target;
 }
 
 // ---- drawing onto the widget ---------------------------------------------
 
 void Viewport::DrawOnWidget(QPainter* painter, QRectF const& paintRect, bool drawChecker)
 {
-    QMutexLocker lock(&mMutex);
+    // The guides are the viewport's own state: drawn under its lock, taken first.
+    bool const guides = mShowGuides;
+    std::unique_ptr<QMutexLocker> guidesLock;
+    if (guides)
+        guidesLock = std::make_unique<QMutexLocker>(&mMutex);
+    QMutexLocker lock(&mShownMutex);
     auto const start = std::chrono::steady_clock::now();
     DrawRenderImagePart(painter, paintRect, drawChecker);
+    if (guides)
+        mpGrid->Draw(painter);
     mStatistics->Add("timer_copy_vp_to_widget", seconds_since(start));
 }
 
 void Viewport::DrawBoxOnWidget(QPainter* painter, BoundingBox<int> const& box, bool drawChecker)
 {
-    QMutexLocker lock(&mMutex);
+    QMutexLocker lock(&mShownMutex);
     auto const start = std::chrono::steady_clock::now();
     if (!box.IsEmpty()) {
         QRectF const r(box.x0, box.y0, box.x1 - box.x0 + 1, box.y1 - box.y0 + 1);
-        DrawRenderImagePart(painter, to_qtransform(mTransform).mapRect(r), drawChecker);
+        DrawRenderImagePart(painter, to_qtransform(mShown.transform).mapRect(r), drawChecker);
     }
     mStatistics->Add("timer_cursor_clear", seconds_since(start));
 }
 
 void Viewport::DrawRenderImagePart(QPainter* painter, QRectF const& paintRect, bool drawChecker)
 {
-    QRectF const viewRect(0, 0, mWidth, mHeight);
-    QRectF const M = to_qtransform(mTransform).mapRect(QRectF(0, 0, CanvasFullWidth(), CanvasFullHeight()));
+    Shown const& v = mShown;
+    QRectF const viewRect(0, 0, v.width, v.height);
+    QRectF const M = to_qtransform(v.transform).mapRect(QRectF(0, 0, v.canvasWidth, v.canvasHeight));
     QRectF const R = (M & paintRect) & viewRect & M;
     // Only what the render image holds is copied, also when a larger
     // allocation failed and the view outgrew it.
     int const x0 = std::max(0, round_away(R.x()));
     int const y0 = std::max(0, round_away(R.y()));
-    int const x1 = std::min(RenderWidth(), round_away(R.x() + R.width()));
-    int const y1 = std::min(RenderHeight(), round_away(R.y() + R.height()));
+    int const x1 = std::min(v.renderWidth, round_away(R.x() + R.width()));
+    int const y1 = std::min(v.renderHeight, round_away(R.y() + R.height()));
 
     painter->save();
     painter->setTransform(QTransform());
     painter->setCompositionMode(QPainter::CompositionMode_Source);
-    painter->fillRect(paintRect & viewRect, color_premultiplied_to_qcolor(mBackgroundColor));
-    if (x1 > x0 && y1 > y0) {
-        if (drawChecker && mCanvasFillColor.a != 255) {
+    painter->fillRect(paintRect & viewRect, color_premultiplied_to_qcolor(v.background));
+    if (x1 > x0 && y1 > y0 && mpShownImage) {
+        if (drawChecker && v.canvasFill.a != 255) {
             QBrush checker(mCheckerPixmap);
             QTransform brushTransform;
-            brushTransform.translate(mTransform.dx, mTransform.dy);
-            brushTransform.rotate(mTransform.angle);
+            brushTransform.translate(v.transform.dx, v.transform.dy);
+            brushTransform.rotate(v.transform.angle);
             checker.setTransform(brushTransform);
             painter->setPen(Qt::NoPen);
             painter->setBrush(checker);
             painter->drawRect(QRect(QPoint(x0, y0), QPoint(x1 - 1, y1 - 1)));
             painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
         }
-        QImage const image(reinterpret_cast<uchar const*>(mpRenderImage->mpPixels), mpRenderImage->mWidth,
-                           mpRenderImage->mHeight, mpRenderImage->mWidth * 4, Image::GetQImageFormat());
+        QImage const image(reinterpret_cast<uchar const*>(mpShownImage->mpPixels), mpShownImage->mWidth,
+                           mpShownImage->mHeight, mpShownImage->mWidth * 4, Image::GetQImageFormat());
         painter->drawImage(QPoint(x0, y0), image, QRect(x0, y0, x1 - x0, y1 - y0));
     }
-    if (mShowGuides)
-        mpGrid->Draw(painter);
     painter->restore();
 }
 
