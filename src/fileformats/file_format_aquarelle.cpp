@@ -56,6 +56,10 @@ QRegularExpression const& layer_entry_pattern()
 // level packs them nearly as tight as the default at a fifth of the time.
 constexpr int kPlaneLevel = Z_BEST_SPEED;
 
+// Pictures smaller than this are handled on one thread: waking the team
+// costs more than it saves.
+constexpr qint64 kParallelPixels = qint64(1) << 21;
+
 // A header is enough to tell a picture's size.
 constexpr qint64 kPictureHeaderBytes = 65536;
 
@@ -154,7 +158,8 @@ void copy_to_scratch(Image const* image, QImage* scratch)
     int const height = std::min(image->mHeight, scratch->height());
     constexpr int kBand = 64;
     int const bands = (height + kBand - 1) / kBand;
-#pragma omp parallel for schedule(static)
+    bool const large = qint64(image->mWidth) * height >= kParallelPixels;
+#pragma omp parallel for schedule(static) if (large)
     for (int band = 0; band < bands; ++band) {
         int const y0 = band * kBand;
         image_to_qimage(image, scratch, BoundingBox<int>(0, y0, image->mWidth - 1, std::min(height, y0 + kBand) - 1));
@@ -171,8 +176,8 @@ struct WrittenEntry
     qint64 compressedSize = 0;
 };
 
-// Writes the size bytes of source as one entry, deflated at the default
-// level on all threads; the container gets the stream as it is made.
+// Writes the size bytes of source as one entry, deflated at zlib's level on
+// all threads; the container gets the stream as it is made.
 WrittenEntry write_entry(QuaZip& zip, QString const& name, std::size_t size, parallel_deflate::Source const& source,
                          char const* failure, int level)
 {
@@ -185,7 +190,7 @@ WrittenEntry write_entry(QuaZip& zip, QString const& name, std::size_t size, par
     QuaZipNewInfo info(name);
     info.uncompressedSize = size;
     QuaZipFile entry(&zip);
-    if (!entry.open(QIODevice::WriteOnly, info, nullptr, crc, Z_DEFLATED, Z_DEFAULT_COMPRESSION, true))
+    if (!entry.open(QIODevice::WriteOnly, info, nullptr, crc, Z_DEFLATED, level, true))
         throw std::runtime_error("Can not add new image to the file.");
     bool const compressed = parallel_deflate::Compress(
         size, source,
@@ -661,7 +666,9 @@ bool FileFormatAquarelle::LoadLayerFiles(QString const& path)
         else
             group->push_back(&entry);
     }
-#pragma omp parallel for schedule(dynamic, 1)
+    // The layers all have the canvas's size.
+    bool const large = qint64(artwork.canvas->GetWidth()) * artwork.canvas->GetHeight() >= kParallelPixels;
+#pragma omp parallel for schedule(dynamic, 1) if (large)
     for (int g = 0; g < int(groups.size()); ++g) {
         try {
             ReadLayerEntries(path, groups[std::size_t(g)]);

@@ -16,6 +16,9 @@ namespace {
 
 constexpr std::size_t kBlock = std::size_t(1) << 20;
 constexpr std::size_t kDictionary = 32768;
+// Fewer blocks than this are done on the calling thread: waking the team
+// costs more than it saves, and its threads spin on a busy machine.
+constexpr std::size_t kParallelBlocks = 8;
 
 int team_size()
 {
@@ -129,28 +132,50 @@ bool Compress(std::size_t size, Source const& source, Sink const& sink, Wrapping
             return false;
     }
     std::size_t const blocks = block_count(size);
-    std::size_t const round = std::size_t(team_size()) * 2;
-    std::vector<Block> work(std::min(round, blocks));
     std::vector<Compressor> compressors(static_cast<std::size_t>(team_size()));
+    std::vector<Block> buffers(compressors.size());
     std::uint32_t adler = 1;
-    for (std::size_t first = 0; first < blocks; first += round) {
-        int const n = int(std::min(round, blocks - first));
-#pragma omp parallel for schedule(dynamic, 1)
-        for (int i = 0; i < n; ++i) {
+    bool ok = true;
+    // Each thread compresses its next block and hands it on in the stream's
+    // order; one team for the whole stream, a thread waiting only for the
+    // block before its own.
+    auto step = [&](std::size_t b, Block& block, Compressor& compressor) {
+        bool made = false;
+        if (ok) {
             try {
-                compress_block(size, first + std::size_t(i), source, level,
-                               compressors[std::size_t(thread_index())], work[std::size_t(i)]);
+                compress_block(size, b, source, level, compressor, block);
+                made = block.ok;
             } catch (std::exception const&) {
-                work[std::size_t(i)].ok = false;
+                made = false;
             }
         }
-        for (int i = 0; i < n; ++i) {
-            Block const& block = work[std::size_t(i)];
-            if (!block.ok || !sink(block.output.data(), block.output.size()))
-                return false;
-            adler = std::uint32_t(adler32_combine(adler, block.adler, z_off_t(block.length)));
+        return made;
+    };
+    auto hand_on = [&](bool made, Block const& block) {
+        if (!ok)
+            return;
+        if (!made || !sink(block.output.data(), block.output.size())) {
+            ok = false;
+            return;
+        }
+        adler = std::uint32_t(adler32_combine(adler, block.adler, z_off_t(block.length)));
+    };
+    if (blocks < kParallelBlocks) {
+        for (std::size_t b = 0; b < blocks; ++b) {
+            bool const made = step(b, buffers[0], compressors[0]);
+            hand_on(made, buffers[0]);
+        }
+    } else {
+#pragma omp parallel for schedule(dynamic, 1) ordered
+        for (std::ptrdiff_t b = 0; b < std::ptrdiff_t(blocks); ++b) {
+            std::size_t const t = std::size_t(thread_index());
+            bool const made = step(std::size_t(b), buffers[t], compressors[t]);
+#pragma omp ordered
+            hand_on(made, buffers[t]);
         }
     }
+    if (!ok)
+        return false;
     if (wrapping == Wrapping::Zlib) {
         unsigned char trailer[4];
         put_be32(trailer, adler);
@@ -164,7 +189,7 @@ bool Crc32(std::size_t size, Source const& source, std::uint32_t* result)
     std::size_t const blocks = block_count(size);
     std::vector<std::uint32_t> crcs(blocks, 0);
     bool ok = true;
-#pragma omp parallel
+#pragma omp parallel if (blocks >= kParallelBlocks)
     {
         std::vector<unsigned char> buffer;
         bool mine = true;

@@ -86,15 +86,17 @@ TEST_P(ParallelDeflateSizes, InflatesBackToTheInputInBothWrappings)
     EXPECT_EQ(crc, std::uint32_t(crc32_z(0, input.data(), input.size())));
 }
 
-// Empty, one byte, either side of a block border, several blocks with a tail.
+// Empty, one byte, either side of a block border, a few blocks with a tail
+// (done on the calling thread), enough blocks to be shared by the team.
 INSTANTIATE_TEST_SUITE_P(Sizes, ParallelDeflateSizes,
                          ::testing::Values(std::size_t(0), std::size_t(1), (std::size_t(1) << 20) - 1,
                                            std::size_t(1) << 20, (std::size_t(1) << 20) + 1,
-                                           (std::size_t(3) << 20) + 17));
+                                           (std::size_t(3) << 20) + 17, (std::size_t(11) << 20) + 5));
 
 TEST(ParallelDeflate, GivesTheSameBitsForOneAndAllThreads)
 {
-    std::vector<unsigned char> const input = sample_bytes((std::size_t(5) << 20) + 3);
+    // Enough blocks for the team to share them.
+    std::vector<unsigned char> const input = sample_bytes((std::size_t(12) << 20) + 3);
 #ifdef _OPENMP
     int const all = omp_get_max_threads();
     omp_set_num_threads(1);
@@ -112,7 +114,7 @@ TEST(ParallelDeflate, GivesTheSameBitsForOneAndAllThreads)
 
 TEST(ParallelDeflate, StopsWhenTheSinkRefuses)
 {
-    std::vector<unsigned char> const input = sample_bytes(std::size_t(3) << 20);
+    std::vector<unsigned char> const input = sample_bytes(std::size_t(10) << 20);
     int pieces = 0;
     bool const ok = parallel_deflate::Compress(
         input.size(),

@@ -2,6 +2,7 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QMutexLocker>
 #include <QPaintEvent>
 #include <QTest>
 #include <QVBoxLayout>
@@ -153,8 +154,11 @@ TEST(CanvasWiring, TheCoreWiringSizesTheViewHandsTheEditorsOverAndRunsOnlyOnce)
     std::unique_ptr<GLWidget> widget = shown_canvas(160, 120);
     PainterAquarelle* const painter = widget->GetPainter();
     Viewport* const viewport = painter->GetViewport();
-    EXPECT_EQ(viewport->mWidth, 160);
-    EXPECT_EQ(viewport->mHeight, 120);
+    // The viewport takes the size on its own thread.
+    EXPECT_TRUE(process_events_until([&] {
+        QMutexLocker lock(&viewport->mMutex);
+        return viewport->mWidth == 160 && viewport->mHeight == 120;
+    }, 5000));
     // The painter got them on its thread.
     ASSERT_TRUE(process_events_until([&] { return painter->GetEditor() && painter->GetCoronaFieldEditor(); }, 5000));
     Editor* const editor = painter->GetEditor();
