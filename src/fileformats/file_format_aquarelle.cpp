@@ -55,6 +55,9 @@ QRegularExpression const& layer_entry_pattern()
 // The planes are hundreds of megabytes of mostly repeated bytes: the fastest
 // level packs them nearly as tight as the default at a fifth of the time.
 constexpr int kPlaneLevel = Z_BEST_SPEED;
+// A PNG is deflated already: the container's deflate finds next to nothing
+// in it at any level, so it takes the fastest.
+constexpr int kPictureEntryLevel = Z_BEST_SPEED;
 
 // Pictures smaller than this are handled on one thread: waking the team
 // costs more than it saves.
@@ -348,7 +351,7 @@ void FileFormatAquarelle::WriteArchive(QString const& path, QImage* scratch)
                 [&](std::size_t begin, std::size_t end, unsigned char* out) {
                     std::memcpy(out, png.data() + begin, end - begin);
                 },
-                failure, Z_DEFAULT_COMPRESSION));
+                failure, kPictureEntryLevel));
         };
 
         for (std::size_t n = 0; n < layers.size(); ++n) {
