@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake make pkg-config ccache
   qtbase5-dev qtbase5-dev-tools qttools5-dev-tools
-  libqt5websockets5-dev libqt5opengl5-dev libquazip1-qt5-dev zlib1g-dev
+  libqt5websockets5-dev libqt5opengl5-dev libquazip1-qt5-dev
   libcrypto++-dev libagg-dev libboost-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev zlib1g-dev
   xvfb xauth ffmpeg
