@@ -384,6 +384,8 @@ TEST_F(CanvasInput, WheelStepsAddUpToWholeZoomLevelsAndOnlyAltLetsThemThrough)
             QApplication::sendEvent(mWidget.get(), &event);
             SettleView();
             float const expected = s.levels == 0 ? start : *(above + (s.levels - 1));
+            // The zoom is applied by the viewport's own thread.
+            process_events_until([&] { return float(mViewport->GetTransforms().forward.sx) == expected; }, 5000);
             EXPECT_FLOAT_EQ(float(mViewport->GetTransforms().forward.sx), expected) << s.delta;
         }
     }
