@@ -162,6 +162,10 @@ void Painter::CreateUpdateTimer()
     mpTimer->setInterval(33);
     connect(mpTimer, &QTimer::timeout, this, &Painter::Update);
     mPauseControl.SetTimer(mpTimer);
+    mpWakeTimer = new QTimer(this);
+    mpWakeTimer->setSingleShot(true);
+    mpWakeTimer->setInterval(0);
+    connect(mpWakeTimer, &QTimer::timeout, this, &Painter::Update);
 }
 
 void Painter::StartPeriodicUpdate()
@@ -174,6 +178,8 @@ void Painter::StopPeriodicUpdate()
     exec_in_thread(thread(), [this] {
         if (mpTimer)
             mpTimer->stop();
+        if (mpWakeTimer)
+            mpWakeTimer->stop();
         mPauseControl.SetTimer(mpTimer);
     }, true, "");
 }

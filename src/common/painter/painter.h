@@ -182,8 +182,20 @@ public:
     bool ProcessEventsBuffer(bool drainAll);
 
     // The update timer the core set-up makes: 33 ms, precise, a Qt child of
-    // the painter, its ticks handed to Update; the pauses control it.
+    // the painter, its ticks handed to Update; the pauses control it. Beside
+    // it the wake-up that runs a tick as soon as an event waits for one.
     void CreateUpdateTimer();
+    // Painter thread, after an event of the kind was queued: a drawing brush
+    // steps only on pointer events and a press starts a stroke, so an event
+    // that is not taken on the side runs a tick at once, not at the next
+    // timer tick. Nothing while the update timer is stopped (paused, or
+    // driven by hand).
+    void WakeForEvent(int kind);
+    // Painter thread, within a brush step: the pointer events queued behind
+    // the pass, each with the brush step of its own it would have had in a
+    // pass of its own, so a slow pass leaves no backlog and the stroke is
+    // the same; the fluid and the layers then follow once for all of them.
+    void TakeQueuedBrushSteps(AffineTransformMapper const& view);
     // The frame-rate figure after a pass that came ms after the previous one:
     // 1000 over the average of the last up to 10 such intervals.
     float AddFrameTime(float ms);
@@ -279,6 +291,8 @@ public:
 
     // Members, in the order they are built.
     QTimer* mpTimer = nullptr;
+    // Single shot, 0 ms, started by WakeForEvent.
+    QTimer* mpWakeTimer = nullptr;
     float mFrameTimes[10] = {};
     int mFrameTimesCount = 0;
     int mFrameTimesPos = 0;

@@ -1,7 +1,5 @@
 #include "common/painter/painter_aquarelle.h"
 
-#include <QTimer>
-
 #include "common/painter/images/palette.h"
 #include "common/painter/layers/layer_manager.h"
 #include "common/painter/tools/tool_manager.h"
@@ -25,9 +23,9 @@ void PainterAquarelle::UpdateBrushStep()
     ToolId::Enum const tool = CurrentToolId();
     bool const drawing = IsBrushDrawing();
     bool const slowTool = tool == ToolId::AQUARELLE_BLOW || tool == ToolId::PICK_COLOR;
-    int const interval = drawing && !slowTool ? 0 : 33;
-    if (mpTimer && mpTimer->interval() != interval)
-        mpTimer->setInterval(interval);
+    // The update timer keeps its interval while a brush draws: the pointer
+    // events wake the passes that step it (WakeForEvent), and a timer of
+    // 0 ms would spin through empty passes while the pen rests.
 
     mpPalette->Update();
 
@@ -37,8 +35,11 @@ void PainterAquarelle::UpdateBrushStep()
     int const announce = drawing && mpLayerManager ? mpLayerManager->GetCurrentLayerId() : -1;
 
     Clock::time_point t = Clock::now();
-    if (mpBrushManager)
-        mpBrushManager->Update(GetViewTransform());
+    if (mpBrushManager) {
+        AffineTransformMapper const view = GetViewTransform();
+        mpBrushManager->Update(view);
+        TakeQueuedBrushSteps(view);
+    }
     global_statistics().Add("timer_brush_manager_update",
                             std::chrono::duration<float>(Clock::now() - t).count());
 

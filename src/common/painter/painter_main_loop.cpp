@@ -57,6 +57,38 @@ void Painter::Update()
         Record("timer_main_loop", start);
     }
     mMainLoopMutex.unlock();
+    // What the pass left (the press after a stroke it closed, a release
+    // held back) gets the next pass now.
+    int const kind = mEventsBuffer.FrontType();
+    if (mCoreInitialized && kind != EventsBuffer::NO_EVENT)
+        WakeForEvent(kind);
+}
+
+void Painter::WakeForEvent(int kind)
+{
+    if (!mpWakeTimer || mpWakeTimer->isActive() || !mpTimer || !mpTimer->isActive())
+        return;
+    if (is_quick(kind, IsBrushDrawing()))
+        return;
+    mpWakeTimer->start();
+}
+
+void Painter::TakeQueuedBrushSteps(AffineTransformMapper const& view)
+{
+    ToolId::Enum const tool = CurrentToolId();
+    // Those tools and the transform overlay drain the whole buffer at the
+    // pass start; a replay brings its pointer states without events.
+    if (!mpBrushManager || tool == ToolId::PICK_COLOR || tool == ToolId::AQUARELLE_BLOW || IsTransformOverlayVisible()
+        || IsReplayingMouse())
+        return;
+    // A stroke that ended here closes in this pass; what comes after it
+    // (the next press) waits for the next one.
+    while (IsBrushDrawing() && ProcessEventsBuffer(false)) {
+        RecordMouseStep();
+        if (mpMousePosBuffer)
+            mpMousePosBuffer->Push(mMouse.mPos);
+        mpBrushManager->Update(view);
+    }
 }
 
 float Painter::AddFrameTime(float ms)

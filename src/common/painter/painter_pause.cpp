@@ -29,7 +29,10 @@ void Painter::ExecBeforeMainLoop(std::function<void()> const& function, bool run
 
 void Painter::PushToEventsBuffer(EventsBuffer::Event const& event)
 {
-    Exec([this, event] { mEventsBuffer.Push(event); }, "");
+    Exec([this, event] {
+        mEventsBuffer.Push(event);
+        WakeForEvent(event.mType);
+    }, "");
 }
 
 void Painter::Pause()

@@ -377,6 +377,54 @@ TEST(PainterStrokes, PickingAColourOnAWetOrABitmapLayerRecordsNoUndoStep)
     }
 }
 
+// Pointer events that queued behind a slow pass are all taken by the next
+// pass, each with a brush step of its own: the stroke lands as it does with
+// one pass per event, planes and composited canvas alike.
+TEST(PainterStrokes, AStrokeQueuedBehindASlowPassIsTakenInOnePassAndPaintsTheSame)
+{
+    std::uint64_t hashes[2] = {};
+    for (int queued = 0; queued < 2; ++queued) {
+        SCOPED_TRACE(queued ? "queued" : "one pass per event");
+        HeadlessPainter headless;
+        TestPainter* const p = headless.painter();
+        set_up_wet(headless);
+        headless.Run([&, p] {
+            select_tool(*p, ToolId::AQUARELLE_PAINT_WATERCOLOR);
+            // The brush draws its texture offsets from the C library's generator.
+            std::srand(7);
+            // Every move at the press time: the brush's hold test reads the
+            // time since the press, which must not decide here.
+            Mouse press;
+            press.Press(30, 25);
+            press.SetButtons(Mouse::LEFT_BUTTON);
+            Mouse::TimePoint const when = press.mTimePress;
+            int passes = 0;
+            QObject::connect(p, &Painter::MainLoopBegin, p, [&passes] { ++passes; }, Qt::DirectConnection);
+            auto pass = [&] {
+                if (!queued)
+                    p->MainLoop();
+            };
+            push(*p, 2, [p, press] { p->MousePress(press); });
+            pass();
+            Coord2d<float> at(30, 25);
+            for (int i = 0; i < 12; ++i) {
+                at = Coord2d<float>(at.x + 9, at.y + 6);
+                push(*p, 1, [p, at, when] { p->MouseMove(at, when); });
+                pass();
+            }
+            push_release(*p, at);
+            pass();
+            if (queued) {
+                p->MainLoop();
+                EXPECT_TRUE(p->mEventsBuffer.IsEmpty());
+            }
+            EXPECT_EQ(passes, queued ? 1 : 14);
+            hashes[queued] = canvas_hash(*p);
+        });
+    }
+    EXPECT_EQ(hashes[0], hashes[1]);
+}
+
 TEST(PainterReplay, RecordedStrokeReplayedTwiceFromTheSameSheetGivesTheSameCanvas)
 {
     QTemporaryDir dir;

@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <thread>
+#include <vector>
 
 #include "common/painter/gui_pause_resume_scoped_guard.h"
 #include "common/painter/images/palette.h"
@@ -180,18 +182,19 @@ TEST(PainterMainLoop, TickThatCannotTakeTheMainLoopLockIsCounted)
     EXPECT_EQ(passes, 1);
 }
 
-TEST(PainterMainLoop, TimerIntervalFollowsTheDrawingBrush)
+// The pointer events wake the passes of a drawing brush; the timer itself
+// never drops to 0 ms, which would spin through empty passes.
+TEST(PainterMainLoop, TimerKeepsItsIntervalWhileABrushDraws)
 {
     struct Row
     {
         ToolId::Enum tool;
         bool drawing;
-        int interval;
     };
     Row const rows[] = {
-        {ToolId::SIMPLE, true, 0},         {ToolId::AQUARELLE_PAINT_WATERCOLOR, true, 0},
-        {ToolId::PICK_COLOR, true, 33},    {ToolId::AQUARELLE_BLOW, true, 33},
-        {ToolId::SIMPLE, false, 33},       {ToolId::AQUARELLE_BLOW, false, 33},
+        {ToolId::SIMPLE, true},      {ToolId::AQUARELLE_PAINT_WATERCOLOR, true},
+        {ToolId::PICK_COLOR, true},  {ToolId::AQUARELLE_BLOW, true},
+        {ToolId::SIMPLE, false},     {ToolId::AQUARELLE_BLOW, false},
     };
     for (Row const& row : rows) {
         TestPainter painter;
@@ -204,12 +207,54 @@ TEST(PainterMainLoop, TimerIntervalFollowsTheDrawingBrush)
         if (row.drawing)
             brush->StartDrawing();
         painter.UpdateBrushStep();
-        EXPECT_EQ(painter.mpTimer->interval(), row.interval) << row.tool << " " << row.drawing;
-        // Back to idle: back to 33 ms.
+        EXPECT_EQ(painter.mpTimer->interval(), 33) << row.tool << " " << row.drawing;
         brush->StopDrawing();
         painter.UpdateBrushStep();
         EXPECT_EQ(painter.mpTimer->interval(), 33);
     }
+}
+
+// Moves that queued while a pass ran are all taken by the next pass, each
+// with a brush step; a stroke that ends there closes in that pass, and the
+// press after it is left to the next one.
+TEST(PainterMainLoop, PassTakesTheQueuedMovesEachWithABrushStep)
+{
+    TestPainter painter;
+    install_core(painter);
+    std::unique_ptr<FakeBrush> holder;
+    FakeBrush* const brush = add_active_brush(painter, ToolId::SIMPLE, holder);
+    brush->StartDrawing();
+    int begins = 0;
+    QObject::connect(&painter, &Painter::MainLoopBegin, [&begins] { ++begins; });
+    std::vector<int> ran;
+    auto push = [&](int kind, int tag, std::function<void()> also = {}) {
+        painter.PushToEventsBuffer(EventsBuffer::Event(kind, [&ran, tag, also] {
+            ran.push_back(tag);
+            if (also)
+                also();
+        }));
+    };
+    for (int i = 0; i < 5; ++i)
+        push(1, i);
+    painter.MainLoop();
+    EXPECT_EQ(begins, 1);
+    EXPECT_EQ(brush->mInternalSteps, 5);
+    EXPECT_TRUE(painter.mEventsBuffer.IsEmpty());
+
+    push(1, 5);
+    push(1, 6);
+    push(3, 7, [brush] { brush->StopDrawing(); });
+    push(2, 8);
+    painter.MainLoop();
+    EXPECT_EQ(begins, 2);
+    EXPECT_EQ(brush->mInternalSteps, 8);
+    EXPECT_EQ(ran, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(painter.mEventsBuffer.FrontType(), 2);
+    painter.MainLoop();
+    EXPECT_EQ(begins, 3);
+    EXPECT_EQ(brush->mInternalSteps, 9);
+    EXPECT_TRUE(painter.mEventsBuffer.IsEmpty());
+    EXPECT_EQ(ran.back(), 8);
 }
 
 TEST(PainterMainLoop, DrawingPassWithoutPointerEventsEndsEarly)

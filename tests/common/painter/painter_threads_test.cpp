@@ -4,7 +4,10 @@
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <random>
+
+#include <time.h>
 
 #include "common/painter/gui_pause_resume_scoped_guard.h"
 #include "common/painter/tools/dot_brush.h"
@@ -183,6 +186,106 @@ TEST(PainterPause, ThousandRandomPauseResumeAndGuiPauseCyclesFinish)
     // The painter runs again after the last resume.
     int const before = passes;
     ASSERT_TRUE(process_events_until([&] { return passes > before + 2; }, 10000));
+}
+
+// Seconds of CPU the calling thread has used.
+double thread_cpu_seconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// A painter thread with the core installed, a counting brush current and
+// the update timer running at the interval; passes counted as they begin.
+struct DrawingPainter
+{
+    explicit DrawingPainter(int intervalMs)
+    {
+        thread.Run([this, intervalMs] {
+            TestPainter* const p = thread.painter();
+            install_core(*p);
+            brush = add_active_brush(*p, ToolId::SIMPLE, holder);
+            p->CreateUpdateTimer();
+            p->mpTimer->setInterval(intervalMs);
+            QObject::connect(p, &Painter::MainLoopBegin, [this] { ++passes; });
+            p->StartPeriodicUpdate();
+        });
+    }
+    ~DrawingPainter()
+    {
+        thread.Run([this] {
+            thread.painter()->StopPeriodicUpdate();
+            thread.painter()->mpBrushManager.reset();
+            holder.reset();
+        });
+    }
+
+    void Push(int kind, std::function<void()> const& function = [] {})
+    {
+        thread.painter()->PushToEventsBuffer(EventsBuffer::Event(kind, function));
+    }
+
+    PainterThread thread;
+    std::unique_ptr<FakeBrush> holder;
+    FakeBrush* brush = nullptr;
+    std::atomic<int> passes{0};
+};
+
+// The timer ticks once an hour here: every pass that comes was woken by an
+// event. A press and the moves of a drawing brush wake one at once; a move
+// while no brush draws waits for the tick, as does anything while the timer
+// is stopped.
+TEST(PainterWake, PressesAndMovesOfADrawingBrushWakeAPassAtOnce)
+{
+    DrawingPainter rig(3600 * 1000);
+    FakeBrush* const brush = rig.brush;
+    auto passes_reach = [&rig](int n) {
+        return process_events_until([&rig, n] { return rig.passes >= n; }, 10000);
+    };
+    rig.Push(2, [brush] { brush->StartDrawing(); });
+    ASSERT_TRUE(passes_reach(1));
+    for (int i = 0; i < 3; ++i) {
+        rig.Push(1);
+        ASSERT_TRUE(passes_reach(2 + i));
+    }
+    rig.Push(3, [brush] { brush->StopDrawing(); });
+    ASSERT_TRUE(passes_reach(5));
+
+    // A hover move is taken on the side at the next tick, an hour away.
+    std::atomic<bool> hovered{false};
+    rig.Push(1, [&hovered] { hovered = true; });
+    QThread::msleep(300);
+    EXPECT_EQ(rig.passes, 5);
+    EXPECT_FALSE(hovered);
+
+    rig.thread.painter()->StopPeriodicUpdate();
+    rig.Push(2);
+    QThread::msleep(300);
+    EXPECT_EQ(rig.passes, 5);
+}
+
+// A pen resting on the canvas sends nothing: the painter thread waits
+// instead of running empty passes. Its CPU time is read from its own clock,
+// which a busy machine does not inflate the way it stretches wall time.
+TEST(PainterWake, APenRestingForTwoSecondsCostsThePainterThreadAlmostNoCpu)
+{
+    DrawingPainter rig(33);
+    FakeBrush* const brush = rig.brush;
+    rig.Push(2, [brush] { brush->StartDrawing(); });
+    ASSERT_TRUE(process_events_until([&rig] { return rig.passes >= 1; }, 10000));
+    double cpuBefore = 0;
+    rig.thread.Run([&cpuBefore] { cpuBefore = thread_cpu_seconds(); });
+    auto const start = std::chrono::steady_clock::now();
+    QThread::msleep(2000);
+    double cpuAfter = 0;
+    rig.thread.Run([&cpuAfter] { cpuAfter = thread_cpu_seconds(); });
+    double const wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    bool drawing = false;
+    rig.thread.Run([&drawing, brush] { drawing = brush->IsDrawing(); });
+    EXPECT_TRUE(drawing);
+    EXPECT_EQ(rig.passes, 1);
+    EXPECT_LT(cpuAfter - cpuBefore, 0.05 * wall) << "CPU " << cpuAfter - cpuBefore << " s in " << wall << " s";
 }
 
 TEST(PainterStrokeActions, DroppedBitmapStrokeActionIsFreedAndClearsTheHistory)
