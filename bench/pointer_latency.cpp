@@ -14,6 +14,12 @@
 // The target is 50 ms at the 95th percentile; the floor printed beside it,
 // measured in the same run, is one full timer interval plus the 95th
 // percentiles of a painter pass, a render and a paint.
+//
+// The rows on a sheet wetted all over (2048 x 2048 and 4096 x 4096) paint
+// strokes 300 ms apart, as a hand does, without waiting for the painter in
+// between; every posted move counts, and one never shown within 5 s of the
+// last stroke counts as missed. One of them runs beside six busy processes
+// the bench starts and ends itself.
 
 #include "bench_support.h"
 #include "common/painter/painter_aquarelle.h"
@@ -30,6 +36,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -40,6 +51,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -48,6 +60,9 @@ namespace {
 using Clock = bench::Clock;
 
 constexpr int kCanvasSize = 2048;
+constexpr int kLargeCanvasSize = 4096;
+constexpr int kStrokeGapMs = 300;
+constexpr int kBusyProcesses = 6;
 constexpr int kViewWidth = 1280;
 constexpr int kViewHeight = 800;
 constexpr int kMovesPerStroke = 120;
@@ -105,11 +120,11 @@ double percentile(std::vector<double> values, double p)
 class Rig : public QObject
 {
 public:
-    Rig()
+    explicit Rig(int canvasSize) : mCanvasSize(canvasSize)
     {
         PainterAquarelle* const painter = mCanvas.GetPainter();
         mPainter = painter;
-        mCanvas.mSetupPainterCore = [painter](bool) { painter->SetupPainterCore(kCanvasSize, kCanvasSize); };
+        mCanvas.mSetupPainterCore = [painter, canvasSize](bool) { painter->SetupPainterCore(canvasSize, canvasSize); };
         mCanvas.resize(kViewWidth, kViewHeight);
         mCanvas.show();
         spin_until([&] { return mCanvas.IsCoreInitialized() && painter->IsArtworkInitialized(); }, 600000);
@@ -225,6 +240,7 @@ public:
     struct StrokeResult
     {
         std::vector<double> latencies, passMs, renderMs, paintMs;
+        int missed = 0;
     };
 
     // Whether a painter pass that does not move the water redraws the whole
@@ -239,6 +255,36 @@ public:
                                               : FluidEngineCPP::RenderRegion::Changed);
         });
     }
+
+    // Water on every cell of the sheet, no pigment, as a wash with the water
+    // brush leaves it; the undo snapshot taken of it.
+    void WetAllOver()
+    {
+        PainterAquarelle* const painter = mPainter;
+        run_on(painter->thread(), [painter] {
+            FluidEngine* const e = painter->GetFluid()->GetEngine();
+            e->BeginCopyState();
+            FluidPlaneView const mass = e->Layer_GetView(FluidEngine_LayerType::LayerMass, 2);
+            for (int y = 0; y < e->GetHeight(); ++y)
+                for (int x = 0; x < e->GetWidth(); ++x) {
+                    int const c = (y + e->GetBorderTop()) * e->GetStride() + x + e->GetBorderLeft();
+                    mass.At<float>(c) = 1.5f + float((x * 7 + y * 13) % 97) * 0.01f;
+                }
+            e->EndCopyState();
+            e->mProcessBBox = e->GetBBox();
+            e->UpdateAll();
+            painter->UpdateOldSnapPix();
+        });
+        spin_until([&] { return PainterIdle(); }, 60000);
+    }
+
+    struct StrokeResult;
+
+    // Strokes with the gap between one release and the next press, the
+    // painter never waited for; the hand keeps moving through the gap.
+    // Every move posted counts: shown, or missed when it is not shown 5 s
+    // after the last release.
+    StrokeResult Series(int& row, int strokes, int intervalMs, int gapMs);
 
     // One stroke along a row, on paper dried first when asked: the latencies
     // of its moves and the stage times measured meanwhile.
@@ -297,7 +343,7 @@ public:
             if (s.shown)
                 result.latencies.push_back(ms_between(s.t0, s.tf));
             else
-                ++mLost;
+                ++result.missed;
         }
         mSamples.clear();
         result.passMs = mPassMs;
@@ -306,6 +352,7 @@ public:
         return result;
     }
 
+    int mCanvasSize = 0;
     GLWidget mCanvas;
     PainterAquarelle* mPainter = nullptr;
     Viewport* mViewport = nullptr;
@@ -316,7 +363,100 @@ public:
     std::size_t mFirstUntaken = 0;
     Clock::time_point mPassStart;
     std::vector<double> mPassMs, mRenderMs, mPaintMs;
-    int mLost = 0;
+};
+
+Rig::StrokeResult Rig::Series(int& row, int strokes, int intervalMs, int gapMs)
+{
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mPassMs.clear();
+        mRenderMs.clear();
+        mPaintMs.clear();
+        mSamples.clear();
+        mFirstUntaken = 0;
+    }
+    QPoint at;
+    for (int stroke = 0; stroke < strokes; ++stroke) {
+        at = QPoint(180, 120 + (row++ % 10) * 56);
+        Send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        spin_for(intervalMs);
+        for (int i = 0; i < kMovesPerStroke; ++i) {
+            at += QPoint(7, (i / 10) % 2 ? 2 : -2);
+            Sample s;
+            s.widgetPos = at;
+            s.canvasPos = ToCanvas(at);
+            {
+                std::lock_guard<std::mutex> lock(mMutex);
+                s.t0 = Clock::now();
+                mSamples.push_back(s);
+            }
+            Send(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
+            spin_for(intervalMs);
+        }
+        Send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+        Clock::time_point const released = Clock::now();
+        while (ms_between(released, Clock::now()) < gapMs) {
+            at += QPoint(0, 1);
+            Send(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+            spin_for(intervalMs);
+        }
+    }
+    spin_until(
+        [&] {
+            std::lock_guard<std::mutex> lock(mMutex);
+            return std::all_of(mSamples.begin(), mSamples.end(), [](Sample const& s) { return s.shown; });
+        },
+        5000);
+    StrokeResult result;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        for (Sample const& s : mSamples) {
+            if (s.shown)
+                result.latencies.push_back(ms_between(s.t0, s.tf));
+            else
+                ++result.missed;
+        }
+        mSamples.clear();
+        mFirstUntaken = 0;
+        result.passMs = mPassMs;
+        result.renderMs = mRenderMs;
+        result.paintMs = mPaintMs;
+    }
+    spin_until([&] { return PainterIdle(); }, 60000);
+    return result;
+}
+
+// Processes that keep cores busy, as other programs of the painter do; each
+// ends with the bench, by its id, or with the bench's own end.
+class BusyProcesses
+{
+public:
+    explicit BusyProcesses(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            pid_t const pid = fork();
+            if (pid == 0) {
+                prctl(PR_SET_PDEATHSIG, SIGKILL);
+                volatile unsigned long spin = 0;
+                for (;;)
+                    spin = spin + 1;
+            }
+            if (pid > 0)
+                mPids.push_back(pid);
+        }
+    }
+    ~BusyProcesses()
+    {
+        for (pid_t pid : mPids)
+            kill(pid, SIGKILL);
+        for (pid_t pid : mPids)
+            waitpid(pid, nullptr, 0);
+    }
+    BusyProcesses(BusyProcesses const&) = delete;
+    BusyProcesses& operator=(BusyProcesses const&) = delete;
+
+private:
+    std::vector<pid_t> mPids;
 };
 
 struct Case
@@ -325,10 +465,29 @@ struct Case
     int intervalMs;
     bool dryFirst;
     bool wholeWetRegion;
+    // The rows of strokes 300 ms apart on a sheet wetted all over.
+    int canvasSize = kCanvasSize;
+    bool wetAllOver = false;
+    int busyProcesses = 0;
+    // 0: none.
+    double targetP95Ms = kTargetMs;
+    double targetMaxMs = 0;
     std::vector<double> latencies, passMs, renderMs, paintMs;
+    int missed = 0;
 };
 
 void append(std::vector<double>& to, std::vector<double> const& from) { to.insert(to.end(), from.begin(), from.end()); }
+
+Case wet_all_over(char const* name, int size, int busy, double p95, double max)
+{
+    Case c{name, 16, false, false};
+    c.canvasSize = size;
+    c.wetAllOver = true;
+    c.busyProcesses = busy;
+    c.targetP95Ms = p95;
+    c.targetMaxMs = max;
+    return c;
+}
 
 } // namespace
 
@@ -340,57 +499,87 @@ int main(int argc, char** argv)
     enable_flush_to_zero();
     enable_flush_to_zero_in_openmp_workers();
 
-    Rig rig;
+    std::unique_ptr<Rig> rig;
+    auto rig_of = [&rig](int size) -> Rig& {
+        if (!rig || rig->mCanvasSize != size) {
+            // One artwork at a time: the large one needs the memory.
+            rig.reset();
+            rig = std::make_unique<Rig>(size);
+        }
+        return *rig;
+    };
     int row = 0;
-    Case cases[] = {
-        {"dry_paper_60_moves_per_second", 16, true, false, {}, {}, {}, {}},
-        {"dry_paper_30_moves_per_second", 33, true, false, {}, {}, {}, {}},
+    std::vector<Case> cases = {
+        {"dry_paper_60_moves_per_second", 16, true, false},
+        {"dry_paper_30_moves_per_second", 33, true, false},
         // Every stroke over the still wet paint of the ones before, first
         // with the whole wet region redrawn at every pass, as before; the
         // sheet only gets wetter, so the later case paints on more water.
-        {"wet_paper_60_whole_region_redrawn", 16, false, true, {}, {}, {}, {}},
-        {"wet_paper_60_moves_per_second", 16, false, false, {}, {}, {}, {}},
+        {"wet_paper_60_whole_region_redrawn", 16, false, true},
+        {"wet_paper_60_moves_per_second", 16, false, false},
+        wet_all_over("wet_all_over_2048_300ms_apart", kCanvasSize, 0, 50.0, 100.0),
+        wet_all_over("wet_all_over_2048_six_busy", kCanvasSize, kBusyProcesses, 100.0, 0),
+        wet_all_over("wet_all_over_4096_300ms_apart", kLargeCanvasSize, 0, 100.0, 0),
     };
     for (Case& c : cases) {
         benchmark::RegisterBenchmark(c.name,
-                                     [&rig, &row, &c](benchmark::State& state) {
-                                         rig.SetWholeWetRegionRedrawn(c.wholeWetRegion);
+                                     [&rig_of, &row, &c](benchmark::State& state) {
+                                         Rig& r = rig_of(c.canvasSize);
+                                         r.SetWholeWetRegionRedrawn(c.wholeWetRegion);
+                                         std::unique_ptr<BusyProcesses> busy;
+                                         if (c.wetAllOver) {
+                                             r.WetAllOver();
+                                             if (c.busyProcesses > 0)
+                                                 busy = std::make_unique<BusyProcesses>(c.busyProcesses);
+                                         }
                                          for (auto _ : state) {
-                                             Rig::StrokeResult const r = rig.Stroke(row++, c.intervalMs, c.dryFirst);
-                                             append(c.latencies, r.latencies);
-                                             append(c.passMs, r.passMs);
-                                             append(c.renderMs, r.renderMs);
-                                             append(c.paintMs, r.paintMs);
+                                             // The series is one iteration: its strokes never wait.
+                                             Rig::StrokeResult const result = c.wetAllOver
+                                                 ? r.Series(row, kStrokes, c.intervalMs, kStrokeGapMs)
+                                                 : r.Stroke(row++, c.intervalMs, c.dryFirst);
+                                             append(c.latencies, result.latencies);
+                                             append(c.passMs, result.passMs);
+                                             append(c.renderMs, result.renderMs);
+                                             append(c.paintMs, result.paintMs);
+                                             c.missed += result.missed;
                                              double sum = 0;
-                                             for (double v : r.latencies)
+                                             for (double v : result.latencies)
                                                  sum += v;
-                                             double const mean = r.latencies.empty() ? 0 : sum / double(r.latencies.size());
+                                             double const mean = result.latencies.empty() ? 0 : sum / double(result.latencies.size());
                                              state.SetIterationTime(mean / 1000.0);
                                          }
                                      })
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
-            ->Iterations(kStrokes);
+            ->Iterations(c.wetAllOver ? 1 : kStrokes);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    std::printf("\nPointer move to painted frame, watercolour size %.1f (asked 100), %d x %d artwork, %d x %d view,"
-                " %d strokes of %d moves per input\n",
-                rig.mBrushSize, kCanvasSize, kCanvasSize, kViewWidth, kViewHeight, kStrokes, kMovesPerStroke);
-    std::printf("floor = timer %.0f ms + painter pass p95 + render p95 + paint p95, from the same strokes\n", kTimerMs);
-    std::printf("%-32s %8s %8s %8s %10s %10s %16s %12s\n", "input", "p50 ms", "p95 ms", "max ms", "pass p95",
-                "floor ms", "p95 / 50 ms", "p95 / floor");
+    std::printf("\nPointer move to painted frame, watercolour size %.1f (asked 100), %d x %d view, %d strokes of %d"
+                " moves per input; the wet-all-over rows: strokes %d ms apart, %d busy processes beside the busy one\n",
+                rig ? rig->mBrushSize : 0.0f, kViewWidth, kViewHeight, kStrokes, kMovesPerStroke, kStrokeGapMs,
+                kBusyProcesses);
+    std::printf("floor = timer %.0f ms + painter pass p95 + render p95 + paint p95, from the same strokes;"
+                " missed: moves posted and never shown\n", kTimerMs);
+    std::printf("%-32s %6s %8s %8s %8s %10s %10s %7s %18s %18s %12s\n", "input", "size", "p50 ms", "p95 ms", "max ms",
+                "pass p95", "floor ms", "missed", "p95 / target", "max / target", "p95 / floor");
     for (Case const& c : cases) {
         double const p95 = percentile(c.latencies, 0.95);
+        double const max = percentile(c.latencies, 1.0);
         double const pass = percentile(c.passMs, 0.95);
         double const floor = kTimerMs + pass + percentile(c.renderMs, 0.95) + percentile(c.paintMs, 0.95);
-        std::printf("%-32s %8.1f %8.1f %8.1f %10.1f %10.1f %10.2f %-5s %12.2f\n", c.name,
-                    percentile(c.latencies, 0.50), p95, percentile(c.latencies, 1.0), pass, floor, p95 / kTargetMs,
-                    p95 < kTargetMs ? "met" : "miss", p95 / floor);
+        char maxText[32] = "-";
+        if (c.targetMaxMs > 0)
+            std::snprintf(maxText, sizeof maxText, "%.2f of %.0f %s", max / c.targetMaxMs, c.targetMaxMs,
+                          max <= c.targetMaxMs ? "met" : "miss");
+        bool const counted = c.wetAllOver;
+        std::printf("%-32s %6d %8.1f %8.1f %8.1f %10.1f %10.1f %7d %6.2f of %3.0f %-4s %18s %12.2f%s\n", c.name,
+                    c.canvasSize, percentile(c.latencies, 0.50), p95, max, pass, floor, c.missed,
+                    p95 / c.targetP95Ms, c.targetP95Ms, p95 <= c.targetP95Ms ? "met" : "miss", maxText, p95 / floor,
+                    counted && c.missed > 0 ? "  moves missed" : "");
     }
-    std::printf("samples not shown: %d\n", rig.mLost);
     bench::print_load_average();
     return 0;
 }

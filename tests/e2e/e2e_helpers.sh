@@ -1,0 +1,421 @@
+# Shared by the end-to-end scripts beside it, which source it after setting
+# SCREEN_SIZE and TIME_LIMIT: the run's work folder, display, fresh home and
+# clean-up (e2e_begin), and the helpers that drive the program from outside
+# as a user would and read its screen.
+#
+# e2e_begin PROGRAM [WORK_DIR]: WORK_DIR (default: a new temporary folder,
+# removed by the caller after a pass) holds the program's fresh home, the
+# screenshots and the program's output; it is kept when a step fails.
+# E2E_TOOLS names further commands the caller needs, space-separated.
+
+E2E_TOOLS=${E2E_TOOLS:-}
+ARTWORK_RATIO=${ARTWORK_RATIO-1280:900}
+
+log() { echo "[$((SECONDS - START_SECONDS))s] $*"; }
+step() {
+  STEP=$1
+  log "== $STEP"
+}
+fail() {
+  echo "FAIL: $STEP: $*" >&2
+  if [ -n "$PROGRAM_LOG" ] && [ -f "$PROGRAM_LOG" ]; then
+    echo "--- the program's last lines ($PROGRAM_LOG):" >&2
+    grep -v "Timer t" "$PROGRAM_LOG" | tail -n 15 >&2 || true
+  fi
+  echo "Screenshots and output are kept in $WORK" >&2
+  exit 1
+}
+
+# Ends a process started here, by its id: asked first, then forced.
+end_process() {
+  local pid=$1
+  [ -n "$pid" ] || return 0
+  if kill -0 "$pid" 2>/dev/null; then
+    kill -TERM "$pid" 2>/dev/null || true
+    for _ in $(seq 1 50); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -KILL "$pid" 2>/dev/null || true
+  fi
+  wait "$pid" 2>/dev/null || true
+}
+stop_program() {
+  end_process "$PID"
+  PID=""
+}
+# Whatever happens, the program, the replay run beside, the display and the
+# watchdog started here end with the script.
+clean_up() {
+  # A second signal must not cut the clean-up short.
+  trap '' INT TERM
+  stop_program
+  end_process "$REPLAY_PID"
+  if [ -n "$WATCHDOG_PID" ]; then
+    pkill -P "$WATCHDOG_PID" 2>/dev/null || true
+    end_process "$WATCHDOG_PID"
+  fi
+  end_process "$XVFB_PID"
+}
+
+e2e_begin() {
+  PROGRAM=$(readlink -f "$1")
+  WORK=${2:-}
+  TEMPORARY_WORK=""
+  if [ -z "$WORK" ]; then
+    WORK=$(mktemp -d /tmp/vellora-e2e.XXXXXX)
+    TEMPORARY_WORK=$WORK
+  else
+    # Only a folder of an earlier run (it has the mark) is emptied.
+    if [ -e "$WORK" ] && [ -n "$(ls -A "$WORK" 2>/dev/null)" ] && [ ! -e "$WORK/.vellora-e2e" ]; then
+      echo "FAIL: $WORK is not empty and not the folder of an earlier run; not touching it" >&2
+      exit 1
+    fi
+    rm -rf "$WORK"
+    mkdir -p "$WORK"
+    WORK=$(readlink -f "$WORK")
+  fi
+  touch "$WORK/.vellora-e2e"
+
+  START_SECONDS=$SECONDS
+  PID=""
+  PROGRAM_LOG=""
+  REPLAY_PID=""
+  XVFB_PID=""
+  WATCHDOG_PID=""
+  STEP="setting up"
+
+  trap clean_up EXIT
+  trap 'fail "interrupted, or over the time limit of $TIME_LIMIT s"' INT TERM
+  # The watchdog is not reported as a job when it is ended, nor its sleep.
+  { sleep "$TIME_LIMIT" && kill -TERM $$; } 2>/dev/null &
+  WATCHDOG_PID=$!
+  disown "$WATCHDOG_PID"
+
+  # A display of our own, whatever display the caller has. The server picks a
+  # free display number itself and tells it when it is ready; xvfb-run can race
+  # with another started at the same moment for a number, and leaves its server
+  # running when its own clean-up fails.
+  command -v Xvfb >/dev/null || fail "Xvfb is missing (scripts/install-deps.sh installs it)"
+  Xvfb -displayfd 3 -screen 0 "$SCREEN_SIZE" -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  for _ in $(seq 1 100); do
+    [ -s "$WORK/display" ] && break
+    kill -0 "$XVFB_PID" 2>/dev/null || fail "Xvfb did not start: $(tail -n 3 "$WORK/xvfb.log")"
+    sleep 0.1
+  done
+  [ -s "$WORK/display" ] || fail "Xvfb gave no display within 10 s"
+  export DISPLAY=":$(head -n 1 "$WORK/display")"
+  unset XAUTHORITY WAYLAND_DISPLAY
+
+  for tool in xdotool import convert compare $E2E_TOOLS; do
+    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh installs it)"
+  done
+  [ -x "$PROGRAM" ] || fail "no program at $PROGRAM"
+
+  # A fresh home: first-start settings, nothing from the caller's desktop.
+  export HOME="$WORK/home"
+  export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
+  export XDG_RUNTIME_DIR="$HOME/runtime"
+  mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  export QT_QPA_PLATFORM=xcb
+  unset QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR
+  # The X libraries keep allocations until exit; leaks are the unit tests' job.
+  export ASAN_OPTIONS=detect_leaks=0
+  cd "$WORK"
+}
+
+# Every call bounded: xdotool can wait for ever on a window that never maps.
+x() { timeout 10 xdotool "$@"; }
+
+shot() {
+  timeout 20 import -silent -window root "$1" || fail "could not take a screenshot ($1)"
+}
+
+# SHOT: a new numbered screenshot named after what it shows, all kept.
+SHOT_COUNT=0
+numbered_shot() {
+  SHOT_COUNT=$((SHOT_COUNT + 1))
+  SHOT=$(printf '%s/%02d-%s.png' "$WORK" "$SHOT_COUNT" "${1// /_}")
+  shot "$SHOT"
+}
+
+# DIFF: the number of pixels that differ between a region (WxH+X+Y) of one
+# picture and a region of the same size of another, each channel allowed the
+# given fuzz in percent.
+count_differing() {
+  local a=$1 region_a=$2 b=$3 region_b=$4 fuzz=${5:-0}
+  local out
+  out=$(compare -metric AE -fuzz "$fuzz%" "$a[$region_a]" "$b[$region_b]" null: 2>&1 >/dev/null) || true
+  out=${out%% *}
+  [[ $out =~ ^[0-9.e+]+$ ]] || fail "could not compare $a with $b: $out"
+  DIFF=$(printf '%.0f' "$out")
+}
+
+# The program's visible top-level windows, one id a line, the main window
+# (the largest) first.
+program_windows() {
+  local id geometry
+  for id in $(x search --onlyvisible --pid "$PID" 2>/dev/null); do
+    geometry=$(x getwindowgeometry --shell "$id" 2>/dev/null) || continue
+    eval "$geometry"
+    echo "$((WIDTH * HEIGHT)) $id"
+  done | sort -rn | awk '{print $2}'
+}
+window_title() { x getwindowname "$1" 2>/dev/null || true; }
+window_titles() {
+  local id
+  for id in $(program_windows); do printf '"%s" ' "$(window_title "$id")"; done
+}
+
+# WIN_X, WIN_Y, WIN_W, WIN_H: where the window is; false when it is gone.
+read_window_geometry() {
+  local geometry
+  geometry=$(x getwindowgeometry --shell "$1" 2>/dev/null) || return 1
+  eval "$geometry"
+  WIN_X=$X WIN_Y=$Y WIN_W=$WIDTH WIN_H=$HEIGHT
+}
+
+# PAPER: the artwork's paper on screen as WxH+X+Y, the bright area between
+# the side panels with thin lines (the brush outline) opened away; empty when
+# there is none. It shows at the artwork's ratio ARTWORK_RATIO (W:H; the
+# first artwork is 1280 x 900), or at any when that is empty.
+find_paper() {
+  PAPER=""
+  local left=$((WIN_X + 250)) top=$((WIN_Y + 22)) width=$((WIN_W - 250 - 190)) height=$((WIN_H - 22))
+  local found
+  found=$(convert "$1" -crop "${width}x${height}+${left}+${top}" +repage -colorspace gray \
+    -threshold 75% -morphology Open Square:3 -format "%@" info: 2>/dev/null) || return 0
+  [[ $found =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 0
+  local w=${BASH_REMATCH[1]} h=${BASH_REMATCH[2]} px=${BASH_REMATCH[3]} py=${BASH_REMATCH[4]}
+  ((w >= 300 && h >= 200)) || return 0
+  if [ -n "$ARTWORK_RATIO" ]; then
+    local ratio=$((w * ${ARTWORK_RATIO#*:} * 100 / (h * ${ARTWORK_RATIO%:*})))
+    ((ratio >= 98 && ratio <= 102)) || return 0
+  fi
+  PAPER="${w}x${h}+$((left + px))+$((top + py))"
+}
+
+# Starts the program with the arguments and waits until its main window shows
+# the paper and a title with the artwork's size and the given text. A dialog
+# in the way (the welcome at first start) is answered with Return, as a user
+# would.
+start_program() {
+  local log_name=$1 want_title=$2
+  shift 2
+  PROGRAM_LOG="$WORK/$log_name"
+  "$PROGRAM" "$@" >"$PROGRAM_LOG" 2>&1 &
+  PID=$!
+  local deadline=$((SECONDS + 90)) main id title
+  while :; do
+    if ! kill -0 "$PID" 2>/dev/null; then
+      local rc=0
+      wait "$PID" || rc=$?
+      PID=""
+      fail "the program exited with code $rc before showing its window"
+    fi
+    if ((SECONDS >= deadline)); then
+      shot "$WORK/no_window.png"
+      fail "no main window showing the paper with \"$want_title\" in its title after 90 s (windows: $(window_titles))"
+    fi
+    main=$(program_windows | head -n 1)
+    if [ -n "$main" ]; then
+      for id in $(program_windows | tail -n +2); do
+        log "answering the dialog \"$(window_title "$id")\" with Return"
+        x windowfocus --sync "$id" >/dev/null 2>&1 || true
+        x key Return || true
+      done
+      title=$(window_title "$main")
+      if [[ $title == *" pixels"* && $title == *"$want_title"* ]] && [ "$(program_windows | wc -l)" -eq 1 ]; then
+        read_window_geometry "$main" || fail "the main window went away"
+        shot "$WORK/start.png"
+        find_paper "$WORK/start.png"
+        [ -n "$PAPER" ] && break
+      fi
+    fi
+    sleep 0.5
+  done
+  MAIN=$main
+  LAST_SHOT="$WORK/start.png"
+  log "main window \"$(window_title "$MAIN")\" at ${WIN_W}x${WIN_H}+${WIN_X}+${WIN_Y}, paper at $PAPER"
+}
+
+# Waits for the program to end by itself within the given seconds and checks
+# that it ended well.
+wait_for_exit() {
+  local seconds=$1 what=$2
+  local deadline=$((SECONDS + seconds))
+  while kill -0 "$PID" 2>/dev/null; do
+    if ((SECONDS >= deadline)); then
+      shot "$WORK/still_running.png"
+      fail "the program still runs $seconds s after $what (windows: $(window_titles))"
+    fi
+    sleep 0.3
+  done
+  local rc=0
+  wait "$PID" || rc=$?
+  PID=""
+  ((rc == 0)) || fail "the program exited with code $rc after $what"
+}
+
+# Waits until the paper shows the same pixels in screenshots a second apart
+# the given number of times in a row (wet paint keeps flowing for a while),
+# at most the given seconds; leaves the last screenshot in the file.
+wait_until_still() {
+  local picture=$1 seconds=$2 times=${3:-1}
+  local deadline=$((SECONDS + seconds)) still=0
+  shot "$picture"
+  while ((still < times)); do
+    sleep 1
+    shot "$WORK/still.png"
+    count_differing "$picture" "$PAPER" "$WORK/still.png" "$PAPER"
+    if ((DIFF == 0)); then
+      still=$((still + 1))
+      continue
+    fi
+    still=0
+    log "  the paper still changes ($DIFF pixels in a second)"
+    mv "$WORK/still.png" "$picture"
+    ((SECONDS < deadline)) || fail "the canvas still changed after $seconds s"
+  done
+  LAST_SHOT=$picture
+}
+
+# The brush outline follows the pointer over the canvas and stays where the
+# pointer left it. Between the screenshots that are compared the pointer rests
+# at one point of the canvas, in the margin above the paper, so the outline
+# shows the same in both.
+rest_pointer() {
+  [[ $PAPER =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || fail "no paper region"
+  local top=${BASH_REMATCH[4]}
+  ((top - WIN_Y >= 60)) || fail "no margin above the paper to rest the pointer in (paper at $PAPER)"
+  x mousemove $((BASH_REMATCH[3] + BASH_REMATCH[1] / 2)) $(((WIN_Y + 22 + top) / 2)) || fail "could not move the pointer"
+  sleep 0.4
+}
+
+# BX, BY: the centre of the Tools panel's button: three a row in panel order,
+# placed from the window's top-left corner the same at every fresh start.
+tool_button() {
+  local names=(Watercolor Acrylic "Ink Pen" Pencil Pastel Marker Airbrush Eraser Smudge Blend Blow Water Dry "Pick Color" Transform)
+  local i
+  for i in "${!names[@]}"; do
+    if [ "${names[$i]}" = "$1" ]; then
+      BX=$((WIN_X + 50 + (i % 3) * 94)) BY=$((WIN_Y + 66 + (i / 3) * 28))
+      return 0
+    fi
+  done
+  fail "no button named $1 on the Tools panel"
+}
+
+# Clicks the tool's button and checks that the button's look changed (it
+# shows checked), unless it already was the checked one.
+select_tool() {
+  local name=$1
+  tool_button "$name"
+  x mousemove "$BX" "$BY" sleep 0.1 click 1 || fail "could not click the $name button"
+  rest_pointer
+  numbered_shot "tool $name"
+  local button="90x24+$((BX - 45))+$((BY - 12))"
+  count_differing "$LAST_SHOT" "$button" "$SHOT" "$button"
+  if [ "$name" != "$CURRENT_TOOL" ] && ((DIFF < 20)); then
+    fail "clicking the $name button at $BX,$BY changed nothing on the Tools panel (the buttons are not where expected)"
+  fi
+  CURRENT_TOOL=$name
+  LAST_SHOT=$SHOT
+}
+# The tool checked at first start.
+CURRENT_TOOL=Watercolor
+
+# PX, PY: the screen point of the paper at the given thousandths of its width
+# and height.
+paper_point() {
+  [[ $PAPER =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || fail "no paper region"
+  PX=$((BASH_REMATCH[3] + BASH_REMATCH[1] * $1 / 1000)) PY=$((BASH_REMATCH[4] + BASH_REMATCH[2] * $2 / 1000))
+}
+
+# Drags with the left button through the points (pairs of thousandths of the
+# paper) in small steps, and checks that the paper changed around the path;
+# strokes keep apart, so the paint of one still flowing is not counted for
+# another.
+stroke() {
+  local label=$1
+  shift
+  paper_point "$1" "$2"
+  local px=$PX py=$PY
+  local moves=(mousemove "$px" "$py" sleep 0.05 mousedown 1)
+  local path="$px,$py" nx ny k
+  local left=$px right=$px top=$py bottom=$py
+  shift 2
+  while [ $# -ge 2 ]; do
+    paper_point "$1" "$2"
+    nx=$PX ny=$PY
+    for k in 1 2 3 4 5 6 7 8; do
+      moves+=(sleep 0.02 mousemove $((px + (nx - px) * k / 8)) $((py + (ny - py) * k / 8)))
+    done
+    path+=" $nx,$ny"
+    ((nx < left)) && left=$nx
+    ((nx > right)) && right=$nx
+    ((ny < top)) && top=$ny
+    ((ny > bottom)) && bottom=$ny
+    px=$nx py=$ny
+    shift 2
+  done
+  moves+=(sleep 0.05 mouseup 1)
+  log "stroke with $label through $path"
+  timeout 20 xdotool "${moves[@]}" || fail "could not drag the pointer"
+  rest_pointer
+  numbered_shot "stroke $label"
+  local around="$((right - left + 40))x$((bottom - top + 40))+$((left - 20))+$((top - 20))"
+  count_differing "$LAST_SHOT" "$around" "$SHOT" "$around" 3
+  ((DIFF >= 100)) || fail "the stroke with $label changed only $DIFF pixels around its path"
+  log "  $DIFF pixels changed around the path"
+  LAST_SHOT=$SHOT
+}
+
+press_keys() {
+  x windowfocus --sync "$1" || fail "could not give the keyboard to window $1"
+  shift
+  x key --clearmodifiers "$@" || fail "could not press $*"
+}
+
+# Waits up to 20 s for the paper to show no more at the given place (with the
+# panels hidden it fills the window and is not looked for), or to show at it
+# when "at" is given; leaves it in PAPER.
+wait_for_paper() {
+  local want=$1 at=${2:-}
+  local deadline=$((SECONDS + 20)) since=$PAPER
+  while :; do
+    sleep 0.5
+    numbered_shot "paper"
+    find_paper "$SHOT"
+    if [ -n "$at" ]; then
+      [ "$PAPER" = "$want" ] && return 0
+    else
+      [ "$PAPER" != "$want" ] && return 0
+    fi
+    ((SECONDS < deadline)) || fail "the paper did not move from $since to ${at:+$want }within 20 s (now at \"$PAPER\")"
+  done
+}
+
+# The canvas draws only what changed, and a region drawn on its own can come
+# out a level or more off from the whole canvas drawn at once (most of all at
+# the edge of a stroke, seen at less than full size). Before the screenshots
+# that are compared, the panels are hidden and brought back with Tab, so the
+# whole canvas is drawn afresh in both, as it is after opening.
+redraw_canvas() {
+  local paper=$PAPER
+  press_keys "$MAIN" Tab
+  wait_for_paper "$paper"
+  press_keys "$MAIN" Tab
+  wait_for_paper "$paper" at
+  rest_pointer
+}
+
+# PAINTED: the number of pixels of the paper in a colour (the paper itself,
+# the outline and the panels are grey).
+count_painted() {
+  PAINTED=$(convert "$1[$PAPER]" -colorspace HSL -channel G -separate +channel -threshold 25% \
+    -format "%[fx:round(mean*w*h)]" info:) || fail "could not read $1"
+}
+
