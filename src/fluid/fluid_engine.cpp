@@ -201,11 +201,14 @@ int FluidEngine::Update(Image* image, int mode, FluidEngine_LayerType::Enum debu
     }
 
     if (mode == 2 && !mpParams->IsPausedNow()) {
-        BoundingBox<int> const& b = mProcessBBox;
-        image_report_update(image, BoundingBox<int>(std::max(0, b.x0 - mBorderLeft), std::max(0, b.y0 - mBorderTop),
-                                       std::min(image_width(image) - 1, b.x1 - mBorderLeft),
-                                       std::min(image_height(image) - 1, b.y1 - mBorderTop)));
+        BoundingBox<int> const& b = mStepShownBBoxKnown ? mStepShownBBox : mProcessBBox;
+        if (!mStepShownBBoxKnown || !b.IsEmpty())
+            image_report_update(image,
+                                BoundingBox<int>(std::max(0, b.x0 - mBorderLeft), std::max(0, b.y0 - mBorderTop),
+                                                 std::min(image_width(image) - 1, b.x1 - mBorderLeft),
+                                                 std::min(image_height(image) - 1, b.y1 - mBorderTop)));
     }
+    mStepShownBBoxKnown = false;
     ++mStepCounter;
     return count;
 }

@@ -157,6 +157,11 @@ protected:
     BoundingBox<int> mUpdateBBox;
     BoundingBox<int> mChangedBBox;
     BoundingBox<int> mUnsimulatedBBox;
+    // What a full step changed of the picture and of what its shading reads,
+    // in engine cells, when the step worked that out itself; otherwise the
+    // step reports its whole processing box.
+    BoundingBox<int> mStepShownBBox;
+    bool mStepShownBBoxKnown = false;
     bool mStoreNeeded = false;
     std::atomic<bool> mOtherLayersChanged{false};
     int mBorderLeft = 0;

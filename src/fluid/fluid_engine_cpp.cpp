@@ -37,6 +37,7 @@ void FluidEngineCPP::Arrays::Swap(Arrays& o)
     mass.Swap(o.mass);
     std::swap(pigmentMask, o.pigmentMask);
     std::swap(farPullRows, o.farPullRows);
+    std::swap(shownTotals, o.shownTotals);
 }
 
 template <class T>
@@ -86,6 +87,7 @@ bool FluidEngineCPP::Init()
         }
         fresh.pigmentMask = Allocate<std::uint8_t>(n);
         fresh.farPullRows = Allocate<std::uint8_t>(std::size_t(std::max(mRows, 0)));
+        fresh.shownTotals = Allocate<float>(n);
     } catch (...) {
         RestoreGeometry(mArraysGeometry);
         throw;
@@ -97,6 +99,7 @@ bool FluidEngineCPP::Init()
     mArraysGeometry = SaveGeometry();
     mPairsDifferBBox.Clear();
     mRendered.valid = false;
+    mShownTotalsValid = false;
     try {
         LoadPaper();
     } catch (...) {
@@ -172,6 +175,7 @@ FluidPlaneView FluidEngineCPP::Layer_GetView(FluidEngine_LayerType::Enum type, i
 void FluidEngineCPP::ClearAll()
 {
     mRendered.valid = false;
+    mShownTotalsValid = false;
     std::size_t const n = std::size_t(std::max(mSize, 0));
     if (!mArrays.mass.Current())
         return;
@@ -203,6 +207,7 @@ void FluidEngineCPP::EndCopyState()
     // The state arrived in the current side only.
     mPairsDifferBBox = mBoundsBBox;
     mRendered.valid = false;
+    mShownTotalsValid = false;
 }
 
 bool FluidEngineCPP::Step(int stepCounter, Image* image, int mode)

@@ -71,8 +71,11 @@ public:
 
     // What a step that did not simulate renders when something was painted:
     // only the cells changed since the wet region was last rendered (the
-    // default), or the whole wet region again. Both leave the same pixels;
-    // the choice is for the tests and the benchmark that compare them.
+    // default), or the whole wet region again; and what a step that did
+    // simulate reports for compositing: only the pixels whose picture or
+    // shading changed (the default), or its whole processing box. Both leave
+    // the same pixels; the choice is for the tests and the benchmarks that
+    // compare them.
     enum class RenderRegion
     {
         Changed,
@@ -127,6 +130,9 @@ private:
         // One flag per row: the row has cells whose transport pull reaches
         // beyond the rows next to its block (summed after the blocks).
         std::unique_ptr<std::uint8_t[]> farPullRows;
+        // Per cell, the pigment amount (dissolved plus settled) the picture
+        // was last drawn with: the paper relief over the layers reads it.
+        std::unique_ptr<float[]> shownTotals;
 
         void Swap(Arrays& other);
     };
@@ -145,10 +151,12 @@ private:
     void Distribute(float const* ratio, float* massDst, float* densRGBDst, float* densADst, float const* massSrc,
                     float const* densRGBSrc, float const* densASrc, float const* uv, std::uint8_t const* changeMap,
                     BoundingBox<int> const& box);
-    void RenderPigment(std::uint8_t* pixels, int imageWidth, BoundingBox<int> const& box, float const* midRGB,
-                       float const* midA, float const* densRGB, float const* densA) const;
-    void RenderWater(std::uint8_t* pixels, int imageWidth, BoundingBox<int> const& box, float const* midA,
-                     float const* densA, std::int32_t const* flow, float const* mass) const;
+    // The picture of the box drawn row by row beside what it held, and the
+    // shown pigment amounts of the box and its ring taken anew: the pixels
+    // whose picture changed and those whose shading reads a changed amount.
+    BoundingBox<int> RenderTracked(std::uint8_t* pixels, int imageWidth, BoundingBox<int> const& box,
+                                   float const* midRGB, float const* midA, float const* densRGB, float const* densA,
+                                   std::int32_t const* flow, float const* mass);
 
     Arrays mArrays;
     // The geometry the arrays were allocated for, put back when Init fails.
@@ -176,4 +184,14 @@ private:
         int stride = 0;
     };
     RenderedWetRegion mRendered;
+    // Whether every cell's shown amount holds what its picture was last
+    // drawn with; the parameters the shading over the layers read then.
+    bool mShownTotalsValid = false;
+    struct ShadeParams
+    {
+        float values[8] = {};
+        bool operator==(ShadeParams const& o) const;
+    };
+    ShadeParams ShadeParamsNow() const;
+    ShadeParams mShownShade;
 };

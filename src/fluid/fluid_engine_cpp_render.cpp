@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "fluid/fluid_engine_cpp_geometry.h"
 #include "fluid/fluid_parallel_rows.h"
@@ -12,6 +14,56 @@
 
 using fluid_cpp::clamped_to;
 using fluid_cpp::united;
+
+namespace {
+
+bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The picture of the water of cells x0 .. x1 of row y, 4 bytes a cell.
+void render_water_row(int y, int x0, int x1, std::uint8_t* out, int stride, float const* midA, float const* densA,
+                      std::int32_t const* flow, float const* mass)
+{
+    auto clamp255 = [](float v) { return std::min(std::max(v, 0.0f), 255.0f); };
+    for (int x = x0; x <= x1; ++x, out += 4) {
+        std::size_t const k = std::size_t(y) * stride + x;
+        float const g = 255.0f - std::min((midA[k] + densA[k]) * 0.5f, 160.0f);
+        float const f = float(flow[k]) * 0.6f;
+        float const m = mass[k] * 255.0f;
+        float const red = clamp255(g - f - m);
+        float const green = clamp255((f - m) * 0.5f + g);
+        float const blue = clamp255(m + f + g);
+        float o = (f + 255.0f - g) * (1.0f / 255.0f);
+        if (!(o > 0.0f)) {
+            out[0] = out[1] = out[2] = out[3] = 0;
+            continue;
+        }
+        o = std::min(o, 1.0f);
+        int const alpha = int(o * 255.0f + 0.5f);
+        float const fa = float(alpha);
+        out[0] = fluid_premultiplied_byte(blue * fa / 255.0f + 0.5f, fa);
+        out[1] = fluid_premultiplied_byte(green * fa / 255.0f + 0.5f, fa);
+        out[2] = fluid_premultiplied_byte(red * fa / 255.0f + 0.5f, fa);
+        out[3] = std::uint8_t(alpha);
+    }
+}
+
+} // namespace
+
+bool FluidEngineCPP::ShadeParams::operator==(ShadeParams const& o) const
+{
+    return std::memcmp(values, o.values, sizeof values) == 0;
+}
+
+FluidEngineCPP::ShadeParams FluidEngineCPP::ShadeParamsNow() const
+{
+    FluidParams const& p = *mpParams;
+    ShadeParams s;
+    float const v[8] = {p.renderPaperContrast, p.renderPaperMultiplier, p.renderPaperLightness, p.plasterLimit,
+                        p.plasterBlendSpeed,   p.plasterShiness,        p.plasterContrastLimit,
+                        p.mPaperVisible ? 1.0f : 0.0f};
+    std::copy(v, v + 8, s.values);
+    return s;
+}
 
 void FluidEngineCPP::RenderBlend(Image* image, int mode, float const* midRGB, float const* midA,
                                  float const* densRGB, float const* densA, std::int32_t const* flow,
@@ -39,6 +91,16 @@ void FluidEngineCPP::RenderBlend(Image* image, int mode, float const* midRGB, fl
     }
     box = clamped_to(box, mInnerBBox);
 
+    // A full step nobody asked anything of reports only the pixels whose
+    // picture or shading over the layers changed: the rest of the canvas
+    // already shows what compositing them again would give. That needs the
+    // shown amounts of every cell and the shading as it was last drawn.
+    ShadeParams const shade = ShadeParamsNow();
+    bool const onlyChanged = mUpdateBBox.IsEmpty() && !p.IsPausedNow() && mode != 0
+                             && mRenderRegion == RenderRegion::Changed && mShownTotalsValid && shade == mShownShade
+                             && !mOtherLayersChanged.load();
+    BoundingBox<int> shown;
+    bool rendered = false;
     if (!box.IsEmpty() && image) {
         std::uint8_t* const pixels = image_bytes(image);
         int const imageWidth = image_width(image);
@@ -47,10 +109,12 @@ void FluidEngineCPP::RenderBlend(Image* image, int mode, float const* midRGB, fl
                                           mBorderTop + image_height(image) - 1);
         BoundingBox<int> const drawn = clamped_to(box, imageCells);
         if (!drawn.IsEmpty()) {
-            if (p.showWater)
-                RenderWater(pixels, imageWidth, drawn, midA, densA, flow, mass);
-            else
-                RenderPigment(pixels, imageWidth, drawn, midRGB, midA, densRGB, densA);
+            shown = RenderTracked(pixels, imageWidth, drawn, midRGB, midA, densRGB, densA, flow, mass);
+            rendered = true;
+            if (drawn == mInnerBBox) {
+                mShownTotalsValid = true;
+                mShownShade = shade;
+            }
         }
     }
 
@@ -59,61 +123,78 @@ void FluidEngineCPP::RenderBlend(Image* image, int mode, float const* midRGB, fl
         mRendered = RenderedWetRegion{true, mProcessBBox, image, image_width(image), image_height(image), mStride};
 
     mDabBBox = InvertedBoundsBBox();
+    if (onlyChanged) {
+        mStepShownBBox = rendered ? shown : BoundingBox<int>();
+        mStepShownBBoxKnown = true;
+        box = mStepShownBBox;
+    }
     if (!box.IsEmpty() && image)
         image_report_update(image, BoundingBox<int>(box.x0 - mBorderLeft, box.y0 - mBorderTop, box.x1 - mBorderLeft,
                                        box.y1 - mBorderTop));
 }
 
-void FluidEngineCPP::RenderPigment(std::uint8_t* pixels, int imageWidth, BoundingBox<int> const& box,
-                                   float const* midRGB, float const* midA, float const* densRGB,
-                                   float const* densA) const
+BoundingBox<int> FluidEngineCPP::RenderTracked(std::uint8_t* pixels, int imageWidth, BoundingBox<int> const& box,
+                                               float const* midRGB, float const* midA, float const* densRGB,
+                                               float const* densA, std::int32_t const* flow, float const* mass)
 {
     RenderRowPlanes const planes{midRGB, midA, densRGB, densA, mStride, fluid_opacity_table()};
-    int const bl = mBorderLeft;
-    int const bt = mBorderTop;
+    bool const water = mpParams->showWater;
     bool const scalar = !VectorRows();
     InstructionSet const set = mRowInstructionSet;
-    fluid_parallel_rows(box.y0, box.y1, [&](int y) {
-        std::uint8_t* const out = pixels + 4 * (std::size_t(y - bt) * imageWidth + (box.x0 - bl));
-        if (scalar)
-            fluid_render_row_scalar(planes, y, box.x0, box.x1, out);
-        else
-            fluid_render_row(planes, y, box.x0, box.x1, out, set);
-    });
-}
-
-void FluidEngineCPP::RenderWater(std::uint8_t* pixels, int imageWidth, BoundingBox<int> const& box,
-                                 float const* midA, float const* densA, std::int32_t const* flow,
-                                 float const* mass) const
-{
     int const stride = mStride;
     int const bl = mBorderLeft;
     int const bt = mBorderTop;
-    auto clamp255 = [](float v) { return std::min(std::max(v, 0.0f), 255.0f); };
-    fluid_parallel_rows(box.y0, box.y1, [&](int y) {
-        std::uint8_t* out = pixels + 4 * (std::size_t(y - bt) * imageWidth + (box.x0 - bl));
-        for (int x = box.x0; x <= box.x1; ++x, out += 4) {
-            std::size_t const k = std::size_t(y) * stride + x;
-            float const g = 255.0f - std::min((midA[k] + densA[k]) * 0.5f, 160.0f);
-            float const f = float(flow[k]) * 0.6f;
-            float const m = mass[k] * 255.0f;
-            float const red = clamp255(g - f - m);
-            float const green = clamp255((f - m) * 0.5f + g);
-            float const blue = clamp255(m + f + g);
-            float o = (f + 255.0f - g) * (1.0f / 255.0f);
-            if (!(o > 0.0f)) {
-                out[0] = out[1] = out[2] = out[3] = 0;
-                continue;
+    float* const shownTotals = mArrays.shownTotals.get();
+    int const width = box.x1 - box.x0 + 1;
+    // The relief of a pixel reads the amounts of its four neighbours.
+    BoundingBox<int> const ring = clamped_to(BoundingBox<int>(box.x0 - 1, box.y0 - 1, box.x1 + 1, box.y1 + 1),
+                                             BoundingBox<int>(0, 0, mStride - 1, mRows - 1));
+    auto row = [&](int y) {
+        BoundingBox<int> changed;
+        if (y >= box.y0 && y <= box.y1) {
+            thread_local std::vector<std::uint8_t> line;
+            if (line.size() < std::size_t(4) * width)
+                line.resize(std::size_t(4) * width);
+            if (water)
+                render_water_row(y, box.x0, box.x1, line.data(), stride, midA, densA, flow, mass);
+            else if (scalar)
+                fluid_render_row_scalar(planes, y, box.x0, box.x1, line.data());
+            else
+                fluid_render_row(planes, y, box.x0, box.x1, line.data(), set);
+            std::uint8_t* const out = pixels + 4 * (std::size_t(y - bt) * imageWidth + (box.x0 - bl));
+            int first = 0;
+            while (first < width && std::memcmp(out + 4 * first, line.data() + 4 * first, 4) == 0)
+                ++first;
+            if (first < width) {
+                int last = width - 1;
+                while (std::memcmp(out + 4 * last, line.data() + 4 * last, 4) == 0)
+                    --last;
+                std::memcpy(out + 4 * first, line.data() + 4 * first, std::size_t(4) * (last - first + 1));
+                changed.Add(box.x0 + first, y);
+                changed.Add(box.x0 + last, y);
             }
-            o = std::min(o, 1.0f);
-            int const alpha = int(o * 255.0f + 0.5f);
-            float const fa = float(alpha);
-            out[0] = fluid_premultiplied_byte(blue * fa / 255.0f + 0.5f, fa);
-            out[1] = fluid_premultiplied_byte(green * fa / 255.0f + 0.5f, fa);
-            out[2] = fluid_premultiplied_byte(red * fa / 255.0f + 0.5f, fa);
-            out[3] = std::uint8_t(alpha);
         }
-    });
+        int first = -1, last = -1;
+        for (int x = ring.x0; x <= ring.x1; ++x) {
+            std::size_t const k = std::size_t(y) * stride + x;
+            float const t = densA[k] + midA[k];
+            if (!same_bits(t, shownTotals[k])) {
+                shownTotals[k] = t;
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+        }
+        if (first >= 0) {
+            changed.Add(first - 1, y - 1);
+            changed.Add(last + 1, y + 1);
+        }
+        return changed;
+    };
+    BoundingBox<int> const all = fluid_parallel_rows_combined(
+        ring.y0, ring.y1, BoundingBox<int>(), row,
+        [](BoundingBox<int> const& a, BoundingBox<int> const& b) { return united(a, b); });
+    return clamped_to(all, mInnerBBox);
 }
 
 unsigned int FluidEngineCPP::GetPixelColor(int x, int y)

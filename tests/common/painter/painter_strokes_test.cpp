@@ -425,6 +425,68 @@ TEST(PainterStrokes, AStrokeQueuedBehindASlowPassIsTakenInOnePassAndPaintsTheSam
     EXPECT_EQ(hashes[0], hashes[1]);
 }
 
+// Between strokes a pass steps the wet sheet and composites only the pixels
+// whose picture or paper relief changed; the canvas stays what compositing
+// the whole wet region at every pass gives, bit for bit. Water lies on the
+// whole sheet, dissolved pigment only in a patch, settled pigment thick
+// enough for the relief in a band across it.
+TEST(PainterIdlePass, OnlyWhatChangedIsCompositedAndTheCanvasStaysTheSame)
+{
+    constexpr int kPasses = 12;
+    std::vector<std::uint64_t> hashes[2];
+    BoundingBox<int> composited[2];
+    for (int whole = 0; whole < 2; ++whole) {
+        SCOPED_TRACE(whole ? "whole wet region" : "only what changed");
+        HeadlessPainter headless;
+        TestPainter* const p = headless.painter();
+        headless.Run([&, p] {
+            p->SetupPainterCore(kWidth, kHeight);
+            p->StopPeriodicUpdate();
+            auto& e = static_cast<FluidEngineCPP&>(engine_of(*p));
+            e.SetRenderRegion(whole ? FluidEngineCPP::RenderRegion::WholeWetRegion
+                                    : FluidEngineCPP::RenderRegion::Changed);
+            e.BeginCopyState();
+            for (int y = 0; y < e.GetHeight(); ++y)
+                for (int x = 0; x < e.GetWidth(); ++x) {
+                    int const c = (y + e.GetBorderTop()) * e.GetStride() + x + e.GetBorderLeft();
+                    auto set = [&](L::Enum type, float v) { e.Layer_GetView(type, 2).At<float>(c) = v; };
+                    int const h = (x * 7 + y * 13) % 97;
+                    set(L::LayerMass, 0.5f + float(h) * 0.01f);
+                    if (x >= 40 && x < 80 && y >= 30 && y < 60) {
+                        set(L::LayerDensA, float(200 + h * 5));
+                        for (int i = 0; i < 3; ++i)
+                            set(L::Enum(L::LayerDensR + i), float((h + 31 * i) % 100) * 0.01f);
+                    }
+                    if (y >= 90 && y < 110) {
+                        set(L::LayerMidA, float(900 + h * 3));
+                        for (int i = 0; i < 3; ++i)
+                            set(L::Enum(L::LayerMidR + i), float((h + 17 * i) % 100) * 0.01f);
+                    }
+                }
+            e.EndCopyState();
+            e.mProcessBBox = e.GetBBox();
+            e.UpdateAll();
+            p->UpdateOldSnapPix();
+            for (int pass = 0; pass < kPasses; ++pass) {
+                p->MainLoop();
+                std::vector<std::uint8_t> const pixels = image_copy(*p->GetCanvas()->GetImage());
+                hashes[whole].push_back(fnv1a(pixels.data(), pixels.size()));
+            }
+            ASSERT_TRUE(e.IsWet());
+            // One more step, and what it asks to composite.
+            p->GetFluid()->Update(2);
+            composited[whole] = p->GetLayerManager()->GetRedrawBox();
+            p->GetLayerManager()->Update(true);
+            hashes[whole].push_back(canvas_hash(*p));
+        });
+    }
+    EXPECT_EQ(hashes[0], hashes[1]);
+    // Plain water far from the paint is not composited again.
+    EXPECT_FALSE(composited[0].Contains(190, 5)) << composited[0];
+    EXPECT_FALSE(composited[0].Contains(5, 140)) << composited[0];
+    EXPECT_EQ(composited[1], BoundingBox<int>(0, 0, kWidth - 1, kHeight - 1));
+}
+
 TEST(PainterReplay, RecordedStrokeReplayedTwiceFromTheSameSheetGivesTheSameCanvas)
 {
     QTemporaryDir dir;
