@@ -111,7 +111,7 @@ PassBytes const kPlainBytes[] = {
     {"#4 AddVectVelocity", 25, 1},    // marks, diffused pair, mass in; pair (or split) and pull out
     {"#5 ProjectVelocity", 43, 1},    // split planes, divergence, pressure, velocity pair in and out
     {"#6 AddVectDensity", 70, 1},     // pull sums (velocity, marks, pull in and out); shares (17 in, 20 out + 16)
-    {"#8 RenderBlend", 36, 1},        // settled and carried colour and amount in, pixel out
+    {"#8 RenderBlend", 44, 1},        // settled and carried colour and amount, pixel and shown amount in; pixel out
 };
 constexpr double kLightDiffusionBytes = 21; // marks, mass, velocity pair in; diffused pair out
 constexpr double kFullDiffusionBytes = 42;  // plus paper, both amounts, wetness; second pass marks, mass
@@ -781,6 +781,18 @@ void print_tables(std::vector<int> const& counts)
     std::printf("\n");
     bench::print_load_average();
     int const all = all_threads();
+    // Between strokes the painter steps the plain engine once a pass.
+    for (int t : {8, all}) {
+        auto plain = gResults.find(result_key("plain", t));
+        if (plain == gResults.end() || plain->second.bestSeconds >= 1e30 || !gBandwidth.count(t))
+            continue;
+        Result const& r = plain->second;
+        double const bound = r.bytesPerCycle / gBandwidth[t].copy;
+        std::printf("Plain engine on %d threads: idle full step on the wet sheet %.1f ms, %.2f x its bound (target 2)\n",
+                    t, r.bestSeconds / kCycle * 1e3, r.bestSeconds / bound);
+        if (t == all)
+            break;
+    }
     auto simd = gResults.find(result_key("simdmp", all));
     if (simd != gResults.end() && simd->second.bestSeconds < 1e30 && gBandwidth.count(all)) {
         Result const& r = simd->second;
@@ -847,7 +859,7 @@ int main(int argc, char** argv)
     enable_flush_to_zero_in_openmp_workers();
 
     std::vector<int> counts;
-    for (int t : {1, 2, 4, all_threads()})
+    for (int t : {1, 2, 4, 8, all_threads()})
         if (t <= all_threads() && std::find(counts.begin(), counts.end(), t) == counts.end())
             counts.push_back(t);
     for (int t : counts)
