@@ -174,6 +174,7 @@ BoundingBox<int> FluidEngine::ToCanvasBBox(BoundingBox<int> const& b) const
 
 int FluidEngine::Update(Image* image, int mode, FluidEngine_LayerType::Enum debugPlane)
 {
+    mStepShownBBoxKnown = false;
     Step(mStepCounter, image, mode);
     mUpdateBBox.Clear();
 
@@ -201,8 +202,10 @@ int FluidEngine::Update(Image* image, int mode, FluidEngine_LayerType::Enum debu
     }
 
     if (mode == 2 && !mpParams->IsPausedNow()) {
-        BoundingBox<int> const& b = mStepShownBBoxKnown ? mStepShownBBox : mProcessBBox;
-        if (!mStepShownBBoxKnown || !b.IsEmpty())
+        // A debug view drew over the whole picture.
+        bool const known = mStepShownBBoxKnown && debugPlane == FluidEngine_LayerType::LayerNone;
+        BoundingBox<int> const& b = known ? mStepShownBBox : mProcessBBox;
+        if (!known || !b.IsEmpty())
             image_report_update(image,
                                 BoundingBox<int>(std::max(0, b.x0 - mBorderLeft), std::max(0, b.y0 - mBorderTop),
                                                  std::min(image_width(image) - 1, b.x1 - mBorderLeft),
