@@ -566,6 +566,9 @@ int main(int argc, char** argv)
     std::printf("%-32s %6s %8s %8s %8s %10s %10s %7s %18s %18s %12s\n", "input", "size", "p50 ms", "p95 ms", "max ms",
                 "pass p95", "floor ms", "missed", "p95 / target", "max / target", "p95 / floor");
     for (Case const& c : cases) {
+        // Left out by a filter.
+        if (c.latencies.empty() && c.missed == 0)
+            continue;
         double const p95 = percentile(c.latencies, 0.95);
         double const max = percentile(c.latencies, 1.0);
         double const pass = percentile(c.passMs, 0.95);
