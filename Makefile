@@ -5,25 +5,36 @@ JOBS ?= $(shell nproc)
 RELEASE_DIR ?= build/release
 TEST_DIR ?= build/test
 BENCH_DIR ?= build/bench
+# Ninja where it is installed, for a new build folder (one made with another
+# generator keeps its own).
+GENERATOR = $(if $(wildcard $(1)/CMakeCache.txt),,$(if $(shell command -v ninja),-G Ninja,))
 
-.PHONY: all run build test bench clean
+.PHONY: all run build test test-more bench clean
 
 all: build
 
 build:
-	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DVELLORA_TESTS=OFF
+	cmake -S . -B $(RELEASE_DIR) $(call GENERATOR,$(RELEASE_DIR)) -DCMAKE_BUILD_TYPE=Release -DVELLORA_TESTS=OFF
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 
 run: build
 	./$(RELEASE_DIR)/vellora
 
 test:
-	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DVELLORA_SANITIZE=ON -DVELLORA_TESTS=ON
+	cmake -S . -B $(TEST_DIR) $(call GENERATOR,$(TEST_DIR)) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DVELLORA_SANITIZE=ON -DVELLORA_TESTS=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 900
+	$(MAKE) test-more
+
+# More checks of the same CI run, after the sanitizer suite (CI runs
+# `make test`): thread-sanitizer runs and short fuzz runs join here, as
+# prerequisites or commands of this target. The README gives the time the
+# whole run may take and what the suite leaves of it.
+test-more:
+	@:
 
 bench:
-	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DVELLORA_TESTS=OFF -DVELLORA_BENCH=ON
+	cmake -S . -B $(BENCH_DIR) $(call GENERATOR,$(BENCH_DIR)) -DCMAKE_BUILD_TYPE=Release -DVELLORA_TESTS=OFF -DVELLORA_BENCH=ON
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	@for b in $(BENCH_DIR)/bench/bench_*; do if [ -x "$$b" ]; then echo "== $$b"; "$$b" || exit 1; fi; done
 

@@ -8,11 +8,83 @@ function(vellora_link target scope)
   endforeach()
 endfunction()
 
+# Whether target links lib, directly or through our libraries.
+function(vellora_links_to target lib out)
+  set(found OFF)
+  get_target_property(deps ${target} LINK_LIBRARIES)
+  if(NOT deps)
+    set(deps)
+  endif()
+  get_target_property(idata ${target} INTERFACE_LINK_LIBRARIES)
+  if(idata)
+    list(APPEND deps ${idata})
+  endif()
+  foreach(dep ${deps})
+    if(dep STREQUAL lib)
+      set(found ON)
+    elseif(dep MATCHES "^vellora_" AND TARGET ${dep})
+      vellora_links_to(${dep} ${lib} sub)
+      if(sub)
+        set(found ON)
+      endif()
+    endif()
+    if(found)
+      break()
+    endif()
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# The faster build of the checking builds (see VELLORA_PCH and VELLORA_UNITY):
+# the standard, Qt and test headers precompiled once per target, and a
+# target's files compiled in batches. The files of a wider instruction set
+# stay out of both: they must compile alone with their own -m flags (see
+# isa_namespace.h). A file listed in the folder's VELLORA_UNITY_ALONE (names
+# its anonymous namespace shares with another file) is compiled alone.
+function(vellora_fast_build target)
+  get_target_property(srcs ${target} SOURCES)
+  foreach(src ${srcs})
+    if(src MATCHES "_(avx2|avx512)\\.cpp$")
+      set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+  endforeach()
+  foreach(src ${VELLORA_UNITY_ALONE})
+    set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
+  if(VELLORA_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELLORA_UNITY_BATCH})
+  endif()
+  if(VELLORA_PCH)
+    set(headers <algorithm> <atomic> <cmath> <cstdint> <cstring> <functional> <limits> <memory> <random>
+      <stdexcept> <string> <vector>)
+    vellora_links_to(${target} Qt5::Core core)
+    vellora_links_to(${target} Qt5::Gui gui)
+    vellora_links_to(${target} Qt5::Widgets widgets)
+    vellora_links_to(${target} GTest::gtest gtest)
+    if(core OR gui OR widgets)
+      list(APPEND headers <QObject> <QString> <QThread> <QMutex> <QMutexLocker> <QTimer> <QFile> <QDir>
+        <QFileInfo> <QCoreApplication> <QPointer>)
+    endif()
+    if(gui OR widgets)
+      list(APPEND headers <QImage> <QColor> <QPainter>)
+    endif()
+    if(widgets)
+      list(APPEND headers <QWidget> <QApplication> <QAction>)
+    endif()
+    if(gtest)
+      list(APPEND headers <gtest/gtest.h>)
+    endif()
+    target_precompile_headers(${target} PRIVATE ${headers})
+  endif()
+endfunction()
+
 # One static library per source folder, named vellora_<name>; includes are
 # rooted at src/ ("parameters/callbacks.h"). Folders list their libraries
 # lowest first, so every dependency is known when a library is made.
+# NUMERIC: the library's loops run the tests' long simulations and pixel
+# sweeps; the sanitizer build compiles it with -O2 (the sanitizers stay on).
 function(vellora_library name)
-  cmake_parse_arguments(L "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(L "NUMERIC" "" "DEPS" ${ARGN})
   file(GLOB cpps CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT cpps)
     return()
@@ -21,33 +93,65 @@ function(vellora_library name)
   add_library(vellora_${name} STATIC ${cpps} ${headers})
   target_include_directories(vellora_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   vellora_link(vellora_${name} PUBLIC ${L_DEPS})
+  if(L_NUMERIC AND VELLORA_SANITIZE)
+    target_compile_options(vellora_${name} PRIVATE -O2)
+  endif()
+  vellora_fast_build(vellora_${name})
   set_property(GLOBAL APPEND PROPERTY VELLORA_LIBRARIES vellora_${name})
 endfunction()
 
 # One GoogleTest executable per test folder, every test registered with CTest.
+# Each test declares to CTest the
+# processors it keeps busy: PROCESSORS n for the folder's tests (1 if not
+# given), and before the call VELLORA_TEST_PROCESSORS, a list of
+# "REGEX=n" for the tests that run wider teams of their own most of the time
+# (the regex matches the whole test name).
 function(vellora_test_folder name)
+  cmake_parse_arguments(T "" "PROCESSORS" "" ${ARGN})
+  if(NOT T_PROCESSORS)
+    set(T_PROCESSORS 1)
+  endif()
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
     return()
   endif()
   file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(test_${name} ${srcs} ${headers})
-  vellora_link(test_${name} PRIVATE ${ARGN})
+  vellora_link(test_${name} PRIVATE ${T_UNPARSED_ARGUMENTS})
   target_link_libraries(test_${name} PRIVATE vellora_test_main)
   if(VELLORA_TSAN)
     # Our code's QMutex calls, made visible to the sanitizer.
     target_sources(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/tsan_qt_mutex.cpp)
+    set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/tsan_qt_mutex.cpp PROPERTIES
+      SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
     target_link_libraries(test_${name} PRIVATE ${CMAKE_DL_LIBS})
   endif()
+  vellora_fast_build(test_${name})
   gtest_discover_tests(test_${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
     PROPERTIES TIMEOUT 900)
   # A list-valued ENVIRONMENT does not survive the discovery script's argument
   # passing, so it is set on the discovered tests by a script run after it.
+  set(tests "\${test_${name}_TESTS}")
   set(env_script ${CMAKE_CURRENT_BINARY_DIR}/test_${name}_env.cmake)
-  file(WRITE ${env_script}
-    "if(test_${name}_TESTS)\n  set_tests_properties(\${test_${name}_TESTS} PROPERTIES ENVIRONMENT \"${VELLORA_TEST_ENV}\")\nendif()\n")
+  set(script "if(test_${name}_TESTS)\n")
+  string(APPEND script "  set_tests_properties(${tests} PROPERTIES\n"
+    "    ENVIRONMENT \"${VELLORA_TEST_ENV}\" PROCESSORS ${T_PROCESSORS})\n")
+  if(VELLORA_TEST_PROCESSORS)
+    string(APPEND script "  foreach(t IN LISTS test_${name}_TESTS)\n")
+    foreach(entry ${VELLORA_TEST_PROCESSORS})
+      string(REGEX MATCH "^(.*)=([0-9]+)$" ok "${entry}")
+      if(NOT ok)
+        message(FATAL_ERROR "VELLORA_TEST_PROCESSORS: \"${entry}\" is not REGEX=n")
+      endif()
+      string(APPEND script "    if(t MATCHES \"^(${CMAKE_MATCH_1})$\")\n"
+        "      set_tests_properties(\${t} PROPERTIES PROCESSORS ${CMAKE_MATCH_2})\n    endif()\n")
+    endforeach()
+    string(APPEND script "  endforeach()\n")
+  endif()
+  string(APPEND script "endif()\n")
+  file(WRITE ${env_script} "${script}")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_script})
 endfunction()
 

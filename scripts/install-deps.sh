@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake make pkg-config ccache
+  build-essential cmake make ninja-build mold pkg-config ccache
   qtbase5-dev qtbase5-dev-tools qttools5-dev-tools
   libqt5websockets5-dev libqt5opengl5-dev libquazip1-qt5-dev
   libcrypto++-dev libagg-dev libboost-dev

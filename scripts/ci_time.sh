@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Times what CI runs: a fresh clone of a revision (HEAD by default), then
+# `CI=true bash .ci/run` pinned to the given processors with an empty ccache
+# of its own (the shared cache is left alone). Prints the wall time of the
+# build and of the tests apart, the sum of the tests' own times and the ten
+# slowest tests.
+#   scripts/ci_time.sh [REV]
+#   CI_TIME_CPUS=0,1   processors to pin to (taskset -c); "all" for every one
+#   CI_TIME_CCACHE=DIR a ccache directory to use instead of a new empty one
+#   CI_TIME_DIR=DIR    where the clone and the results go (default: a new
+#                      folder under /tmp, kept so the results can be compared)
+# The results folder holds run.log (timestamped output), tests.txt (every test
+# run: name, result, seconds) and ctest-N.txt (the tests CTest knows).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+rev=${1:-HEAD}
+cpus=${CI_TIME_CPUS:-0,1}
+work=${CI_TIME_DIR:-$(mktemp -d /tmp/vellora-ci-time.XXXXXX)}
+mkdir -p "$work"
+clone=$work/vellora
+results=$work/results
+rm -rf "$clone" "$results"
+mkdir -p "$results"
+
+git clone --quiet --no-local "$root" "$clone"
+git -C "$clone" checkout --quiet --detach "$(git -C "$root" rev-parse "$rev")"
+
+export CCACHE_DIR=${CI_TIME_CCACHE:-$work/ccache}
+if [ -z "${CI_TIME_CCACHE:-}" ]; then
+  rm -rf "$CCACHE_DIR"
+fi
+mkdir -p "$CCACHE_DIR"
+ccache -z >/dev/null
+
+pin=()
+if [ "$cpus" != all ]; then
+  pin=(taskset -c "$cpus")
+fi
+
+echo "revision $(git -C "$clone" rev-parse --short HEAD), processors $cpus ($("${pin[@]}" nproc) seen), ccache $CCACHE_DIR"
+echo "load before: $(uptime)"
+
+# Every line stamped with the seconds since the start; the tests begin at
+# CTest's "Test project" line. The processor time is the whole run's.
+start=${EPOCHREALTIME/./}
+stamped() {
+  local line t
+  while IFS= read -r line; do
+    t=$((${EPOCHREALTIME/./} - start))
+    printf '%d.%d %s\n' $((t / 1000000)) $((t % 1000000 / 100000)) "$line"
+  done
+}
+TIMEFORMAT='%R %U %S'
+set +e
+{ time (
+  cd "$clone" && CI=true "${pin[@]}" bash .ci/run </dev/null 2>&1 | stamped >"$results/run.log"
+  exit "${PIPESTATUS[0]}"
+); } 2>"$results/time.txt"
+status=$?
+set -e
+read -r end user sys <"$results/time.txt"
+echo "load after: $(uptime)"
+
+tests_start=$(awk '$2 == "Test" && $3 == "project" { print $1; exit }' "$results/run.log")
+if [ -z "$tests_start" ]; then
+  tail -n 30 "$results/run.log"
+  echo "no test ran; .ci/run exited with $status"
+  exit 1
+fi
+
+# "  12/520 Test  #34: Suite.Name ......   Passed    1.23 sec"
+awk '$2 ~ /^[0-9]+\/[0-9]+$/ && $3 == "Test" && $4 ~ /^#[0-9]+:$/ && $NF == "sec" {
+    rest = $0; sub(/^.*#[0-9]+: /, "", rest)
+    name = rest; sub(/ .*$/, "", name)
+    result = rest; sub(/^[^ ]+ [.]* */, "", result); sub(/ +[0-9.]+ sec$/, "", result)
+    gsub(/^[*]+/, "", result)
+    printf "%s\t%s\t%s\n", name, result, $(NF - 1)
+  }' "$results/run.log" >"$results/tests.txt"
+(cd "$clone/build/test" && ctest -N) >"$results/ctest-N.txt"
+
+awk -F'\t' -v build="$tests_start" -v all="$end" -v status="$status" -v cpu="$(awk -v u="$user" -v s="$sys" "BEGIN { print u + s }")" '
+  { n++; sum += $3; if ($2 != "Passed") other[$2]++ }
+  END {
+    printf "build (to the first test): %7.0f s (%.1f min)\n", build, build / 60
+    printf "tests (wall):              %7.0f s (%.1f min)\n", all - build, (all - build) / 60
+    printf "whole run:                 %7.0f s (%.1f min), exit %d, processor time %.0f s\n", all, all / 60, status, cpu
+    printf "tests run: %d, their own times add up to %.0f s\n", n, sum
+    for (r in other) printf "  not passed: %d %s\n", other[r], r
+  }' "$results/tests.txt"
+echo "ten slowest:"
+sort -t$'\t' -k3,3 -g -r "$results/tests.txt" | head -n 10 |
+  awk -F'\t' '{ printf "  %7.1f s  %s\n", $3, $1 }'
+ccache -s | grep -E -i 'hits|misses' | head -n 3 || true
+echo "results in $results"
+exit "$status"
