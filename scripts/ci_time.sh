@@ -72,8 +72,9 @@ fi
 awk '$2 ~ /^[0-9]+\/[0-9]+$/ && $3 == "Test" && $4 ~ /^#[0-9]+:$/ && $NF == "sec" {
     rest = $0; sub(/^.*#[0-9]+: /, "", rest)
     name = rest; sub(/ .*$/, "", name)
-    result = rest; sub(/^[^ ]+ [.]* */, "", result); sub(/ +[0-9.]+ sec$/, "", result)
-    gsub(/^[*]+/, "", result)
+    # The result follows the dots after the name (and after a parameter note).
+    result = rest; sub(/ +[0-9.]+ sec$/, "", result); sub(/^.*[.]/, "", result)
+    sub(/^[ *]+/, "", result)
     printf "%s\t%s\t%s\n", name, result, $(NF - 1)
   }' "$results/run.log" >"$results/tests.txt"
 (cd "$clone/build/test" && ctest -N) >"$results/ctest-N.txt"
@@ -88,8 +89,8 @@ awk -F'\t' -v build="$tests_start" -v all="$end" -v status="$status" -v cpu="$(a
     for (r in other) printf "  not passed: %d %s\n", other[r], r
   }' "$results/tests.txt"
 echo "ten slowest:"
-sort -t$'\t' -k3,3 -g -r "$results/tests.txt" | head -n 10 |
-  awk -F'\t' '{ printf "  %7.1f s  %s\n", $3, $1 }'
+sort -t$'\t' -k3,3 -g -r "$results/tests.txt" |
+  awk -F'\t' 'NR <= 10 { printf "  %7.1f s  %s\n", $3, $1 }'
 ccache -s | grep -E -i 'hits|misses' | head -n 3 || true
 echo "results in $results"
 exit "$status"
