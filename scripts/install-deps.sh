@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake make ninja-build mold pkg-config ccache
+  clang-14 libclang-rt-14-dev libomp-14-dev
   qtbase5-dev qtbase5-dev-tools qttools5-dev-tools
   libqt5websockets5-dev libqt5opengl5-dev libquazip1-qt5-dev
   libcrypto++-dev libagg-dev libboost-dev

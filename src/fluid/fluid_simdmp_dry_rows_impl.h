@@ -236,7 +236,7 @@ void dry_row_of(DryPlanes const& p, DryFactors const& f, int y, int x0, int x1)
                 break;
             // Lane i's left neighbour as it came out: lane i - 1, and lane 0's
             // as read.
-            I const cameTo = __builtin_shuffle(densAOut > ten, leftFull, shiftIn);
+            I const cameTo = V::shuffle(densAOut > ten, leftFull, shiftIn);
             if (!V::any((cameTo ^ leftFull) & wet))
                 break;
             leftFull = cameTo;

@@ -67,6 +67,21 @@ struct CellVectors
             v[i] = i;
         return v;
     }
+    // Lane i is lane m[i] of a, or of b for m[i] from N on (0 <= m[i] < 2 N).
+    // clang's shuffle takes constant lane numbers only; the index vectors
+    // here come from constant loops, so the lane loop folds to a shuffle.
+    template <class V>
+    static V shuffle(V a, V b, I m)
+    {
+#if defined(__clang__)
+        V out = {};
+        for (int i = 0; i < N; ++i)
+            out[i] = m[i] < N ? a[m[i]] : b[m[i] - N];
+        return out;
+#else
+        return __builtin_shuffle(a, b, m);
+#endif
+    }
     // a where the mask (-1 or 0 per lane) holds, else b.
     static F sel(I m, F a, F b) { return reinterpret_cast<F>((m & reinterpret_cast<I>(a)) | (~m & reinterpret_cast<I>(b))); }
     static I sel(I m, I a, I b) { return (m & a) | (~m & b); }
@@ -295,7 +310,7 @@ struct CellVectors
         F v[3];
         std::memcpy(v, p, sizeof v);
         for (int c = 0; c < 3; ++c)
-            out[c] = __builtin_shuffle(__builtin_shuffle(v[0], v[1], channel_index(c, 0)), v[2], channel_index(c, 1));
+            out[c] = shuffle(shuffle(v[0], v[1], channel_index(c, 0)), v[2], channel_index(c, 1));
     }
     // Float j of vector k is channel (k N + j) % 3 of lane (k N + j) / 3.
     static I word_index(int k, int part)
@@ -335,7 +350,7 @@ struct CellVectors
 #endif
         F v[3];
         for (int k = 0; k < 3; ++k)
-            v[k] = __builtin_shuffle(__builtin_shuffle(in[0], in[1], word_index(k, 0)), in[2], word_index(k, 1));
+            v[k] = shuffle(shuffle(in[0], in[1], word_index(k, 0)), in[2], word_index(k, 1));
         std::memcpy(p, v, sizeof v);
     }
     // N cells of two interleaved floats (the velocity's u and v): two
@@ -368,8 +383,8 @@ struct CellVectors
             even[i] = 2 * i;
             odd[i] = 2 * i + 1;
         }
-        first = __builtin_shuffle(v[0], v[1], even);
-        second = __builtin_shuffle(v[0], v[1], odd);
+        first = shuffle(v[0], v[1], even);
+        second = shuffle(v[0], v[1], odd);
     }
     // The other way: N cells' two floats interleaved again.
     static void store_pairs(float* p, F first, F second)
@@ -397,7 +412,7 @@ struct CellVectors
             low[j] = (j & 1) * N + j / 2;
             high[j] = (j & 1) * N + (N + j) / 2;
         }
-        F const v[2] = {__builtin_shuffle(first, second, low), __builtin_shuffle(first, second, high)};
+        F const v[2] = {shuffle(first, second, low), shuffle(first, second, high)};
         std::memcpy(p, v, sizeof v);
     }
     // The square root of every lane in double precision, one instruction a
