@@ -120,9 +120,11 @@ function(vellora_test_folder name)
   vellora_link(test_${name} PRIVATE ${T_UNPARSED_ARGUMENTS})
   target_link_libraries(test_${name} PRIVATE vellora_test_main)
   if(VELLORA_TSAN)
-    # Our code's QMutex calls, made visible to the sanitizer.
-    target_sources(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/tsan_qt_mutex.cpp)
-    set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/tsan_qt_mutex.cpp PROPERTIES
+    # The hand-offs inside Qt (locks, waits, posted events, its thread pool)
+    # and the OpenMP runtime, made visible to the sanitizer.
+    set(tsan_sync ${PROJECT_SOURCE_DIR}/tests/tsan_qt_sync.cpp ${PROJECT_SOURCE_DIR}/tests/tsan_openmp_sync.cpp)
+    target_sources(test_${name} PRIVATE ${tsan_sync})
+    set_source_files_properties(${tsan_sync} PROPERTIES
       SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
     target_link_libraries(test_${name} PRIVATE ${CMAKE_DL_LIBS})
   endif()
@@ -130,7 +132,7 @@ function(vellora_test_folder name)
   gtest_discover_tests(test_${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
-    PROPERTIES TIMEOUT 900)
+    PROPERTIES TIMEOUT 900 LABELS test_${name})
   # A list-valued ENVIRONMENT does not survive the discovery script's argument
   # passing, so it is set on the discovered tests by a script run after it.
   set(tests "\${test_${name}_TESTS}")

@@ -1,17 +1,32 @@
 #!/bin/sh
-# Builds one test program with ThreadSanitizer and runs the given tests.
-#   scripts/tsan_test.sh [target [gtest filter]]
+# Builds test programs with ThreadSanitizer and runs their tests; fails on
+# any report.
+#   scripts/tsan_test.sh                    every test of the programs whose
+#                                           code runs on several threads, each
+#                                           in a process of its own (CTest)
+#   scripts/tsan_test.sh target [filter]    one program in one process, the
+#                                           tests the gtest filter names
 # e.g. scripts/tsan_test.sh test_layers 'Compositing.*'
-# OpenMP's runtime is not instrumented: its teams run with one thread here,
-# and the tests' own threads are what is checked.
+# QtCore's and the OpenMP runtime's hand-offs are told to the sanitizer by
+# tests/tsan_qt_sync.cpp and tests/tsan_openmp_sync.cpp; accesses inside the
+# uninstrumented libraries are not checked. OpenMP teams have two threads
+# unless OMP_NUM_THREADS says otherwise (tests that ask for more get them).
 set -eu
-target=${1:-test_layers}
-filter=${2:-Compositing.*}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build/tsan
+jobs=${JOBS:-6}
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
   -DVELLORA_TSAN=ON -DVELLORA_TESTS=ON >/dev/null
-cmake --build "$build" -j "${JOBS:-6}" --target "$target"
+export TSAN_OPTIONS="halt_on_error=0 exitcode=66 ignore_noninstrumented_modules=1"
+export QT_QPA_PLATFORM=offscreen OMP_NUM_THREADS=${OMP_NUM_THREADS:-2}
+if [ $# -eq 0 ]; then
+  targets="test_painter test_app test_undo test_fluid"
+  cmake --build "$build" -j "$jobs" --target $targets
+  labels=$(echo $targets | sed 's/ /|/g')
+  cd "$build"
+  exec ctest -L "^($labels)\$" -j "$jobs" --timeout 900 --output-on-failure
+fi
+target=$1
+cmake --build "$build" -j "$jobs" --target "$target"
 program=$(find "$build/tests" -type f -name "$target" -perm -u+x | head -n 1)
-QT_QPA_PLATFORM=offscreen OMP_NUM_THREADS=1 TSAN_OPTIONS="halt_on_error=1 exitcode=66" \
-  "$program" --gtest_filter="$filter"
+"$program" --gtest_filter="${2:-*}"

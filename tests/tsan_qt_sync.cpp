@@ -1,15 +1,24 @@
 // Linked into the tests of a ThreadSanitizer build only (VELLORA_TSAN).
-// QMutex waits on futexes inside QtCore, which the sanitizer does not see,
-// so every lock would look absent and every guarded field raced. These
-// definitions take the place of QMutex's own for our code: each calls
-// QtCore's and tells the sanitizer what the lock orders.
+// QtCore is not instrumented: its locks wait on futexes, its wait conditions
+// unlock and relock the caller's mutex inside, and a posted event goes to
+// the receiving thread through its queues. None of these hand-offs is seen,
+// so every guarded field would look raced. These definitions take the place
+// of QtCore's own for our code and Qt's other libraries: each calls QtCore's and tells the sanitizer
+// what it orders. Only the hand-off is annotated, never our code's accesses.
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QMutex>
+#include <QSemaphore>
+#include <QThreadPool>
+#include <QWaitCondition>
 
 #include <dlfcn.h>
 #include <sanitizer/tsan_interface.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -23,6 +32,16 @@ F qt_own(char const* name)
     }
     return reinterpret_cast<F>(f);
 }
+
+// Every event is delivered through here, on the receiver's thread: what was
+// done before posting it happens before it is handled.
+bool on_event_delivered(void** data)
+{
+    __tsan_acquire(data[1]);
+    return false;
+}
+
+[[maybe_unused]] bool const sEventHookRegistered = QInternal::registerCallback(QInternal::EventNotifyCallback, &on_event_delivered);
 
 } // namespace
 
@@ -47,4 +66,100 @@ void QMutex::unlock() noexcept
     static auto const own = qt_own<void (*)(QMutex*)>("_ZN6QMutex6unlockEv");
     __tsan_release(this);
     own(this);
+}
+
+// The wait releases the mutex and takes it again before returning, whether
+// woken or timed out.
+bool QWaitCondition::wait(QMutex* mutex, unsigned long time)
+{
+    static auto const own = qt_own<bool (*)(QWaitCondition*, QMutex*, unsigned long)>("_ZN14QWaitCondition4waitEP6QMutexm");
+    __tsan_release(mutex);
+    bool const woken = own(this, mutex, time);
+    __tsan_acquire(mutex);
+    return woken;
+}
+
+bool QWaitCondition::wait(QMutex* mutex, QDeadlineTimer deadline)
+{
+    static auto const own =
+        qt_own<bool (*)(QWaitCondition*, QMutex*, QDeadlineTimer)>("_ZN14QWaitCondition4waitEP6QMutex14QDeadlineTimer");
+    __tsan_release(mutex);
+    bool const woken = own(this, mutex, deadline);
+    __tsan_acquire(mutex);
+    return woken;
+}
+
+void QCoreApplication::postEvent(QObject* receiver, QEvent* event, int priority)
+{
+    static auto const own = qt_own<void (*)(QObject*, QEvent*, int)>("_ZN16QCoreApplication9postEventEP7QObjectP6QEventi");
+    __tsan_release(event);
+    own(receiver, event, priority);
+}
+
+// What was done before a release happens before the acquire that takes it.
+void QSemaphore::acquire(int n)
+{
+    static auto const own = qt_own<void (*)(QSemaphore*, int)>("_ZN10QSemaphore7acquireEi");
+    own(this, n);
+    __tsan_acquire(this);
+}
+
+bool QSemaphore::tryAcquire(int n)
+{
+    static auto const own = qt_own<bool (*)(QSemaphore*, int)>("_ZN10QSemaphore10tryAcquireEi");
+    bool const taken = own(this, n);
+    if (taken)
+        __tsan_acquire(this);
+    return taken;
+}
+
+bool QSemaphore::tryAcquire(int n, int timeout)
+{
+    static auto const own = qt_own<bool (*)(QSemaphore*, int, int)>("_ZN10QSemaphore10tryAcquireEii");
+    bool const taken = own(this, n, timeout);
+    if (taken)
+        __tsan_acquire(this);
+    return taken;
+}
+
+void QSemaphore::release(int n)
+{
+    static auto const own = qt_own<void (*)(QSemaphore*, int)>("_ZN10QSemaphore7releaseEi");
+    __tsan_release(this);
+    own(this, n);
+}
+
+namespace {
+
+// The pool's queue hands the function to one of its threads: what was done
+// before it was queued happens before it runs there. One mark for every
+// queued function: the caller's wrapper cannot be read before the acquire.
+char sPoolHandOff;
+
+std::function<void()> handed_over(std::function<void()>&& function)
+{
+    return [function = std::move(function)] {
+        __tsan_acquire(&sPoolHandOff);
+        function();
+    };
+}
+
+} // namespace
+
+void QThreadPool::start(std::function<void()> functionToRun, int priority)
+{
+    static auto const own =
+        qt_own<void (*)(QThreadPool*, std::function<void()>, int)>("_ZN11QThreadPool5startESt8functionIFvvEEi");
+    std::function<void()> handed = handed_over(std::move(functionToRun));
+    __tsan_release(&sPoolHandOff);
+    own(this, std::move(handed), priority);
+}
+
+bool QThreadPool::tryStart(std::function<void()> functionToRun)
+{
+    static auto const own =
+        qt_own<bool (*)(QThreadPool*, std::function<void()>)>("_ZN11QThreadPool8tryStartESt8functionIFvvEE");
+    std::function<void()> handed = handed_over(std::move(functionToRun));
+    __tsan_release(&sPoolHandOff);
+    return own(this, std::move(handed));
 }
