@@ -1,6 +1,8 @@
 # Small front door over CMake. `make run` builds Release and starts the program,
 # `make test` builds with the sanitizers and runs every test, `make bench` runs
-# the benchmarks.
+# the benchmarks. `make fuzz-check` builds the fuzz targets with clang and runs
+# each for a few seconds; `make tsan-check` runs the threaded tests under
+# ThreadSanitizer.
 JOBS ?= $(shell nproc)
 RELEASE_DIR ?= build/release
 TEST_DIR ?= build/test
@@ -9,7 +11,7 @@ BENCH_DIR ?= build/bench
 # generator keeps its own).
 GENERATOR = $(if $(wildcard $(1)/CMakeCache.txt),,$(if $(shell command -v ninja),-G Ninja,))
 
-.PHONY: all run build test test-more bench clean
+.PHONY: all run build test test-more bench fuzz-check tsan-check clean
 
 all: build
 
@@ -37,6 +39,12 @@ bench:
 	cmake -S . -B $(BENCH_DIR) $(call GENERATOR,$(BENCH_DIR)) -DCMAKE_BUILD_TYPE=Release -DVELLORA_TESTS=OFF -DVELLORA_BENCH=ON
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	@for b in $(BENCH_DIR)/bench/bench_*; do if [ -x "$$b" ]; then echo "== $$b"; "$$b" || exit 1; fi; done
+
+fuzz-check:
+	JOBS=$(JOBS) FUZZ_SECONDS=3 sh scripts/fuzz.sh
+
+tsan-check:
+	JOBS=$(JOBS) sh scripts/tsan_test.sh
 
 clean:
 	rm -rf build
