@@ -100,6 +100,19 @@ function(vellora_library name)
   set_property(GLOBAL APPEND PROPERTY VELLORA_LIBRARIES vellora_${name})
 endfunction()
 
+# In a ThreadSanitizer build: the hand-offs inside Qt (locks, waits, posted
+# events, its thread pool) and the OpenMP runtime, made visible to the
+# sanitizer in the executable.
+function(vellora_tsan_hand_offs target)
+  if(VELLORA_TSAN)
+    set(tsan_sync ${PROJECT_SOURCE_DIR}/tests/tsan_qt_sync.cpp ${PROJECT_SOURCE_DIR}/tests/tsan_openmp_sync.cpp)
+    target_sources(${target} PRIVATE ${tsan_sync})
+    set_source_files_properties(${tsan_sync} PROPERTIES
+      SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
+    target_link_libraries(${target} PRIVATE ${CMAKE_DL_LIBS})
+  endif()
+endfunction()
+
 # One GoogleTest executable per test folder, every test registered with CTest.
 # Each test declares to CTest the
 # processors it keeps busy: PROCESSORS n for the folder's tests (1 if not
@@ -119,15 +132,7 @@ function(vellora_test_folder name)
   add_executable(test_${name} ${srcs} ${headers})
   vellora_link(test_${name} PRIVATE ${T_UNPARSED_ARGUMENTS})
   target_link_libraries(test_${name} PRIVATE vellora_test_main)
-  if(VELLORA_TSAN)
-    # The hand-offs inside Qt (locks, waits, posted events, its thread pool)
-    # and the OpenMP runtime, made visible to the sanitizer.
-    set(tsan_sync ${PROJECT_SOURCE_DIR}/tests/tsan_qt_sync.cpp ${PROJECT_SOURCE_DIR}/tests/tsan_openmp_sync.cpp)
-    target_sources(test_${name} PRIVATE ${tsan_sync})
-    set_source_files_properties(${tsan_sync} PROPERTIES
-      SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
-    target_link_libraries(test_${name} PRIVATE ${CMAKE_DL_LIBS})
-  endif()
+  vellora_tsan_hand_offs(test_${name})
   vellora_fast_build(test_${name})
   gtest_discover_tests(test_${name}
     DISCOVERY_MODE PRE_TEST

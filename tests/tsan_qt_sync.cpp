@@ -8,8 +8,11 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QMutex>
+#include <QMetaObject>
 #include <QSemaphore>
+#include <QThread>
 #include <QThreadPool>
+#include <QVariant>
 #include <QWaitCondition>
 
 #include <dlfcn.h>
@@ -33,11 +36,23 @@ F qt_own(char const* name)
     return reinterpret_cast<F>(f);
 }
 
+// A queued signal's event as QtCore lays it out (its private header): the
+// event, then the sender.
+struct QueuedSignalEvent : QEvent
+{
+    QObject const* sender;
+};
+
 // Every event is delivered through here, on the receiver's thread: what was
-// done before posting it happens before it is handled.
+// done before posting it happens before it is handled. A queued signal is
+// posted inside QtCore; what its sender's thread did before emitting it
+// happens before its slots run.
 bool on_event_delivered(void** data)
 {
-    __tsan_acquire(data[1]);
+    QEvent* const event = static_cast<QEvent*>(data[1]);
+    __tsan_acquire(event);
+    if (event->type() == QEvent::MetaCall)
+        __tsan_acquire(const_cast<QObject*>(static_cast<QueuedSignalEvent*>(event)->sender));
     return false;
 }
 
@@ -162,4 +177,51 @@ bool QThreadPool::tryStart(std::function<void()> functionToRun)
     std::function<void()> handed = handed_over(std::move(functionToRun));
     __tsan_release(&sPoolHandOff);
     return own(this, std::move(handed));
+}
+
+// Signals our classes emit; a queued one is taken up in on_event_delivered.
+void QMetaObject::activate(QObject* sender, QMetaObject const* meta, int local_signal_index, void** argv)
+{
+    static auto const own = qt_own<void (*)(QObject*, QMetaObject const*, int, void**)>(
+        "_ZN11QMetaObject8activateEP7QObjectPKS_iPPv");
+    __tsan_release(sender);
+    own(sender, meta, local_signal_index, argv);
+}
+
+void QMetaObject::activate(QObject* sender, int signal_offset, int local_signal_index, void** argv)
+{
+    static auto const own =
+        qt_own<void (*)(QObject*, int, int, void**)>("_ZN11QMetaObject8activateEP7QObjectiiPPv");
+    __tsan_release(sender);
+    own(sender, signal_offset, local_signal_index, argv);
+}
+
+// A thread object's threads are detached: what one did before it finished
+// happens before a wait for it returns.
+void QThread::start(Priority priority)
+{
+    static auto const own = qt_own<void (*)(QThread*, Priority)>("_ZN7QThread5startENS_8PriorityE");
+    if (!property("vellora_tsan_joined").toBool()) {
+        setProperty("vellora_tsan_joined", true);
+        connect(this, &QThread::finished, [this] { __tsan_release(this); });
+    }
+    own(this, priority);
+}
+
+bool QThread::wait(QDeadlineTimer deadline)
+{
+    static auto const own = qt_own<bool (*)(QThread*, QDeadlineTimer)>("_ZN7QThread4waitE14QDeadlineTimer");
+    bool const ended = own(this, deadline);
+    if (ended)
+        __tsan_acquire(this);
+    return ended;
+}
+
+bool QThread::wait(unsigned long time)
+{
+    static auto const own = qt_own<bool (*)(QThread*, unsigned long)>("_ZN7QThread4waitEm");
+    bool const ended = own(this, time);
+    if (ended)
+        __tsan_acquire(this);
+    return ended;
 }
