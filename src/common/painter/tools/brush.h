@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 
+#include <atomic>
 #include <cfloat>
 
 #include <functional>
@@ -114,7 +115,8 @@ public:
     bool mPressureReceived = false;
     // Cleared by the canvas widget when it hands over a pen sample.
     bool mNoPenInput = true;
-    bool mDrawing = false;
+    // Set on the painter thread, read by the canvas widget as it paints.
+    std::atomic<bool> mDrawing{false};
     int mWidth;
     int mHeight;
     // For the concrete brushes; the base only keeps it.
