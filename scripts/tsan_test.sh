@@ -1,9 +1,10 @@
 #!/bin/sh
 # Builds test programs with ThreadSanitizer and runs their tests; fails on
 # any report.
-#   scripts/tsan_test.sh                    every test of the programs whose
+#   scripts/tsan_test.sh                    the tests of the programs whose
 #                                           code runs on several threads, each
-#                                           in a process of its own (CTest)
+#                                           in a process of its own (CTest);
+#                                           a slow one only with TSAN_SLOW=1
 #   scripts/tsan_test.sh target [filter]    one program in one process, the
 #                                           tests the gtest filter names
 # e.g. scripts/tsan_test.sh test_layers 'Compositing.*'
@@ -23,8 +24,13 @@ if [ $# -eq 0 ]; then
   targets="test_painter test_app test_undo test_fluid"
   cmake --build "$build" -j "$jobs" --target $targets
   labels=$(echo $targets | sed 's/ /|/g')
+  # Minutes under the sanitizer, where the others take seconds; the same row
+  # loops on several threads run in the other fluid tests. TSAN_SLOW=1 runs
+  # it too.
+  slow='^FluidSimdMPTransport[.]RatioSumsOnAnyTeamAreTheSerialSums$'
+  [ "${TSAN_SLOW:-0}" = 1 ] && slow='^$'
   cd "$build"
-  exec ctest -L "^($labels)\$" -j "$jobs" --timeout 900 --output-on-failure
+  exec ctest -L "^($labels)\$" -E "$slow" -j "$jobs" --timeout 900 --output-on-failure
 fi
 target=$1
 cmake --build "$build" -j "$jobs" --target "$target"

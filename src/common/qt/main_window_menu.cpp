@@ -396,14 +396,17 @@ void MainWindowMenu::ConnectFunction(QAction* action, QString const& id)
                 layers->SetIsGrayscaleView(!layers->IsGrayscaleView());
         };
     } else if (id == "menuLayers_do_render_structure") {
-        function = [painter] {
-            LayerManager* const layers = painter->GetLayerManager();
-            Layer* const layer = layers ? layers->GetCurrentLayer() : nullptr;
-            if (!layer)
-                return;
-            ParameterBool* const referential = layer->GetParameters().GetBool(LayerParameterIds::IS_REFERENTIAL);
-            referential->mValue = !referential->mValue;
-            referential->OnChange();
+        // The flag belongs to the layer, which the painter thread reads.
+        function = [this] {
+            QueueOnPainter([](Painter* p) {
+                LayerManager* const layers = p->GetLayerManager();
+                Layer* const layer = layers ? layers->GetCurrentLayer() : nullptr;
+                if (!layer)
+                    return;
+                ParameterBool* const referential = layer->GetParameters().GetBool(LayerParameterIds::IS_REFERENTIAL);
+                referential->mValue = !referential->mValue;
+                referential->OnChange();
+            });
         };
     } else if (id == "menuLayers_enable_color_tracing") {
         QPointer<QAction> self = action;

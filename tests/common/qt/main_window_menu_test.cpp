@@ -318,12 +318,15 @@ TEST(MainWindowMenu, LayerChecksFollowTheCurrentLayer)
     ASSERT_TRUE(process_events_until([&] { return menu.mActionShowLayer->isChecked(); }, 60000));
     EXPECT_FALSE(menu.mActionTracingLayer->isChecked());
 
-    // Tracing Layer flips the current layer's reference flag; twice restores it.
+    // Tracing Layer flips the current layer's reference flag, on the painter
+    // thread at its next pass; twice restores it.
     Layer* const layer = headless.painter()->GetLayerManager()->GetCurrentLayer();
     menu.mActionTracingLayer->trigger();
+    headless.Run([&] { headless.painter()->MainLoop(); });
     EXPECT_TRUE(layer->GetParameters().GetBool(LayerParameterIds::IS_REFERENTIAL)->mValue);
     ASSERT_TRUE(process_events_until([&] { return menu.mActionTracingLayer->isChecked(); }, 60000));
     menu.mActionTracingLayer->trigger();
+    headless.Run([&] { headless.painter()->MainLoop(); });
     EXPECT_FALSE(layer->GetParameters().GetBool(LayerParameterIds::IS_REFERENTIAL)->mValue);
     ASSERT_TRUE(process_events_until([&] { return !menu.mActionTracingLayer->isChecked(); }, 60000));
 
