@@ -54,41 +54,13 @@ BoundingBox<float> rotated_box(std::vector<Coord2d<float>> const& points, Coord2
 
 } // namespace
 
-BoundingBox<float> StringVec::GetBoundingBox(bool, bool)
-{
-    return box_of(mPoints);
-}
-
-BoundingBox<float> StringVec::GetRotatedBoundingBox(Coord2d<int> pivot, bool, float angle)
-{
-    return rotated_box(mPoints, pivot, angle);
-}
-
-void StringVec::Move(Coord2d<float> delta)
-{
-    for (Coord2d<float>& p : mPoints) {
-        p.x += delta.x;
-        p.y += delta.y;
-    }
-}
-
-void StringVec::ScaleAndRotate(float factor, float angle, Coord2d<float> centre)
-{
-    scale_and_rotate(mPoints, factor, angle, centre);
-}
-
-void StringVec::ScaleAxis(int axis, float factor, float angle, Coord2d<float> centre)
-{
-    scale_axis(mPoints, axis, factor, angle, centre);
-}
-
 EditorPath& EditorPath::operator=(EditorPath const& other)
 {
     if (&other == this)
         return *this;
     mPoints = other.mPoints;
     mStrokeScale = other.mStrokeScale;
-    mStringVec.mPoints = other.mStringVec.mPoints;
+    mStringVec = other.mStringVec;
     mSuppressCallbacks = other.mSuppressCallbacks;
     return *this;
 }
@@ -106,7 +78,6 @@ void EditorPath::NotifyChanged()
 void EditorPath::Clear()
 {
     mPoints.clear();
-    mStringVec.mPoints.clear();
     NotifyChanged();
 }
 
@@ -128,7 +99,14 @@ void EditorPath::Resize(int oldWidth, int oldHeight, int width, int height, bool
     float const sx = innerW > 0.0f ? float(width) / innerW : 1.0f;
     float const sy = innerH > 0.0f ? float(height) / innerH : 1.0f;
     transform(mPoints, sx, sy);
-    transform(mStringVec.mPoints, sx, sy);
+    std::vector<Coord2d<float>> strings(StringVec::CAPACITY);
+    for (int i = 0; i < StringVec::CAPACITY; ++i)
+        strings[i] = Coord2d<float>(mStringVec.x[i], mStringVec.y[i]);
+    transform(strings, sx, sy);
+    for (int i = 0; i < StringVec::CAPACITY; ++i) {
+        mStringVec.x[i] = strings[i].x;
+        mStringVec.y[i] = strings[i].y;
+    }
     if (scale)
         mStrokeScale *= 0.5f * (sx + sy);
     NotifyChanged();

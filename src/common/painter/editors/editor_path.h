@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/painter/editors/bounding_box_editable_object.h"
+#include "common/painter/editors/string_vec.h"
 #include "parameters/callbacks.h"
 #include "parameters/coord2d.h"
 
@@ -8,19 +9,6 @@
 #include <vector>
 
 class QThread;
-
-// The string part of an editable stroke, edited by its own box editor.
-class StringVec : public BoundingBoxEditableObject
-{
-public:
-    BoundingBox<float> GetBoundingBox(bool withMargin, bool rotated) override;
-    BoundingBox<float> GetRotatedBoundingBox(Coord2d<int> pivot, bool centred, float angle) override;
-    void Move(Coord2d<float> delta) override;
-    void ScaleAndRotate(float factor, float angle, Coord2d<float> centre) override;
-    void ScaleAxis(int axis, float factor, float angle, Coord2d<float> centre) override;
-
-    std::vector<Coord2d<float>> mPoints;
-};
 
 // One editable vector stroke: its control points, the string part and the
 // listeners told after every change. The editable layer owns one.
