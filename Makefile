@@ -29,11 +29,10 @@ test:
 	$(MAKE) test-more
 
 # More checks of the same CI run, after the sanitizer suite (CI runs
-# `make test`): thread-sanitizer runs and short fuzz runs join here, as
-# prerequisites or commands of this target. The README gives the time the
+# `make test`): the fuzz targets built with clang and run a few seconds each,
+# so a change that breaks their build fails CI. The README gives the time the
 # whole run may take and what the suite leaves of it.
-test-more:
-	@:
+test-more: fuzz-check
 
 bench:
 	cmake -S . -B $(BENCH_DIR) $(call GENERATOR,$(BENCH_DIR)) -DCMAKE_BUILD_TYPE=Release -DVELLORA_TESTS=OFF -DVELLORA_BENCH=ON
