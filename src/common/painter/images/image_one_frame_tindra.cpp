@@ -23,7 +23,7 @@ BoundingBox<int> empty_box()
     return BoundingBox<int>(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
 }
 
-unsigned char to_byte(float v)
+unsigned char truncated_byte(float v)
 {
     return static_cast<unsigned char>(int(v));
 }
@@ -135,11 +135,11 @@ void ImageOneFrameTindra::ComposeEntry(int entry, unsigned char* pixels, ImageOn
     switch (mode) {
     case ImageOneFrameMixMode::NORMAL:
         for (int c = 0; c < 3; ++c)
-            px[c] = to_byte(s[c] * w + float(px[c]) * A);
+            px[c] = truncated_byte(s[c] * w + float(px[c]) * A);
         break;
     case ImageOneFrameMixMode::ADDITIVE:
         for (int c = 0; c < 3; ++c)
-            px[c] = to_byte(std::min(255.0f, float(int(std::max(s[c], 10.0f) * T + float(px[c])))));
+            px[c] = truncated_byte(std::min(255.0f, float(int(std::max(s[c], 10.0f) * T + float(px[c])))));
         break;
     case ImageOneFrameMixMode::DARKEN: {
         float out[3];
@@ -157,7 +157,7 @@ void ImageOneFrameTindra::ComposeEntry(int entry, unsigned char* pixels, ImageOn
         }
         for (int c = 0; c < 3; ++c) {
             int const v = int(float(int(out[c] - T * 100.0f)) * B);
-            px[c] = to_byte(float(std::min(255, std::max(0, v))));
+            px[c] = truncated_byte(float(std::min(255, std::max(0, v))));
         }
         break;
     }
