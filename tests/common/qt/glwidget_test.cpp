@@ -1,3 +1,4 @@
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -413,7 +414,10 @@ TEST(GLWidgetRepaint, MovingTheWidgetInItsWindowKeepsTheViewAndThePointerOnScree
 
     // A panel opened on the left pushes the canvas 30 pixels right.
     canvas->setGeometry(30, 0, 210, 180);
-    process_events_until([] { return false; }, 200);
+    // The viewport's own thread applies the resize.
+    process_events_until([&] {
+        return viewport->mWidth == 210 && std::abs(viewport->GetTransforms().forward.dx - (before - 30.0)) < 1e-6;
+    }, 5000);
     EXPECT_FLOAT_EQ(canvas->mMouse.mPos.x, 20.0f);
     EXPECT_FLOAT_EQ(canvas->mMouse.mPos.y, 60.0f);
     EXPECT_NEAR(viewport->GetTransforms().forward.dx, before - 30.0, 1e-6);
