@@ -406,6 +406,9 @@ TEST(GLWidgetRepaint, MovingTheWidgetInItsWindowKeepsTheViewAndThePointerOnScree
     window.show();
     ASSERT_TRUE(process_events_until([&] { return canvas->IsCoreInitialized(); }, 60000));
     Viewport* const viewport = canvas->GetPainter()->GetViewport();
+    // The first size reaches the viewport on its own thread; a late one would
+    // move the view after it is read below.
+    ASSERT_TRUE(process_events_until([&] { return viewport->mWidth == 240; }, 5000));
     // At 100 % the canvas fills the view, so a resize keeps the view as it is.
     viewport->Zoom100();
     ASSERT_TRUE(process_events_until([&] { return viewport->GetTransforms().forward.sx == 1.0; }, 5000));
