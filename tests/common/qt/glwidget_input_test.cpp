@@ -140,6 +140,9 @@ protected:
     void SettleView()
     {
         process_events_until([] { return false; }, 30);
+        // What the painter and the viewport were handed before now has run.
+        run_on_thread(mPainter->thread(), [] {});
+        run_on_thread(mViewport->thread(), [] {});
     }
 
     std::unique_ptr<GLWidget> mWidget;
@@ -376,6 +379,7 @@ TEST_F(CanvasInput, WheelStepsAddUpToWholeZoomLevelsAndOnlyAltLetsThemThrough)
     std::vector<float> const& levels = mViewport->mZoomLevels;
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
+        SettleView();
         float const start = float(mViewport->GetTransforms().forward.sx);
         auto const above = std::upper_bound(levels.begin(), levels.end(), start);
         for (Step const& s : c.steps) {
