@@ -112,7 +112,8 @@ TEST(ColorSelectors, GreyKeepsHueZeroAndSitsOnTheLeftHalfwayDown)
     EXPECT_EQ(hue, 0);
     EXPECT_EQ(sat, 0);
     EXPECT_EQ(val, 128);
-    EXPECT_EQ(h->GetColor().spec(), QColor::Hsv);
+    // Kept in the hue model: a colour equals its own HSV form only then.
+    EXPECT_EQ(h->GetColor(), h->GetColor().toHsv());
     EXPECT_EQ(h->mValueComponent->mValue, 0);
     EXPECT_DOUBLE_EQ(h->mPointComponent->mPointX, 0.0);
     EXPECT_NEAR(h->mPointComponent->mPointY, 143 * 127 / 255.0, 1e-3);
