@@ -146,17 +146,16 @@ GLWidget::GLWidget(QWidget* parent)
     mpViewportThread->StartAndWait();
 
     // Emitted on the painter thread, where the viewport was made: from then
-    // on the viewport renders on its own thread.
+    // on the viewport renders on its own thread. It moves before the signal
+    // reaches this thread, so the first resize posted from here finds it
+    // there and cannot land on the painter thread after a later view change.
     PainterAquarelle* const painter = mpPainter;
     QThread* const viewportThread = mpViewportThread;
     connect(painter, &PainterQtInterface::PainterCoreInitialized, painter,
             [painter, viewportThread] {
-                painter->Exec(
-                    [painter, viewportThread] {
-                        if (Viewport* const viewport = painter->GetViewport())
-                            viewport->moveToThread(viewportThread);
-                    },
-                    "");
+                Viewport* const viewport = painter->GetViewport();
+                if (viewport && viewport->thread() == QThread::currentThread())
+                    viewport->moveToThread(viewportThread);
             },
             Qt::DirectConnection);
 

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "common/painter/painter_aquarelle.h"
+#include "common/painter/viewport/viewport.h"
 #include "common/qt/glwidget.h"
+#include "run_on_thread.h"
 #include "test_support.h"
 
 // A canvas whose core set-up makes a small artwork, so the tests stay quick.
@@ -32,5 +34,16 @@ inline std::unique_ptr<GLWidget> shown_canvas(int width = 160, int height = 120)
     widget->resize(width, height);
     widget->show();
     EXPECT_TRUE(process_events_until([&] { return widget->IsCoreInitialized(); }, 60000));
+    // The fit made before the view had a size lands with the first resize;
+    // a view change a test makes earlier would be undone by it.
+    if (Viewport* const viewport = widget->GetPainter()->GetViewport()) {
+        EXPECT_TRUE(process_events_until(
+            [&] {
+                bool sized = false;
+                run_on_thread(viewport->thread(), [&] { sized = viewport->mWidth == width && viewport->mHeight == height; });
+                return sized;
+            },
+            60000));
+    }
     return widget;
 }
