@@ -8,12 +8,24 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build/fuzz
 seconds=${FUZZ_SECONDS:-60}
-cmake -S "$root" -B "$build" -DCMAKE_C_COMPILER="${CC:-clang-14}" -DCMAKE_CXX_COMPILER="${CXX:-clang++-14}" \
+# Ninja builds several targets in one run safely; make runs one sub-make per
+# named target, and those race on the libraries they share.
+generator=
+if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null 2>&1; then
+  generator="-G Ninja"
+fi
+cmake -S "$root" -B "$build" $generator -DCMAKE_C_COMPILER="${CC:-clang-14}" -DCMAKE_CXX_COMPILER="${CXX:-clang++-14}" \
   -DCMAKE_BUILD_TYPE=Release -DVELLORA_FUZZ=ON -DVELLORA_TESTS=OFF >/dev/null
 if [ $# -eq 0 ]; then
   set -- $(sed -n 's/^vellora_fuzz_target(\([a-z_0-9]*\) .*/fuzz_\1/p' "$root/fuzz/CMakeLists.txt")
 fi
-cmake --build "$build" -j "${JOBS:-6}" --target "$@"
+if grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja' "$build/CMakeCache.txt"; then
+  cmake --build "$build" -j "${JOBS:-6}" --target "$@"
+else
+  for target in "$@"; do
+    cmake --build "$build" -j "${JOBS:-6}" --target "$target"
+  done
+fi
 mkdir -p "$build/crashes"
 export QT_QPA_PLATFORM=offscreen
 status=0
