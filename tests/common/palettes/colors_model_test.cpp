@@ -84,6 +84,8 @@ TEST(ColorsModel, ListedColoursAreNotAddedTwice)
         {"the colour of row 0", {kRed, kGrey, kBlue}, kGrey, 0},
         {"differs only in alpha", {kRed, kGrey, kBlue}, QColor(255, 0, 0, 10), 1},
         {"an HSV twin of the blue", {kRed, kGrey, kBlue}, QColor::fromHsv(240, 255, 255), 2},
+        // Other 8-bit RGB, the same 8-bit HSV: judged the same colour.
+        {"an RGB neighbour of the red", {kRed, kGrey, kBlue}, QColor(255, 1, 0), 1},
         // Both values 0: black in any hue is the same.
         {"another black", {QColor(0, 0, 0), kRed}, QColor::fromHsv(120, 200, 0), 0},
     };
