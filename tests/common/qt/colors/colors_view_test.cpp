@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QImage>
@@ -109,6 +110,42 @@ TEST_F(SwatchView, PressAndReleaseOnOneSwatchPicksIt)
         }
         EXPECT_GE(pressed.count(), 1) << c.what;
         EXPECT_EQ(mView.currentIndex().row(), c.pressRow) << c.what;
+    }
+}
+
+TEST_F(SwatchView, DragWithTheButtonHeldCarriesTheSelectedColour)
+{
+    struct Case
+    {
+        char const* what;
+        int distance; // beyond the start-drag distance
+        bool selected;
+        Qt::MouseButtons held;
+        bool dragged;
+    };
+    std::vector<Case> const cases = {
+        {"far enough", 0, true, Qt::LeftButton, true},
+        {"not far enough", -1, true, Qt::LeftButton, false},
+        {"nothing selected", 2, false, Qt::LeftButton, false},
+        {"other button", 2, true, Qt::RightButton, false},
+    };
+    for (auto const& c : cases) {
+        Press(Center(3));
+        if (!c.selected)
+            mView.selectionModel()->clearSelection();
+        QPoint const to = Center(3) + QPoint(QApplication::startDragDistance() + c.distance, 0);
+        QMouseEvent move(QEvent::MouseMove, to, Qt::NoButton, c.held, Qt::NoModifier);
+        QCoreApplication::sendEvent(mView.viewport(), &move);
+        // A finished drag is deleted once the event loop runs again.
+        QList<QDrag*> const drags = mView.findChildren<QDrag*>();
+        ASSERT_EQ(drags.size(), c.dragged ? 1 : 0) << c.what;
+        if (c.dragged) {
+            EXPECT_EQ(drags.front()->mimeData()->colorData().value<QColor>(), mModel.GetColor(3).mColor);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Release(to);
+        // No rubber band: the selection is what the press made.
+        EXPECT_EQ(mView.GetSelectedRow(), c.selected ? 3 : -1) << c.what;
     }
 }
 
