@@ -151,7 +151,8 @@ QString ListModelDropSort::SanitizeFileName(QString const& name)
     return text.isEmpty() ? QStringLiteral("Color_palette") : text;
 }
 
-QString ListModelDropSort::GetUniqueFileName(QString const& name, QString const& extension, QString const& folder)
+QString ListModelDropSort::GetUniqueFileName(QString const& name, QString const& extension, QString const& folder,
+                                             QString const& replacing)
 {
     QDir const dir(folder);
     if (folder.isEmpty() || !dir.exists())
@@ -174,7 +175,12 @@ QString ListModelDropSort::GetUniqueFileName(QString const& name, QString const&
         ++n;
         QString const candidate =
             n <= 1 ? base + extension : QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(extension);
-        bool const taken = dir.exists(candidate) || listed.contains(candidate, Qt::CaseInsensitive);
+        // Another file may hold the name in another case; the replaced one holds none.
+        bool taken = candidate != replacing && dir.exists(candidate);
+        for (QString const& present : listed) {
+            if (present != replacing && present.compare(candidate, Qt::CaseInsensitive) == 0)
+                taken = true;
+        }
         if (!taken)
             return candidate;
     }

@@ -44,8 +44,10 @@ public:
     static QString SanitizeFileName(QString const& name);
     // A free file name in the folder: the sanitised name cut to 240
     // characters, numbered " (n)" from 2 when taken (case ignored); empty
-    // when the folder does not exist.
-    static QString GetUniqueFileName(QString const& name, QString const& extension, QString const& folder);
+    // when the folder does not exist. The file named replacing (one the new
+    // file is to replace) counts as free.
+    static QString GetUniqueFileName(QString const& name, QString const& extension, QString const& folder,
+                                     QString const& replacing = QString());
     // The present names that are none of the saved ones, then the saved ones.
     static QStringList GetMissingFiles(QStringList const& saved, QStringList const& present, QString const& folder);
     // The same picture for a normal and a selected row.

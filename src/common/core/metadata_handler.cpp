@@ -1,6 +1,7 @@
 #include "common/core/metadata_handler.h"
 
 #include <unistd.h>
+#include <zlib.h>
 
 #include <array>
 #include <cstring>
@@ -84,6 +85,184 @@ void append_comment(Bytes& out, char const* text, std::size_t length)
     out.insert(out.end(), {'t', 'E', 'X', 't'});
     out.insert(out.end(), kKeyword, kKeyword + kKeywordSize);
     out.insert(out.end(), text, text + length);
+    append_be32(out, MetadataHandler::Crc32(out.data() + typeAt, out.size() - typeAt));
+}
+
+constexpr std::size_t kMaxKeywordLength = 79;
+
+bool is_text_chunk(Chunk const& c)
+{
+    return c.Is("tEXt") || c.Is("zTXt") || c.Is("iTXt");
+}
+
+bool crc_holds(Chunk const& c)
+{
+    std::uint32_t const stored = read_be32(c.Data() + c.length);
+    return MetadataHandler::Crc32(c.type, c.length + 4) == stored;
+}
+
+// The chunk's keyword, or empty when it has none within the allowed length.
+std::string chunk_keyword(Chunk const& c)
+{
+    char const* const data = reinterpret_cast<char const*>(c.Data());
+    std::size_t const length = strnlen(data, std::min(c.length, kMaxKeywordLength + 1));
+    if (length == 0 || length > kMaxKeywordLength || length >= c.length)
+        return std::string();
+    return std::string(data, length);
+}
+
+// The zlib stream inflated, or false when it is damaged or inflates to more
+// than limit bytes.
+bool inflate_bounded(unsigned char const* data, std::size_t size, std::size_t limit, std::string& out)
+{
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        return false;
+    std::string result;
+    unsigned char buffer[16384];
+    stream.next_in = const_cast<unsigned char*>(data);
+    stream.avail_in = uInt(std::min<std::size_t>(size, 0xFFFFFFFFu));
+    int status = Z_OK;
+    while (status == Z_OK) {
+        stream.next_out = buffer;
+        stream.avail_out = sizeof buffer;
+        status = inflate(&stream, Z_NO_FLUSH);
+        if (status != Z_OK && status != Z_STREAM_END)
+            break;
+        result.append(reinterpret_cast<char const*>(buffer), sizeof buffer - stream.avail_out);
+        if (result.size() > limit) {
+            status = Z_DATA_ERROR;
+            break;
+        }
+        if (status == Z_OK && stream.avail_in == 0 && stream.avail_out != 0) {
+            status = Z_DATA_ERROR; // cut short
+            break;
+        }
+    }
+    inflateEnd(&stream);
+    if (status != Z_STREAM_END)
+        return false;
+    out.swap(result);
+    return true;
+}
+
+std::string latin1_to_utf8(std::string const& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char ch : text) {
+        if (ch < 0x80) {
+            out += char(ch);
+        } else {
+            out += char(0xC0 | (ch >> 6));
+            out += char(0x80 | (ch & 0x3F));
+        }
+    }
+    return out;
+}
+
+// The UTF-8 text as Latin-1 when every character is printable Latin-1 or a
+// line feed, which is what tEXt may hold.
+bool utf8_to_printable_latin1(std::string const& text, std::string& out)
+{
+    out.clear();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        unsigned char const ch = (unsigned char)text[i];
+        unsigned code = ch;
+        if (ch >= 0x80) {
+            if ((ch & 0xE0) != 0xC0 || i + 1 >= text.size() || ((unsigned char)text[i + 1] & 0xC0) != 0x80)
+                return false;
+            code = (ch & 0x1Fu) << 6 | ((unsigned char)text[i + 1] & 0x3Fu);
+            ++i;
+        }
+        bool const printable = code == '\n' || (code >= 0x20 && code <= 0x7E) || (code >= 0xA1 && code <= 0xFF);
+        if (!printable)
+            return false;
+        out += char(code);
+    }
+    return true;
+}
+
+bool keyword_allowed(std::string const& keyword)
+{
+    if (keyword.empty() || keyword.size() > kMaxKeywordLength || keyword.front() == ' ' || keyword.back() == ' '
+        || keyword.find("  ") != std::string::npos)
+        return false;
+    for (unsigned char ch : keyword) {
+        if (!((ch >= 0x20 && ch <= 0x7E) || ch >= 0xA1))
+            return false;
+    }
+    return true;
+}
+
+// The text of a text chunk as UTF-8, or false when the chunk is malformed or too long.
+bool text_chunk_text(Chunk const& c, std::size_t keywordLength, std::string& text)
+{
+    unsigned char const* p = c.Data() + keywordLength + 1;
+    unsigned char const* const end = c.Data() + c.length;
+    std::string raw;
+    if (c.Is("tEXt")) {
+        raw.assign(reinterpret_cast<char const*>(p), std::size_t(end - p));
+        if (raw.size() > MetadataHandler::kMaxTextLength)
+            return false;
+        raw.resize(strnlen(raw.c_str(), raw.size()));
+        text = latin1_to_utf8(raw);
+        return true;
+    }
+    if (c.Is("zTXt")) {
+        if (end - p < 1 || *p != 0)
+            return false;
+        if (!inflate_bounded(p + 1, std::size_t(end - p - 1), MetadataHandler::kMaxTextLength, raw))
+            return false;
+        raw.resize(strnlen(raw.c_str(), raw.size()));
+        text = latin1_to_utf8(raw);
+        return true;
+    }
+    // iTXt: compression flag and method, language tag, translated keyword, text.
+    if (end - p < 2)
+        return false;
+    unsigned char const flag = p[0];
+    unsigned char const method = p[1];
+    p += 2;
+    for (int field = 0; field < 2; ++field) {
+        auto const* const zero = static_cast<unsigned char const*>(std::memchr(p, 0, std::size_t(end - p)));
+        if (!zero)
+            return false;
+        p = zero + 1;
+    }
+    if (flag == 0) {
+        raw.assign(reinterpret_cast<char const*>(p), std::size_t(end - p));
+        if (raw.size() > MetadataHandler::kMaxTextLength)
+            return false;
+    } else if (flag != 1 || method != 0
+               || !inflate_bounded(p, std::size_t(end - p), MetadataHandler::kMaxTextLength, raw)) {
+        return false;
+    }
+    raw.resize(strnlen(raw.c_str(), raw.size()));
+    text = raw;
+    return true;
+}
+
+void append_text_chunk(Bytes& out, std::string const& keyword, std::string const& text)
+{
+    std::string latin1;
+    bool const plain = utf8_to_printable_latin1(text, latin1);
+    Bytes data(keyword.begin(), keyword.end());
+    data.push_back(0);
+    if (plain) {
+        data.insert(data.end(), latin1.begin(), latin1.end());
+    } else {
+        // Uncompressed, no language tag, no translated keyword.
+        data.insert(data.end(), {0, 0, 0, 0});
+        data.insert(data.end(), text.begin(), text.end());
+    }
+    append_be32(out, std::uint32_t(data.size()));
+    std::size_t const typeAt = out.size();
+    if (plain)
+        out.insert(out.end(), {'t', 'E', 'X', 't'});
+    else
+        out.insert(out.end(), {'i', 'T', 'X', 't'});
+    out.insert(out.end(), data.begin(), data.end());
     append_be32(out, MetadataHandler::Crc32(out.data() + typeAt, out.size() - typeAt));
 }
 
@@ -227,6 +406,61 @@ bool MetadataHandler::Write(unsigned char const* data, std::size_t size, char co
             written = true;
             if (!c.Is("IEND"))
                 continue;
+        }
+        result.insert(result.end(), data + c.offset, data + c.offset + c.Size());
+    }
+    out.swap(result);
+    return true;
+}
+
+bool MetadataHandler::ReadTexts(unsigned char const* data, std::size_t size, Texts& texts)
+{
+    mError.clear();
+    if (size > std::size_t(kMaxFileSize))
+        return Fail(kTooLarge);
+    std::vector<Chunk> chunks;
+    if (char const* const refused = split_chunks(data, size, chunks))
+        return Fail(refused);
+    Texts found;
+    for (Chunk const& c : chunks) {
+        if (!is_text_chunk(c) || !crc_holds(c))
+            continue;
+        std::string const keyword = chunk_keyword(c);
+        std::string text;
+        if (keyword.empty() || found.count(keyword) || !text_chunk_text(c, keyword.size(), text))
+            continue;
+        found.emplace(keyword, std::move(text));
+    }
+    texts.swap(found);
+    return true;
+}
+
+bool MetadataHandler::WriteTexts(unsigned char const* data, std::size_t size, Texts const& texts,
+                                 std::vector<unsigned char>& out)
+{
+    mError.clear();
+    for (auto const& entry : texts) {
+        if (!keyword_allowed(entry.first))
+            return Fail("The text has no valid keyword.");
+        if (entry.second.size() > kMaxTextLength)
+            return Fail(kTextTooLong);
+    }
+    if (size > std::size_t(kMaxFileSize))
+        return Fail(kTooLarge);
+    std::vector<Chunk> chunks;
+    if (char const* const refused = split_chunks(data, size, chunks))
+        return Fail(refused);
+    if (!chunks.front().Is("IHDR"))
+        return Fail(kNotPng);
+
+    Bytes result(kSignature, kSignature + sizeof kSignature);
+    result.reserve(size + 64);
+    for (Chunk const& c : chunks) {
+        if (is_text_chunk(c) && texts.count(chunk_keyword(c)))
+            continue;
+        if (c.Is("IEND")) {
+            for (auto const& entry : texts)
+                append_text_chunk(result, entry.first, entry.second);
         }
         result.insert(result.end(), data + c.offset, data + c.offset + c.Size());
     }

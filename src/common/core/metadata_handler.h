@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,20 @@ public:
     // through a temporary file. Write leaves out alone when it refuses.
     bool Read(unsigned char const* data, std::size_t size);
     bool Write(unsigned char const* data, std::size_t size, char const* text, std::vector<unsigned char>& out);
+
+    // Texts of any PNG text chunk by keyword, as UTF-8: tEXt and zTXt (Latin-1,
+    // the second compressed) and iTXt (UTF-8, compressed or not).
+    using Texts = std::map<std::string, std::string>;
+    // The first chunk of each keyword counts; a text ends at a stray zero
+    // byte. A text chunk that is malformed, fails its CRC or inflates beyond
+    // kMaxTextLength is passed over, as a picture reader passes over a
+    // damaged ancillary chunk. False only when the file is refused.
+    bool ReadTexts(unsigned char const* data, std::size_t size, Texts& texts);
+    // The file with every text chunk of these keywords dropped and one chunk
+    // per entry added before IEND: tEXt for printable Latin-1 (line feeds
+    // allowed), else uncompressed iTXt. Keywords are 1 to 79 printable
+    // Latin-1 characters without leading, trailing or double spaces.
+    bool WriteTexts(unsigned char const* data, std::size_t size, Texts const& texts, std::vector<unsigned char>& out);
 
     // The comment segment at byte 20 of a JFIF file (FF D8, then an APP0
     // segment of length 16). Reading a file without one there gives the

@@ -152,6 +152,14 @@ TEST(ListModelDropSort, GetUniqueFileName)
     EXPECT_EQ(ListModelDropSort::GetUniqueFileName("Sunset", ".png", folder), "Sunset (3).png");
     EXPECT_EQ(ListModelDropSort::GetUniqueFileName("Sunset (4)", ".png", folder), "Sunset (5).png");
     EXPECT_EQ(ListModelDropSort::GetUniqueFileName("..", ".png", folder), "Color_palette.png");
+    // The file being replaced does not hold its own name.
+    EXPECT_EQ(ListModelDropSort::GetUniqueFileName("Sunset", ".png", folder, "sunset.png"), "Sunset.png");
+    // ... but not when another file holds it in another case.
+    write_file(folder + "/SUNSET.png", "x");
+    EXPECT_EQ(ListModelDropSort::GetUniqueFileName("Sunset", ".png", folder, "sunset.png"), "Sunset (3).png");
+    QFile::remove(folder + "/SUNSET.png");
+    EXPECT_EQ(ListModelDropSort::GetUniqueFileName("Sunset", ".png", folder, "Sunset (2).png"), "Sunset (2).png");
+    EXPECT_EQ(ListModelDropSort::GetUniqueFileName("Sunset", ".png", folder, "Other.png"), "Sunset (3).png");
 
     QString const longName(300, QLatin1Char('a'));
     EXPECT_EQ(ListModelDropSort::GetUniqueFileName(longName, ".png", folder), QString(240, QLatin1Char('a')) + ".png");

@@ -352,3 +352,182 @@ TEST(MetadataHandler, JpegCommentIsReadWrittenAndReplaced)
     EXPECT_FALSE(on_stream(path, "rb", [&](std::FILE* s) { return reader.ReadJpegComment(s); }));
     EXPECT_EQ(reader.GetText(), "short");
 }
+
+namespace {
+
+unsigned char const* bytes_of(QByteArray const& data)
+{
+    return reinterpret_cast<unsigned char const*>(data.constData());
+}
+
+// A zlib stream of the text (qCompress puts the length in front of one).
+QByteArray zlib(QByteArray const& text)
+{
+    return qCompress(text).mid(4);
+}
+
+// The picture with the given chunks put right before its IEND.
+QByteArray with_chunks(QByteArray const& chunks)
+{
+    QByteArray png = encoded(test_picture(), "PNG");
+    png.insert(png.size() - 12, chunks);
+    return png;
+}
+
+MetadataHandler::Texts read_texts(QByteArray const& png, bool* ok = nullptr)
+{
+    MetadataHandler handler;
+    MetadataHandler::Texts texts;
+    bool const read = handler.ReadTexts(bytes_of(png), std::size_t(png.size()), texts);
+    if (ok)
+        *ok = read;
+    else
+        EXPECT_TRUE(read) << handler.GetError();
+    return texts;
+}
+
+} // namespace
+
+TEST(MetadataHandlerTexts, WrittenTextsReadBackInTheKindTheirCharactersNeed)
+{
+    struct Case
+    {
+        std::string text;
+        char const* type;
+    };
+    std::vector<Case> const cases = {
+        {"Reds", "tEXt"},
+        {"#ff0000\n#00ff00\n", "tEXt"},
+        {"caf\xc3\xa9", "tEXt"},                      // Latin-1 é
+        {"#ff0000\tRed\n", "iTXt"},                    // a tab
+        {"\xe8\x89\xb2 \xe2\x82\xac", "iTXt"},          // beyond Latin-1
+        {"", "tEXt"},
+    };
+    for (auto const& c : cases) {
+        QByteArray const png = encoded(test_picture(), "PNG");
+        MetadataHandler handler;
+        std::vector<unsigned char> out;
+        ASSERT_TRUE(handler.WriteTexts(bytes_of(png), std::size_t(png.size()), {{"Colors", c.text}, {"Name", "N"}}, out))
+            << handler.GetError();
+        QByteArray const written(reinterpret_cast<char const*>(out.data()), int(out.size()));
+        QStringList const types = chunk_types(written);
+        EXPECT_EQ(types.last(), "IEND");
+        EXPECT_TRUE(types.contains(c.type)) << c.text;
+        MetadataHandler::Texts const texts = read_texts(written);
+        ASSERT_EQ(texts.size(), 2u) << c.text;
+        EXPECT_EQ(texts.at("Colors"), c.text);
+        EXPECT_EQ(texts.at("Name"), "N");
+        // The picture itself is untouched.
+        EXPECT_EQ(QImage::fromData(written, "PNG").convertToFormat(QImage::Format_ARGB32), test_picture());
+    }
+}
+
+TEST(MetadataHandlerTexts, RewritingReplacesTheTextsOfTheSameKeys)
+{
+    QByteArray const png = with_chunks(chunk("tEXt", QByteArray("Name\0Old", 8)) + chunk("tEXt", QByteArray("Other\0Kept", 10))
+                                       + chunk("zTXt", QByteArray("Name\0\0", 6) + zlib("Older")));
+    MetadataHandler handler;
+    std::vector<unsigned char> out;
+    ASSERT_TRUE(handler.WriteTexts(bytes_of(png), std::size_t(png.size()), {{"Name", "New"}}, out));
+    QByteArray const written(reinterpret_cast<char const*>(out.data()), int(out.size()));
+    MetadataHandler::Texts const texts = read_texts(written);
+    EXPECT_EQ(texts.at("Name"), "New");
+    EXPECT_EQ(texts.at("Other"), "Kept");
+    EXPECT_EQ(written.count("Name"), 1);
+}
+
+TEST(MetadataHandlerTexts, EveryKindOfTextChunkIsRead)
+{
+    struct Case
+    {
+        char const* what;
+        QByteArray chunks;
+        std::string text;
+    };
+    std::vector<Case> const cases = {
+        {"tEXt, Latin-1", chunk("tEXt", QByteArray("Name\0caf\xe9", 9)), "caf\xc3\xa9"},
+        {"zTXt", chunk("zTXt", QByteArray("Name\0\0", 6) + zlib("packed text")), "packed text"},
+        {"iTXt", chunk("iTXt", QByteArray("Name\0\0\0en\0Nom\0", 14) + "\xe2\x82\xac"), "\xe2\x82\xac"},
+        {"compressed iTXt", chunk("iTXt", QByteArray("Name\0\1\0\0\0", 9) + zlib("#ff0000\tRed\n")), "#ff0000\tRed\n"},
+        {"a stray zero ends the text", chunk("tEXt", QByteArray("Name\0ab\0cd", 10)), "ab"},
+        // The first readable one of a key counts.
+        {"first of two", chunk("tEXt", QByteArray("Name\0one", 8)) + chunk("tEXt", QByteArray("Name\0two", 8)), "one"},
+        {"a damaged one is passed over",
+         [] {
+             QByteArray bad = chunk("tEXt", QByteArray("Name\0bad", 8));
+             bad[bad.size() - 1] = char(bad[bad.size() - 1] ^ 1);
+             return bad + chunk("tEXt", QByteArray("Name\0good", 9));
+         }(),
+         "good"},
+    };
+    for (auto const& c : cases) {
+        MetadataHandler::Texts const texts = read_texts(with_chunks(c.chunks));
+        ASSERT_TRUE(texts.count("Name")) << c.what;
+        EXPECT_EQ(texts.at("Name"), c.text) << c.what;
+    }
+}
+
+TEST(MetadataHandlerTexts, HostileTextChunksArePassedOver)
+{
+    QByteArray bomb(int(MetadataHandler::kMaxTextLength) + 1, 'a');
+    struct Case
+    {
+        char const* what;
+        QByteArray chunks;
+    };
+    std::vector<Case> const cases = {
+        {"no keyword separator", chunk("tEXt", "Name")},
+        {"empty keyword", chunk("tEXt", QByteArray("\0text", 5))},
+        {"keyword too long", chunk("tEXt", QByteArray(80, 'k') + QByteArray("\0t", 2))},
+        {"inflates beyond the limit", chunk("zTXt", QByteArray("Name\0\0", 6) + zlib(bomb))},
+        {"text beyond the limit", chunk("tEXt", QByteArray("Name\0", 5) + bomb)},
+        {"damaged stream", chunk("zTXt", QByteArray("Name\0\0", 6) + zlib("packed text").left(6))},
+        {"unknown compression method", chunk("zTXt", QByteArray("Name\0\1", 6) + zlib("x"))},
+        {"iTXt without its fields", chunk("iTXt", QByteArray("Name\0\0\0", 7))},
+        {"iTXt with an unknown flag", chunk("iTXt", QByteArray("Name\0\2\0\0\0x", 10))},
+    };
+    for (auto const& c : cases) {
+        bool ok = false;
+        MetadataHandler::Texts const texts = read_texts(with_chunks(c.chunks), &ok);
+        EXPECT_TRUE(ok) << c.what;
+        EXPECT_EQ(texts.count("Name"), 0u) << c.what;
+    }
+    // A file cut inside a chunk is refused as a whole.
+    QByteArray cut = with_chunks(chunk("tEXt", QByteArray("Name\0text", 9)));
+    cut.chop(20);
+    bool ok = true;
+    read_texts(cut, &ok);
+    EXPECT_FALSE(ok);
+}
+
+TEST(MetadataHandlerTexts, BadKeywordsAndLongTextsAreNotWritten)
+{
+    QByteArray const png = encoded(test_picture(), "PNG");
+    std::vector<MetadataHandler::Texts> const refused = {
+        {{"", "x"}},
+        {{" Name", "x"}},
+        {{"Two  spaces", "x"}},
+        {{std::string(80, 'k'), "x"}},
+        {{"Tab\tkey", "x"}},
+        {{"Name", std::string(MetadataHandler::kMaxTextLength + 1, 'a')}},
+    };
+    for (auto const& texts : refused) {
+        MetadataHandler handler;
+        std::vector<unsigned char> out = {1, 2, 3};
+        EXPECT_FALSE(handler.WriteTexts(bytes_of(png), std::size_t(png.size()), texts, out)) << texts.begin()->first;
+        EXPECT_FALSE(handler.GetError().empty());
+        EXPECT_EQ(out.size(), 3u);
+    }
+}
+
+TEST(MetadataHandlerTexts, QtWrittenTextsAreRead)
+{
+    // Qt's writer picks compressed chunks for long texts and iTXt for a tab.
+    QString const colours = QString("#ff0000\tRed\n").repeated(20);
+    QImage image = test_picture();
+    image.setText("Name", "Reds");
+    image.setText("Colors", colours);
+    MetadataHandler::Texts const texts = read_texts(encoded(image, "PNG"));
+    EXPECT_EQ(texts.at("Name"), "Reds");
+    EXPECT_EQ(QString::fromStdString(texts.at("Colors")), colours);
+}
