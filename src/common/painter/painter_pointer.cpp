@@ -126,9 +126,12 @@ void Painter::UpdateBrushTargets()
         return;
     if (mpImageOneFrame)
         mpBrushManager->SetImageOneFrame(mpImageOneFrame.get());
-    // Until the Tindra tool is picked there is no frame of its own to keep.
+    // The Tindra brush never paints through the shared frame; until its
+    // tool is picked it has none.
     if (mpImageOneFrameTindra)
         PrepareImageOneFrameTindra();
+    else if (mpBrushTindra)
+        mpBrushTindra->SetImageOneFrame(nullptr);
     auto* const layer = mpLayerManager ? dynamic_cast<LayerBitmap*>(mpLayerManager->GetCurrentLayer()) : nullptr;
     if (layer)
         mpBrushManager->SetImage(layer->mpImage);

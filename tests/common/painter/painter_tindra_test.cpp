@@ -4,6 +4,7 @@
 #include "common/painter/editors/editor_path_paint_params.h"
 #include "common/painter/images/image_one_frame_tindra.h"
 #include "common/painter/layers/canvas.h"
+#include "common/painter/tools/brush_pick_color.h"
 #include "common/painter/tools/brush_tindra.h"
 #include "common/painter/tools/tool_manager.h"
 #include "common/core/gradient.h"
@@ -37,10 +38,14 @@ TEST(PainterTindra, ItsFrameIsMadeOnFirstUseAndFollowsTheCanvas)
         EXPECT_EQ(brush->mpPalette, p->GetPalette());
         EXPECT_EQ(brush->mpLayerManager, p->GetLayerManager());
 
-        // Other tools and layer switches leave it unmade.
+        // Other tools and layer switches leave it unmade, and the frame the
+        // other brushes share is not handed to the Tindra brush.
+        p->mpImageOneFrame = std::make_unique<ImageOneFrameTindra>(120, 80);
         select_from_code(*p, ToolId::PICK_COLOR);
         p->UpdateBrushTargets();
         EXPECT_EQ(p->mpImageOneFrameTindra, nullptr);
+        EXPECT_EQ(p->GetBrushPickColor()->mpImageOneFrame, p->mpImageOneFrame.get());
+        EXPECT_EQ(brush->mpImageOneFrame, nullptr);
 
         select_from_code(*p, ToolId::TINDRA);
         EXPECT_EQ(p->GetBrushManager()->mpActiveBrush.load(), static_cast<Brush*>(brush));
@@ -58,6 +63,7 @@ TEST(PainterTindra, ItsFrameIsMadeOnFirstUseAndFollowsTheCanvas)
         EXPECT_EQ(frame->mHeight, 60);
         EXPECT_EQ(brush->mpImageOneFrame, frame);
         EXPECT_EQ(p->PrepareImageOneFrameTindra(), frame);
+        EXPECT_NE(p->mpImageOneFrame.get(), frame);
 
         // A stroke released before its first step ends at that step.
         ToolManager* const tools = p->GetBrushManager();
