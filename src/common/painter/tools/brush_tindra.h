@@ -27,8 +27,10 @@ class Palette;
 class BrushTindra : public Brush
 {
 public:
-    using ModeParameters = std::map<StringsMouseFollowMode::Enum, std::unique_ptr<Parameters<BrushTindraParameterIds::Enum>>>;
-    using ModeStringsParameters = std::map<StringsMouseFollowMode::Enum, std::unique_ptr<Parameters<StringsParameterIds::Enum>>>;
+    using ModeParameters =
+        std::map<StringsMouseFollowMode::Enum, std::unique_ptr<Parameters<BrushTindraParameterIds::Enum>>>;
+    using ModeStringsParameters =
+        std::map<StringsMouseFollowMode::Enum, std::unique_ptr<Parameters<StringsParameterIds::Enum>>>;
 
     // The fade table's room; a fade step too small to reach 1 within it
     // ends the table at 1 on its last entry.

@@ -339,7 +339,9 @@ TEST(BrushTindra, SizeKeysStepTheParticleCountWithinItsRange)
         int from;
         bool up;
         int to;
-    } const cases[] = {{10, true, 12}, {10, false, 8}, {1, false, 1}, {280, true, 300}, {300, true, 300}, {2, false, 1}};
+    } const cases[] = {
+        {10, true, 12}, {10, false, 8}, {1, false, 1}, {280, true, 300}, {300, true, 300}, {2, false, 1},
+    };
     for (Case const& c : cases) {
         BrushTindra brush;
         ParameterInt* const partNum = brush.mStrings.mStringsParameters.GetInt(S::PART_NUM);
