@@ -258,17 +258,28 @@ bool BrushPreset::ReadParameterBlock(QStringList const& fields, int& index, Brus
         if (!is_block_key(key))
             return false;
     }
+    // The follow mode goes first: switching it loads that mode's own values,
+    // which the rest of the block and the default below then override.
+    auto const apply = [&](bool modeOnly) {
+        int i = index;
+        while (i < count) {
+            QString const& key = fields[i++];
+            if (is_marker(key))
+                continue;
+            // A key without a value at the very end is passed over.
+            if (i >= count)
+                break;
+            char const code = key[0].toLatin1();
+            unsigned const value = number(fields[i++]);
+            if ((code == 'A') == modeOnly)
+                apply_block_value(brush, code, value);
+        }
+        return i;
+    };
+    apply(true);
     // A block without "O" leaves anti-aliasing off.
     set_flag(brush->mParameters.GetBool(BrushIds::USE_ANTI_ALIASING), false);
-    while (index < count) {
-        QString const& key = fields[index++];
-        if (is_marker(key))
-            continue;
-        // A key without a value at the very end is passed over.
-        if (index >= count)
-            break;
-        apply_block_value(brush, key[0].toLatin1(), number(fields[index++]));
-    }
+    index = apply(false);
     return true;
 }
 

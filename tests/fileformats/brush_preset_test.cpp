@@ -313,6 +313,10 @@ TEST(BrushPreset, RecordsAreAcceptedOrRefusedWhole)
         {"lower-case key", head + "|b|5", false, true, {}, 77, 3},
         {"key without value at the end", head + "|B|6|K", true, true, rgb(10, 20, 30), 6, 1},
         {"repeated key, last wins", head + "|B|6|B|8", true, true, rgb(10, 20, 30), 8, 1},
+        // The follow mode loads its own values first; the block's own win.
+        {"mode 1 without O", head + "|A|1|B|5", true, true, rgb(10, 20, 30), 5, 1},
+        {"mode 2 after the count", head + "|B|6|A|2", true, true, rgb(10, 20, 30), 6, 1},
+        {"mode 1 alone", head + "|A|1", true, true, rgb(10, 20, 30), 50, 1},
         {"channel 300", "V|150|C|300|20|30|P|50|S|1|BRU", true, true, rgb(44, 20, 30), 77, 1},
         {"blend code above 3", "V|150|C|10|20|30|P|50|S|7|BRU", true, true, rgb(10, 20, 30), 77, 0},
         {"blend code 0 is mode 2", "V|150|C|10|20|30|P|50|S|0|BRU", true, true, rgb(10, 20, 30), 77, 2},

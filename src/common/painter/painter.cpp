@@ -7,6 +7,7 @@
 
 #include "common/painter/images/image.h"
 #include "common/painter/images/image_one_frame.h"
+#include "common/painter/images/image_one_frame_tindra.h"
 #include "common/painter/images/palette.h"
 #include "common/painter/layers/canvas.h"
 #include "common/painter/layers/layer_manager.h"
@@ -15,6 +16,7 @@
 #include "common/painter/tools/brush_fill.h"
 #include "common/painter/tools/brush_pick_color.h"
 #include "common/painter/tools/brush_simple.h"
+#include "common/painter/tools/brush_tindra.h"
 #include "common/painter/tools/mouse_pos_buffer.h"
 #include "common/painter/tools/tool_manager.h"
 #include "common/painter/tools/tool_transform.h"

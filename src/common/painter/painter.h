@@ -29,6 +29,7 @@ class BrushEraser;
 class BrushFill;
 class BrushPickColor;
 class BrushSimple;
+class BrushTindra;
 class Canvas;
 class Fader;
 class Fluid;
@@ -37,6 +38,7 @@ class GLWidget;
 class GuiNewBrushIcon;
 class Image;
 class ImageOneFrame;
+class ImageOneFrameTindra;
 class LayerManager;
 class MousePosBuffer;
 class MouseRecorder;
@@ -112,6 +114,7 @@ public:
     BrushManagerAquarelle* GetBrushManagerAquarelle() const;
     BrushEraser* GetBrushEraser() override { return mpBrushEraser.get(); }
     BrushSimple* GetBrushSimple() override { return mpBrushSimple.get(); }
+    BrushTindra* GetBrushTindra() override { return mpBrushTindra.get(); }
     BrushFill* GetBrushFill() override { return mpBrushFill.get(); }
     BrushPickColor* GetBrushPickColor() override { return mpBrushPickColor.get(); }
     ToolTransform* GetToolTransform() override { return mpToolTransform.get(); }
@@ -224,6 +227,9 @@ public:
     void UpdateCanDraw();
     // Gives the brushes their frame and the current bitmap layer's image.
     void UpdateBrushTargets();
+    // The Tindra brush's frame of the canvas size, made on first use and
+    // handed to the brush; null without a canvas or a Tindra brush.
+    ImageOneFrameTindra* PrepareImageOneFrameTindra();
     // Any thread: ends any stroke at once and closes its action.
     void FinishDrawing();
     // The local copy of the wet planes around a press point.
@@ -299,10 +305,18 @@ public:
     Clock::time_point mLastFrameTime;
     QMutexLog mMainLoopMutex{"MainLoopMutex", QMutex::Recursive};
     Renderer* mpRenderer = nullptr;
+    // The frame every brush accumulates in (the float frame), handed to
+    // all of them by the tool manager. The Tindra brush composes through a
+    // coverage frame of its own instead: UpdateBrushTargets hands it
+    // mpImageOneFrameTindra, of the canvas size and bound to mpPalette,
+    // made only once the Tindra tool is first selected or used (its lists
+    // are large) and resized with the canvas from then on.
     std::unique_ptr<ImageOneFrame> mpImageOneFrame;
+    std::unique_ptr<ImageOneFrameTindra> mpImageOneFrameTindra;
     std::unique_ptr<BrushEraser> mpBrushEraser;
     std::unique_ptr<BrushSimple> mpBrushSimple;
     std::unique_ptr<BrushFill> mpBrushFill;
+    std::unique_ptr<BrushTindra> mpBrushTindra;
     std::unique_ptr<BrushPickColor> mpBrushPickColor;
     std::unique_ptr<ToolTransform> mpToolTransform;
     std::unique_ptr<Palette> mpPalette;

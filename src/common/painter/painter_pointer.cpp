@@ -3,11 +3,13 @@
 #include "common/painter/editors/editor.h"
 #include "common/painter/editors/editor_path.h"
 #include "common/painter/images/image_one_frame.h"
+#include "common/painter/images/image_one_frame_tindra.h"
 #include "common/painter/images/palette.h"
 #include "common/painter/layers/canvas.h"
 #include "common/painter/layers/layer_bitmap.h"
 #include "common/painter/layers/layer_manager.h"
 #include "common/painter/tools/brush.h"
+#include "common/painter/tools/brush_tindra.h"
 #include "common/painter/tools/tool_manager.h"
 #include "common/core/color_qt.h"
 #include "debug/statistics_bunch.h"
@@ -124,9 +126,29 @@ void Painter::UpdateBrushTargets()
         return;
     if (mpImageOneFrame)
         mpBrushManager->SetImageOneFrame(mpImageOneFrame.get());
+    // The Tindra brush never paints through the shared frame; until its
+    // tool is picked it has none.
+    if (mpImageOneFrameTindra)
+        PrepareImageOneFrameTindra();
+    else if (mpBrushTindra)
+        mpBrushTindra->SetImageOneFrame(nullptr);
     auto* const layer = mpLayerManager ? dynamic_cast<LayerBitmap*>(mpLayerManager->GetCurrentLayer()) : nullptr;
     if (layer)
         mpBrushManager->SetImage(layer->mpImage);
+}
+
+ImageOneFrameTindra* Painter::PrepareImageOneFrameTindra()
+{
+    if (!mpBrushTindra || !mpCanvas)
+        return nullptr;
+    int const width = mpCanvas->GetWidth();
+    int const height = mpCanvas->GetHeight();
+    if (!mpImageOneFrameTindra)
+        mpImageOneFrameTindra = std::make_unique<ImageOneFrameTindra>(width, height, mpPalette.get());
+    else if (mpImageOneFrameTindra->mWidth != width || mpImageOneFrameTindra->mHeight != height)
+        mpImageOneFrameTindra->Resize(width, height);
+    mpBrushTindra->SetImageOneFrame(mpImageOneFrameTindra.get());
+    return mpImageOneFrameTindra.get();
 }
 
 void Painter::FinishDrawing()

@@ -16,6 +16,7 @@
 #include "common/painter/layers/canvas.h"
 #include "common/painter/layers/layer_manager.h"
 #include "common/painter/tools/brush_pick_color.h"
+#include "common/painter/tools/brush_tindra.h"
 #include "common/painter/tools/mouse_pos_buffer.h"
 #include "common/painter/tools/tool_manager.h"
 #include "common/painter/tools/tool_transform.h"
@@ -223,6 +224,16 @@ void Painter::SetupPainterCore_Brushes()
         },
         true);
     mpBrushManager->AddTool(ToolId::PICK_COLOR, mpBrushPickColor.get());
+    // Reached from code only (stroke undo, presets, tests): no button picks it.
+    mpBrushTindra = std::make_unique<BrushTindra>(&mMouse, width, height, mpPalette.get(), mpLayerManager.get());
+    mpBrushManager->AddTool(ToolId::TINDRA, mpBrushTindra.get());
+    mpBrushManager->AddToolActivatedCallback(
+        painterThread,
+        [this](ToolId::Enum id) {
+            if (id == ToolId::TINDRA)
+                PrepareImageOneFrameTindra();
+        },
+        false);
     mpToolTransform = std::make_unique<ToolTransform>(mpTransformToolWidget);
     mpBrushManager->AddTool(ToolId::TRANSFORM, mpToolTransform.get());
 

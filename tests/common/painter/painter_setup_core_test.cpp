@@ -10,6 +10,7 @@
 #include "brushes/brush_aquarelle_wet.h"
 #include "common/painter/layers/layer_bitmap.h"
 #include "common/painter/tools/brush_pick_color.h"
+#include "common/painter/tools/brush_tindra.h"
 #include "common/painter/tools/tool_transform.h"
 #include "common/painter/tools/mouse_pos_buffer.h"
 #include "common/painter/viewport/viewport.h"
@@ -90,7 +91,13 @@ TEST(PainterCoreSetUp, OnThePainterThreadBuildsTheCoreTimerToolsAndAnnouncesInOr
         ASSERT_NE(wet, nullptr);
         ASSERT_NE(wet->mpSmudge, nullptr);
         EXPECT_EQ(static_cast<Tool*>(wet->mpSmudge), tools->GetTool(ToolId::AQUARELLE_SMUDGE));
-        for (ToolId::Enum id : {ToolId::ERASER, ToolId::TINDRA, ToolId::FILL, ToolId::CORONA, ToolId::SIMPLE})
+        // The Tindra brush is there for the code that asks for it; its frame
+        // waits until the tool is used.
+        ASSERT_NE(p->GetBrushTindra(), nullptr);
+        EXPECT_EQ(tools->GetTool(ToolId::TINDRA), static_cast<Tool*>(p->GetBrushTindra()));
+        EXPECT_EQ(p->mpImageOneFrameTindra, nullptr);
+        EXPECT_EQ(p->GetBrushTindra()->mpImageOneFrame, nullptr);
+        for (ToolId::Enum id : {ToolId::ERASER, ToolId::FILL, ToolId::CORONA, ToolId::SIMPLE})
             EXPECT_EQ(tools->GetTool(id), nullptr) << id;
         EXPECT_EQ(tools->mSelectedId.load(), ToolId::AQUARELLE_PAINT_WATERCOLOR);
 

@@ -11,6 +11,9 @@ void take_clones(Parameters<Ids>& target, Parameters<Ids>& source)
         return;
     source.ForEachParameter([&](Ids id, Parameter* parameter) {
         Parameter* const clone = parameter->Clone();
+        // An enum clone shares the source's listeners: they must not hear
+        // the clone settle its last reported value.
+        clone->ClearOnChangeCallbacks();
         target.AddParameter(id, clone);
         clone->OnChange();
     });

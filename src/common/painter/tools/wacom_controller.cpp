@@ -5,6 +5,7 @@
 #include "common/painter/tools/brush.h"
 #include "common/painter/tools/brush_eraser.h"
 #include "common/painter/tools/brush_simple.h"
+#include "common/painter/tools/brush_tindra.h"
 #include "common/painter/tools/painter_interface.h"
 #include "common/painter/tools/tool_manager.h"
 #include "parameters/scoped_guard.h"
@@ -19,6 +20,13 @@ std::vector<SimpleIds::Enum> const kSimpleIds = {SimpleIds::OPACITY, SimpleIds::
                                                  SimpleIds::STEP};
 std::vector<EraserIds::Enum> const kEraserIds = {EraserIds::OPACITY, EraserIds::SIZE, EraserIds::HARDNESS,
                                                  EraserIds::STEP};
+// The Tindra brush's own parameter, then those of its strings, in the
+// order they are driven.
+std::vector<BrushTindraParameterIds::Enum> const kTindraIds = {BrushTindraParameterIds::OPACITY};
+std::vector<StringsParameterIds::Enum> const kTindraStringsIds = {
+    StringsParameterIds::PART_NUM, StringsParameterIds::VEL_INF, StringsParameterIds::SLOW_1,
+    StringsParameterIds::MASS_1,   StringsParameterIds::MASS_2,  StringsParameterIds::DIST_Z,
+    StringsParameterIds::RANDD};
 
 } // namespace
 
@@ -60,6 +68,14 @@ void WacomController::LoadSettings()
     }
     if (!mpPainter)
         return;
+    if (BrushTindra* const tindra = mpPainter->GetBrushTindra()) {
+        for (auto const id : kTindraIds)
+            LoadAmount(tindra->mParameters.GetFloat(id)->mName);
+        for (auto const id : kTindraStringsIds) {
+            if (Parameter* const parameter = tindra->mStrings.mStringsParameters.GetParameter(id))
+                LoadAmount(parameter->mName);
+        }
+    }
     LoadBrush(mpPainter->GetBrushSimple(), kSimpleIds);
     LoadBrush(mpPainter->GetBrushEraser(), kEraserIds);
 }
@@ -83,6 +99,10 @@ void WacomController::ApplyPressure(float pressure)
         if (BrushEraser* const brush = mpPainter->GetBrushEraser())
             ApplyPressure_Brush(pressure, brush, kEraserIds);
         break;
+    case ToolId::TINDRA:
+        if (BrushTindra* const brush = mpPainter->GetBrushTindra())
+            ApplyPressure_Tindra(pressure, brush);
+        break;
     case ToolId::AQUARELLE_PAINT_WATERCOLOR:
     case ToolId::AQUARELLE_PAINT_ACRYLIC:
     case ToolId::AQUARELLE_PAINT_INK:
@@ -100,6 +120,41 @@ void WacomController::ApplyPressure(float pressure)
         break;
     default:
         break;
+    }
+}
+
+void WacomController::ApplyPressure_Tindra(float pressure, BrushTindra* brush) const
+{
+    // The brush is not handed the pressure itself: its stroke-start values
+    // plus the amounts are all it paints with.
+    if (brush->mStrokeParameters.Count() == 0)
+        brush->StoreStrokeParameters();
+    for (auto const id : kTindraIds)
+        ApplyPressureToParameter(brush->mStrokeParameters.GetParameter(id), brush->mParameters.GetParameter(id),
+                                 pressure);
+    Parameters<StringsParameterIds::Enum>& strings = brush->mStrings.mStringsParameters;
+    for (auto const id : kTindraStringsIds)
+        ApplyPressureToParameter(brush->mStrokeStringsParameters.GetParameter(id), strings.GetParameter(id), pressure);
+}
+
+void WacomController::ApplyPressureToParameter(Parameter* snapshot, Parameter* target, float pressure) const
+{
+    if (!snapshot || !target)
+        return;
+    int const amount = int(GetPressureFactor(target->mName));
+    if (amount == 0)
+        return;
+    if (target->mType == ParameterType::FLOAT) {
+        auto* const from = dynamic_cast<ParameterFloat*>(snapshot);
+        auto* const to = dynamic_cast<ParameterFloat*>(target);
+        // Unrounded, like the other brushes: a 0..1 range would snap to its ends.
+        if (from && to)
+            to->SetInputValue(from->GetInputValueWithoutRounding() + float(amount) * pressure);
+    } else if (target->mType == ParameterType::INT) {
+        auto* const from = dynamic_cast<ParameterInt*>(snapshot);
+        auto* const to = dynamic_cast<ParameterInt*>(target);
+        if (from && to)
+            to->SetInputValue(int(float(amount) * pressure + float(from->GetInputValue())));
     }
 }
 

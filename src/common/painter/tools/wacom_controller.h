@@ -10,6 +10,7 @@
 
 #include "parameters/parameters.h"
 
+class BrushTindra;
 class PainterInterface;
 class QTabletEvent;
 
@@ -81,6 +82,12 @@ public:
     std::atomic<bool> mUsePressure{true};
 
 private:
+    // The Tindra brush: OPACITY and seven strings parameters from its
+    // stroke-start snapshot (taken first when empty).
+    void ApplyPressure_Tindra(float pressure, BrushTindra* brush) const;
+    // The target becomes the snapshot's input value plus amount x pressure;
+    // nothing for an amount of 0 or a type other than a number.
+    void ApplyPressureToParameter(Parameter* snapshot, Parameter* target, float pressure) const;
     template <class B, class Ids>
     void LoadBrush(B* brush, std::vector<Ids> const& ids);
     void LoadAmount(std::string const& name);

@@ -6,6 +6,7 @@
 
 #include "common/painter/tools/brush_eraser.h"
 #include "common/painter/tools/brush_simple.h"
+#include "common/painter/tools/brush_tindra.h"
 #include "common/painter/tools/mouse.h"
 #include "common/painter/tools/tool_manager.h"
 #include "fake_painter.h"
@@ -23,9 +24,11 @@ public:
     TabletPainter()
         : simple(&mouse, 64, 64, &mPalette)
         , eraser(&mouse, 64, 64)
+        , tindra(&mouse, 64, 64, &mPalette)
         , manager(this)
     {
         manager.AddTool(ToolId::SIMPLE, &simple);
+        manager.AddTool(ToolId::TINDRA, &tindra);
         manager.AddTool(ToolId::ERASER, &eraser);
         manager.AddTool(ToolId::AQUARELLE_PAINT_WATERCOLOR, &watercolour);
         manager.AddTool(ToolId::FILL, &fill);
@@ -33,6 +36,7 @@ public:
 
     BrushSimple* GetBrushSimple() override { return &simple; }
     BrushEraser* GetBrushEraser() override { return &eraser; }
+    BrushTindra* GetBrushTindra() override { return &tindra; }
     ToolManager* GetBrushManager() override { return &manager; }
     bool IsArtworkInitialized() const override { return artwork; }
     void SetStrokeRepaintEnabled(bool enable) override
@@ -58,6 +62,7 @@ public:
     Mouse mouse;
     BrushSimple simple;
     BrushEraser eraser;
+    BrushTindra tindra;
     FakeBrush watercolour{ToolId::AQUARELLE_PAINT_WATERCOLOR};
     FakeBrush fill{ToolId::FILL};
     ToolManager manager;
@@ -126,6 +131,49 @@ TEST_F(WacomControllerTest, TabletPressureFollowsTheFactorTable)
     }
     EXPECT_EQ(painter.repaintSteps, 0);
     EXPECT_TRUE(painter.sawDisabled);
+}
+
+TEST_F(WacomControllerTest, TindraPressureDrivesItsOpacityAndStringsFromTheStrokeStart)
+{
+    using B = BrushTindraParameterIds::Enum;
+    using S = StringsParameterIds::Enum;
+    // Defaults: OPACITY 100, MASS_1 and MASS_2 70, DIST_Z and RANDD 100,
+    // the others 0.
+    store("val_StringsParameterIds::PART_NUM", 10);
+    store("val_BrushTindraParameterIds::OPACITY", 1);
+    TabletPainter painter;
+    WacomController wacom(&painter);
+    EXPECT_FLOAT_EQ(wacom.GetPressureFactor("StringsParameterIds::MASS_1"), 70.0f);
+    EXPECT_FLOAT_EQ(wacom.GetPressureFactor("StringsParameterIds::VEL_INF"), 0.0f);
+    EXPECT_FLOAT_EQ(wacom.GetPressureFactor("StringsParameterIds::PART_NUM"), 10.0f);
+
+    painter.Select(ToolId::TINDRA);
+    BrushTindra& brush = painter.tindra;
+    Parameters<S>& strings = brush.mStrings.mStringsParameters;
+    ASSERT_EQ(brush.mStrokeParameters.Count(), 0u);
+    struct Row
+    {
+        float pressure;
+        float opacity;
+        int partNum;
+        float mass1;
+        float randd;
+    };
+    // From the values at the first call (opacity 0.3, 100 particles, mass
+    // 50, no random term), never compounding, clamped to the ranges.
+    for (Row const row : {Row{0.5f, 0.8f, 105, 85, 50}, Row{1.0f, 1.0f, 110, 120, 100}, Row{0.0f, 0.3f, 100, 50, 0}}) {
+        SCOPED_TRACE(row.pressure);
+        wacom.ApplyPressure(row.pressure);
+        EXPECT_FLOAT_EQ(brush.mParameters.GetFloat(B::OPACITY)->mValue, row.opacity);
+        EXPECT_EQ(strings.GetInt(S::PART_NUM)->mValue, row.partNum);
+        EXPECT_FLOAT_EQ(strings.GetFloat(S::MASS_1)->mValue, row.mass1);
+        EXPECT_FLOAT_EQ(strings.GetFloat(S::RANDD)->mValue, row.randd);
+        EXPECT_FLOAT_EQ(strings.GetFloat(S::VEL_INF)->mValue, 0.2f);
+        // The brush itself is not handed the raw pressure.
+        EXPECT_FLOAT_EQ(brush.GetPressure(), 0.0f);
+    }
+    EXPECT_EQ(brush.mStrokeParameters.Count(), brush.mParameters.Count());
+    EXPECT_EQ(painter.repaintSteps, 0);
 }
 
 TEST_F(WacomControllerTest, StoredAmountsAndSwitchesChangeTheMapping)

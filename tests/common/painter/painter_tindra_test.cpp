@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include "common/painter/editors/affine_transform.h"
+#include "common/painter/editors/editor_path_paint_params.h"
+#include "common/painter/images/image_one_frame_tindra.h"
+#include "common/painter/layers/canvas.h"
+#include "common/painter/tools/brush_pick_color.h"
+#include "common/painter/tools/brush_tindra.h"
+#include "common/painter/tools/tool_manager.h"
+#include "common/core/gradient.h"
+#include "headless_painter.h"
+
+// The Tindra brush inside the painter as the core set-up builds it: picked
+// from code only, with a frame of its own made on first use.
+
+namespace {
+
+using B = BrushTindraParameterIds::Enum;
+using S = StringsParameterIds::Enum;
+
+void select_from_code(TestPainter& p, ToolId::Enum id)
+{
+    p.GetBrushManager()->SelectBrush(id);
+    p.ProcessEventsBuffer(false);
+}
+
+} // namespace
+
+TEST(PainterTindra, ItsFrameIsMadeOnFirstUseAndFollowsTheCanvas)
+{
+    HeadlessPainter headless;
+    TestPainter* const p = headless.painter();
+    headless.Run([p] {
+        p->SetupPainterCore(120, 80);
+        p->StopPeriodicUpdate();
+        BrushTindra* const brush = p->GetBrushTindra();
+        ASSERT_NE(brush, nullptr);
+        EXPECT_EQ(brush->mpPalette, p->GetPalette());
+        EXPECT_EQ(brush->mpLayerManager, p->GetLayerManager());
+
+        // Other tools and layer switches leave it unmade, and the frame the
+        // other brushes share is not handed to the Tindra brush.
+        p->mpImageOneFrame = std::make_unique<ImageOneFrameTindra>(120, 80);
+        select_from_code(*p, ToolId::PICK_COLOR);
+        p->UpdateBrushTargets();
+        EXPECT_EQ(p->mpImageOneFrameTindra, nullptr);
+        EXPECT_EQ(p->GetBrushPickColor()->mpImageOneFrame, p->mpImageOneFrame.get());
+        EXPECT_EQ(brush->mpImageOneFrame, nullptr);
+
+        select_from_code(*p, ToolId::TINDRA);
+        EXPECT_EQ(p->GetBrushManager()->mpActiveBrush.load(), static_cast<Brush*>(brush));
+        ImageOneFrameTindra* const frame = p->mpImageOneFrameTindra.get();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->mWidth, 120);
+        EXPECT_EQ(frame->mHeight, 80);
+        EXPECT_EQ(frame->mpPalette, p->GetPalette());
+        EXPECT_EQ(brush->mpImageOneFrame, frame);
+
+        // A new artwork of another size: the same frame, resized, still the brush's.
+        p->SetupNewArtwork(150, 60, [] {}, false);
+        EXPECT_EQ(p->mpImageOneFrameTindra.get(), frame);
+        EXPECT_EQ(frame->mWidth, 150);
+        EXPECT_EQ(frame->mHeight, 60);
+        EXPECT_EQ(brush->mpImageOneFrame, frame);
+        EXPECT_EQ(p->PrepareImageOneFrameTindra(), frame);
+        EXPECT_NE(p->mpImageOneFrame.get(), frame);
+
+        // A stroke released before its first step ends at that step.
+        ToolManager* const tools = p->GetBrushManager();
+        AffineTransformMapper const view;
+        ASSERT_TRUE(tools->StartDrawing(view));
+        tools->StopDrawing();
+        EXPECT_TRUE(brush->IsDrawing());
+        tools->Update(view);
+        EXPECT_FALSE(brush->IsDrawing());
+    });
+}
+
+TEST(PainterTindra, StoredStrokeSettingsReachThePaintersBrush)
+{
+    // What undoing a vector stroke does: pick the brush from code, then load
+    // the stroke's settings into it.
+    HeadlessPainter headless;
+    TestPainter* const p = headless.painter();
+    headless.Run([p] {
+        p->SetupPainterCore(64, 48);
+        p->StopPeriodicUpdate();
+        QColor seen;
+        p->mSetBasicColorFunc = [&seen](QColor const& c) { seen = c; };
+
+        BrushTindra stored;
+        stored.mParameters.GetFloat(B::FADE)->SetOutputValue(6.0f);
+        stored.mStrings.mStringsParameters.GetInt(S::PART_NUM)->SetOutputValue(42);
+        stored.mStrings.mStringsParameters.GetEnum(S::MOUSE_FOLLOW_MODE)->mValue = StringsMouseFollowMode::HEAD;
+        EditorPathPaintParams params;
+        Gradient const gradient(QColor(1, 2, 3));
+        params.Init(&stored.mParameters, &stored.mStrings.mStringsParameters, &gradient, QColor(9, 8, 7), false);
+
+        select_from_code(*p, ToolId::TINDRA);
+        params.ApplyToPainter(p);
+        BrushTindra* const brush = p->GetBrushTindra();
+        EXPECT_EQ(brush->mFade, 6.0f);
+        EXPECT_EQ(brush->mStrings.mPartNum, 42);
+        EXPECT_EQ(brush->mStrings.mMouseFollowMode, StringsMouseFollowMode::HEAD);
+        EXPECT_EQ(seen, QColor(9, 8, 7));
+        EXPECT_TRUE(p->IsStrokeRepaintEnabled());
+
+        // The mode switch ran before the stroke's values came: going back
+        // to mode 0 gives the user's values, not the stroke's.
+        ParameterEnum* const mode = brush->mStrings.mStringsParameters.GetEnum(S::MOUSE_FOLLOW_MODE);
+        mode->mValue = StringsMouseFollowMode::FREE;
+        mode->OnChange();
+        EXPECT_EQ(brush->mStrings.mStringsParameters.GetInt(S::PART_NUM)->mValue, 100);
+        EXPECT_EQ(brush->mParameters.GetFloat(B::FADE)->mValue, 1.0f);
+    });
+}
