@@ -5,7 +5,8 @@
 // of the pass that closes the stroke into its undo step and refreshes the
 // snapshot ("timer_main_loop_part231"), beside its bound measured in the same
 // run: copying the bytes of the step's box once (49 a cell, what the snapshot
-// must take from the engine), with the painter's team and with one thread.
+// must take from the engine), with the painter's team (the better of plain
+// and streamed stores) and with one thread.
 // After each stroke, once its record is complete (compressed on the worker),
 // the process's resident memory is read from /proc/self/statm, so the growth
 // of the undo history per stroke shows; the first large commit also makes
@@ -32,8 +33,13 @@
 
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -90,7 +96,28 @@ void push_release(Painter& p, Coord2d<float> at)
     p.PushToEventsBuffer(EventsBuffer::Event(3, [&p, at] { p.MouseRelease(at, Mouse::LEFT_BUTTON); }));
 }
 
-// The best of three copies of bytes, on the team or on one thread.
+#if defined(__SSE2__)
+// A copy whose stores skip the caches, as the commit's: the least traffic a
+// copy of bytes that nothing reads soon can cost.
+void streamed_copy(char* to, char const* from, std::size_t bytes)
+{
+    std::size_t const head = std::min(bytes, (16 - (reinterpret_cast<std::uintptr_t>(to) & 15)) & 15);
+    std::memcpy(to, from, head);
+    std::size_t const vectors = (bytes - head) / 16;
+    for (std::size_t i = 0; i < vectors; ++i)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + head) + i,
+                         _mm_loadu_si128(reinterpret_cast<__m128i const*>(from + head) + i));
+    std::size_t const done = head + vectors * 16;
+    std::memcpy(to + done, from + done, bytes - done);
+    _mm_sfence();
+}
+#else
+void streamed_copy(char* to, char const* from, std::size_t bytes) { std::memcpy(to, from, bytes); }
+#endif
+
+// The best of three copies of bytes, on the team (the better of plain and
+// streamed copies, blocks taken by whichever thread is free) or on one
+// thread (plain).
 double copy_ms(std::size_t bytes, bool team)
 {
     static std::vector<char> from, to;
@@ -101,14 +128,20 @@ double copy_ms(std::size_t bytes, bool team)
     double best = 1e9;
     int const blocks = 256;
     std::size_t const block = (bytes + blocks - 1) / blocks;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 6; ++round) {
+        bool const streamed = round % 2 == 1;
         best = std::min(best, bench::timed_ms([&] {
             if (team) {
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(dynamic, 1)
                 for (int b = 0; b < blocks; ++b) {
                     std::size_t const at = std::size_t(b) * block;
-                    if (at < bytes)
-                        std::memcpy(to.data() + at, from.data() + at, std::min(block, bytes - at));
+                    if (at >= bytes)
+                        continue;
+                    std::size_t const n = std::min(block, bytes - at);
+                    if (streamed)
+                        streamed_copy(to.data() + at, from.data() + at, n);
+                    else
+                        std::memcpy(to.data() + at, from.data() + at, n);
                 }
             } else {
                 std::memcpy(to.data(), from.data(), bytes);
@@ -242,7 +275,8 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
 
     std::printf("\nStroke commits on a %d x %d sheet wetted all over, %d strokes of %d moves, %d idle passes between;\n"
-                "bound = one copy of the box's 49 bytes a cell on the team (%d threads), and on one thread\n",
+                "bound = one copy of the box's 49 bytes a cell on the team (%d threads, plain or streamed stores), and on one"
+                " thread (plain)\n",
                 kSize, kSize, kStrokes, kMoves, kIdlePasses, bench::all_threads());
     std::printf("%-7s %-22s %10s %10s %8s %10s %8s %10s %12s %10s\n", "stroke", "box (cells)", "commit ms", "bound ms",
                 "x bound", "1 thread", "<= 16", "record MB", "resident MB", "growth MB");

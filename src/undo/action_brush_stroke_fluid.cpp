@@ -1,6 +1,8 @@
 #include "undo/action_brush_stroke_fluid.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <new>
@@ -20,6 +22,10 @@
 #include "parameters/singleton.h"
 #include "undo/action_brush_stroke_fluid_compressed.h"
 #include "undo/memory_manager.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -77,14 +83,131 @@ bool mostly_grid(BoundingBox<int> const& region, FluidEngine const& engine)
     return cells * 4 >= (long long)engine.GetStride() * engine.GetRows() * 3;
 }
 
+// The exchange writes a record far larger than the caches, which nothing
+// reads again before the worker: streaming stores skip reading each line in
+// before it is overwritten, a third of the memory traffic of a plain copy.
+// The words arrive bit for bit as a plain copy leaves them.
+#if defined(__SSE2__)
+bool stream_aligned(void const* p)
+{
+    return (reinterpret_cast<std::uintptr_t>(p) & 15) == 0;
+}
+
+void stream_record_bytes(void* to, void const* from, std::size_t bytes)
+{
+    auto* out = static_cast<std::uint8_t*>(to);
+    auto const* in = static_cast<std::uint8_t const*>(from);
+    std::size_t head = (16 - (reinterpret_cast<std::uintptr_t>(out) & 15)) & 15;
+    head = std::min(head, bytes);
+    std::memcpy(out, in, head);
+    out += head;
+    in += head;
+    bytes -= head;
+    std::size_t const vectors = bytes / 16;
+    for (std::size_t i = 0; i < vectors; ++i)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(out) + i,
+                         _mm_loadu_si128(reinterpret_cast<__m128i const*>(in) + i));
+    std::memcpy(out + vectors * 16, in + vectors * 16, bytes - vectors * 16);
+}
+
+// Words of n interleaved cells of members words into members planes; the
+// shuffles move bits only, whatever the words hold.
+template <int Members>
+void stream_split_words(std::uint32_t const* in, std::uint32_t* const* out, int n)
+{
+    int i = 0;
+    while (i < n && !stream_aligned(out[0] + i)) {
+        for (int m = 0; m < Members; ++m)
+            out[m][i] = in[Members * i + m];
+        ++i;
+    }
+    bool aligned = true;
+    for (int m = 1; m < Members; ++m)
+        aligned = aligned && stream_aligned(out[m] + i);
+    if (aligned) {
+        for (; i + 4 <= n; i += 4) {
+            float const* q = reinterpret_cast<float const*>(in + Members * i);
+            if (Members == 2) {
+                __m128 const x = _mm_loadu_ps(q), y = _mm_loadu_ps(q + 4);
+                _mm_stream_ps(reinterpret_cast<float*>(out[0] + i), _mm_shuffle_ps(x, y, _MM_SHUFFLE(2, 0, 2, 0)));
+                _mm_stream_ps(reinterpret_cast<float*>(out[1] + i), _mm_shuffle_ps(x, y, _MM_SHUFFLE(3, 1, 3, 1)));
+            } else {
+                // a0 b0 c0 a1 | b1 c1 a2 b2 | c2 a3 b3 c3
+                __m128 const x0 = _mm_loadu_ps(q), x1 = _mm_loadu_ps(q + 4), x2 = _mm_loadu_ps(q + 8);
+                __m128 const a = _mm_shuffle_ps(x0, _mm_shuffle_ps(x1, x2, _MM_SHUFFLE(0, 1, 0, 2)),
+                                                _MM_SHUFFLE(2, 0, 3, 0));
+                __m128 const b = _mm_shuffle_ps(_mm_shuffle_ps(x0, x1, _MM_SHUFFLE(0, 0, 0, 1)),
+                                                _mm_shuffle_ps(x1, x2, _MM_SHUFFLE(0, 2, 0, 3)), _MM_SHUFFLE(2, 0, 2, 0));
+                __m128 const c = _mm_shuffle_ps(_mm_shuffle_ps(x0, x1, _MM_SHUFFLE(0, 1, 0, 2)),
+                                                _mm_shuffle_ps(x2, x2, _MM_SHUFFLE(0, 3, 0, 0)), _MM_SHUFFLE(2, 0, 2, 0));
+                _mm_stream_ps(reinterpret_cast<float*>(out[0] + i), a);
+                _mm_stream_ps(reinterpret_cast<float*>(out[1] + i), b);
+                _mm_stream_ps(reinterpret_cast<float*>(out[2] + i), c);
+            }
+        }
+    }
+    for (; i < n; ++i)
+        for (int m = 0; m < Members; ++m)
+            out[m][i] = in[Members * i + m];
+}
+
+// Streamed lines are ordered before whatever follows the copy.
+void stream_fence()
+{
+    _mm_sfence();
+}
+#else
+void stream_record_bytes(void* to, void const* from, std::size_t bytes)
+{
+    std::memcpy(to, from, bytes);
+}
+
+template <int Members>
+void stream_split_words(std::uint32_t const* in, std::uint32_t* const* out, int n)
+{
+    for (int i = 0; i < n; ++i)
+        for (int m = 0; m < Members; ++m)
+            out[m][i] = in[Members * i + m];
+}
+
+void stream_fence() {}
+#endif
+
+// Calls f(block) for blocks 0 .. count - 1 on the team, each thread taking
+// the next block left as it finishes one: a copy's result does not depend on
+// who copies what, and a thread the system holds back leaves its share to
+// the others instead of holding up the whole copy.
+template <class Fn>
+void for_each_copy_block(int count, Fn&& f)
+{
+    if (count <= 0)
+        return;
+#ifdef _OPENMP
+    if (count > 1 && omp_get_max_threads() > 1) {
+        std::atomic<int> next{0};
+#pragma omp parallel
+        {
+            for (int block = next++; block < count; block = next++)
+                f(block);
+            stream_fence();
+        }
+        return;
+    }
+#endif
+    for (int block = 0; block < count; ++block)
+        f(block);
+    stream_fence();
+}
+
 // Cells x0..x1 of rows y0..y1 of every plane into a record of width cells a
 // row, cell (x, y) at (x - originX, y - originY). Planes kept interleaved in
 // the engine (the plain engine's velocity pairs and colour triples) are
 // taken apart in one pass over their words rather than one pass a member;
 // the planes go one group after another over the rows, so that only a few
-// streams of memory run at a time.
+// streams of memory run at a time. stream: with streaming stores (the
+// caller fences).
 void copy_engine_rows(FluidPlaneView const* views, ActionBrushStrokeFluid_Layers& to, int width, int originX,
-                      int originY, int y0, int y1, int x0, int x1)
+                      int originY, int y0, int y1, int x0, int x1, bool stream = false)
 {
     int const n = x1 - x0 + 1;
     int p = 0;
@@ -98,9 +221,22 @@ void copy_engine_rows(FluidPlaneView const* views, ActionBrushStrokeFluid_Layers
             grouped = w.step == members && w.stride == v.stride && w.element == v.element
                       && w.data == static_cast<void*>(static_cast<std::uint32_t*>(v.data) + m);
         }
+        bool const bytes = p == L::LayerChangeMap;
         if (!grouped) {
-            copy_plane_box_to_array(v, to.Plane(p), p == L::LayerChangeMap, width, originX, originY,
-                                    BoundingBox<int>(x0, y0, x1, y1));
+            // Words or bytes as the record keeps them, one after another: streamed row by row.
+            bool const plain = v.IsValid() && v.step == 1
+                               && (bytes ? v.element == FluidPlaneElement::Byte
+                                         : v.element == FluidPlaneElement::Float || v.element == FluidPlaneElement::Int);
+            if (stream && plain) {
+                std::size_t const size = bytes ? 1 : 4;
+                for (int y = y0; y <= y1; ++y)
+                    stream_record_bytes(static_cast<std::uint8_t*>(to.Plane(p))
+                                            + (std::size_t(y - originY) * width + std::size_t(x0 - originX)) * size,
+                                        static_cast<std::uint8_t const*>(v.data) + std::size_t(v.CellIndex(x0, y)) * size,
+                                        std::size_t(n) * size);
+            } else {
+                copy_plane_box_to_array(v, to.Plane(p), bytes, width, originX, originY, BoundingBox<int>(x0, y0, x1, y1));
+            }
             ++p;
             continue;
         }
@@ -110,7 +246,13 @@ void copy_engine_rows(FluidPlaneView const* views, ActionBrushStrokeFluid_Layers
                 static_cast<std::uint32_t const*>(v.data) + std::ptrdiff_t(v.CellIndex(x0, y)) * members;
             std::uint32_t* a = static_cast<std::uint32_t*>(to.Plane(p)) + at;
             std::uint32_t* b = static_cast<std::uint32_t*>(to.Plane(p + 1)) + at;
-            if (members == 2) {
+            if (stream) {
+                std::uint32_t* const out[3] = {a, b, members == 3 ? static_cast<std::uint32_t*>(to.Plane(p + 2)) + at : nullptr};
+                if (members == 2)
+                    stream_split_words<2>(in, out, n);
+                else
+                    stream_split_words<3>(in, out, n);
+            } else if (members == 2) {
                 for (int i = 0; i < n; ++i) {
                     a[i] = in[2 * i];
                     b[i] = in[2 * i + 1];
@@ -130,6 +272,9 @@ void copy_engine_rows(FluidPlaneView const* views, ActionBrushStrokeFluid_Layers
 
 // Rows a thread copies at a time, plane group by plane group.
 constexpr int kCopyBlockRows = 16;
+// The same for the exchange, whose blocks go to whichever thread is free:
+// small enough that the last ones even out the threads' ends.
+constexpr int kExchangeBlockRows = 8;
 
 } // namespace
 
@@ -361,26 +506,26 @@ std::unique_ptr<ActionBrushStrokeFluid_Layers> ActionBrushStrokeFluid_Snapshot::
         views[p] = engine.Layer_GetView(L::Enum(p), 0);
     ActionBrushStrokeFluid_Layers& to = *next;
     ActionBrushStrokeFluid_Layers const& from = mLayers;
-    fluid_parallel_rows(0, (rows - 1) / kCopyBlockRows, [&](int block) {
-        int const y0 = block * kCopyBlockRows;
-        int const y1 = std::min(rows - 1, y0 + kCopyBlockRows - 1);
+    for_each_copy_block((rows + kExchangeBlockRows - 1) / kExchangeBlockRows, [&](int block) {
+        int const y0 = block * kExchangeBlockRows;
+        int const y1 = std::min(rows - 1, y0 + kExchangeBlockRows - 1);
         for (int p = 0; p < ActionBrushStrokeFluid_Layers::kPlanes; ++p) {
             std::size_t const size = p == L::LayerChangeMap ? 1 : 4;
             for (int y = y0; y <= y1; ++y) {
                 auto* out = static_cast<std::uint8_t*>(to.Plane(p)) + std::size_t(y) * width * size;
                 auto const* kept = static_cast<std::uint8_t const*>(from.Plane(p)) + std::size_t(y) * width * size;
                 if (r.IsEmpty() || y < r.y0 || y > r.y1) {
-                    std::memcpy(out, kept, std::size_t(width) * size);
+                    stream_record_bytes(out, kept, std::size_t(width) * size);
                     continue;
                 }
-                std::memcpy(out, kept, std::size_t(r.x0) * size);
-                std::memcpy(out + std::size_t(r.x1 + 1) * size, kept + std::size_t(r.x1 + 1) * size,
-                            std::size_t(width - 1 - r.x1) * size);
+                stream_record_bytes(out, kept, std::size_t(r.x0) * size);
+                stream_record_bytes(out + std::size_t(r.x1 + 1) * size, kept + std::size_t(r.x1 + 1) * size,
+                                    std::size_t(width - 1 - r.x1) * size);
             }
         }
         int const a0 = std::max(y0, r.y0), a1 = std::min(y1, r.y1);
         if (!r.IsEmpty() && a0 <= a1)
-            copy_engine_rows(views, to, width, 0, 0, a0, a1, r.x0, r.x1);
+            copy_engine_rows(views, to, width, 0, 0, a0, a1, r.x0, r.x1, true);
     });
     {
         std::lock_guard<std::mutex> lock(mpSpare->mutex);

@@ -162,6 +162,8 @@ TEST_P(ActionBrushStrokeFluidOnEngine, StepsOverBoxesOfEverySizeUndoAndRedoInTur
         {"the whole sheet, nothing changed", grid, Kind::Untouched},
         {"over the grid's edge", art.Cells(-20, -20, w + 20, h + 20), Kind::Painted},
         {"half the sheet", art.Cells(0, 0, w / 2, h - 1), Kind::Painted},
+        // Rows and columns left out on every side, starting off any word boundary.
+        {"most of the sheet, a margin kept", art.Cells(3, 1, w - 3, h - 2), Kind::Painted},
         {"the whole sheet again", grid, Kind::Painted},
     };
     std::vector<PlaneRecord> states{state(art)};
