@@ -19,7 +19,8 @@
 // strokes 300 ms apart, as a hand does, without waiting for the painter in
 // between; every posted move counts, and one never shown within 5 s of the
 // last stroke counts as missed. One of them runs beside six busy processes
-// the bench starts and ends itself.
+// the bench starts and ends itself. A last row holds the pen still for 2 s
+// on the wet 2048 x 2048 sheet and reads the painter thread's CPU clock.
 
 #include "bench_support.h"
 #include "common/painter/painter_aquarelle.h"
@@ -39,6 +40,7 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -279,6 +281,53 @@ public:
     }
 
     struct StrokeResult;
+
+    // The painter thread's CPU seconds, read on that thread from its own
+    // clock, which a busy machine does not stretch as it does wall time.
+    double PainterCpuSeconds()
+    {
+        double seconds = 0;
+        run_on(mPainter->thread(), [&seconds] {
+            timespec t{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+            seconds = double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+        });
+        return seconds;
+    }
+
+    // A press and a few moves, then the pen held still for restMs: the
+    // painter thread's CPU time over the rest and the rest's wall time.
+    std::pair<double, double> PenResting(int row, int restMs)
+    {
+        QPoint at(180, 120 + (row % 10) * 56);
+        Send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        for (int i = 0; i < 10; ++i) {
+            at += QPoint(7, 0);
+            Send(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
+            spin_for(16);
+        }
+        // The moves taken: the painter waits on its events from here on.
+        Coord2d<float> const last = ToCanvas(at);
+        PainterAquarelle* const painter = mPainter;
+        spin_until(
+            [&] {
+                bool taken = false;
+                run_on(painter->thread(), [&] {
+                    Coord2d<float> const p = painter->GetMouse()->mPos;
+                    taken = painter->mEventsBuffer.IsEmpty() && p.x == last.x && p.y == last.y;
+                });
+                return taken;
+            },
+            60000);
+        double const cpu0 = PainterCpuSeconds();
+        Clock::time_point const start = Clock::now();
+        spin_for(restMs);
+        double const cpu1 = PainterCpuSeconds();
+        double const wall = ms_between(start, Clock::now()) / 1000.0;
+        Send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+        spin_until([&] { return PainterIdle(); }, 60000);
+        return {cpu1 - cpu0, wall};
+    }
 
     // Strokes with the gap between one release and the next press, the
     // painter never waited for; the hand keeps moving through the gap.
@@ -521,6 +570,25 @@ int main(int argc, char** argv)
         wet_all_over("wet_all_over_2048_six_busy", kCanvasSize, kBusyProcesses, 100.0, 0),
         wet_all_over("wet_all_over_4096_300ms_apart", kLargeCanvasSize, 0, 100.0, 0),
     };
+    // The pen held still on the sheet wetted all over.
+    constexpr int kRestMs = 2000;
+    constexpr double kRestCpuTarget = 0.05;
+    double restCpu = -1, restWall = 0;
+    benchmark::RegisterBenchmark("pen_resting_2s_wet_all_over_2048",
+                                 [&](benchmark::State& state) {
+                                     Rig& r = rig_of(kCanvasSize);
+                                     r.SetWholeWetRegionRedrawn(false);
+                                     r.WetAllOver();
+                                     for (auto _ : state) {
+                                         std::pair<double, double> const f = r.PenResting(row++, kRestMs);
+                                         restCpu = f.first;
+                                         restWall = f.second;
+                                         state.SetIterationTime(f.first);
+                                     }
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(1);
     for (Case& c : cases) {
         benchmark::RegisterBenchmark(c.name,
                                      [&rig_of, &row, &c](benchmark::State& state) {
@@ -583,6 +651,11 @@ int main(int argc, char** argv)
                     p95 / c.targetP95Ms, c.targetP95Ms, p95 <= c.targetP95Ms ? "met" : "miss", maxText, p95 / floor,
                     counted && c.missed > 0 ? "  moves missed" : "");
     }
+    if (restCpu >= 0)
+        std::printf("pen resting %.1f s on the 2048 x 2048 sheet wetted all over: painter thread CPU %.1f ms, %.2f %% of"
+                    " the rest (target %.0f %%, %s)\n",
+                    restWall, restCpu * 1e3, 100.0 * restCpu / restWall, 100.0 * kRestCpuTarget,
+                    restCpu <= kRestCpuTarget * restWall ? "met" : "miss");
     bench::print_load_average();
     return 0;
 }
