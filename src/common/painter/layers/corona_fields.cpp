@@ -11,9 +11,9 @@
 
 namespace {
 
-using FieldIds = CoronaFieldsParameterIds::Enum;
-namespace Ids = CoronaFieldsParameterIds;
-namespace BrushIds = CoronaBrushParameterIds;
+using CoronaFieldId = CoronaFieldsParameterIds::Enum;
+namespace CoronaIds = CoronaFieldsParameterIds;
+namespace CoronaBrushIds = CoronaBrushParameterIds;
 
 // The parameter's name from the id table, "CoronaFieldsParameterIds::COUNT".
 template <class E>
@@ -25,7 +25,7 @@ std::string corona_parameter_name(E id)
     return to_string(id);
 }
 
-std::string field_parameter_name(FieldIds id)
+std::string field_parameter_name(CoronaFieldId id)
 {
     return corona_parameter_name(id);
 }
@@ -55,7 +55,7 @@ float corona_nearest(float v)
 }
 
 template <class P>
-P* corona_typed(CoronaField::FieldParameters const& registry, FieldIds id)
+P* corona_typed(CoronaField::FieldParameters const& registry, CoronaFieldId id)
 {
     return dynamic_cast<P*>(registry.GetParameter(id));
 }
@@ -87,24 +87,24 @@ CoronaField::~CoronaField()
     if (!mpParameters)
         return;
     AnimationManager* const animation = AnimationManager::GetInstance();
-    mpParameters->ForEachParameter([animation](FieldIds, Parameter* p) { animation->RemoveKeyframes(p); });
+    mpParameters->ForEachParameter([animation](CoronaFieldId, Parameter* p) { animation->RemoveKeyframes(p); });
 }
 
 void CoronaField::Init()
 {
     auto registry = std::make_unique<FieldParameters>();
     mPos = Coord2d<float>(0, 0);
-    registry->AddParameter(Ids::FIELD_POS, new ParameterCoord2f(&mPos, Ids::FIELD_POS,
-                                                                field_parameter_name(Ids::FIELD_POS), {0, 0}));
-    registry->AddParameter(Ids::FIELD_MASS,
-                           new ParameterFloat(&mMass, Ids::FIELD_MASS, field_parameter_name(Ids::FIELD_MASS),
+    registry->AddParameter(CoronaIds::FIELD_POS, new ParameterCoord2f(&mPos, CoronaIds::FIELD_POS,
+                                                                field_parameter_name(CoronaIds::FIELD_POS), {0, 0}));
+    registry->AddParameter(CoronaIds::FIELD_MASS,
+                           new ParameterFloat(&mMass, CoronaIds::FIELD_MASS, field_parameter_name(CoronaIds::FIELD_MASS),
                                               signed_square_map(-1e6f, 1e6f, -1e12f, 1e12f), 0));
-    registry->AddParameter(Ids::FIELD_DIST_Z,
-                           new ParameterFloat(&mDistZ, Ids::FIELD_DIST_Z, field_parameter_name(Ids::FIELD_DIST_Z),
+    registry->AddParameter(CoronaIds::FIELD_DIST_Z,
+                           new ParameterFloat(&mDistZ, CoronaIds::FIELD_DIST_Z, field_parameter_name(CoronaIds::FIELD_DIST_Z),
                                               signed_square_map(-1e6f, 1e6f, -1e12f, 1e12f), 0));
-    registry->AddParameter(Ids::FIELD_DIST_LENGTH,
-                           new ParameterFloat(&mDistLength, Ids::FIELD_DIST_LENGTH,
-                                              field_parameter_name(Ids::FIELD_DIST_LENGTH),
+    registry->AddParameter(CoronaIds::FIELD_DIST_LENGTH,
+                           new ParameterFloat(&mDistLength, CoronaIds::FIELD_DIST_LENGTH,
+                                              field_parameter_name(CoronaIds::FIELD_DIST_LENGTH),
                                               signed_square_map(0, 1e6f, 0, 1e12f), 0));
     mpParameters = std::move(registry);
 }
@@ -119,14 +119,14 @@ bool CoronaField::HasSameValuesAs(CoronaField const& other) const
     return mpParameters->HasSameValuesAs(other.mpParameters.get());
 }
 
-bool CoronaField::HasSameValueAs(CoronaField const& other, FieldIds id) const
+bool CoronaField::HasSameValueAs(CoronaField const& other, CoronaFieldId id) const
 {
     Parameter* const mine = mpParameters->GetParameter(id);
     Parameter* const theirs = other.mpParameters->GetParameter(id);
     return mine && theirs && mine->HasSameValueAs(theirs);
 }
 
-void CoronaField::SetValueFrom(CoronaField const& other, FieldIds id)
+void CoronaField::SetValueFrom(CoronaField const& other, CoronaFieldId id)
 {
     Parameter* const mine = mpParameters->GetParameter(id);
     Parameter* const theirs = other.mpParameters->GetParameter(id);
@@ -162,15 +162,15 @@ float CoronaField::Randomize(int width, int height, int variant, int index, floa
         z = corona_nearest((corona_draw(random, 8000) - 3000) * s2);
         l = corona_nearest(corona_draw(random, 5000) * s2);
     }
-    if (auto const p = corona_typed<ParameterCoord2f>(*mpParameters, Ids::FIELD_POS)) {
+    if (auto const p = corona_typed<ParameterCoord2f>(*mpParameters, CoronaIds::FIELD_POS)) {
         p->mValue = pos;
         p->OnChange();
     }
-    if (auto const p = corona_typed<ParameterFloat>(*mpParameters, Ids::FIELD_MASS))
+    if (auto const p = corona_typed<ParameterFloat>(*mpParameters, CoronaIds::FIELD_MASS))
         p->SetOutputValue(mass);
-    if (auto const p = corona_typed<ParameterFloat>(*mpParameters, Ids::FIELD_DIST_Z))
+    if (auto const p = corona_typed<ParameterFloat>(*mpParameters, CoronaIds::FIELD_DIST_Z))
         p->SetOutputValue(z);
-    if (auto const p = corona_typed<ParameterFloat>(*mpParameters, Ids::FIELD_DIST_LENGTH))
+    if (auto const p = corona_typed<ParameterFloat>(*mpParameters, CoronaIds::FIELD_DIST_LENGTH))
         p->SetOutputValue(l);
     UpdateTargetVars();
     return mMass;
@@ -203,32 +203,32 @@ void CoronaFields::Init()
     for (int i = 0; i < FIELD_COUNT; ++i)
         order[i] = i;
     auto set = std::make_unique<SetParameters>();
-    auto addFloat = [&](FieldIds id, float* target, float inFrom, float inTo, float outFrom, float outTo, float v) {
+    auto addFloat = [&](CoronaFieldId id, float* target, float inFrom, float inTo, float outFrom, float outTo, float v) {
         set->AddParameter(id, new ParameterFloat(target, id, field_parameter_name(id), inFrom, inTo, outFrom, outTo, v));
     };
-    auto addBool = [&](FieldIds id, bool* target) {
+    auto addBool = [&](CoronaFieldId id, bool* target) {
         set->AddParameter(id, new ParameterBool(target, id, field_parameter_name(id), false));
     };
-    set->AddParameter(Ids::COUNT, new ParameterInt(&mCount, Ids::COUNT, field_parameter_name(Ids::COUNT), 0, 12, 4));
-    addFloat(Ids::OPACITY, &mOpacity, 0, 100, 0, 1, 0.4f);
-    set->AddParameter(Ids::TARGET_ITERATIONS,
-                      new ParameterInt(&mTargetIterations, Ids::TARGET_ITERATIONS,
-                                       field_parameter_name(Ids::TARGET_ITERATIONS), 1, 999999, 5000));
-    addBool(Ids::TARGET_ITERATIONS_OVERRIDE, &mTargetIterationsOverride);
-    addBool(Ids::DO_TINT, &mDoTint);
-    addBool(Ids::DO_GLOW, &mDoGlow);
-    addBool(Ids::DO_BLUR, &mDoBlur);
-    addFloat(Ids::TINT_STRENGTH, &mTintStrength, 0, 100, 0, 1, 0.2f);
-    set->AddParameter(Ids::TINT_DIRECTION, new ParameterEnumTarget<ImageEffectsTintDirection::Enum>(
-                                               &mTintDirection, Ids::TINT_DIRECTION,
-                                               field_parameter_name(Ids::TINT_DIRECTION),
+    set->AddParameter(CoronaIds::COUNT, new ParameterInt(&mCount, CoronaIds::COUNT, field_parameter_name(CoronaIds::COUNT), 0, 12, 4));
+    addFloat(CoronaIds::OPACITY, &mOpacity, 0, 100, 0, 1, 0.4f);
+    set->AddParameter(CoronaIds::TARGET_ITERATIONS,
+                      new ParameterInt(&mTargetIterations, CoronaIds::TARGET_ITERATIONS,
+                                       field_parameter_name(CoronaIds::TARGET_ITERATIONS), 1, 999999, 5000));
+    addBool(CoronaIds::TARGET_ITERATIONS_OVERRIDE, &mTargetIterationsOverride);
+    addBool(CoronaIds::DO_TINT, &mDoTint);
+    addBool(CoronaIds::DO_GLOW, &mDoGlow);
+    addBool(CoronaIds::DO_BLUR, &mDoBlur);
+    addFloat(CoronaIds::TINT_STRENGTH, &mTintStrength, 0, 100, 0, 1, 0.2f);
+    set->AddParameter(CoronaIds::TINT_DIRECTION, new ParameterEnumTarget<ImageEffectsTintDirection::Enum>(
+                                               &mTintDirection, CoronaIds::TINT_DIRECTION,
+                                               field_parameter_name(CoronaIds::TINT_DIRECTION),
                                                ImageEffectsTintDirection::DOWN));
-    set->AddParameter(Ids::TINT_COLOR, new ParameterColor(&mTintColor, Ids::TINT_COLOR,
-                                                          field_parameter_name(Ids::TINT_COLOR),
+    set->AddParameter(CoronaIds::TINT_COLOR, new ParameterColor(&mTintColor, CoronaIds::TINT_COLOR,
+                                                          field_parameter_name(CoronaIds::TINT_COLOR),
                                                           ColorA8(255, 0, 95, 255)));
-    addFloat(Ids::GLOW_STRENGTH, &mGlowStrength, 0, 100, 0, 1, 0.15f);
-    addFloat(Ids::GLOW_RADIUS, &mGlowRadius, 0, 100, 1, 50, 6);
-    addFloat(Ids::BLUR_RADIUS, &mBlurRadius, 0, 100, 1, 50, 6);
+    addFloat(CoronaIds::GLOW_STRENGTH, &mGlowStrength, 0, 100, 0, 1, 0.15f);
+    addFloat(CoronaIds::GLOW_RADIUS, &mGlowRadius, 0, 100, 1, 50, 6);
+    addFloat(CoronaIds::BLUR_RADIUS, &mBlurRadius, 0, 100, 1, 50, 6);
 
     mpFields = std::move(fields);
     mpFieldOrder = std::move(order);
@@ -241,25 +241,25 @@ void CoronaFields::Init()
             CALLBACKS_ANY_THREAD, [this, i](Parameter* p) { mCallbacks.Process("", i, p); }, true);
 
     auto brush = std::make_unique<BrushParameters>();
-    brush->AddParameter(BrushIds::VARIATIONS_TYPE,
+    brush->AddParameter(CoronaBrushIds::VARIATIONS_TYPE,
                         new ParameterEnumTarget<CoronaBrushVariationsType::Enum>(
-                            &mVariationsType, BrushIds::VARIATIONS_TYPE,
-                            brush_parameter_name(BrushIds::VARIATIONS_TYPE), CoronaBrushVariationsType::RANDOM));
-    brush->AddParameter(BrushIds::VARIATIONS_NUMBER,
-                        new ParameterInt(&mVariationsNumber, BrushIds::VARIATIONS_NUMBER,
-                                         brush_parameter_name(BrushIds::VARIATIONS_NUMBER), 1, 50, 50));
-    brush->AddParameter(BrushIds::VARIATIONS_SCALE,
-                        new ParameterFloat(&mVariationsScale, BrushIds::VARIATIONS_SCALE,
-                                           brush_parameter_name(BrushIds::VARIATIONS_SCALE), 1, 100, 0.1f, 10, 1));
-    brush->AddParameter(BrushIds::WAVE_TYPE, new ParameterEnumTarget<CoronaBrushWaveType::Enum>(
-                                                 &mWaveType, BrushIds::WAVE_TYPE,
-                                                 brush_parameter_name(BrushIds::WAVE_TYPE), CoronaBrushWaveType::NONE));
-    brush->AddParameter(BrushIds::WAVE_LENGTH,
-                        new ParameterFloat(&mWaveLength, BrushIds::WAVE_LENGTH,
-                                           brush_parameter_name(BrushIds::WAVE_LENGTH), 0, 100, 0, 0.2f, 0.08f));
-    brush->AddParameter(BrushIds::WAVE_AMPLITUDE,
-                        new ParameterFloat(&mWaveAmplitude, BrushIds::WAVE_AMPLITUDE,
-                                           brush_parameter_name(BrushIds::WAVE_AMPLITUDE), 0, 100, 0, 0.2f, 0.04f));
+                            &mVariationsType, CoronaBrushIds::VARIATIONS_TYPE,
+                            brush_parameter_name(CoronaBrushIds::VARIATIONS_TYPE), CoronaBrushVariationsType::RANDOM));
+    brush->AddParameter(CoronaBrushIds::VARIATIONS_NUMBER,
+                        new ParameterInt(&mVariationsNumber, CoronaBrushIds::VARIATIONS_NUMBER,
+                                         brush_parameter_name(CoronaBrushIds::VARIATIONS_NUMBER), 1, 50, 50));
+    brush->AddParameter(CoronaBrushIds::VARIATIONS_SCALE,
+                        new ParameterFloat(&mVariationsScale, CoronaBrushIds::VARIATIONS_SCALE,
+                                           brush_parameter_name(CoronaBrushIds::VARIATIONS_SCALE), 1, 100, 0.1f, 10, 1));
+    brush->AddParameter(CoronaBrushIds::WAVE_TYPE, new ParameterEnumTarget<CoronaBrushWaveType::Enum>(
+                                                 &mWaveType, CoronaBrushIds::WAVE_TYPE,
+                                                 brush_parameter_name(CoronaBrushIds::WAVE_TYPE), CoronaBrushWaveType::NONE));
+    brush->AddParameter(CoronaBrushIds::WAVE_LENGTH,
+                        new ParameterFloat(&mWaveLength, CoronaBrushIds::WAVE_LENGTH,
+                                           brush_parameter_name(CoronaBrushIds::WAVE_LENGTH), 0, 100, 0, 0.2f, 0.08f));
+    brush->AddParameter(CoronaBrushIds::WAVE_AMPLITUDE,
+                        new ParameterFloat(&mWaveAmplitude, CoronaBrushIds::WAVE_AMPLITUDE,
+                                           brush_parameter_name(CoronaBrushIds::WAVE_AMPLITUDE), 0, 100, 0, 0.2f, 0.04f));
     mpBrushParameters = std::move(brush);
 }
 
@@ -317,10 +317,10 @@ void CoronaFields::AddOnChangeCallback(QThread* thread, std::function<void(int, 
     if (!callNow || mCallbacks.IsBlocked())
         return;
     mpParameters->ForEachParameter(
-        [&](FieldIds, Parameter* p) { mCallbacks.Execute("", thread, function, -1, p); });
+        [&](CoronaFieldId, Parameter* p) { mCallbacks.Execute("", thread, function, -1, p); });
     for (int k = 0; k < FIELD_COUNT; ++k)
         mpFields[mpFieldOrder[k]].mpParameters->ForEachParameter(
-            [&](FieldIds, Parameter* p) { mCallbacks.Execute("", thread, function, k, p); });
+            [&](CoronaFieldId, Parameter* p) { mCallbacks.Execute("", thread, function, k, p); });
 }
 
 float CoronaFields::GetRandomizeScale(int width, int height)
@@ -368,12 +368,12 @@ void CoronaFields::Resize(int oldWidth, int oldHeight, int newWidth, int newHeig
         float const ratio2 = ratio * ratio;
         for (int i = 0; i < FIELD_COUNT; ++i) {
             CoronaField& f = mpFields[i];
-            if (auto const p = corona_typed<ParameterCoord2f>(*f.mpParameters, Ids::FIELD_POS)) {
+            if (auto const p = corona_typed<ParameterCoord2f>(*f.mpParameters, CoronaIds::FIELD_POS)) {
                 p->mValue = Coord2d<float>(p->mValue.x * ratio, p->mValue.y * ratio);
                 p->OnChange();
                 animation->ScaleKeyframes(p, ratio);
             }
-            for (FieldIds const id : {Ids::FIELD_MASS, Ids::FIELD_DIST_Z, Ids::FIELD_DIST_LENGTH}) {
+            for (CoronaFieldId const id : {CoronaIds::FIELD_MASS, CoronaIds::FIELD_DIST_Z, CoronaIds::FIELD_DIST_LENGTH}) {
                 if (auto const p = corona_typed<ParameterFloat>(*f.mpParameters, id)) {
                     p->SetOutputValue(p->mValue * ratio2);
                     animation->ScaleKeyframes(p, ratio2);
@@ -387,7 +387,7 @@ void CoronaFields::Resize(int oldWidth, int oldHeight, int newWidth, int newHeig
     float const dy = float(newHeight - oldHeight) * 0.5f;
     for (int i = 0; i < FIELD_COUNT; ++i) {
         CoronaField& f = mpFields[i];
-        if (auto const p = corona_typed<ParameterCoord2f>(*f.mpParameters, Ids::FIELD_POS)) {
+        if (auto const p = corona_typed<ParameterCoord2f>(*f.mpParameters, CoronaIds::FIELD_POS)) {
             p->mValue = Coord2d<float>(p->mValue.x + dx, p->mValue.y + dy);
             p->OnChange();
             animation->OffsetKeyframes(p, 0, dx);
@@ -407,7 +407,7 @@ void CoronaFields::RemoveFields(std::unordered_set<int> const& positions)
         mpFieldOrder[k++] = slot;
     for (int const slot : removed)
         mpFieldOrder[k++] = slot;
-    auto const count = mpParameters->GetInt(Ids::COUNT);
+    auto const count = mpParameters->GetInt(CoronaIds::COUNT);
     count->SetOutputValue(mCount - int(removed.size()));
     mCount = count->mValue;
 }
@@ -418,7 +418,7 @@ void CoronaFields::RemoveField(int position)
         return;
     MoveFieldToEnd(position);
     --mCount;
-    mpParameters->GetInt(Ids::COUNT)->SetOutputValue(mCount);
+    mpParameters->GetInt(CoronaIds::COUNT)->SetOutputValue(mCount);
 }
 
 bool CoronaFields::SwapFields(int a, int b)
@@ -445,7 +445,7 @@ Coord2d<float> CoronaFields::GetFieldsCentre() const
         return Coord2d<float>(float(mWidth) * 0.5f, float(mHeight) * 0.5f);
     float x = 0, y = 0;
     for (int k = 0; k < mCount; ++k) {
-        Coord2d<float> const p = mpFields[mpFieldOrder[k]].mpParameters->GetCoord2f(Ids::FIELD_POS)->mValue;
+        Coord2d<float> const p = mpFields[mpFieldOrder[k]].mpParameters->GetCoord2f(CoronaIds::FIELD_POS)->mValue;
         x += p.x;
         y += p.y;
     }

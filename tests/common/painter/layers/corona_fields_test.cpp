@@ -11,7 +11,7 @@
 
 namespace {
 
-namespace Ids = CoronaFieldsParameterIds;
+namespace CoronaIds = CoronaFieldsParameterIds;
 
 std::vector<int> field_order(CoronaFields const& fields)
 {
@@ -38,7 +38,7 @@ TEST(CoronaFields, NewSetHasFourActiveFieldsAtTheOrigin)
     os << fields;
     EXPECT_EQ(os.str(), "field#0: [x:0 y:0 m:0 z:0 l:0]\nfield#1: [x:0 y:0 m:0 z:0 l:0]\n"
                         "field#2: [x:0 y:0 m:0 z:0 l:0]\nfield#3: [x:0 y:0 m:0 z:0 l:0]\n");
-    EXPECT_EQ(fields.mpParameters->GetParameter(Ids::COUNT)->mName, "CoronaFieldsParameterIds::COUNT");
+    EXPECT_EQ(fields.mpParameters->GetParameter(CoronaIds::COUNT)->mName, "CoronaFieldsParameterIds::COUNT");
 }
 
 TEST(CoronaFields, OrderOperations)
@@ -53,7 +53,7 @@ TEST(CoronaFields, OrderOperations)
     } const cases[] = {
         {"COUNT 15 stores 12", 4,
          [](CoronaFields& f) {
-             f.mpParameters->GetInt(Ids::COUNT)->SetOutputValue(15);
+             f.mpParameters->GetInt(CoronaIds::COUNT)->SetOutputValue(15);
              f.UpdateTargetVars();
          },
          order_of({}), 12},
@@ -69,24 +69,24 @@ TEST(CoronaFields, OrderOperations)
     };
     for (Case const& c : cases) {
         CoronaFields fields;
-        fields.mpParameters->GetInt(Ids::COUNT)->SetOutputValue(c.count);
+        fields.mpParameters->GetInt(CoronaIds::COUNT)->SetOutputValue(c.count);
         fields.UpdateTargetVars();
         c.act(fields);
         EXPECT_EQ(field_order(fields), c.order) << c.what;
         EXPECT_EQ(fields.mCount, c.countAfter) << c.what;
-        EXPECT_EQ(fields.mpParameters->GetInt(Ids::COUNT)->mValue, c.countAfter) << c.what;
+        EXPECT_EQ(fields.mpParameters->GetInt(CoronaIds::COUNT)->mValue, c.countAfter) << c.what;
     }
 }
 
 TEST(CoronaFields, FieldSlidersShowTheSignedSquareRoot)
 {
     CoronaField field;
-    ParameterFloat* const mass = field.mpParameters->GetFloat(Ids::FIELD_MASS);
+    ParameterFloat* const mass = field.mpParameters->GetFloat(CoronaIds::FIELD_MASS);
     mass->SetInputValue(1000);
     EXPECT_FLOAT_EQ(mass->mValue, 1e6f);
     mass->SetOutputValue(-4e6f);
     EXPECT_NEAR(mass->GetInputValueWithoutRounding(), -2000.0f, 0.1f);
-    ParameterFloat* const length = field.mpParameters->GetFloat(Ids::FIELD_DIST_LENGTH);
+    ParameterFloat* const length = field.mpParameters->GetFloat(CoronaIds::FIELD_DIST_LENGTH);
     length->SetOutputValue(-5);
     EXPECT_EQ(length->mValue, 0.0f);
 }
@@ -134,12 +134,12 @@ TEST(CoronaFields, ResizeScalesOrMovesPositionsValuesAndKeyframes)
     AnimationManager& animation = *AnimationManager::GetInstance();
     CoronaFields fields;
     CoronaField& f = fields.mpFields[5];
-    f.mpParameters->GetCoord2f(Ids::FIELD_POS)->mValue = {100, 50};
-    f.mpParameters->GetFloat(Ids::FIELD_MASS)->SetOutputValue(3);
-    f.mpParameters->GetFloat(Ids::FIELD_DIST_Z)->SetOutputValue(-2);
-    f.mpParameters->GetFloat(Ids::FIELD_DIST_LENGTH)->SetOutputValue(1);
-    Parameter* const pos = f.mpParameters->GetParameter(Ids::FIELD_POS);
-    Parameter* const mass = f.mpParameters->GetParameter(Ids::FIELD_MASS);
+    f.mpParameters->GetCoord2f(CoronaIds::FIELD_POS)->mValue = {100, 50};
+    f.mpParameters->GetFloat(CoronaIds::FIELD_MASS)->SetOutputValue(3);
+    f.mpParameters->GetFloat(CoronaIds::FIELD_DIST_Z)->SetOutputValue(-2);
+    f.mpParameters->GetFloat(CoronaIds::FIELD_DIST_LENGTH)->SetOutputValue(1);
+    Parameter* const pos = f.mpParameters->GetParameter(CoronaIds::FIELD_POS);
+    Parameter* const mass = f.mpParameters->GetParameter(CoronaIds::FIELD_MASS);
     animation.SetKeyframe(pos, Keyframe(3, {100, 50}), false);
     animation.SetKeyframe(mass, Keyframe(3, {3}), false);
 
@@ -192,14 +192,14 @@ TEST(CoronaFields, ListenersHearTheSlotOrMinusOneButNotBrushParameters)
     EXPECT_EQ(heard.size(), std::size_t(13 + 4 * CoronaFields::FIELD_COUNT)) << "every parameter at once";
     EXPECT_EQ(heard.front().first, -1);
     heard.clear();
-    fields.mpFields[7].mpParameters->GetFloat(Ids::FIELD_MASS)->SetOutputValue(5);
-    fields.mpParameters->GetFloat(Ids::OPACITY)->SetOutputValue(0.9f);
+    fields.mpFields[7].mpParameters->GetFloat(CoronaIds::FIELD_MASS)->SetOutputValue(5);
+    fields.mpParameters->GetFloat(CoronaIds::OPACITY)->SetOutputValue(0.9f);
     ParameterEnum* const wave = fields.mpBrushParameters->GetEnum(CoronaBrushParameterIds::WAVE_TYPE);
     wave->mValue = 2;
     wave->OnChange();
     ASSERT_EQ(heard.size(), 2u);
-    EXPECT_EQ(heard[0], std::make_pair(7, int(Ids::FIELD_MASS)));
-    EXPECT_EQ(heard[1], std::make_pair(-1, int(Ids::OPACITY)));
+    EXPECT_EQ(heard[0], std::make_pair(7, int(CoronaIds::FIELD_MASS)));
+    EXPECT_EQ(heard[1], std::make_pair(-1, int(CoronaIds::OPACITY)));
 }
 
 TEST(CoronaFields, CentreOfNoActiveFieldIsTheCanvasCentre)
