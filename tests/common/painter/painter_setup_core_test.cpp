@@ -8,7 +8,9 @@
 
 #include "brushes/brush_aquarelle_smudge.h"
 #include "brushes/brush_aquarelle_wet.h"
+#include "common/painter/images/image_one_frame_float.h"
 #include "common/painter/layers/layer_bitmap.h"
+#include "common/painter/tools/brush_corona.h"
 #include "common/painter/tools/brush_pick_color.h"
 #include "common/painter/tools/tool_transform.h"
 #include "common/painter/tools/mouse_pos_buffer.h"
@@ -90,8 +92,17 @@ TEST(PainterCoreSetUp, OnThePainterThreadBuildsTheCoreTimerToolsAndAnnouncesInOr
         ASSERT_NE(wet, nullptr);
         ASSERT_NE(wet->mpSmudge, nullptr);
         EXPECT_EQ(static_cast<Tool*>(wet->mpSmudge), tools->GetTool(ToolId::AQUARELLE_SMUDGE));
-        for (ToolId::Enum id : {ToolId::ERASER, ToolId::TINDRA, ToolId::FILL, ToolId::CORONA, ToolId::SIMPLE})
+        for (ToolId::Enum id : {ToolId::ERASER, ToolId::TINDRA, ToolId::FILL, ToolId::SIMPLE})
             EXPECT_EQ(tools->GetTool(id), nullptr) << id;
+        // The Corona brush, counting into the painter's float frame, whose
+        // canvas-sized cells wait for the first run.
+        ASSERT_NE(p->GetBrushCorona(), nullptr);
+        EXPECT_EQ(tools->GetTool(ToolId::CORONA), static_cast<Tool*>(p->GetBrushCorona()));
+        auto* const frame = dynamic_cast<ImageOneFrameFloat*>(p->GetImageOneFrame());
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(p->GetBrushCorona()->mpImageOneFrame, frame);
+        EXPECT_EQ(frame->mWidth, 1280);
+        EXPECT_FALSE(frame->HasCells());
         EXPECT_EQ(tools->mSelectedId.load(), ToolId::AQUARELLE_PAINT_WATERCOLOR);
 
         ASSERT_NE(p->mpMousePosBuffer, nullptr);
