@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -151,7 +152,8 @@ TEST(PaintingThread, ARequestDuringAFinalPassCutsItShortThenInterimThenFinal)
     thread.Open();
     ASSERT_TRUE(process_events_until([&] { return !thread.IsWorking(); }, 10000));
     ASSERT_TRUE(thread.wait(10000));
-    EXPECT_EQ(thread.Passes(), (std::vector<GatedThread::Pass>{{true, true, true}, {false, false, false},
+    // The caller flag handed back is the latest request's.
+    EXPECT_EQ(thread.Passes(), (std::vector<GatedThread::Pass>{{true, false, true}, {false, false, false},
                                                                 {true, false, false}}));
     EXPECT_EQ(thread.mLayerId.load(), 2);
 }
@@ -266,10 +268,20 @@ TEST(PaintingThread, AStopEndsTheWaitForAHeldMainLoopLock)
 {
     ThreadTestPainter painter;
     PaintingThread thread(&painter);
-    painter.mMainLoop.lock();
+    std::promise<void> held, release;
+    std::thread holder([&] {
+        painter.mMainLoop.lock();
+        held.set_value();
+        release.get_future().wait();
+        painter.mMainLoop.unlock();
+    });
+    held.get_future().wait();
     thread.mStopRequested = true;
     EXPECT_FALSE(thread.RefreshLayer(1)) << "whoever stops the thread may hold the lock";
-    painter.mMainLoop.unlock();
+    release.set_value();
+    holder.join();
+    thread.mStopRequested = false;
+    EXPECT_TRUE(thread.RefreshLayer(1));
 }
 
 } // namespace
