@@ -1,7 +1,371 @@
 #include "animation/animation_manager.h"
 
+#include <QMutexLocker>
+#include <QPixmap>
+
+#include <cmath>
+
+#include "parameters/parameter_coord.h"
+#include "parameters/parameter_number.h"
+
+Keyframe::Keyframe(int frame, std::vector<float> const& values)
+    : mFrame(frame)
+    , mValues(values)
+    , mHandleIn(values)
+    , mHandleOut(values)
+{
+}
+
+bool Keyframe::operator==(Keyframe const& other) const
+{
+    return mFrame == other.mFrame && mManualHandles == other.mManualHandles && mValues == other.mValues
+        && mHandleIn == other.mHandleIn && mHandleOut == other.mHandleOut;
+}
+
+ImageSequence::~ImageSequence()
+{
+    Clear(false);
+}
+
+bool ImageSequence::IsFrameValid(int frame) const
+{
+    if (!mImages.contains(frame))
+        return false;
+    std::pair<int, float> const stamp = mStamps.value(frame, std::pair<int, float>(0, 0.0f));
+    return stamp.first == mStampIterations && stamp.second == mStampSampleFactor;
+}
+
+QPixmap* ImageSequence::GetFrame(int frame) const
+{
+    return IsFrameValid(frame) ? mImages.value(frame) : nullptr;
+}
+
+void ImageSequence::Clear(bool notify)
+{
+    if (mImages.isEmpty())
+        return;
+    for (QPixmap* picture : mImages)
+        delete picture;
+    mImages.clear();
+    mStamps.clear();
+    if (notify)
+        mCallbacks.Process("");
+}
+
+void ImageSequence::RemoveFrames(int first, int count)
+{
+    if (count <= 0)
+        return;
+    for (int frame = first; frame < first + count; ++frame) {
+        delete mImages.take(frame);
+        mStamps.remove(frame);
+    }
+    mCallbacks.Process("");
+}
+
 AnimationManager* AnimationManager::GetInstance()
 {
     static AnimationManager instance;
     return &instance;
+}
+
+AnimationManager::KeyframeMap& AnimationManager::GetKeyframes(Parameter* parameter)
+{
+    QMutexLocker lock(&mMutex);
+    return mKeyframes[parameter];
+}
+
+std::shared_ptr<Keyframe> AnimationManager::GetKeyframe(Parameter* parameter, int frame)
+{
+    QMutexLocker lock(&mMutex);
+    auto const it = mKeyframes.constFind(parameter);
+    if (it == mKeyframes.constEnd())
+        return nullptr;
+    return it->value(frame == -1 ? mCurrentFrame : frame);
+}
+
+Keyframe& AnimationManager::Detach(KeyframeMap& map, int frame)
+{
+    std::shared_ptr<Keyframe>& stored = map[frame];
+    stored = std::make_shared<Keyframe>(*stored);
+    return *stored;
+}
+
+namespace {
+
+// Re-derives the automatic handles of the keyframe on frame between the
+// two others; a changed keyframe is stored as a new one.
+bool retangent(AnimationManager const& manager, AnimationManager::KeyframeMap& map, int prev, int frame, int next)
+{
+    Keyframe key = *map.value(frame);
+    if (!manager.ComputeTangents(*map.value(prev), key, *map.value(next)))
+        return false;
+    map[frame] = std::make_shared<Keyframe>(key);
+    return true;
+}
+
+} // namespace
+
+bool AnimationManager::ComputeTangents(Keyframe const& prev, Keyframe& key, Keyframe const& next) const
+{
+    std::size_t const n = key.mValues.size();
+    if (n == 0 || prev.mValues.size() < n || next.mValues.size() < n)
+        return false;
+    key.mHandleIn.resize(n);
+    key.mHandleOut.resize(n);
+    if (n == 1) {
+        float const a = prev.mValues[0], c = key.mValues[0], b = next.mValues[0];
+        float d = 0.0f;
+        if (c > std::min(a, b) && c < std::max(a, b))
+            d = std::fabs(c - a) < std::fabs(b - c) ? c - a : b - c;
+        d *= mTight;
+        if (key.mHandleIn[0] == c - d && key.mHandleOut[0] == c + d)
+            return false;
+        key.mHandleIn[0] = c - d;
+        key.mHandleOut[0] = c + d;
+        return true;
+    }
+    float lp = 0.0f, ln = 0.0f;
+    for (std::size_t i = 0; i < n; ++i) {
+        lp += (key.mValues[i] - prev.mValues[i]) * (key.mValues[i] - prev.mValues[i]);
+        ln += (next.mValues[i] - key.mValues[i]) * (next.mValues[i] - key.mValues[i]);
+    }
+    lp = std::sqrt(lp);
+    ln = std::sqrt(ln);
+    float const s = lp + ln;
+    float const fIn = s != 0.0f ? lp * mTight / s : 0.0f;
+    float const fOut = s != 0.0f ? mTight * ln / s : 0.0f;
+    bool changed = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        float const direction = next.mValues[i] - prev.mValues[i];
+        float const in = key.mValues[i] - direction * fIn;
+        float const out = key.mValues[i] + direction * fOut;
+        if (in != key.mHandleIn[i] || out != key.mHandleOut[i]) {
+            key.mHandleIn[i] = in;
+            key.mHandleOut[i] = out;
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+AnimationManager::FrameRange AnimationManager::SetKeyframe(Parameter* parameter, Keyframe const& keyframe,
+                                                          bool dropCachedFrames)
+{
+    QMutexLocker lock(&mMutex);
+    KeyframeMap& map = mKeyframes[parameter];
+    Keyframe k = keyframe;
+    std::size_t const n = k.mValues.size();
+    k.mHandleIn.resize(n);
+    k.mHandleOut.resize(n);
+    if (std::shared_ptr<Keyframe> const existing = map.value(k.mFrame)) {
+        for (std::size_t i = 0; i < n; ++i) {
+            float const delta = k.mValues[i] - (i < existing->mValues.size() ? existing->mValues[i] : 0.0f);
+            k.mHandleIn[i] = (i < existing->mHandleIn.size() ? existing->mHandleIn[i] : k.mValues[i]) + delta;
+            k.mHandleOut[i] = (i < existing->mHandleOut.size() ? existing->mHandleOut[i] : k.mValues[i]) + delta;
+        }
+        k.mManualHandles = existing->mManualHandles;
+    }
+    map[k.mFrame] = std::make_shared<Keyframe>(k);
+
+    QList<int> const frames = map.keys();
+    int const count = frames.size();
+    int const i = frames.indexOf(k.mFrame);
+    FrameRange range;
+    if (count == 1) {
+        range = {k.mFrame - 1, 2};
+    } else if (count == 2) {
+        range = i == 0 ? FrameRange(k.mFrame - 1, frames[1] - k.mFrame + 1)
+                       : FrameRange(frames[0], k.mFrame - frames[0] + 1);
+    } else if (i == 0) {
+        range = {k.mFrame - 1, frames[1] - (k.mFrame - 1)};
+        if (!map.value(frames[1])->mManualHandles && retangent(*this, map, frames[0], frames[1], frames[2]))
+            range.second = frames[2] - range.first;
+    } else if (i == count - 1) {
+        range.first = frames[i - 1] + 1;
+        if (!map.value(frames[i - 1])->mManualHandles && retangent(*this, map, frames[i - 2], frames[i - 1], k.mFrame))
+            range.first = frames[i - 2] + 1;
+        range.second = k.mFrame - range.first + 1;
+    } else {
+        range = {frames[i - 1], frames[i + 1] - frames[i - 1]};
+        if (!k.mManualHandles)
+            retangent(*this, map, frames[i - 1], k.mFrame, frames[i + 1]);
+        if (i - 1 > 0 && !map.value(frames[i - 1])->mManualHandles
+            && retangent(*this, map, frames[i - 2], frames[i - 1], k.mFrame))
+            range = {frames[i - 2], frames[i + 1] - frames[i - 2]};
+        if (i + 1 < count - 1 && !map.value(frames[i + 1])->mManualHandles
+            && retangent(*this, map, k.mFrame, frames[i + 1], frames[i + 2]))
+            range.second += frames[i + 2] - frames[i + 1];
+    }
+    if (dropCachedFrames)
+        mFrameCache.RemoveFrames(range.first, range.second);
+    return range;
+}
+
+void AnimationManager::SetKeyframeFromParameter(Parameter* parameter)
+{
+    std::vector<float> values;
+    if (auto const f = dynamic_cast<ParameterFloat*>(parameter))
+        values = {f->mValue};
+    else if (auto const i = dynamic_cast<ParameterInt*>(parameter))
+        values = {float(i->mValue)};
+    else if (auto const p = dynamic_cast<ParameterCoord2f*>(parameter))
+        values = {p->mValue.x, p->mValue.y};
+    else
+        return; // only numbers and points are animated
+    QMutexLocker lock(&mMutex);
+    SetKeyframe(parameter, Keyframe(mCurrentFrame, values), true);
+}
+
+AnimationManager::FrameRange AnimationManager::RemoveKeyframe(Parameter* parameter, int frame)
+{
+    QMutexLocker lock(&mMutex);
+    auto const it = mKeyframes.find(parameter);
+    if (it == mKeyframes.end() || !it->contains(frame))
+        return {0, 0};
+    KeyframeMap& map = *it;
+    QList<int> const frames = map.keys();
+    int const count = frames.size();
+    int const i = frames.indexOf(frame);
+    FrameRange range;
+    if (count == 1) {
+        range = {frame, 1};
+    } else if (i == count - 1) {
+        int const p = frames[i - 1];
+        if (count == 2) {
+            range = {p, frame - p + 1};
+        } else {
+            range = {frames[i - 2], frame - frames[i - 2] + 1};
+            if (!map.value(p)->mManualHandles) {
+                Keyframe& prev = Detach(map, p);
+                prev.mHandleIn = prev.mValues;
+            }
+        }
+    } else if (i == 0) {
+        int const next = frames[1];
+        range.first = frame;
+        if (count == 2) {
+            range.second = next - frame;
+        } else {
+            range.second = frames[2] - frame;
+            if (!map.value(next)->mManualHandles) {
+                Keyframe& n = Detach(map, next);
+                n.mHandleOut = n.mValues;
+            }
+        }
+    } else {
+        int const p = frames[i - 1], next = frames[i + 1];
+        range = {p, next - p};
+        if (i - 1 > 0) {
+            range = {frames[i - 2], next - frames[i - 2]};
+            if (!map.value(p)->mManualHandles)
+                retangent(*this, map, frames[i - 2], p, next);
+        }
+        if (i + 1 < count - 1) {
+            range.second += frames[i + 2] - next;
+            if (!map.value(next)->mManualHandles)
+                retangent(*this, map, p, next, frames[i + 2]);
+        }
+    }
+    map.remove(frame);
+    return range;
+}
+
+void AnimationManager::RemoveKeyframes(Parameter* parameter)
+{
+    QMutexLocker lock(&mMutex);
+    mKeyframes.remove(parameter);
+}
+
+void AnimationManager::ScaleKeyframes(Parameter* parameter, float factor)
+{
+    QMutexLocker lock(&mMutex);
+    auto const it = mKeyframes.find(parameter);
+    if (it == mKeyframes.end())
+        return;
+    for (int const frame : it->keys()) {
+        Keyframe& k = Detach(*it, frame);
+        for (std::vector<float>* v : {&k.mValues, &k.mHandleIn, &k.mHandleOut})
+            for (float& x : *v)
+                x *= factor;
+    }
+}
+
+void AnimationManager::OffsetKeyframes(Parameter* parameter, int component, float offset)
+{
+    QMutexLocker lock(&mMutex);
+    auto const it = mKeyframes.find(parameter);
+    if (it == mKeyframes.end() || component < 0)
+        return;
+    for (int const frame : it->keys()) {
+        Keyframe& k = Detach(*it, frame);
+        for (std::vector<float>* v : {&k.mValues, &k.mHandleIn, &k.mHandleOut})
+            if (std::size_t(component) < v->size())
+                (*v)[std::size_t(component)] += offset;
+    }
+}
+
+namespace {
+
+// The curve's components at the frame.
+std::vector<float> curve_values(AnimationManager::KeyframeMap const& map, int frame)
+{
+    auto next = map.lowerBound(frame);
+    if (next == map.constEnd())
+        return (*std::prev(next))->mValues;
+    if (next.key() == frame || next == map.constBegin())
+        return (*next)->mValues;
+    Keyframe const& k0 = **std::prev(next);
+    Keyframe const& k1 = **next;
+    if (k0.mValues == k1.mValues)
+        return k0.mValues;
+    float const t = float(frame - k0.mFrame) / float(k1.mFrame - k0.mFrame);
+    float const u = 1.0f - t;
+    std::vector<float> out(k0.mValues.size());
+    for (std::size_t i = 0; i < out.size() && i < k1.mValues.size(); ++i) {
+        float const p1 = i < k0.mHandleOut.size() ? k0.mHandleOut[i] : k0.mValues[i];
+        float const p2 = i < k1.mHandleIn.size() ? k1.mHandleIn[i] : k1.mValues[i];
+        out[i] = u * u * u * k0.mValues[i] + 3 * t * u * u * p1 + 3 * t * t * u * p2 + t * t * t * k1.mValues[i];
+    }
+    return out;
+}
+
+} // namespace
+
+bool AnimationManager::ApplyCurrentFrame()
+{
+    QMutexLocker lock(&mMutex);
+    bool changed = false;
+    for (auto it = mKeyframes.begin(); it != mKeyframes.end(); ++it) {
+        if (it->isEmpty())
+            continue;
+        std::vector<float> const v = curve_values(*it, mCurrentFrame);
+        if (v.empty())
+            continue;
+        Parameter* const parameter = it.key();
+        if (auto const f = dynamic_cast<ParameterFloat*>(parameter)) {
+            float const before = f->mValue;
+            f->SetOutputValue(v[0]);
+            changed = changed || f->mValue != before;
+        } else if (auto const i = dynamic_cast<ParameterInt*>(parameter)) {
+            int const before = i->mValue;
+            i->SetOutputValue(int(std::lround(v[0])));
+            changed = changed || i->mValue != before;
+        } else if (auto const p = dynamic_cast<ParameterCoord2f*>(parameter)) {
+            if (v.size() < 2)
+                continue;
+            Coord2d<float> const value(v[0], v[1]);
+            if (p->mValue != value) {
+                p->mValue = value;
+                p->OnChange();
+                changed = true;
+            }
+        }
+    }
+    return changed;
+}
+
+void AnimationManager::InvalidateCurrentFrame()
+{
+    mFrameCache.RemoveFrames(mCurrentFrame, 1);
 }

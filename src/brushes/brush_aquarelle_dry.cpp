@@ -34,7 +34,7 @@ BrushAquarelleDry::~BrushAquarelleDry()
 void BrushAquarelleDry::Draw()
 {
     if (mpEngine) {
-        ColorA8P const colour = premultiply(mpPalette ? mpPalette->mColor : ColorA8());
+        ColorA8P const colour = premultiply(mpPalette ? mpPalette->mColor.Get() : ColorA8());
         mpEngine->Draw(mDab.x, mDab.y, colour, *mpPosBuffer, mOpacity, mSize);
     }
 }

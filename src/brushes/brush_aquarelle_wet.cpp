@@ -33,7 +33,7 @@ BrushAquarelleWet::~BrushAquarelleWet()
 void BrushAquarelleWet::Draw()
 {
     if (mpEngine) {
-        ColorA8P const colour = premultiply(mpPalette ? mpPalette->mColor : ColorA8());
+        ColorA8P const colour = premultiply(mpPalette ? mpPalette->mColor.Get() : ColorA8());
         mpEngine->Draw(mDab.x, mDab.y, colour, *mpPosBuffer, mAddWater * mAddWater * 0.5f, mSize);
     }
 }

@@ -12,6 +12,7 @@
 #include "common/painter/layers/canvas.h"
 #include "common/painter/layers/layer_manager.h"
 #include "common/painter/mouse_recorder.h"
+#include "common/painter/tools/brush_corona.h"
 #include "common/painter/tools/brush_eraser.h"
 #include "common/painter/tools/brush_fill.h"
 #include "common/painter/tools/brush_pick_color.h"

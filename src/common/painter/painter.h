@@ -25,6 +25,7 @@
 
 class ActionBrushStrokeBitmap;
 class Brush;
+class BrushCorona;
 class BrushEraser;
 class BrushFill;
 class BrushPickColor;
@@ -113,6 +114,8 @@ public:
     // The tool manager with its engine families; null before the set-up.
     BrushManagerAquarelle* GetBrushManagerAquarelle() const;
     BrushEraser* GetBrushEraser() override { return mpBrushEraser.get(); }
+    BrushCorona* GetBrushCorona() override { return mpBrushCorona.get(); }
+    QMutex* GetMainLoopMutex() override { return &mMainLoopMutex; }
     BrushSimple* GetBrushSimple() override { return mpBrushSimple.get(); }
     BrushTindra* GetBrushTindra() override { return mpBrushTindra.get(); }
     BrushFill* GetBrushFill() override { return mpBrushFill.get(); }
@@ -318,6 +321,7 @@ public:
     std::unique_ptr<BrushFill> mpBrushFill;
     std::unique_ptr<BrushTindra> mpBrushTindra;
     std::unique_ptr<BrushPickColor> mpBrushPickColor;
+    std::unique_ptr<BrushCorona> mpBrushCorona;
     std::unique_ptr<ToolTransform> mpToolTransform;
     std::unique_ptr<Palette> mpPalette;
     std::unique_ptr<Canvas> mpCanvas;

@@ -12,9 +12,11 @@
 #include "brushes/brush_aquarelle_smudge.h"
 #include "brushes/brush_aquarelle_wet.h"
 #include "brushes/brush_manager_aquarelle.h"
+#include "common/painter/images/image_one_frame_float.h"
 #include "common/painter/images/palette.h"
 #include "common/painter/layers/canvas.h"
 #include "common/painter/layers/layer_manager.h"
+#include "common/painter/tools/brush_corona.h"
 #include "common/painter/tools/brush_pick_color.h"
 #include "common/painter/tools/brush_tindra.h"
 #include "common/painter/tools/mouse_pos_buffer.h"
@@ -234,6 +236,11 @@ void Painter::SetupPainterCore_Brushes()
                 PrepareImageOneFrameTindra();
         },
         false);
+    // The frame every brush is handed (by UpdateBrushTargets); its cells come with the first Corona
+    // run. The Corona brush has no button: its callers ask for it.
+    mpImageOneFrame = std::make_unique<ImageOneFrameFloat>(width, height, mpPalette.get());
+    mpBrushCorona = std::make_unique<BrushCorona>(&mMouse, width, height);
+    mpBrushManager->AddTool(ToolId::CORONA, mpBrushCorona.get());
     mpToolTransform = std::make_unique<ToolTransform>(mpTransformToolWidget);
     mpBrushManager->AddTool(ToolId::TRANSFORM, mpToolTransform.get());
 

@@ -5,6 +5,7 @@
 #include "brushes/brush_manager_aquarelle.h"
 #include "common/painter/gui_pause_resume_scoped_guard.h"
 #include "common/painter/images/image_one_frame.h"
+#include "common/painter/tools/brush_corona.h"
 #include "common/painter/layers/canvas.h"
 #include "common/painter/layers/layer_manager.h"
 #include "common/painter/tools/tool_manager.h"
@@ -96,6 +97,8 @@ void Painter::SetSampleFactor(float factor)
                 if (mpCanvas)
                     frame.SetBBox(mpCanvas->GetBorderBox());
             }
+            if (mpBrushCorona)
+                mpBrushCorona->mAntiAliasing = factor == 1.0f;
         }
         emit SampleFactorChanged(factor);
     }, "");

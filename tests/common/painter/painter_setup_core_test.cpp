@@ -8,7 +8,9 @@
 
 #include "brushes/brush_aquarelle_smudge.h"
 #include "brushes/brush_aquarelle_wet.h"
+#include "common/painter/images/image_one_frame_float.h"
 #include "common/painter/layers/layer_bitmap.h"
+#include "common/painter/tools/brush_corona.h"
 #include "common/painter/tools/brush_pick_color.h"
 #include "common/painter/tools/brush_tindra.h"
 #include "common/painter/tools/tool_transform.h"
@@ -97,8 +99,17 @@ TEST(PainterCoreSetUp, OnThePainterThreadBuildsTheCoreTimerToolsAndAnnouncesInOr
         EXPECT_EQ(tools->GetTool(ToolId::TINDRA), static_cast<Tool*>(p->GetBrushTindra()));
         EXPECT_EQ(p->mpImageOneFrameTindra, nullptr);
         EXPECT_EQ(p->GetBrushTindra()->mpImageOneFrame, nullptr);
-        for (ToolId::Enum id : {ToolId::ERASER, ToolId::FILL, ToolId::CORONA, ToolId::SIMPLE})
+        for (ToolId::Enum id : {ToolId::ERASER, ToolId::FILL, ToolId::SIMPLE})
             EXPECT_EQ(tools->GetTool(id), nullptr) << id;
+        // The Corona brush, counting into the painter's float frame, whose
+        // canvas-sized cells wait for the first run.
+        ASSERT_NE(p->GetBrushCorona(), nullptr);
+        EXPECT_EQ(tools->GetTool(ToolId::CORONA), static_cast<Tool*>(p->GetBrushCorona()));
+        auto* const frame = dynamic_cast<ImageOneFrameFloat*>(p->GetImageOneFrame());
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(p->GetBrushCorona()->mpImageOneFrame, frame);
+        EXPECT_EQ(frame->mWidth, 1280);
+        EXPECT_FALSE(frame->HasCells());
         EXPECT_EQ(tools->mSelectedId.load(), ToolId::AQUARELLE_PAINT_WATERCOLOR);
 
         ASSERT_NE(p->mpMousePosBuffer, nullptr);

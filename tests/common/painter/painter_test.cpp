@@ -34,7 +34,7 @@ TEST(Painter, FreshPainterReportsTheInitialState)
     ASSERT_NE(painter.GetStatistics(), nullptr);
     EXPECT_TRUE(painter.GetStatistics()->IsEmpty());
     ASSERT_NE(painter.GetPalette(), nullptr);
-    EXPECT_EQ(painter.GetPalette()->mColor.r, 255);
+    EXPECT_EQ(ColorA8(painter.GetPalette()->mColor).r, 255);
     EXPECT_EQ(painter.GetPalette()->mColor, ColorA8(0, 0, 255, 255));
     EXPECT_NE(painter.GetWacomController(), nullptr);
     EXPECT_NE(painter.mpFader, nullptr);

@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+class QPainter;
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -27,6 +29,39 @@ public:
 private:
     std::atomic<std::uint32_t> mColour{0};
     std::atomic<bool> mPending{false};
+};
+
+// A straight colour read and written as one 32-bit word, so a reader on
+// any thread sees a whole colour, never one half written.
+class AtomicColorA8
+{
+public:
+    AtomicColorA8(ColorA8 colour = ColorA8()) : mWord(Pack(colour)) {}
+    AtomicColorA8(AtomicColorA8 const&) = delete;
+    AtomicColorA8& operator=(AtomicColorA8 const&) = delete;
+
+    AtomicColorA8& operator=(ColorA8 colour)
+    {
+        mWord.store(Pack(colour), std::memory_order_release);
+        return *this;
+    }
+    operator ColorA8() const { return Get(); }
+    ColorA8 Get() const { return Unpack(mWord.load(std::memory_order_acquire)); }
+    bool operator==(ColorA8 colour) const { return Get() == colour; }
+    bool operator!=(ColorA8 colour) const { return !(Get() == colour); }
+
+    static std::uint32_t Pack(ColorA8 c)
+    {
+        return std::uint32_t(c.b) | std::uint32_t(c.g) << 8 | std::uint32_t(c.r) << 16 | std::uint32_t(c.a) << 24;
+    }
+    static ColorA8 Unpack(std::uint32_t w)
+    {
+        return ColorA8((unsigned char)(w & 255), (unsigned char)(w >> 8 & 255), (unsigned char)(w >> 16 & 255),
+                       (unsigned char)(w >> 24));
+    }
+
+private:
+    std::atomic<std::uint32_t> mWord;
 };
 
 // The painter's stroke colours: one basic colour, or a table of COLOR_COUNT
@@ -63,15 +98,31 @@ public:
     ColorA8 GetRequestedBasicColor() const { return mpBasicColorRequest->Get(); }
     std::shared_ptr<BasicColorRequest const> GetBasicColorRequest() const { return mpBasicColorRequest; }
 
+    // Reshapes a table of COLOR_COUNT colours in place along the Corona
+    // curve: first pulled toward the target colour along its length, then
+    // resampled so that entry i takes the colour the curve puts there.
+    // Reads only mTargetColor, mExpCoeff1 and mExpCoeff2. A table of another
+    // length is left as it is.
+    std::vector<ColorA8>& ApplyNonlinearity(std::vector<ColorA8>& colors) const;
+    // The curve at table position h (0 .. COLOR_COUNT - 1), 0 at the start
+    // and 1 at the end for any coefficients; not clamped.
+    float NonlinearityCurve(float h) const;
+    // The table: shades of the basic colour from dark to white.
+    void FillFromBasicColor();
+    // The curve in a 100 x 100 box whose lower left corner is (20, 120),
+    // with a white pen one pixel wide.
+    void DrawNonlinearity(QPainter* painter) const;
+
     // Queues work for the next Update.
     void AddDelayedEvent(std::function<void()> const& function, bool runNow);
 
     // Exactly COLOR_COUNT straight colours, opaque white until filled.
     std::vector<ColorA8> mColors = std::vector<ColorA8>(COLOR_COUNT, ColorA8(255, 255, 255, 255));
     // The basic colour, the stroke colour while the gradient is off;
-    // transparent black until the painter sets it. Read and written on the
-    // palette's thread only; other threads go through SetBasicColor.
-    ColorA8 mColor = ColorA8(0, 0, 0, 0);
+    // transparent black until the painter sets it. One word: brushes on
+    // other threads read it whole; writers other than the palette's thread
+    // go through SetBasicColor.
+    AtomicColorA8 mColor{ColorA8(0, 0, 0, 0)};
     int mSize = COLOR_COUNT;
     // Mirrors of the parameters, current as of the last Update.
     bool mUseGradient = false;

@@ -21,6 +21,7 @@ class LayerManager;
 class Mouse;
 class Palette;
 class QColor;
+class QMutex;
 class StatisticsBunch;
 class ToolManager;
 class ToolTransform;
@@ -82,6 +83,8 @@ public:
     virtual TransformOverlay* GetTransformOverlay() { return nullptr; }
     // An artwork has been set up.
     virtual bool IsArtworkInitialized() const { return false; }
+    // The lock the painter's tick holds for its whole pass; null without one.
+    virtual QMutex* GetMainLoopMutex() { return nullptr; }
     virtual bool IsTransformOverlayVisible() const { return false; }
 
     // The current bitmap layer, or the current wet layer, as one undo step.
