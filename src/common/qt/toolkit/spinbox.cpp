@@ -205,7 +205,7 @@ bool Spinbox::eventFilter(QObject* object, QEvent* event)
         if (mouse->button() != Qt::LeftButton)
             break;
         emit MousePressed();
-        if (mAlwaysEditable || mEditing || isReadOnly())
+        if (mAlwaysEditable || mEditing || isReadOnly() || !IsValueBarVisible())
             break;
         mPressed = true;
         mScrubbing = false;

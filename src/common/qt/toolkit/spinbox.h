@@ -9,8 +9,9 @@ class SpinboxValueBar;
 // outside the range are taken (clamped, or wrapped in range mode 2) rather
 // than refused keystroke by keystroke.
 //
-// Unless it is always editable, a press and drag over the box scrubs the
-// value along the box's width; a click without a drag edits the text.
+// While the value bar shows and the box is not always editable, a press and
+// drag over the box scrubs the value along the box's width (the box stands in
+// for a hidden slider); a click without a drag edits the text.
 class Spinbox : public QSpinBox
 {
     Q_OBJECT
