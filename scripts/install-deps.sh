@@ -3,6 +3,8 @@
 # what is missing. Uses sudo when not run as root.
 set -euo pipefail
 
+# qttools5-dev-tools: lrelease, which builds the translation catalogues of the
+# language tests.
 packages=(
   build-essential cmake make ninja-build mold pkg-config ccache
   clang-14 libclang-rt-14-dev libomp-14-dev

@@ -643,6 +643,97 @@ QImage fast_dry_sign()
     });
 }
 
+
+// The navigator's button icons: light strokes on a 48 x 48 transparent square,
+// drawn on a 160 unit grid.
+QImage navigator_icon(std::function<void(QPainter&)> const& symbol)
+{
+    QImage image(48, 48, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.scale(48.0 / 160.0, 48.0 / 160.0);
+    painter.setPen(QPen(QColor(220, 220, 220), 14.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    symbol(painter);
+    return image;
+}
+
+void magnifier(QPainter& p)
+{
+    p.drawEllipse(QPointF(68, 68), 42, 42);
+    p.drawLine(QPointF(100, 100), QPointF(140, 140));
+}
+
+QImage zoom_out_icon()
+{
+    return navigator_icon([](QPainter& p) {
+        magnifier(p);
+        p.drawLine(QPointF(48, 68), QPointF(88, 68));
+    });
+}
+
+QImage zoom_in_icon()
+{
+    return navigator_icon([](QPainter& p) {
+        magnifier(p);
+        p.drawLine(QPointF(48, 68), QPointF(88, 68));
+        p.drawLine(QPointF(68, 48), QPointF(68, 88));
+    });
+}
+
+QImage zoom_100_icon()
+{
+    return navigator_icon([](QPainter& p) {
+        p.drawLine(QPointF(40, 40), QPointF(40, 120));
+        p.drawLine(QPointF(120, 40), QPointF(120, 120));
+        p.drawPoint(QPointF(80, 64));
+        p.drawPoint(QPointF(80, 98));
+    });
+}
+
+QImage zoom_fit_icon()
+{
+    return navigator_icon([](QPainter& p) {
+        for (QPointF const corner : {QPointF(24, 24), QPointF(136, 24), QPointF(136, 136), QPointF(24, 136)}) {
+            double const dx = corner.x() < 80 ? 32 : -32, dy = corner.y() < 80 ? 32 : -32;
+            p.drawPolyline(QPolygonF({corner + QPointF(0, dy), corner, corner + QPointF(dx, 0)}));
+        }
+        p.drawRect(QRectF(60, 60, 40, 40));
+    });
+}
+
+QImage rotate_icon(bool clockwise)
+{
+    return navigator_icon([clockwise](QPainter& p) {
+        if (clockwise) {
+            p.translate(160, 0);
+            p.scale(-1, 1);
+        }
+        p.drawArc(QRectF(30, 30, 100, 100), 30 * 16, 250 * 16);
+        p.setBrush(QColor(220, 220, 220));
+        p.drawPolygon(QPolygonF({{116, 20}, {130, 62}, {88, 56}}));
+    });
+}
+
+QImage rotate_reset_icon()
+{
+    return navigator_icon([](QPainter& p) {
+        p.drawEllipse(QPointF(80, 80), 56, 56);
+        p.drawLine(QPointF(80, 80), QPointF(80, 36));
+    });
+}
+
+QImage rotate_mirror_icon()
+{
+    return navigator_icon([](QPainter& p) {
+        p.drawLine(QPointF(80, 20), QPointF(80, 140));
+        p.drawPolygon(QPolygonF({{60, 40}, {60, 120}, {20, 120}}));
+        p.setBrush(QColor(220, 220, 220));
+        p.drawPolygon(QPolygonF({{100, 40}, {100, 120}, {140, 120}}));
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -750,6 +841,14 @@ int main(int argc, char** argv)
         {"sign-fast-dry", fast_dry_sign()},
         {"sign-wet-canvas", wet_canvas_sign()},
         {"sign-dry-canvas", dry_canvas_sign()},
+        {"zoom-out", zoom_out_icon()},
+        {"zoom-in", zoom_in_icon()},
+        {"zoom-100", zoom_100_icon()},
+        {"zoom-fit", zoom_fit_icon()},
+        {"rotate-left", rotate_icon(true)},
+        {"rotate-right", rotate_icon(false)},
+        {"rotate-reset", rotate_reset_icon()},
+        {"rotate-mirror", rotate_mirror_icon()},
     };
     for (auto const& icon : icons)
         ok = save_png(icon.second, root.filePath(QString("icons/final/hires/%1.png").arg(icon.first))) && ok;

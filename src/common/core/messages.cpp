@@ -32,9 +32,10 @@ MessageSink current_receiver()
     return s.sink ? s.sink : s.presenter;
 }
 
-void show_now(MessageKind kind, QString const& text)
+void show_now(MessageKind kind, QString const& text, QString title = QString())
 {
-    QString const title = QCoreApplication::applicationName();
+    if (title.isEmpty())
+        title = QCoreApplication::applicationName();
     if (MessageSink const receiver = current_receiver()) {
         receiver(kind, title, text);
         return;
@@ -58,6 +59,15 @@ void show_message(MessageKind kind, QString const& text)
 }
 
 } // namespace
+
+void show_titled_info(QString const& title, QString const& text)
+{
+    if (!QCoreApplication::instance()) {
+        show_now(MessageKind::Information, text, title);
+        return;
+    }
+    exec_in_gui_thread([title, text] { show_now(MessageKind::Information, text, title); }, "");
+}
 
 void show_info(QString const& text)
 {

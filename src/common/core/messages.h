@@ -21,6 +21,8 @@ enum class MessageKind
 void show_info(QString const& text);
 void show_warning(QString const& text);
 void show_error(QString const& text);
+// An information message under its own title instead of the application name.
+void show_titled_info(QString const& title, QString const& text);
 
 // A failure of an operation, as an error: the message, a blank line and
 // "Error: " with the cause ("Not enough memory" for std::bad_alloc, else the

@@ -90,3 +90,8 @@ QSize DockWidgetGradients::GetMinimumDockSize() const
 {
     return title_bar_size(this, DockWidget::GetMinimumDockSize(), 2.777778f);
 }
+
+QSize DockWidgetNavigator::GetMinimumDockSize() const
+{
+    return title_bar_size(this, DockWidget::GetMinimumDockSize(), 2.777778f);
+}

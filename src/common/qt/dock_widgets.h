@@ -52,3 +52,14 @@ public:
 
     QSize GetMinimumDockSize() const override;
 };
+
+// The navigator dock.
+class DockWidgetNavigator : public DockWidget
+{
+    Q_OBJECT
+public:
+    using DockWidget::DockWidget;
+
+    // With a title bar: 200 x (title bar + 200) pixels at 72 DPI.
+    QSize GetMinimumDockSize() const override;
+};

@@ -1,5 +1,6 @@
 #include <QLocale>
 #include <QTimer>
+#include <QTranslator>
 
 #include <exception>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "parameters/float_mode.h"
 #include "settings/application_info.h"
 #include "settings/first_start.h"
+#include "settings/language.h"
 
 #ifdef _OPENMP
 #include <omp.h>
@@ -47,6 +49,13 @@ int run(Application& app)
 
     report_startup_step("user data");
     FirstStart();
+
+    // The chosen catalogue, for the whole run; a later choice waits for the
+    // next start.
+    report_startup_step("language");
+    QTranslator translator;
+    if (Language::GetInstance().LoadTranslator(&translator, -1))
+        QCoreApplication::installTranslator(&translator);
 
     report_startup_step("surface format");
     set_default_surface_format();

@@ -28,6 +28,7 @@
 #include "common/qt/panel_brushes.h"
 #include "common/qt/panel_gradients.h"
 #include "common/qt/panel_layers.h"
+#include "common/qt/panel_navigator.h"
 #include "common/qt/toolkit/button_icon_states.h"
 #include "common/core/color_qt.h"
 #include "common/core/dpi_manager.h"
@@ -37,6 +38,8 @@
 #include "common/qt/toolkit/message_box.h"
 #include "common/qt/toolkit/stylesheet_manager.h"
 #include "fileformats/auto_saver.h"
+#include "network/language_update_checker.h"
+#include "settings/application_info.h"
 #include "parameters/diagnostics.h"
 #include "parameters/exec_in_thread.h"
 #include "parameters/painter_keep_state.h"
@@ -75,6 +78,8 @@ MainWindow::MainWindow(CanvasFactory const& canvasFactory)
         mShowNewArtworkAtStart = settings.GetValue("show_new_artwork", true).toBool();
         settings.endGroup();
         mHasSavedWindowState = settings.contains("mainwindow/windowState");
+        mTutorialShownBefore =
+            settings.GetValue("tutorial/shown_v" + ApplicationInfoBase::GetVersionString(), false).toBool();
 
         SteadyClock::time_point t = SteadyClock::now();
         createDockWindows();
@@ -97,7 +102,12 @@ MainWindow::MainWindow(CanvasFactory const& canvasFactory)
         PRINT_TIMING_LINE("t5", t);
 
         t = SteadyClock::now();
-        setCentralWidget(mGLWidget->GetWidget());
+        QWidget* const canvasWidget = mGLWidget->GetWidget();
+        connect_if_present(canvasWidget, SIGNAL(PaintingStarted()), this, SLOT(OnPaintingStarted()));
+        connect_if_present(canvasWidget, SIGNAL(PointerPaintingSignal(QPointF)), this,
+                           SLOT(OnPointerPainting(QPointF)));
+        connect_if_present(canvasWidget, SIGNAL(PaintingFinished()), this, SLOT(OnPaintingFinished()));
+        setCentralWidget(canvasWidget);
         PRINT_TIMING_LINE("t7", t);
 
         t = SteadyClock::now();
@@ -135,6 +145,8 @@ MainWindow::MainWindow(CanvasFactory const& canvasFactory)
             mPanelGradients->UpdateShortcutTooltips();
         if (mPanelLayers)
             mPanelLayers->UpdateShortcutTooltips();
+        if (mPanelNavigator)
+            mPanelNavigator->UpdateShortcutTooltips();
 
         connect_if_present(mPainter, SIGNAL(Remove_signal()), this, SLOT(OnRemove()));
         QPointer<MainWindow> self(this);

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QMutex>
+#include <QPointF>
 #include <QString>
 #include <QStringList>
 
@@ -25,12 +26,14 @@ class ArtworkFileNames;
 class ArtworkSaver;
 class DialogTutorial;
 class DockWidget;
+class LanguageUpdateChecker;
 class MainWindowMenu;
 class Painter;
 class PainterQtInterface;
 class PanelBrushes;
 class PanelGradients;
 class PanelLayers;
+class PanelNavigator;
 class QAction;
 class QDialog;
 class QDockWidget;
@@ -120,6 +123,7 @@ public:
     PanelBrushes* GetPanelBrushes() const { return mPanelBrushes; }
     PanelGradients* GetPanelGradients() const { return mPanelGradients; }
     PanelLayers* GetPanelLayers() const { return mPanelLayers; }
+    PanelNavigator* GetPanelNavigator() const { return mPanelNavigator; }
     QAction* GetShowPanelsAction() const { return mActionShowPanels; }
     MainWindowMenu* GetMenu() const { return mMenu; }
     ArtworkFileNames* GetFileNames() const { return mFileNames; }
@@ -133,6 +137,9 @@ public:
     bool IsShowNewArtworkAtStart() const { return mShowNewArtworkAtStart; }
     bool IsProcessing() const { return mProcessing; }
     bool ArePanelsHiddenByToggle() const { return mPanelsHiddenByToggle; }
+    bool ArePanelsHiddenWhilePainting() const { return mPanelsHiddenWhilePainting; }
+    // The run's language-file update pass, once started; null before.
+    LanguageUpdateChecker* GetLanguageUpdateChecker() const { return mLanguageUpdateChecker.get(); }
 
 signals:
     void RefreshSplashScreen();
@@ -147,6 +154,12 @@ public slots:
     void PainterArtworkInitialized();
     void OnDockVisibilityChanged();
     void OnDpiChanged();
+    // A stroke passing under a panel hides it (a docked one with every panel
+    // docked beside it) until the stroke ends; the layout then comes back as
+    // it was when the stroke began.
+    void OnPaintingStarted();
+    void OnPointerPainting(QPointF position);
+    void OnPaintingFinished();
     void ShowPanels();
     void StartPeriodicUpdate();
     void SplashScreenOnClose();
@@ -211,6 +224,7 @@ private:
     PanelBrushes* mPanelBrushes = nullptr;
     PanelGradients* mPanelGradients = nullptr;
     PanelLayers* mPanelLayers = nullptr;
+    PanelNavigator* mPanelNavigator = nullptr;
     std::vector<QDockWidget*> mDocks;
     std::unique_ptr<DialogTutorial> mDialogTutorial;
     QDialog* mDialogNewArtwork = nullptr;
@@ -248,5 +262,11 @@ private:
     QByteArray mSavedDockState;
     DpiManager::Listener mDpiListener;
     bool mPanelsHiddenByToggle = false;
+    QByteArray mStrokeStartDockState;
+    bool mPanelsHiddenWhilePainting = false;
     bool mDestroying = false;
+    // The tutorial of this version had been shown before this run: only
+    // then does a run look for language-file updates.
+    bool mTutorialShownBefore = false;
+    std::unique_ptr<LanguageUpdateChecker> mLanguageUpdateChecker;
 };

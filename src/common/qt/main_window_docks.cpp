@@ -8,10 +8,14 @@
 #include <chrono>
 #include <cmath>
 
+#include "common/painter/layers/canvas.h"
+#include "common/painter/painter.h"
+#include "common/painter/viewport/viewport.h"
 #include "common/qt/dock_widgets.h"
 #include "common/qt/panel_brushes.h"
 #include "common/qt/panel_gradients.h"
 #include "common/qt/panel_layers.h"
+#include "common/qt/panel_navigator.h"
 #include "common/qt/toolkit/titlebar_widget.h"
 #include "parameters/diagnostics.h"
 
@@ -69,8 +73,9 @@ void MainWindow::createDockWindows()
     PRINT_TIMING_LINE("t1", t);
 
     t = SteadyClock::now();
-    auto* const navigator = new DockWidget("DockNavigator", tr("Navigator"), this, Qt::WindowFlags());
-    place(navigator, Qt::AllDockWidgetAreas, nullptr, Qt::RightDockWidgetArea);
+    auto* const navigator = new DockWidgetNavigator("DockNavigator", tr("Navigator"), this, Qt::WindowFlags());
+    mPanelNavigator = new PanelNavigator(navigator);
+    place(navigator, Qt::AllDockWidgetAreas, mPanelNavigator, Qt::RightDockWidgetArea);
     PRINT_TIMING_LINE("t6a", t);
 
     t = SteadyClock::now();
@@ -203,4 +208,56 @@ void MainWindow::UpdateShowPanelsCheck()
 {
     if (mActionShowPanels)
         mActionShowPanels->setChecked(AnyDockVisible());
+}
+
+void MainWindow::OnPaintingStarted()
+{
+    mStrokeStartDockState = saveState(0);
+}
+
+void MainWindow::OnPointerPainting(QPointF position)
+{
+    Painter* const painter = GetArtworkPainter();
+    Viewport* const viewport = painter ? painter->GetViewport() : nullptr;
+    Canvas* const canvas = painter ? painter->GetCanvas() : nullptr;
+    if (!viewport || !canvas || !mGLWidget)
+        return;
+    AffineTransformMapper const toCanvas = viewport->GetTransforms().inverse;
+    float const x = float(position.x()), y = float(position.y());
+    float const cx = float(toCanvas.m11 * x + toCanvas.m21 * y + toCanvas.dx);
+    float const cy = float(toCanvas.m12 * x + toCanvas.m22 * y + toCanvas.dy);
+    if (cx < 0.0f || cy < 0.0f || cx > canvas->GetWidth() || cy > canvas->GetHeight())
+        return;
+    QWidget* const canvasWidget = mGLWidget->GetWidget();
+    QPoint const global = canvasWidget->mapToGlobal(QPoint(int(position.x()), int(position.y())));
+    // The pointer must be over the window. Compared in one coordinate space:
+    // a window point against the canvas widget's own size would let only the
+    // left and top docks hide.
+    if (!QRect(mapToGlobal(QPoint(0, 0)), size()).contains(global))
+        return;
+    QDockWidget* under = nullptr;
+    for (QDockWidget* const dock : mDocks)
+        if (dock->isVisible() && QRect(dock->mapToGlobal(QPoint(0, 0)), dock->size()).contains(global)) {
+            under = dock;
+            break;
+        }
+    if (!under)
+        return;
+    mPanelsHiddenWhilePainting = true;
+    Qt::DockWidgetArea const area = dockWidgetArea(under);
+    if (area == Qt::NoDockWidgetArea || under->isFloating()) {
+        under->hide();
+        return;
+    }
+    for (QDockWidget* const dock : mDocks)
+        if (!dock->isFloating() && dockWidgetArea(dock) == area)
+            dock->hide();
+}
+
+void MainWindow::OnPaintingFinished()
+{
+    if (!mPanelsHiddenWhilePainting)
+        return;
+    restoreState(mStrokeStartDockState, 0);
+    mPanelsHiddenWhilePainting = false;
 }

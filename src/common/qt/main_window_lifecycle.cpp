@@ -23,9 +23,12 @@
 #include "common/qt/panel_brushes.h"
 #include "common/qt/panel_gradients.h"
 #include "common/qt/panel_layers.h"
+#include "common/qt/main_window_menu.h"
+#include "common/qt/panel_navigator.h"
 #include "common/qt/toolkit/application_settings.h"
 #include "debug/dbg.h"
 #include "fileformats/auto_saver.h"
+#include "network/language_update_checker.h"
 #include "fileformats/file_format_aquarelle.h"
 #include "parameters/diagnostics.h"
 #include "parameters/exec_in_thread.h"
@@ -168,6 +171,23 @@ void MainWindow::PainterCoreInitialized()
     PRINT_TIMING_LINE("t3", t);
 
     t = SteadyClock::now();
+    if (mPanelNavigator) {
+        mPanelNavigator->SetPainter(dynamic_cast<Painter*>(mPainter));
+        mPanelNavigator->AddTitlebarAction(mMenu ? mMenu->GetAction("menuView_greyscale_view") : nullptr);
+        mPanelNavigator->PainterInitializationFinished();
+        if (mGLWidget)
+            mPanelNavigator->SetCanvasWidget(mGLWidget->GetWidget());
+    }
+    PRINT_TIMING_LINE("t3a", t);
+
+    // At most one language-file update pass a run, never in the run that
+    // first shows this version's tutorial.
+    if (mTutorialShownBefore && !mLanguageUpdateChecker) {
+        mLanguageUpdateChecker = std::make_unique<LanguageUpdateChecker>();
+        mLanguageUpdateChecker->CheckIfEnabled();
+    }
+
+    t = SteadyClock::now();
     if (mPanelGradients) {
         mPanelGradients->SetPainter(mPainter, nullptr);
         mPanelGradients->PainterInitializationFinished();
@@ -259,6 +279,8 @@ void MainWindow::PainterArtworkInitialized()
     SteadyClock::time_point const t = SteadyClock::now();
     if (mPanelLayers)
         mPanelLayers->ArtworkInitializationFinished();
+    if (mPanelNavigator)
+        mPanelNavigator->ArtworkInitializationFinished();
 
     Dbg& dbg = Dbg::GetInstance();
     if (developer_notes_enabled(lcDebugLines())) {

@@ -1,5 +1,7 @@
 #include "common/qt/main_window_menu.h"
 
+#include <QActionGroup>
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QDockWidget>
@@ -15,6 +17,7 @@
 #include "common/core/lambda_connector.h"
 #include "parameters/exec_in_thread.h"
 #include "parameters/parameter_bool.h"
+#include "settings/language.h"
 
 namespace {
 
@@ -246,6 +249,47 @@ void MainWindowMenu::Fill(QMenuBar* menuBar)
         if (i == WINDOW_MENU)
             AddPanelToggles(menus[i]);
         AddCommands(menus[i], i);
+    }
+    AddLanguageMenu(menus[HELP_MENU]);
+}
+
+void MainWindowMenu::AddLanguageMenu(QMenu* help)
+{
+    QMainWindow* const window = mTargets.window;
+    mMenuLanguage = new QMenu(tr_main("Language"), window);
+    mMenuLanguage->setObjectName("menuLanguage");
+    mLanguageGroup = new QActionGroup(window);
+    mLanguageGroup->setExclusive(true);
+    QAction* before = nullptr;
+    for (QAction* const action : help->actions())
+        if (action->property("id").toString() == "menuHelp_about")
+            before = action;
+    help->insertMenu(before, mMenuLanguage);
+    FillLanguageMenu();
+    QPointer<MainWindowMenu> const self(this);
+    Language::GetInstance().AddOnChangeCallback(window->thread(), [self] {
+        if (self)
+            self->FillLanguageMenu();
+    });
+    connect(mMenuLanguage, &QMenu::aboutToShow, this, [this] {
+        QList<QAction*> const entries = mLanguageGroup->actions();
+        int const current = Language::GetInstance().GetCurrentIndex();
+        if (current >= 0 && current < entries.size())
+            entries[current]->setChecked(true);
+    });
+}
+
+void MainWindowMenu::FillLanguageMenu()
+{
+    mMenuLanguage->clear();
+    for (QAction* const action : mLanguageGroup->actions())
+        mLanguageGroup->removeAction(action);
+    std::vector<Language::Lang> const& languages = Language::GetInstance().GetLanguages();
+    for (int i = 0; i < int(languages.size()); ++i) {
+        QAction* const action = mMenuLanguage->addAction(languages[std::size_t(i)].name);
+        action->setCheckable(true);
+        mLanguageGroup->addAction(action);
+        connect(action, &QAction::triggered, this, [i] { Language::GetInstance().ChangeLanguage(i); });
     }
 }
 

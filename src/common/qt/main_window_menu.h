@@ -12,6 +12,7 @@
 class Painter;
 class QAction;
 class QMainWindow;
+class QActionGroup;
 class QMenu;
 class QMenuBar;
 class QWidget;
@@ -54,7 +55,8 @@ struct MainWindowMenuTargets
 // their commands. Each command carries the properties "id", "name" and
 // "show_in_pref" that make it a keyboard action, has an application-wide
 // shortcut, and is added to the window too, so its shortcut works wherever
-// the focus is. The Language submenu is not built yet.
+// the focus is. The Help menu holds the Language submenu, one checkable
+// entry per installed language, rebuilt when an update changes the list.
 class MainWindowMenu : public QObject
 {
     Q_OBJECT
@@ -80,6 +82,7 @@ public:
     static QList<QKeySequence> BuiltInShortcuts(QString const& id);
 
     QMenu* mMenuHelp = nullptr;
+    QMenu* mMenuLanguage = nullptr;
     QMenu* mMenuRecent = nullptr;
     std::vector<QAction*> mRecentFileActions;
     QAction* mActionNewLayer = nullptr;
@@ -92,10 +95,13 @@ public:
 private:
     void AddCommands(QMenu* menu, int menuIndex);
     void AddPanelToggles(QMenu* menu);
+    void AddLanguageMenu(QMenu* help);
+    void FillLanguageMenu();
     void ConnectFunction(QAction* action, QString const& id);
     void FollowCurrentLayer();
     void QueueOnPainter(std::function<void(Painter*)> const& work);
 
     MainWindowMenuTargets mTargets;
     std::vector<QPointer<QAction>> mActions;
+    QActionGroup* mLanguageGroup = nullptr;
 };

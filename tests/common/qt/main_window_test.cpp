@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QAbstractItemView>
@@ -534,6 +535,12 @@ TEST(MainWindow, PanelControlsGiveUpTabFocusSoTabStaysFreeForThePanels)
     for (QDockWidget* dock : rig.window->GetDocks())
         for (QWidget* widget : dock->widget()->findChildren<QWidget*>()) {
             ++controls;
+            // Editable spin boxes are what Tab moves between.
+            auto* const spin = qobject_cast<QAbstractSpinBox*>(widget);
+            if (spin && !spin->isReadOnly()) {
+                EXPECT_TRUE(widget->focusPolicy() & Qt::TabFocus) << widget->objectName().toStdString();
+                continue;
+            }
             EXPECT_FALSE(widget->focusPolicy() & Qt::TabFocus) << widget->objectName().toStdString();
         }
     EXPECT_GT(controls, 15) << "the tool buttons, the colour button and the layer list are there";

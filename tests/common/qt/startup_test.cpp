@@ -33,7 +33,7 @@ TEST(Startup, ProgramRunsTheStartUpStepsInOrderAndQuitsCleanly)
         steps << it.next().captured(1);
     QStringList const expected = {"identity",   "locale",     "threads",        "application",
                                   "opengl check", "style",    "style sheet",    "user data",
-                                  "surface format", "gestures", "main window", "command line", "event loop",
+                                  "language",     "surface format", "gestures", "main window", "command line", "event loop",
                                   "finished"};
     EXPECT_EQ(steps, expected) << errors.toStdString();
 

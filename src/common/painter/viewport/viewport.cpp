@@ -433,6 +433,18 @@ Viewport::Transforms Viewport::GetTransforms() const
     return {mTransform, mInverseTransform};
 }
 
+AffineTransformParams Viewport::GetViewParams() const
+{
+    QMutexLocker lock(&mMutex);
+    return mViewMapper;
+}
+
+QSize Viewport::GetViewSize() const
+{
+    QMutexLocker lock(&mMutex);
+    return QSize(mWidth, mHeight);
+}
+
 double Viewport::CanvasFullWidth() const
 {
     return mpCanvas->GetImage() ? mpCanvas->GetImage()->mFullWidth : 0;

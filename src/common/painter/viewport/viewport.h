@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QPixmap>
 #include <QRectF>
+#include <QSize>
 
 #include <atomic>
 #include <functional>
@@ -127,6 +128,10 @@ public:
         AffineTransformMapper inverse;
     };
     Transforms GetTransforms() const;
+    // The view's zoom, rotation, mirror and pan, copied under mMutex.
+    AffineTransformParams GetViewParams() const;
+    // The widget size the view was last given, under mMutex.
+    QSize GetViewSize() const;
 
     // The view centre mapped to the canvas.
     Coord2d<float> GetViewCentreInCanvas() const;

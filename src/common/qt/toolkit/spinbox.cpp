@@ -1,9 +1,241 @@
 #include "common/qt/toolkit/spinbox.h"
 
-Spinbox::Spinbox(QWidget* parent, int rangeMode) : QSpinBox(parent), mRangeMode(rangeMode) {}
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+
+#include <algorithm>
+#include <cstdlib>
+
+// Drawn above the text, letting the pointer through to it.
+class SpinboxValueBar : public QWidget
+{
+public:
+    explicit SpinboxValueBar(Spinbox* box)
+        : QWidget(box)
+        , mpBox(box)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        QColor colour = palette().color(QPalette::Highlight);
+        colour.setAlpha(90);
+        painter.fillRect(QRect(0, 0, mpBox->GetValueBarWidth(), height()), colour);
+    }
+
+private:
+    Spinbox* mpBox;
+};
+
+namespace {
+
+int wrap_into(long long value, int minimum, int maximum)
+{
+    long long const width = (long long)maximum - minimum;
+    if (width <= 0)
+        return int(std::min<long long>(std::max<long long>(value, minimum), maximum));
+    // Above the range into (minimum, maximum], below it into [minimum, maximum).
+    if (value > maximum)
+        return int(minimum + (value - minimum - 1) % width + 1);
+    if (value < minimum)
+        return int(maximum - (maximum - value - 1) % width - 1);
+    return int(value);
+}
+
+} // namespace
+
+Spinbox::Spinbox(QWidget* parent, int rangeMode)
+    : QSpinBox(parent)
+    , mRangeMode(rangeMode)
+{
+    mpValueBar = new SpinboxValueBar(this);
+    lineEdit()->installEventFilter(this);
+    connect(this, QOverload<int>::of(&QSpinBox::valueChanged), mpValueBar, [this] { mpValueBar->update(); });
+}
+
+Spinbox::~Spinbox() = default;
+
+int Spinbox::FitToRange(int value) const
+{
+    if (mRangeMode == 2)
+        return wrap_into(value, minimum(), maximum());
+    return std::min(std::max(value, minimum()), maximum());
+}
 
 void Spinbox::setValue(int value)
 {
     QSpinBox::setValue(value);
     update();
+    mpValueBar->update();
+}
+
+void Spinbox::stepBy(int steps)
+{
+    if (mRangeMode != 2) {
+        QSpinBox::stepBy(steps);
+        return;
+    }
+    setValue(wrap_into((long long)value() + (long long)steps * singleStep(), minimum(), maximum()));
+    selectAll();
+}
+
+QAbstractSpinBox::StepEnabled Spinbox::stepEnabled() const
+{
+    if (mRangeMode == 2 && !isReadOnly() && maximum() > minimum())
+        return StepUpEnabled | StepDownEnabled;
+    return QSpinBox::stepEnabled();
+}
+
+bool Spinbox::ParseNumber(QString const& text, int* value) const
+{
+    QString number = text;
+    if (!prefix().isEmpty() && number.startsWith(prefix()))
+        number.remove(0, prefix().size());
+    if (!suffix().isEmpty() && number.endsWith(suffix()))
+        number.chop(suffix().size());
+    number = number.trimmed();
+    bool ok = false;
+    long long const read = number.toLongLong(&ok, displayIntegerBase());
+    if (!ok || number.size() > 12)
+        return false;
+    *value = mRangeMode == 2 ? wrap_into(read, minimum(), maximum())
+                             : int(std::min<long long>(std::max<long long>(read, minimum()), maximum()));
+    return true;
+}
+
+QValidator::State Spinbox::validate(QString& text, int& pos) const
+{
+    int value = 0;
+    if (ParseNumber(text, &value))
+        return QValidator::Acceptable;
+    return QSpinBox::validate(text, pos);
+}
+
+int Spinbox::valueFromText(QString const& text) const
+{
+    int value = 0;
+    if (ParseNumber(text, &value))
+        return value;
+    return QSpinBox::valueFromText(text);
+}
+
+void Spinbox::SetHorizontalPolicyFixed()
+{
+    setProperty("horizontalPolicy", "fixed");
+    setSizePolicy(QSizePolicy::Fixed, sizePolicy().verticalPolicy());
+    style()->unpolish(this);
+    style()->polish(this);
+}
+
+void Spinbox::SetHorizontalPolicyMinimumExpanding()
+{
+    setProperty("horizontalPolicy", "minimum_expanding");
+    setSizePolicy(QSizePolicy::MinimumExpanding, sizePolicy().verticalPolicy());
+    style()->unpolish(this);
+    style()->polish(this);
+}
+
+void Spinbox::SetValueBarVisible(bool visible)
+{
+    mpValueBar->setGeometry(rect());
+    mpValueBar->setVisible(visible);
+    if (visible)
+        mpValueBar->raise();
+}
+
+bool Spinbox::IsValueBarVisible() const
+{
+    return !mpValueBar->isHidden();
+}
+
+int Spinbox::GetValueBarWidth() const
+{
+    long long const span = (long long)maximum() - minimum();
+    if (span <= 0)
+        return width();
+    return int(((long long)value() - minimum()) * width() / span);
+}
+
+void Spinbox::SetAlwaysEditable(bool editable)
+{
+    mAlwaysEditable = editable;
+}
+
+void Spinbox::resizeEvent(QResizeEvent* event)
+{
+    QSpinBox::resizeEvent(event);
+    mpValueBar->setGeometry(rect());
+}
+
+void Spinbox::focusOutEvent(QFocusEvent* event)
+{
+    mEditing = false;
+    QSpinBox::focusOutEvent(event);
+}
+
+void Spinbox::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        emit MousePressed();
+    QSpinBox::mousePressEvent(event);
+}
+
+void Spinbox::ScrubTo(int x)
+{
+    int const w = std::max(1, width());
+    int const clampedX = std::min(std::max(x, 0), w);
+    long long const span = (long long)maximum() - minimum();
+    setValue(int(minimum() + (span * clampedX + w / 2) / w));
+}
+
+bool Spinbox::eventFilter(QObject* object, QEvent* event)
+{
+    if (object != lineEdit())
+        return QSpinBox::eventFilter(object, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* const mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton)
+            break;
+        emit MousePressed();
+        if (mAlwaysEditable || mEditing || isReadOnly() || !IsValueBarVisible())
+            break;
+        mPressed = true;
+        mScrubbing = false;
+        mPressX = lineEdit()->mapTo(this, mouse->pos()).x();
+        return true;
+    }
+    case QEvent::MouseMove: {
+        if (!mPressed)
+            break;
+        int const x = lineEdit()->mapTo(this, static_cast<QMouseEvent*>(event)->pos()).x();
+        if (!mScrubbing && std::abs(x - mPressX) >= 3)
+            mScrubbing = true;
+        if (mScrubbing)
+            ScrubTo(x);
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        if (!mPressed)
+            break;
+        mPressed = false;
+        if (!mScrubbing) {
+            mEditing = true;
+            setFocus(Qt::MouseFocusReason);
+            // After the focus events and the rest of the click, which move the cursor.
+            QMetaObject::invokeMethod(this, &QAbstractSpinBox::selectAll, Qt::QueuedConnection);
+        }
+        mScrubbing = false;
+        return true;
+    default:
+        break;
+    }
+    return QSpinBox::eventFilter(object, event);
 }

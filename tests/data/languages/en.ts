@@ -1,0 +1,19 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en">
+<context>
+    <name>QObject</name>
+    <message>
+        <source>language_native_name</source>
+        <translation>English (file)</translation>
+    </message>
+    <message>
+        <source>language_code</source>
+        <translation>en</translation>
+    </message>
+    <message>
+        <source>language_file_version</source>
+        <translation>1.5.2.1</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,15 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en">
+<context>
+    <name>QObject</name>
+    <message>
+        <source>language_native_name</source>
+        <translation>Nocode</translation>
+    </message>
+    <message>
+        <source>language_file_version</source>
+        <translation>1.5.2</translation>
+    </message>
+</context>
+</TS>
