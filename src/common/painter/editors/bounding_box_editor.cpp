@@ -117,16 +117,12 @@ Coord2d<float> BboxEditorSnapHandler::SnapPivotDelta()
 
 std::vector<float> BboxEditorSnapHandler::GetLinesX()
 {
-    EditorViewState const v = read_editor_view(mpViewport);
-    float const W = float(v.canvasWidth), b = float(v.canvasBorder), f = v.sampleFactor;
-    return {0.0f, b * f, (W - b) * f, W * f};
+    return canvas_edge_lines(mpViewport, true);
 }
 
 std::vector<float> BboxEditorSnapHandler::GetLinesY()
 {
-    EditorViewState const v = read_editor_view(mpViewport);
-    float const H = float(v.canvasHeight), b = float(v.canvasBorder), f = v.sampleFactor;
-    return {0.0f, b * f, (H - b) * f, H * f};
+    return canvas_edge_lines(mpViewport, false);
 }
 
 SnappedObjects BboxEditorSnapHandler::GetSnappedObjects()

@@ -22,6 +22,13 @@ void SnappedParamCoord2dF::SetValue(Coord2d<float> const& value)
     mpParameter->OnChange();
 }
 
+std::vector<float> canvas_edge_lines(Viewport* viewport, bool xAxis)
+{
+    EditorViewState const v = read_editor_view(viewport);
+    float const W = float(xAxis ? v.canvasWidth : v.canvasHeight), b = float(v.canvasBorder), f = v.sampleFactor;
+    return {0.0f, b * f, (W - b) * f, W * f};
+}
+
 SnapHandlerInterface::SnapHandlerInterface(Viewport* viewport, float snapDistance)
     : mpViewport(viewport)
     , mSnapDistance(snapDistance)

@@ -137,3 +137,8 @@ private:
     Coord2d<float> SnapDelta(Coord2d<float> move, bool xAxis, bool yAxis);
     void SnapObjects(bool xAxis, bool yAxis);
 };
+
+// The canvas edges and the edges of the area inside the border, along x (or
+// y): 0, b f, (W - b) f, W f for a canvas image W pixels wide, border b,
+// sample factor f. The box editor's and the transform overlay's lines.
+std::vector<float> canvas_edge_lines(Viewport* viewport, bool xAxis);
