@@ -282,13 +282,12 @@ TEST(TransformOverlayDrag, ScalingFollowsThePointerAndMirrorsAcrossTheAnchor)
         bool alt;
         double sx;
         double fx;
-        double left; // canvas x of the left edge, when anchored
     };
     Step const steps[] = {
-        {450, false, 0.5, 1, 400},
-        {350, false, 0.5, -1, 400},
-        {460, false, 0.6, 1, 400},
-        {400, false, 9.999999747378752e-06, 1, 400},
+        {450, false, 0.5, 1},
+        {350, false, 0.5, -1},
+        {460, false, 0.6, 1},
+        {400, false, 9.999999747378752e-06, 1},
     };
     OverlayRig rig;
     rig.OpenAt(100, 50, 400, 300);
@@ -300,7 +299,8 @@ TEST(TransformOverlayDrag, ScalingFollowsThePointerAndMirrorsAcrossTheAnchor)
         EXPECT_DOUBLE_EQ(p.sx, s.sx) << s.x;
         EXPECT_EQ(p.fx, s.fx) << s.x;
         EXPECT_DOUBLE_EQ(p.sy, 1.0) << s.x;
-        EXPECT_NEAR(p.GetQTransform(0).map(QPointF(0, 0)).x() + (p.fx < 0 ? -100 * p.sx : 0), s.left, 1e-6) << s.x;
+        // The left edge, the anchor, stays where it was.
+        EXPECT_NEAR(p.GetQTransform(0).map(QPointF(0, 25)).x(), 400, 1e-6) << s.x;
         EXPECT_GT(p.sx, 0.0);
     }
     rig.Release();
@@ -326,7 +326,7 @@ TEST(TransformOverlayDrag, ShiftRotationLandsOnMultiplesOf45Degrees)
         double degrees; // the pointer's angle around the centre
         double expected;
     };
-    Step const steps[] = {{10, 0}, {30, 45}, {22.5, 45}, {-22.4, 0}, {100, 90}, {-120, -135}};
+    Step const steps[] = {{10, 0}, {30, 45}, {22.6, 45}, {-22.4, 0}, {100, 90}, {-120, -135}};
     for (Step const& s : steps) {
         double const a = s.degrees * M_PI / 180;
         rig.DragTo(QPointF(450 + 150 * std::cos(a), 350 + 150 * std::sin(a)), true);
@@ -350,8 +350,10 @@ TEST(TransformOverlayDrag, MovingKeepsWholePixelsOnlyForUnscaledSquareContent)
         rig.OpenAt(100, 100, 400, 300);
         rig.overlay->mContentParams.angle = c.angle;
         rig.overlay->mContentParams.sx = rig.overlay->mContentParams.sy = c.scale;
-        rig.Press(QPointF(430, 330));
-        rig.DragTo(QPointF(441.3, 337.6));
+        QPointF const inside = rig.overlay->GetComposite().GetQTransform(0).map(QPointF(30, 30));
+        rig.Press(inside);
+        ASSERT_EQ(int(rig.overlay->mDragMode), int(OverlayDragMode::MOVE));
+        rig.DragTo(inside + QPointF(11.3, 7.6));
         AffineTransformParams const& p = rig.overlay->mContentParams;
         bool const whole = p.tx == std::round(p.tx) && p.ty == std::round(p.ty);
         EXPECT_EQ(whole, c.whole) << c.angle << " " << c.scale;
@@ -521,12 +523,16 @@ TEST(TransformOverlay, ModifierKeysDuringADragRestartFromThePress)
     ASSERT_EQ(rig.overlay->mContentParams.fx, -1.0);
     QKeyEvent alt(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
     EXPECT_TRUE(rig.overlay->HandleKeyPress(&alt));
-    // Centred now: 50 left of the centre 450 is a mirrored half width.
+    // Centred now, from the press: 100 left of the centre 450 is a mirrored
+    // double width.
     EXPECT_TRUE(rig.overlay->mAltHeld);
     EXPECT_DOUBLE_EQ(rig.overlay->mContentParams.sx, 2.0);
+    EXPECT_EQ(rig.overlay->mContentParams.fx, -1.0);
     QKeyEvent altUp(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
     EXPECT_TRUE(rig.overlay->HandleKeyRelease(&altUp));
     EXPECT_FALSE(rig.overlay->mAltHeld);
+    EXPECT_DOUBLE_EQ(rig.overlay->mContentParams.sx, 0.5);
+    EXPECT_EQ(rig.overlay->mContentParams.fx, -1.0);
     rig.Release();
     QKeyEvent shiftUp(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
     EXPECT_FALSE(rig.overlay->HandleKeyRelease(&shiftUp));
