@@ -272,7 +272,10 @@ bool TransformOverlay::HandleModifierRelease(int key)
 
 void TransformOverlay::OnPinchGesture(QPinchGesture* gesture)
 {
-    QPointF const c(float(gesture->centerPoint().x()), float(gesture->centerPoint().y()));
+    // The centre comes in screen coordinates; the gesture transform acts on
+    // canvas points.
+    QPointF const screen(float(gesture->centerPoint().x()), float(gesture->centerPoint().y()));
+    QPointF const c = ToCanvas(screen - QPointF(mapToGlobal(QPoint(0, 0))));
     QPinchGesture::ChangeFlags const flags = gesture->changeFlags();
     if (flags & QPinchGesture::RotationAngleChanged) {
         float const change = float(gesture->rotationAngle() - gesture->lastRotationAngle());

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPinchGesture>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -413,6 +414,27 @@ TEST(TransformOverlayDrag, TwoFingersSnapTheTotalAngleWithinOneDegree)
         EXPECT_EQ(rig.overlay->mGestureParams.angle, 0.0);
         EXPECT_EQ(rig.overlay->mGestureParams.sx, 1.0);
     }
+}
+
+TEST(TransformOverlayDrag, APinchTurnsAndScalesAboutItsCentreOnTheCanvas)
+{
+    OverlayRig rig;
+    rig.OpenAt(100, 100, 400, 300);
+    // The fingers' centre over the content's centre, in screen coordinates.
+    QPointF const centre = rig.ToView(QPointF(450, 350)) + QPointF(rig.overlay->mapToGlobal(QPoint(0, 0)));
+    QPinchGesture g;
+    g.setCenterPoint(centre);
+    g.setLastRotationAngle(0);
+    g.setRotationAngle(90);
+    g.setScaleFactor(2);
+    g.setChangeFlags(QPinchGesture::RotationAngleChanged | QPinchGesture::ScaleFactorChanged);
+    rig.overlay->OnPinchGesture(&g);
+    QPointF const stays = rig.overlay->GetComposite().GetQTransform(0).map(QPointF(50, 50));
+    EXPECT_NEAR(stays.x(), 450, 1e-3);
+    EXPECT_NEAR(stays.y(), 350, 1e-3);
+    EXPECT_NEAR(rig.overlay->GetContentsRotationAngle(), 90, 1e-6);
+    EXPECT_EQ(rig.overlay->GetContentsSize(), QSize(200, 200));
+    EXPECT_EQ(rig.overlay->mContentParams.angle, 0.0) << "the gesture's change stays apart until it ends";
 }
 
 TEST(TransformOverlay, OpeningOverAnOpenBehaviourCancelsItAndKeepsItForItsPostedWork)
