@@ -380,6 +380,31 @@ QImage move_cursor()
     return image;
 }
 
+// The handle marks of the transform frame: a small white square with a dark
+// edge, and a ring for the centre; 9 x 9, drawn centred on their handles.
+QImage snap_key_mark()
+{
+    QImage image(9, 9, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setPen(QPen(QColor(20, 20, 20), 1.0));
+    painter.setBrush(QColor(250, 250, 250));
+    painter.drawRect(QRectF(1.5, 1.5, 6, 6));
+    return image;
+}
+
+QImage snap_center_mark()
+{
+    QImage image(9, 9, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(QColor(20, 20, 20), 1.0));
+    painter.setBrush(QColor(250, 250, 250));
+    painter.drawEllipse(QPointF(4.5, 4.5), 3.5, 3.5);
+    return image;
+}
+
 QImage rotate_cursor()
 {
     QImage image = blank_cursor();
@@ -828,6 +853,8 @@ int main(int argc, char** argv)
         {"color_picker", pipette_cursor(QColor(90, 90, 90), false)},
         {"color_picker_mix", pipette_cursor(QColor(90, 90, 90), true)},
         {"cross", cross_cursor()},
+        {"snap_key", snap_key_mark()},
+        {"snap_center", snap_center_mark()},
     };
     for (auto const& cursor : cursors)
         ok = save_png(cursor.second, root.filePath(QString("cursors/%1.png").arg(cursor.first))) && ok;

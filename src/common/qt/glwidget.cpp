@@ -22,6 +22,7 @@
 #include "common/qt/cursor_manager.h"
 #include "common/qt/renderer_qt.h"
 #include "common/qt/touch_gestures.h"
+#include "common/qt/transform_overlay.h"
 #include "common/qt/toolkit/animation_fader.h"
 #include "common/core/dpi_manager.h"
 #include "common/core/messages.h"
@@ -164,6 +165,18 @@ GLWidget::GLWidget(QWidget* parent)
     painter->mpMouseGui = &mMouse;
     painter->mpTransformToolWidget = this;
 
+    mpTransformOverlay = new TransformOverlay(this);
+    painter->mpTransformOverlay = mpTransformOverlay;
+    connect(mpTransformOverlay, &TransformOverlay::Opened, this, [painter] { painter->mTransformOverlayVisible = true; });
+    connect(mpTransformOverlay, &TransformOverlay::Confirmed, this, [this, painter] {
+        painter->mTransformOverlayVisible = false;
+        UpdateWholeWidget();
+    });
+    connect(mpTransformOverlay, &TransformOverlay::Canceled, this, [this, painter] {
+        painter->mTransformOverlayVisible = false;
+        UpdateWholeWidget();
+    });
+
     connect(painter, &PainterQtInterface::PainterCoreInitialized, this, &GLWidget::OnPainterCoreInitialized);
     connect(this, &GLWidget::FpsChanged, this, &GLWidget::UpdateFrameRateRenderer);
     // The painter waits until this thread sits parked; the park ends when
@@ -247,6 +260,8 @@ GLWidget::~GLWidget()
         CursorManager::GetInstance().mpDefaultWidget = nullptr;
 
     StopThreads();
+    delete mpTransformOverlay;
+    mpTransformOverlay = nullptr;
 
     std::ostringstream report;
     mpStatistics->Print(report);
@@ -363,6 +378,23 @@ void GLWidget::OnPainterCoreInitialized()
     PainterAquarelle* const painter = mpPainter;
     Viewport* const viewport = painter->GetViewport();
     ResizeViewport(width(), height(), 0, 0);
+
+    // The open transform overlay follows every view change.
+    if (viewport) {
+        QPointer<TransformOverlay> overlay(mpTransformOverlay);
+        viewport->AddOnTransformChangedCallback(
+            thread(),
+            [overlay, viewport] {
+                if (!overlay || !overlay->IsOpen())
+                    return;
+                Viewport::Transforms const t = viewport->GetTransforms();
+                overlay->mViewMapper = t.forward;
+                overlay->PlaceControls();
+                overlay->mInverseViewMapper = t.inverse;
+                overlay->update();
+            },
+            false);
+    }
 
     mpEditor = std::make_unique<Editor>();
     mpCoronaFieldEditor = std::make_unique<CoronaFieldEditor>();
@@ -526,6 +558,24 @@ void GLWidget::ResizeViewport(int width, int height, int dx, int dy)
 void GLWidget::StopStroke() { mpPainter->FinishDrawing(); }
 
 bool GLWidget::IsTransformOverlayVisible() const { return mpPainter->IsTransformOverlayVisible(); }
+
+void GLWidget::ConfirmTransform()
+{
+    QPointer<TransformOverlay> overlay(mpTransformOverlay);
+    exec_in_thread(
+        thread(),
+        [overlay] {
+            if (overlay)
+                overlay->Confirm();
+        },
+        true, "");
+}
+
+void GLWidget::SetTransformOverlayViewportMoving(bool moving)
+{
+    if (mpTransformOverlay)
+        mpTransformOverlay->mViewportMoving = moving;
+}
 
 void GLWidget::StartMovingLayer()
 {

@@ -40,6 +40,7 @@ class QTimer;
 class QTouchEvent;
 class RendererQt;
 class StatisticsBunch;
+class TransformOverlay;
 
 // The painter's own thread: it makes the painter inside itself, releases its
 // creator and runs its event loop. The painter goes with the thread object,
@@ -129,7 +130,11 @@ public:
     // TransformToolWidget.
     bool IsTransformOverlayVisible() const override;
     void StartMovingLayer() override;
-    void ConfirmTransform() override {}
+    // From any thread: confirmed on the GUI thread.
+    void ConfirmTransform() override;
+    void SetTransformOverlayViewportMoving(bool moving) override;
+    // The one transform overlay, made with the widget and kept for its life.
+    TransformOverlay* GetTransformOverlay() const { return mpTransformOverlay; }
 
     // The sign reactions.
     void ShowUndoSign();
@@ -306,6 +311,7 @@ protected:
     std::unique_ptr<Editor> mpEditor;
     std::unique_ptr<CoronaFieldEditor> mpCoronaFieldEditor;
     QPointer<DialogProcessing> mpDialogProcessing;
+    TransformOverlay* mpTransformOverlay = nullptr;
     TouchHandler mTouchHandler;
     QLabel* mpActionLabel = nullptr;
     QLabel* mpWaterLabel = nullptr;

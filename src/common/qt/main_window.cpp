@@ -29,6 +29,7 @@
 #include "common/qt/panel_gradients.h"
 #include "common/qt/panel_layers.h"
 #include "common/qt/panel_navigator.h"
+#include "common/qt/transform_overlay.h"
 #include "common/qt/toolkit/button_icon_states.h"
 #include "common/core/color_qt.h"
 #include "common/core/dpi_manager.h"
@@ -444,6 +445,20 @@ void MainWindow::StopStroke()
 {
     if (mGLWidget)
         mGLWidget->StopStroke();
+}
+
+bool MainWindow::OverlayKeyPress(QKeyEvent const& event)
+{
+    TransformOverlay* const overlay = mGLWidget ? mGLWidget->GetTransformOverlay() : nullptr;
+    QKeyEvent copy(event);
+    return overlay && overlay->HandleKeyPress(&copy);
+}
+
+bool MainWindow::OverlayKeyRelease(QKeyEvent const& event)
+{
+    TransformOverlay* const overlay = mGLWidget ? mGLWidget->GetTransformOverlay() : nullptr;
+    QKeyEvent copy(event);
+    return overlay && overlay->HandleKeyRelease(&copy);
 }
 
 void MainWindow::FocusCanvas()

@@ -71,6 +71,8 @@ public:
     // KeyRoutingWindow.
     void StopStroke() override;
     void FocusCanvas() override;
+    bool OverlayKeyPress(QKeyEvent const& event) override;
+    bool OverlayKeyRelease(QKeyEvent const& event) override;
     bool IsFullScreen() const override { return isFullScreen(); }
     QMenuBar* GetMenuBar() const override { return mMenuBar; }
 

@@ -24,6 +24,7 @@ public:
     bool IsSplashShown() const override { return mSplashShown; }
     void SetSplashShown(bool shown) override { mSplashShown = shown; }
     void StopStroke() override { mpWidget->StopStroke(); }
+    TransformOverlay* GetTransformOverlay() const override { return mpWidget->GetTransformOverlay(); }
 
 private:
     GLWidget* mpWidget;

@@ -6,6 +6,7 @@
 
 class PainterQtInterface;
 class QThread;
+class TransformOverlay;
 
 // What the main window uses of its canvas widget: the widget itself, the
 // painter its painter thread made, its periodic repaint and its display
@@ -33,6 +34,8 @@ public:
     virtual void SetSplashShown(bool shown) = 0;
     // Ends the stroke in progress (Esc).
     virtual void StopStroke() {}
+    // The canvas's transform overlay; null for a canvas without one.
+    virtual TransformOverlay* GetTransformOverlay() const { return nullptr; }
 };
 
 // Makes the canvas widget for the window (its parent).

@@ -1,3 +1,4 @@
+#include "common/painter/layers/transform_behaviour.h"
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -230,6 +231,54 @@ TEST(MainWindowCommands, EditUndoAndRedoOnTheWindowsMenuReachThePainter)
     rig.canvas->Run([&] { painter->MainLoop(); });
     EXPECT_EQ(redos, 1);
     EXPECT_EQ(undos, 1);
+}
+
+// Counts what the overlay asks of it.
+class CountingBehaviour : public TransformBehaviour
+{
+public:
+    void Draw(QPainter&, AffineTransformMapper const&, AffineTransformMapper const&) override {}
+    float GetWidth() override { return 10; }
+    float GetHeight() override { return 10; }
+    QRect GetRect() override { return QRect(0, 0, 10, 10); }
+    void Cancel() override { ++mCancels; }
+    void Confirm(AffineTransformMapper const&) override { ++mConfirms; }
+    bool IsImageValid() const override { return true; }
+    bool IsLayerTransform() const override { return true; }
+
+    int mCancels = 0;
+    int mConfirms = 0;
+};
+
+TEST(MainWindowCommands, WhileTheOverlayIsShownItTakesTheKeysFirst)
+{
+    mark_tutorial_shown();
+    WindowRig rig(false);
+    MainWindow& window = *rig.window;
+    show_and_activate(rig);
+    auto* const overlay = new TransformOverlay(rig.canvas);
+    rig.canvas->mpOverlay = overlay;
+    rig.canvas->setFocus();
+    QCoreApplication::processEvents();
+    PainterAquarelle* const painter = rig.canvas->painter();
+
+    struct Case
+    {
+        int key;
+        bool confirms;
+    };
+    for (Case c : {Case{Qt::Key_Escape, false}, Case{Qt::Key_Return, true}, Case{Qt::Key_Enter, true}}) {
+        auto b = std::make_shared<CountingBehaviour>();
+        overlay->Open(b, nullptr, AffineTransformMapper(), AffineTransformMapper());
+        painter->mTransformOverlayVisible = true;
+        EXPECT_TRUE(press(window, c.key)) << c.key;
+        EXPECT_EQ(b->mConfirms, c.confirms ? 1 : 0) << c.key;
+        EXPECT_EQ(b->mCancels, c.confirms ? 0 : 1) << c.key;
+        EXPECT_FALSE(overlay->IsOpen());
+        painter->mTransformOverlayVisible = false;
+    }
+    EXPECT_EQ(rig.canvas->mStrokeStops, 0) << "Esc went to the overlay, not to the stroke";
+    rig.canvas->mpOverlay = nullptr;
 }
 
 TEST(MainWindowCommands, KeysGoThroughTheRoutingOnceThePainterCoreExists)

@@ -20,6 +20,7 @@
 #include "common/qt/glwidget.h"
 #include "common/qt/main_window.h"
 #include "common/qt/main_window_canvas.h"
+#include "common/qt/transform_overlay.h"
 #include "fluid/fluid.h"
 #include "fluid/fluid_engine_cpp.h"
 #include "fluid/fluid_test_support.h"
@@ -131,9 +132,12 @@ public:
     bool IsSplashShown() const override { return mSplashShown; }
     void SetSplashShown(bool shown) override { mSplashShown = shown; }
     void StopStroke() override { ++mStrokeStops; }
+    TransformOverlay* GetTransformOverlay() const override { return mpOverlay; }
 
     int mPeriodicStarts = 0;
     int mStrokeStops = 0;
+    // A test that wants the window to find an overlay puts one here.
+    TransformOverlay* mpOverlay = nullptr;
     int mPeriodicStops = 0;
     int mWholeUpdates = 0;
     bool mCursorShown = true;

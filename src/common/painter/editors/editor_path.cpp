@@ -43,13 +43,24 @@ void scale_axis(std::vector<Coord2d<float>>& points, int axis, float factor, flo
     }
 }
 
-BoundingBox<float> rotated_box(std::vector<Coord2d<float>> const& points, Coord2d<int> pivot, float angle)
+// The points relative to the centre, turned by angle; with centred, shifted
+// by the box's own middle.
+BoundingBox<float> rotated_box(std::vector<Coord2d<float>> const& points, Coord2d<int> centre, bool centred,
+                               float angle)
 {
-    std::vector<Coord2d<float>> turned;
-    turned.reserve(points.size());
-    for (Coord2d<float> const& p : points)
-        turned.push_back(rotated(p, Coord2d<float>(float(pivot.x), float(pivot.y)), -angle));
-    return box_of(turned);
+    BoundingBox<float> box(3.4028235e38f, 3.4028235e38f, -3.4028235e38f, -3.4028235e38f);
+    if (points.empty())
+        return box;
+    double const s = std::sin(double(angle)), k = std::cos(double(angle));
+    for (Coord2d<float> const& p : points) {
+        double const x = double(p.x) - centre.x, y = double(p.y) - centre.y;
+        box.Add(float(x * k - y * s), float(x * s + y * k));
+    }
+    if (centred) {
+        float const mx = 0.5f * (box.x0 + box.x1), my = 0.5f * (box.y0 + box.y1);
+        box = BoundingBox<float>(box.x0 - mx, box.y0 - my, box.x1 - mx, box.y1 - my);
+    }
+    return box;
 }
 
 } // namespace
@@ -112,17 +123,17 @@ void EditorPath::Resize(int oldWidth, int oldHeight, int width, int height, bool
     NotifyChanged();
 }
 
-BoundingBox<float> EditorPath::GetBoundingBox(bool, bool)
+BoundingBox<float> EditorPath::GetBoundingBox()
 {
     return box_of(mPoints);
 }
 
-BoundingBox<float> EditorPath::GetRotatedBoundingBox(Coord2d<int> pivot, bool, float angle)
+BoundingBox<float> EditorPath::GetBoundingBoxRotated(Coord2d<int> centre, bool centred, float angle)
 {
-    return rotated_box(mPoints, pivot, angle);
+    return rotated_box(mPoints, centre, centred, angle);
 }
 
-void EditorPath::Move(Coord2d<float> delta)
+void EditorPath::MoveBy(Coord2d<float> delta)
 {
     for (Coord2d<float>& p : mPoints) {
         p.x += delta.x;
@@ -131,7 +142,7 @@ void EditorPath::Move(Coord2d<float> delta)
     NotifyChanged();
 }
 
-void EditorPath::ScaleAndRotate(float factor, float angle, Coord2d<float> centre)
+void EditorPath::RotateScale(float factor, float angle, Coord2d<float> centre)
 {
     scale_and_rotate(mPoints, factor, angle, centre);
     NotifyChanged();

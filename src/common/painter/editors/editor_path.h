@@ -28,10 +28,10 @@ public:
     // size without the borders, else moved by half the size difference.
     void Resize(int oldWidth, int oldHeight, int width, int height, bool scale, int oldBorder, int newBorder);
 
-    BoundingBox<float> GetBoundingBox(bool withMargin, bool rotated) override;
-    BoundingBox<float> GetRotatedBoundingBox(Coord2d<int> pivot, bool centred, float angle) override;
-    void Move(Coord2d<float> delta) override;
-    void ScaleAndRotate(float factor, float angle, Coord2d<float> centre) override;
+    BoundingBox<float> GetBoundingBox() override;
+    BoundingBox<float> GetBoundingBoxRotated(Coord2d<int> pivot, bool centred, float angle) override;
+    void MoveBy(Coord2d<float> delta) override;
+    void RotateScale(float factor, float angle, Coord2d<float> centre) override;
     void ScaleAxis(int axis, float factor, float angle, Coord2d<float> centre) override;
 
     // Tells the listeners of a change made to the fields directly.

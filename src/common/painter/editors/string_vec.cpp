@@ -99,7 +99,7 @@ std::array<Coord2d<float>, StringVec::CAPACITY> StringVec::MapPositions(AffineTr
     return out;
 }
 
-BoundingBox<float> StringVec::GetBoundingBox(bool, bool)
+BoundingBox<float> StringVec::GetBoundingBox()
 {
     BoundingBox<float> box = empty_box();
     int const n = UsedCount();
@@ -108,7 +108,7 @@ BoundingBox<float> StringVec::GetBoundingBox(bool, bool)
     return box;
 }
 
-BoundingBox<float> StringVec::GetRotatedBoundingBox(Coord2d<int> pivot, bool centred, float angle)
+BoundingBox<float> StringVec::GetBoundingBoxRotated(Coord2d<int> pivot, bool centred, float angle)
 {
     BoundingBox<float> box = empty_box();
     int const n = UsedCount();
@@ -126,7 +126,7 @@ BoundingBox<float> StringVec::GetRotatedBoundingBox(Coord2d<int> pivot, bool cen
     return box;
 }
 
-void StringVec::Move(Coord2d<float> delta)
+void StringVec::MoveBy(Coord2d<float> delta)
 {
     for (int i = 0; i < CAPACITY; ++i) {
         x[i] += delta.x;
@@ -134,7 +134,7 @@ void StringVec::Move(Coord2d<float> delta)
     }
 }
 
-void StringVec::ScaleAndRotate(float divisor, float angle, Coord2d<float> centre)
+void StringVec::RotateScale(float divisor, float angle, Coord2d<float> centre)
 {
     if (divisor == 0.0f)
         return;

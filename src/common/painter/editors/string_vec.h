@@ -39,10 +39,10 @@ public:
     // The first count positions through the affine part of t; (0, 0) beyond.
     std::array<Coord2d<float>, CAPACITY> MapPositions(AffineTransformMapper const& t) const;
 
-    BoundingBox<float> GetBoundingBox(bool withMargin, bool rotated) override;
-    BoundingBox<float> GetRotatedBoundingBox(Coord2d<int> pivot, bool centred, float angle) override;
-    void Move(Coord2d<float> delta) override;
-    void ScaleAndRotate(float divisor, float angle, Coord2d<float> centre) override;
+    BoundingBox<float> GetBoundingBox() override;
+    BoundingBox<float> GetBoundingBoxRotated(Coord2d<int> pivot, bool centred, float angle) override;
+    void MoveBy(Coord2d<float> delta) override;
+    void RotateScale(float divisor, float angle, Coord2d<float> centre) override;
     void ScaleAxis(int axis, float divisor, float angle, Coord2d<float> centre) override;
 
     float x[CAPACITY];

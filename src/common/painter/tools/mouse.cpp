@@ -1,14 +1,43 @@
 #include "common/painter/tools/mouse.h"
 
+#include "common/painter/editors/editor_view_access.h"
+
 #include <QTransform>
 
 #include <ostream>
+
+namespace {
+
+// The box editors below this library read the pointer through it.
+class MouseEditorPointerReader : public EditorPointerReader
+{
+public:
+    EditorPointerState Read(Mouse const* mouse) const override
+    {
+        EditorPointerState s;
+        s.pos = mouse->mPos;
+        s.previous = mouse->mPosPrev;
+        s.leftButton = mouse->mButtons == Mouse::LEFT_BUTTON;
+        return s;
+    }
+};
+
+bool install_mouse_editor_reader()
+{
+    static MouseEditorPointerReader const reader;
+    install_editor_pointer_reader(&reader);
+    return true;
+}
+
+} // namespace
 
 Mouse::Mouse()
     : mTimeMove(Clock::now())
     , mTimePress(Clock::now())
     , mHistory(std::size_t(DEFAULT_HISTORY_CAPACITY))
 {
+    static bool const installed = install_mouse_editor_reader();
+    (void)installed;
 }
 
 Mouse::Mouse(Mouse const& other, QTransform const& t)

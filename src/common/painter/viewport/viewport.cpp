@@ -2,6 +2,7 @@
 
 #include "common/painter/images/image.h"
 #include "common/painter/layers/canvas.h"
+#include "common/painter/viewport/viewport_editor_view.h"
 #include "common/painter/viewport/viewport_grid.h"
 #include "debug/debug_log.h"
 #include "parameters/exec_in_thread.h"
@@ -59,6 +60,7 @@ Viewport::Viewport(Canvas* canvas, Renderer* renderer, std::function<bool()> fre
     , mFreeMemory(std::move(freeMemory))
     , mShownMutex("ViewportShownMutex", QMutex::NonRecursive)
 {
+    install_viewport_editor_view();
     mpGrid = std::make_unique<Grid>(this, 10.0f);
     Allocate();
     ApplyScale(1.0f, GetViewCentreInCanvas());

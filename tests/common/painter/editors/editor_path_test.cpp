@@ -38,11 +38,14 @@ TEST(BoundingBoxEditor, FollowsItsObject)
     path.mPoints = {Coord2d<float>(1, 2), Coord2d<float>(5, 9)};
     BoundingBoxEditor editor(nullptr, nullptr);
     editor.mpObject = &path;
-    editor.SetBoundingBox(BoundingBox<float>(1, 1, 0, 0));
-    EXPECT_EQ(editor.GetBox(), BoundingBox<float>(1, 2, 5, 9));
-    path.ScaleAndRotate(0.5f, 0.0f, Coord2d<float>(1, 2));
+    editor.SetBoundingBox(Coord2d<float>(1, 1), Coord2d<float>(0, 0));
+    ASSERT_EQ(editor.mPoints.size(), 9u);
+    EXPECT_EQ(editor.mPoints[0], Coord2d<float>(1, 2));
+    EXPECT_EQ(editor.mPoints[3], Coord2d<float>(5, 9));
+    path.RotateScale(0.5f, 0.0f, Coord2d<float>(1, 2));
     editor.UpdateFromObject();
-    EXPECT_EQ(editor.GetBox(), BoundingBox<float>(1, 2, 9, 16));
+    EXPECT_EQ(editor.mPoints[0], Coord2d<float>(1, 2));
+    EXPECT_EQ(editor.mPoints[3], Coord2d<float>(9, 16));
 }
 
 } // namespace

@@ -66,8 +66,8 @@ TEST(StringVec, CountsFromOutsideAreClampedOnAssignment)
         EXPECT_EQ(StringVec(stored, AffineTransformMapper()).mCount, c.kept);
         // The readers of the first count particles stay inside the arrays
         // even when the count is written directly.
-        stored.GetBoundingBox(false, false);
-        stored.GetRotatedBoundingBox(Coord2d<int>(0, 0), true, 0.5f);
+        stored.GetBoundingBox();
+        stored.GetBoundingBoxRotated(Coord2d<int>(0, 0), true, 0.5f);
         stored.MapPositions(AffineTransformMapper());
         EXPECT_TRUE(stored == stored);
         std::ostringstream os;
@@ -133,8 +133,8 @@ TEST(StringVec, BoxesCoverTheParticlesInUse)
 {
     StringVec s;
     s.mCount = 0;
-    EXPECT_EQ(s.GetBoundingBox(false, false), BoundingBox<float>(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX));
-    EXPECT_EQ(s.GetRotatedBoundingBox(Coord2d<int>(0, 0), false, 1.0f),
+    EXPECT_EQ(s.GetBoundingBox(), BoundingBox<float>(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX));
+    EXPECT_EQ(s.GetBoundingBoxRotated(Coord2d<int>(0, 0), false, 1.0f),
               BoundingBox<float>(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX));
 
     s.mCount = 3;
@@ -144,11 +144,11 @@ TEST(StringVec, BoxesCoverTheParticlesInUse)
         s.y[i] = ys[i];
     }
     s.x[3] = 1000.0f;
-    EXPECT_EQ(s.GetBoundingBox(false, false), BoundingBox<float>(10, 1, 14, 9));
-    EXPECT_EQ(s.GetRotatedBoundingBox(Coord2d<int>(10, 5), false, 0.0f), BoundingBox<float>(0, -4, 4, 4));
-    EXPECT_EQ(s.GetRotatedBoundingBox(Coord2d<int>(10, 5), true, 0.0f), BoundingBox<float>(-2, -4, 2, 4));
+    EXPECT_EQ(s.GetBoundingBox(), BoundingBox<float>(10, 1, 14, 9));
+    EXPECT_EQ(s.GetBoundingBoxRotated(Coord2d<int>(10, 5), false, 0.0f), BoundingBox<float>(0, -4, 4, 4));
+    EXPECT_EQ(s.GetBoundingBoxRotated(Coord2d<int>(10, 5), true, 0.0f), BoundingBox<float>(-2, -4, 2, 4));
     // A quarter turn: (dx, dy) goes to (-dy, dx).
-    BoundingBox<float> const turned = s.GetRotatedBoundingBox(Coord2d<int>(10, 5), false, float(M_PI / 2));
+    BoundingBox<float> const turned = s.GetBoundingBoxRotated(Coord2d<int>(10, 5), false, float(M_PI / 2));
     EXPECT_NEAR(turned.x0, -4.0f, 1e-5f);
     EXPECT_NEAR(turned.x1, 4.0f, 1e-5f);
     EXPECT_NEAR(turned.y0, 0.0f, 1e-5f);
@@ -165,13 +165,13 @@ TEST(StringVec, EditingActsOnEveryParticle)
         StringVec s = source;
         s.ScaleAxis(2, 3.0f, 0.7f, centre);
         expect_arrays_near(s, source, 1e-4f);
-        s.ScaleAndRotate(1.0f, 0.0f, centre);
+        s.RotateScale(1.0f, 0.0f, centre);
         expect_arrays_near(s, source, 1e-4f);
     }
     // Move: positions only.
     {
         StringVec s = source;
-        s.Move(Coord2d<float>(2.0f, -1.0f));
+        s.MoveBy(Coord2d<float>(2.0f, -1.0f));
         for (int i = 0; i < N; ++i) {
             ASSERT_EQ(s.x[i], source.x[i] + 2.0f);
             ASSERT_EQ(s.y[i], source.y[i] - 1.0f);
@@ -181,7 +181,7 @@ TEST(StringVec, EditingActsOnEveryParticle)
     // Halving with a quarter turn: p' = c + R((p - c) / 2), v' = R(v / 2).
     {
         StringVec s = source;
-        s.ScaleAndRotate(2.0f, float(M_PI / 2), centre);
+        s.RotateScale(2.0f, float(M_PI / 2), centre);
         for (int i = 0; i < N; ++i) {
             ASSERT_NEAR(s.x[i], centre.x - (source.y[i] - centre.y) / 2, 1e-4f) << i;
             ASSERT_NEAR(s.y[i], centre.y + (source.x[i] - centre.x) / 2, 1e-4f) << i;

@@ -279,7 +279,7 @@ TEST(LayerEditable, CopyAndClearCarryTheStroke)
     EXPECT_TRUE(copy.mHq);
     EXPECT_EQ(copy.mpPathBoxEditor->mpObject, copy.mpPath) << "the copy's editor moves the copy's stroke";
     EXPECT_EQ(copy.mpStringBoxEditor->mpObject, &copy.mpPath->mStringVec);
-    copy.mpPathBoxEditor->mpObject->Move(Coord2d<float>(2, 0));
+    copy.mpPathBoxEditor->mpObject->MoveBy(Coord2d<float>(2, 0));
     EXPECT_EQ(source.mpPath->mPoints[0], Coord2d<float>(1, 1));
 
     copy.mpImage->Fill(ColorA8(0, 0, 9, 9));
