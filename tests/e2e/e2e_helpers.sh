@@ -286,6 +286,16 @@ wait_until_still() {
 # pointer left it. Between the screenshots that are compared the pointer rests
 # at one point of the canvas, in the margin above the paper, so the outline
 # shows the same in both.
+# A popup the Save-as dialog's file-name completer opened as the file came
+# into being can stay on screen after the dialog closed (there is no window
+# manager to take it away); a click on the empty lower part of the Tools
+# panel, which does nothing else, closes it.
+close_popups() {
+  read_window_geometry "$MAIN" || fail "the main window is gone"
+  x mousemove $((WIN_X + 120)) $((WIN_Y + WIN_H - 40)) sleep 0.1 click 1 || fail "could not click beside the panels"
+  sleep 0.3
+}
+
 rest_pointer() {
   [[ $PAPER =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || fail "no paper region"
   local top=${BASH_REMATCH[4]}

@@ -156,6 +156,7 @@ done
 log "saved $(stat -c %s "$ARTWORK") bytes, title \"$(window_title "$MAIN")\""
 
 step "screenshot before quitting"
+close_popups
 redraw_canvas
 wait_until_still "$WORK/first.png" 30
 FIRST_PAPER=$PAPER
