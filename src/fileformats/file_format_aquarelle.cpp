@@ -55,9 +55,10 @@ QRegularExpression const& layer_entry_pattern()
 // The planes are hundreds of megabytes of mostly repeated bytes: the fastest
 // level packs them nearly as tight as the default at a fifth of the time.
 constexpr int kPlaneLevel = Z_BEST_SPEED;
-// A PNG is deflated already: the container's deflate finds next to nothing
-// in it at any level, so it takes the fastest.
-constexpr int kPictureEntryLevel = Z_BEST_SPEED;
+// The pictures' own data at the fastest level too: on painted layers the
+// default makes them a fifth smaller (the file some 6 % smaller) at several
+// times the time.
+constexpr int kPictureLevel = Z_BEST_SPEED;
 
 // Pictures smaller than this are handled on one thread: waking the team
 // costs more than it saves.
@@ -169,8 +170,8 @@ void copy_to_scratch(Image const* image, QImage* scratch)
     }
 }
 
-// An entry as it was written: for one compressed here, the CRC-32 and size
-// of its compressed bytes.
+// An entry as it was written: for one compressed (or stored) here, the
+// CRC-32 and size of the bytes it holds.
 struct WrittenEntry
 {
     QString name;
@@ -206,6 +207,35 @@ WrittenEntry write_entry(QuaZip& zip, QString const& name, std::size_t size, par
     if (!compressed || entry.getZipError() != ZIP_OK)
         throw std::runtime_error(failure);
     close_entry(entry, failure);
+    return written;
+}
+
+// Writes the size bytes at data as one stored entry: a PNG is deflated
+// already, and the container's deflate would find next to nothing in it.
+WrittenEntry write_stored_entry(QuaZip& zip, QString const& name, unsigned char const* data, std::size_t size,
+                                char const* failure)
+{
+    WrittenEntry written;
+    written.name = name;
+    written.compressedHere = true;
+    std::uint32_t crc = 0;
+    if (!parallel_deflate::Crc32(
+            size, [data](std::size_t begin, std::size_t end, unsigned char* out) {
+                std::memcpy(out, data + begin, end - begin);
+            },
+            &crc))
+        throw std::bad_alloc();
+    QuaZipNewInfo info(name);
+    info.uncompressedSize = size;
+    QuaZipFile entry(&zip);
+    if (!entry.open(QIODevice::WriteOnly, info, nullptr, crc, 0, 0, true))
+        throw std::runtime_error("Can not add new image to the file.");
+    if (entry.write(reinterpret_cast<char const*>(data), qint64(size)) != qint64(size)
+        || entry.getZipError() != ZIP_OK)
+        throw std::runtime_error(failure);
+    close_entry(entry, failure);
+    written.compressedCrc = crc;
+    written.compressedSize = qint64(size);
     return written;
 }
 
@@ -344,14 +374,9 @@ void FileFormatAquarelle::WriteArchive(QString const& path, QImage* scratch)
             copy_to_scratch(image, scratch);
             scratch->setDotsPerMeterX(dotsPerMeter);
             scratch->setDotsPerMeterY(dotsPerMeter);
-            if (!encode_png(*scratch, &png))
+            if (!encode_png(*scratch, &png, kPictureLevel))
                 throw std::runtime_error(failure);
-            names.push_back(write_entry(
-                zip, name, png.size(),
-                [&](std::size_t begin, std::size_t end, unsigned char* out) {
-                    std::memcpy(out, png.data() + begin, end - begin);
-                },
-                failure, kPictureEntryLevel));
+            names.push_back(write_stored_entry(zip, name, png.data(), png.size(), failure));
         };
 
         for (std::size_t n = 0; n < layers.size(); ++n) {

@@ -3,7 +3,10 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 #include <vector>
 
 #ifdef _OPENMP
@@ -133,12 +136,8 @@ bool Compress(std::size_t size, Source const& source, Sink const& sink, Wrapping
     }
     std::size_t const blocks = block_count(size);
     std::vector<Compressor> compressors(static_cast<std::size_t>(team_size()));
-    std::vector<Block> buffers(compressors.size());
     std::uint32_t adler = 1;
-    bool ok = true;
-    // Each thread compresses its next block and hands it on in the stream's
-    // order; one team for the whole stream, a thread waiting only for the
-    // block before its own.
+    std::atomic<bool> ok{true};
     auto step = [&](std::size_t b, Block& block, Compressor& compressor) {
         bool made = false;
         if (ok) {
@@ -154,24 +153,68 @@ bool Compress(std::size_t size, Source const& source, Sink const& sink, Wrapping
     auto hand_on = [&](bool made, Block const& block) {
         if (!ok)
             return;
-        if (!made || !sink(block.output.data(), block.output.size())) {
+        bool taken = false;
+        try {
+            taken = made && sink(block.output.data(), block.output.size());
+        } catch (std::exception const&) {
+            taken = false;
+        }
+        if (!taken) {
             ok = false;
             return;
         }
         adler = std::uint32_t(adler32_combine(adler, block.adler, z_off_t(block.length)));
     };
     if (blocks < kParallelBlocks) {
+        Block block;
         for (std::size_t b = 0; b < blocks; ++b) {
-            bool const made = step(b, buffers[0], compressors[0]);
-            hand_on(made, buffers[0]);
+            bool const made = step(b, block, compressors[0]);
+            hand_on(made, block);
         }
     } else {
-#pragma omp parallel for schedule(dynamic, 1) ordered
-        for (std::ptrdiff_t b = 0; b < std::ptrdiff_t(blocks); ++b) {
-            std::size_t const t = std::size_t(thread_index());
-            bool const made = step(std::size_t(b), buffers[t], compressors[t]);
-#pragma omp ordered
-            hand_on(made, buffers[t]);
+        // Each thread compresses the next block not taken yet, at most a
+        // window ahead of the next one to hand on, and leaves it in its slot;
+        // the thread that finds that next one done hands on every done block
+        // in order while the others go on. The waits sleep rather than spin:
+        // on a busy machine a thread taken off its core holds the others up
+        // only once the window is full.
+        std::size_t const window = 2 * compressors.size();
+        std::vector<Block> parked(window);
+        enum : char { kPending, kMade, kFailed };
+        std::vector<char> done(window, kPending);
+        std::mutex mutex;
+        std::condition_variable handedOn;
+        std::size_t next = 0;
+        std::size_t handed = 0;
+        bool writing = false;
+#pragma omp parallel num_threads(int(compressors.size()))
+        {
+            Compressor& compressor = compressors[std::size_t(thread_index())];
+            std::unique_lock<std::mutex> lock(mutex);
+            for (;;) {
+                handedOn.wait(lock, [&] { return !ok || next >= blocks || next < handed + window; });
+                if (!ok || next >= blocks)
+                    break;
+                std::size_t const b = next++;
+                lock.unlock();
+                bool const made = step(b, parked[b % window], compressor);
+                lock.lock();
+                done[b % window] = made ? kMade : kFailed;
+                if (writing)
+                    continue;
+                writing = true;
+                while (handed < blocks && done[handed % window] != kPending) {
+                    std::size_t const slot = handed % window;
+                    bool const good = done[slot] == kMade;
+                    lock.unlock();
+                    hand_on(good, parked[slot]);
+                    lock.lock();
+                    done[slot] = kPending;
+                    ++handed;
+                    handedOn.notify_all();
+                }
+                writing = false;
+            }
         }
     }
     if (!ok)

@@ -150,7 +150,7 @@ void filter_row(unsigned char const* raw, unsigned char const* previous, std::si
 
 } // namespace
 
-bool encode_png(QImage const& picture, std::vector<unsigned char>* png)
+bool encode_png(QImage const& picture, std::vector<unsigned char>* png, int level)
 {
     try {
         if (picture.format() != QImage::Format_ARGB32)
@@ -213,7 +213,8 @@ bool encode_png(QImage const& picture, std::vector<unsigned char>* png)
             }
             return true;
         };
-        if (!parallel_deflate::Compress(filtered * std::size_t(height), rows, data, parallel_deflate::Wrapping::Zlib))
+        if (!parallel_deflate::Compress(filtered * std::size_t(height), rows, data, parallel_deflate::Wrapping::Zlib,
+                                       level))
             return false;
         if (open)
             chunks.End();

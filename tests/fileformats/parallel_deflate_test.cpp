@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <random>
+#include <new>
 #include <vector>
 
 #ifdef _OPENMP
@@ -112,18 +113,29 @@ TEST(ParallelDeflate, GivesTheSameBitsForOneAndAllThreads)
     EXPECT_EQ(one, many);
 }
 
-TEST(ParallelDeflate, StopsWhenTheSinkRefuses)
+TEST(ParallelDeflate, StopsWhenTheSinkRefusesOrThrows)
 {
+    // A sink that cannot grow its buffer throws; the team must not be left
+    // with the exception.
     std::vector<unsigned char> const input = sample_bytes(std::size_t(10) << 20);
-    int pieces = 0;
-    bool const ok = parallel_deflate::Compress(
-        input.size(),
-        [&](std::size_t begin, std::size_t end, unsigned char* to) {
-            std::copy(input.begin() + std::ptrdiff_t(begin), input.begin() + std::ptrdiff_t(end), to);
-        },
-        [&](unsigned char const*, std::size_t) { return ++pieces < 2; }, parallel_deflate::Wrapping::Raw);
-    EXPECT_FALSE(ok);
-    EXPECT_EQ(pieces, 2);
+    for (bool const throws : {false, true}) {
+        int pieces = 0;
+        bool const ok = parallel_deflate::Compress(
+            input.size(),
+            [&](std::size_t begin, std::size_t end, unsigned char* to) {
+                std::copy(input.begin() + std::ptrdiff_t(begin), input.begin() + std::ptrdiff_t(end), to);
+            },
+            [&](unsigned char const*, std::size_t) {
+                if (++pieces < 2)
+                    return true;
+                if (throws)
+                    throw std::bad_alloc();
+                return false;
+            },
+            parallel_deflate::Wrapping::Raw);
+        EXPECT_FALSE(ok) << throws;
+        EXPECT_EQ(pieces, 2) << throws;
+    }
 }
 
 } // namespace

@@ -39,15 +39,17 @@ TEST(PngEncoder, ReadsBackAsThePictureWithItsResolution)
 {
     struct Case
     {
-        int width, height, dotsPerMeter;
+        int width, height, dotsPerMeter, level;
     };
-    // One pixel; rows of several compressor blocks; no resolution.
-    for (Case const c : {Case{1, 1, 2834}, Case{70000, 40, 11811}, Case{333, 257, 0}}) {
+    // One pixel; rows of several compressor blocks, at the default and the
+    // fastest level; no resolution.
+    for (Case const c : {Case{1, 1, 2834, -1}, Case{70000, 40, 11811, -1}, Case{70000, 40, 11811, 1},
+                         Case{333, 257, 0, -1}}) {
         QImage picture = sample_picture(c.width, c.height);
         picture.setDotsPerMeterX(c.dotsPerMeter);
         picture.setDotsPerMeterY(c.dotsPerMeter);
         std::vector<unsigned char> png;
-        ASSERT_TRUE(encode_png(picture, &png)) << c.width;
+        ASSERT_TRUE(encode_png(picture, &png, c.level)) << c.width;
         QImage const back = decode(png).convertToFormat(QImage::Format_ARGB32);
         ASSERT_FALSE(back.isNull()) << c.width;
         EXPECT_EQ(back, picture) << c.width;

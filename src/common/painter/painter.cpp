@@ -37,6 +37,7 @@
 Painter::Painter(QObject* parent)
     : PainterQtInterface(parent)
     , mLastFrameTime(Clock::now())
+    , mpActions(std::make_unique<Actions>())
 {
     setObjectName("Painter");
     mpPalette = std::make_unique<Palette>();
@@ -81,7 +82,7 @@ Painter::~Painter()
     // and the undo stack: they go first, in reverse order of building.
     mpActionBrushStrokeBitmap.reset();
     mpFluidUndoRecorder.reset();
-    mpActions.reset();
+    mpActions->Clear();
     mpLayerManager.reset();
     // The brush manager owns the engines the controller points at.
     if (mpFluid)
@@ -112,12 +113,11 @@ std::atomic<bool>* Painter::DrawingEnabledFlag()
     return mpBrushManager ? &mpBrushManager->mCanDraw : nullptr;
 }
 
-bool Painter::RecordsNewActions() const { return !mpActions || mpActions->CanCreateNewActions(); }
+bool Painter::RecordsNewActions() const { return mpActions->CanCreateNewActions(); }
 
 void Painter::CreateNewActions(bool enable)
 {
-    if (mpActions)
-        mpActions->CreateNewActions(enable);
+    mpActions->CreateNewActions(enable);
 }
 
 void Painter::SetStrokeRepaintEnabled(bool enable) { mStrokeRepaintDisableCount += enable ? 1 : -1; }

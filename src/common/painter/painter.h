@@ -331,7 +331,10 @@ public:
     std::unique_ptr<Image> mpTintLayer;
     std::unique_ptr<Fluid> mpFluid;
     LayersModel* mpLayersModel = nullptr;
-    std::unique_ptr<Actions> mpActions;
+    // The undo history, made with the painter and kept for its life: the GUI
+    // thread and the listeners it registered hold it across core set-ups,
+    // which only empty it.
+    std::unique_ptr<Actions> const mpActions;
     // The open stroke actions; dropping one deletes it.
     std::unique_ptr<ActionBrushStrokeBitmap> mpActionBrushStrokeBitmap;
     // The fluid stroke actions, the whole-sheet steps and the press copy.

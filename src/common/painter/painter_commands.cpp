@@ -34,8 +34,6 @@ int changed_layer_of(Action* action)
 void Painter::Undo()
 {
     FinishDrawing();
-    if (!mpActions)
-        return;
     Actions_CreateNewActions_ScopedGuard guard(mpActions.get());
     if (!mpActions->CanUndo())
         return;
@@ -47,8 +45,6 @@ void Painter::Undo()
 void Painter::Redo()
 {
     FinishDrawing();
-    if (!mpActions)
-        return;
     Actions_CreateNewActions_ScopedGuard guard(mpActions.get());
     if (!mpActions->CanRedo())
         return;
@@ -69,7 +65,7 @@ void Painter::CreateActionFluid(int kind)
 void Painter::CreateActionBitmap(bool cleared)
 {
     VELLORA_ASSERT_OWNING_THREAD(this, "Painter::CreateActionBitmap");
-    if (mpActions && !mpActions->CanCreateNewActions())
+    if (!mpActions->CanCreateNewActions())
         return;
     // Only a plain bitmap layer has its "before" pixels in the snapshot; any
     // other kind would be recorded against another layer's pixels.

@@ -229,10 +229,9 @@ void Painter::FinishActionBitmap()
         // Without its "before" state no step behind it could be undone
         // either; the action goes with the history.
         action.reset();
-        if (mpActions)
-            mpActions->Clear();
+        mpActions->Clear();
     }
-    if (action && mpActions)
+    if (action)
         mpActions->Add(action.release());
     UpdateOldSnapPix();
 }

@@ -42,8 +42,7 @@ void Painter::SetupNewArtwork(float width, float height, std::function<void()> f
     PRINT_TIMING_LINE("t2", t);
 
     t = SteadyClock::now();
-    if (mpActions)
-        mpActions->Clear();
+    mpActions->Clear();
     PRINT_TIMING_LINE("t4", t);
 
     Actions_CreateNewActions_ScopedGuard noActions(mpActions.get());

@@ -98,12 +98,9 @@ void Painter::SetupPainterCore(int width, int height, std::function<void()> fill
         engines->mpFluidUndo = nullptr;
     mpFluidUndoRecorder.reset();
     mpActionBrushStrokeBitmap.reset();
-    mpActions = std::make_unique<Actions>();
-    mpActions->CreateNewActions(false);
-    ScopedGuard recordAgain([this] {
-        if (mpActions)
-            mpActions->CreateNewActions(true);
-    });
+    // The steps of an earlier attempt reach the layers that go now.
+    mpActions->Clear();
+    Actions_CreateNewActions_ScopedGuard const noActions(mpActions.get());
 
     t = SteadyClock::now();
     MemoryManager::GetInstance()->mpActions = mpActions.get();

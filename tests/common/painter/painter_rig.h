@@ -28,12 +28,11 @@ public:
 };
 
 // The core objects a painter works with, installed the way the core set-up
-// does it: canvas, undo stack, layer manager with one white bitmap layer,
-// tool manager; then the core counts as set up.
+// does it: canvas, layer manager with one white bitmap layer, tool manager,
+// beside the painter's own undo stack; then the core counts as set up.
 inline void install_core(Painter& painter, int width = 64, int height = 48)
 {
     painter.mpCanvas = std::make_unique<Canvas>("", float(width), float(height));
-    painter.mpActions = std::make_unique<Actions>();
     painter.mpLayerManager = std::make_unique<LayerManager>(&painter);
     painter.mpBrushManager = std::make_unique<ToolManager>(&painter);
     painter.mpLayerManager->AddNewLayerBitmap(ColorA8(255, 255, 255, 255));

@@ -18,7 +18,9 @@
 #include "common/painter/viewport/viewport.h"
 #include "fluid/fluid_engine.h"
 #include "headless_painter.h"
+#include "test_support.h"
 #include "undo/memory_manager.h"
+#include "undo/test_actions.h"
 
 namespace {
 
@@ -117,6 +119,50 @@ TEST(PainterCoreSetUp, OnThePainterThreadBuildsTheCoreTimerToolsAndAnnouncesInOr
         for (std::size_t i = 0; i < 3; ++i)
             EXPECT_EQ((*p->mpMousePosBuffer)[i], Coord2d<float>(0, 0));
     });
+}
+
+// The canvas widget and the main window keep the undo history and register
+// their listeners once, on the GUI thread; a later core set-up (the smaller
+// fallback) empties that same history while the GUI thread goes on reading it.
+TEST(PainterCoreSetUp, ASecondSetUpEmptiesTheHistoryTheGuiThreadHoldsAndKeepsItsListeners)
+{
+    // The steps and the listener outlive the painter that deletes them.
+    ActionLog log;
+    int value = 1;
+    std::atomic<int> undone{0};
+    HeadlessPainter headless;
+    TestPainter* const p = headless.painter();
+    headless.Run([p] { p->SetupPainterCore(64, 48); });
+    Actions* const held = p->GetActions();
+    ASSERT_NE(held, nullptr);
+    held->AddOnUndoCallback(CALLBACKS_ANY_THREAD, [&undone] { ++undone; });
+    ASSERT_TRUE(held->Add(std::make_unique<ValueAction>(&log, 1, &value, 0, 1)));
+
+    std::atomic<bool> done{false};
+    p->Exec([p, &done] {
+        p->SetupPainterCore(64, 48);
+        done = true;
+    }, "");
+    int reads = 0;
+    ASSERT_TRUE(process_events_until([&] {
+        reads += held->CanCreateNewActions() + p->RecordsNewActions();
+        return done.load();
+    }, 120000));
+    EXPECT_GT(reads, 0);
+
+    EXPECT_EQ(p->GetActions(), held);
+    EXPECT_EQ(MemoryManager::GetInstance()->mpActions.load(), held);
+    EXPECT_EQ(log.destroyedIds, std::vector<int>{1});
+    EXPECT_EQ(held->GetCount(), 0);
+    EXPECT_TRUE(held->CanCreateNewActions());
+    EXPECT_TRUE(p->RecordsNewActions());
+
+    value = 2;
+    ASSERT_TRUE(held->Add(std::make_unique<ValueAction>(&log, 2, &value, 0, 2)));
+    headless.Run([p] { p->Undo(); });
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(log.calls, std::vector<int>{-2});
+    EXPECT_EQ(undone.load(), 1);
 }
 
 // Switching to a layer that is not wet raises and lowers the pending count

@@ -38,7 +38,9 @@ TEST(Painter, FreshPainterReportsTheInitialState)
     EXPECT_EQ(painter.GetPalette()->mColor, ColorA8(0, 0, 255, 255));
     EXPECT_NE(painter.GetWacomController(), nullptr);
     EXPECT_NE(painter.mpFader, nullptr);
-    EXPECT_EQ(painter.GetActions(), nullptr);
+    // The undo history lives as long as the painter; empty and recording.
+    ASSERT_NE(painter.GetActions(), nullptr);
+    EXPECT_EQ(painter.GetActions()->GetCount(), 0);
     EXPECT_EQ(painter.GetCanvas(), nullptr);
     EXPECT_EQ(painter.GetLayerManager(), nullptr);
     EXPECT_EQ(painter.GetViewport(), nullptr);
@@ -56,7 +58,7 @@ TEST(Painter, FreshPainterReportsTheInitialState)
     EXPECT_TRUE(painter.mIsSavedInArtworkFormat);
     EXPECT_THROW(painter.GetGradient(), std::bad_function_call);
     EXPECT_THROW(painter.SetBasicColor(QColor(1, 2, 3)), std::bad_function_call);
-    // Not set up: the pause hooks describe no undo stack and no tools.
+    // Not set up: the pause hooks describe no tools.
     EXPECT_TRUE(painter.RecordsNewActions());
     EXPECT_EQ(painter.DrawingEnabledFlag(), nullptr);
 }

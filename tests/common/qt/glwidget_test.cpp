@@ -406,25 +406,40 @@ TEST(GLWidgetRepaint, MovingTheWidgetInItsWindowKeepsTheViewAndThePointerOnScree
     window.show();
     ASSERT_TRUE(process_events_until([&] { return canvas->IsCoreInitialized(); }, 60000));
     Viewport* const viewport = canvas->GetPainter()->GetViewport();
+    // The view lives on its own thread: it is changed and read there.
+    struct View
+    {
+        int width;
+        double sx, dx;
+    };
+    auto view = [viewport] {
+        View seen{};
+        run_on_thread(viewport->thread(), [&] {
+            seen = View{viewport->mWidth, viewport->GetTransforms().forward.sx, viewport->GetTransforms().forward.dx};
+        });
+        return seen;
+    };
     // The first size reaches the viewport on its own thread; a late one would
     // move the view after it is read below.
-    ASSERT_TRUE(process_events_until([&] { return viewport->mWidth == 240; }, 5000));
+    ASSERT_TRUE(process_events_until([&] { return view().width == 240; }, 5000));
     // At 100 % the canvas fills the view, so a resize keeps the view as it is.
-    viewport->Zoom100();
-    ASSERT_TRUE(process_events_until([&] { return viewport->GetTransforms().forward.sx == 1.0; }, 5000));
-    double const before = viewport->GetTransforms().forward.dx;
+    run_on_thread(viewport->thread(), [viewport] { viewport->Zoom100(); });
+    ASSERT_EQ(view().sx, 1.0);
+    double const before = view().dx;
     canvas->mMouse.mPos = Coord2d<float>(50, 60);
 
     // A panel opened on the left pushes the canvas 30 pixels right.
     canvas->setGeometry(30, 0, 210, 180);
     // The viewport's own thread applies the resize.
     process_events_until([&] {
-        return viewport->mWidth == 210 && std::abs(viewport->GetTransforms().forward.dx - (before - 30.0)) < 1e-6;
+        View const now = view();
+        return now.width == 210 && std::abs(now.dx - (before - 30.0)) < 1e-6;
     }, 5000);
     EXPECT_FLOAT_EQ(canvas->mMouse.mPos.x, 20.0f);
     EXPECT_FLOAT_EQ(canvas->mMouse.mPos.y, 60.0f);
-    EXPECT_NEAR(viewport->GetTransforms().forward.dx, before - 30.0, 1e-6);
-    EXPECT_EQ(viewport->mWidth, 210);
+    View const after = view();
+    EXPECT_NEAR(after.dx, before - 30.0, 1e-6);
+    EXPECT_EQ(after.width, 210);
 }
 
 TEST(GLWidgetRepaint, TheCursorOverAHiddenLayerShowsItsStateOnTheWidget)

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "canvas_rig.h"
@@ -159,18 +160,23 @@ TEST(CanvasWiring, TheCoreWiringSizesTheViewHandsTheEditorsOverAndRunsOnlyOnce)
         QMutexLocker lock(&viewport->mMutex);
         return viewport->mWidth == 160 && viewport->mHeight == 120;
     }, 5000));
-    // The painter got them on its thread.
-    ASSERT_TRUE(process_events_until([&] { return painter->GetEditor() && painter->GetCoronaFieldEditor(); }, 5000));
-    Editor* const editor = painter->GetEditor();
-    CoronaFieldEditor* const coronaEditor = painter->GetCoronaFieldEditor();
+    // The painter got them on its thread, where they are read.
+    auto editors = [painter] {
+        std::pair<Editor*, CoronaFieldEditor*> seen;
+        run_on_thread(painter->thread(), [&] { seen = {painter->GetEditor(), painter->GetCoronaFieldEditor()}; });
+        return seen;
+    };
+    ASSERT_TRUE(process_events_until([&] { return editors().first && editors().second; }, 5000));
+    Editor* const editor = editors().first;
+    CoronaFieldEditor* const coronaEditor = editors().second;
     QTimer* const timer = widget->GetUpdateTimer();
     QLabel* const label = widget->GetActionLabel();
 
     // A second announcement replaces nothing and adds no second listener.
     run_on_thread(painter->thread(), [painter] { emit painter->PainterCoreInitialized(); });
     process_events_until([] { return false; }, 100);
-    EXPECT_EQ(painter->GetEditor(), editor);
-    EXPECT_EQ(painter->GetCoronaFieldEditor(), coronaEditor);
+    EXPECT_EQ(editors().first, editor);
+    EXPECT_EQ(editors().second, coronaEditor);
     EXPECT_EQ(widget->GetUpdateTimer(), timer);
     EXPECT_EQ(widget->GetActionLabel(), label);
     EXPECT_EQ(widget->findChildren<QLabel*>("actionLabel").size(), 1);

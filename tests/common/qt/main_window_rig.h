@@ -73,7 +73,6 @@ public:
         Run([this, wet] {
             Painter& p = *mpPainter;
             p.mpCanvas = std::make_unique<Canvas>("", 64.0f, 48.0f);
-            p.mpActions = std::make_unique<Actions>();
             p.mpLayerManager = std::make_unique<LayerManager>(&p);
             p.mpBrushManager = std::make_unique<ToolManager>(&p);
             p.mpLayerManager->AddNewLayerBitmap(ColorA8(255, 255, 255, 255));
