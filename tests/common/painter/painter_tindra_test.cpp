@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "common/painter/editors/affine_transform.h"
+#include "common/painter/editors/bounding_box_editor.h"
 #include "common/painter/editors/editor_path_paint_params.h"
 #include "common/painter/images/image_one_frame_tindra.h"
 #include "common/painter/layers/canvas.h"
+#include "common/painter/layers/layer_editable.h"
+#include "common/painter/layers/layer_manager.h"
 #include "common/painter/tools/brush_pick_color.h"
 #include "common/painter/tools/brush_tindra.h"
 #include "common/painter/tools/tool_manager.h"
@@ -112,5 +117,44 @@ TEST(PainterTindra, StoredStrokeSettingsReachThePaintersBrush)
         mode->OnChange();
         EXPECT_EQ(brush->mStrings.mStringsParameters.GetInt(S::PART_NUM)->mValue, 100);
         EXPECT_EQ(brush->mParameters.GetFloat(B::FADE)->mValue, 1.0f);
+    });
+}
+
+TEST(PainterTindra, OnAnEditableLayerStrokesTakeTheHorizontalScaleOfItsBox)
+{
+    HeadlessPainter headless;
+    TestPainter* const p = headless.painter();
+    headless.Run([p] {
+        p->SetupPainterCore(120, 80);
+        p->StopPeriodicUpdate();
+        BrushTindra* const brush = p->GetBrushTindra();
+        ASSERT_NE(brush, nullptr);
+        LayerEditable* const layer = p->GetLayerManager()->AddNewLayerEditable();
+        ASSERT_NE(layer, nullptr);
+        ASSERT_NE(layer->mpPathBoxEditor, nullptr);
+        struct Row
+        {
+            char const* name;
+            bool editableCurrent;
+            float boxScale;
+            float expected;
+        };
+        // The scale a step starts from is the one the last row left.
+        Row const rows[] = {
+            {"another layer keeps the scale", false, 3.0f, 1.0f},
+            {"the editable layer's box", true, 2.0f, 2.0f},
+            {"a mirrored box scales as much", true, -0.5f, 0.5f},
+            {"a collapsed box is no scale", true, 0.0f, 0.5f},
+            {"nor one that is not a number", true, std::nanf(""), 0.5f},
+        };
+        int const bitmapId = p->GetLayerManager()->GetCurrentLayer()->GetId();
+        for (Row const& row : rows) {
+            SCOPED_TRACE(row.name);
+            p->GetLayerManager()->SelectLayer(row.editableCurrent ? layer->GetId() : bitmapId, true);
+            layer->mpPathBoxEditor->mScaleX = row.boxScale;
+            brush->Update(AffineTransformMapper());
+            EXPECT_EQ(brush->mStrokeScale, row.expected);
+            EXPECT_EQ(brush->mStrings.mStringsScaleRatio, row.expected);
+        }
     });
 }

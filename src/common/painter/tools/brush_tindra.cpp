@@ -5,7 +5,10 @@
 #include <climits>
 #include <cmath>
 
+#include "common/painter/editors/bounding_box_editor.h"
 #include "common/painter/images/palette.h"
+#include "common/painter/layers/layer_editable.h"
+#include "common/painter/layers/layer_manager.h"
 #include "debug/statistics_bunch.h"
 #include "parameters/parameter_id_name.h"
 #include "parameters/singleton.h"
@@ -344,8 +347,17 @@ void BrushTindra::UpdateInternal(AffineTransformMapper const& view)
     if (mParamsLockCount == 0)
         UpdateParams();
     mFadeSteps = FadeStepsFor(mFade);
-    // The current editable layer's scale reaches mStrokeScale and the
-    // strings once its box editor carries one.
+    // A stroke on an editable layer is drawn at its box's scale; a mirrored
+    // box scales as much, and a collapsed one would divide lengths by zero.
+    if (auto* const editable = mpLayerManager ? dynamic_cast<LayerEditable*>(mpLayerManager->GetCurrentLayer()) : nullptr) {
+        if (editable->mpPathBoxEditor) {
+            float const scale = std::fabs(editable->mpPathBoxEditor->mScaleX);
+            if (std::isfinite(scale) && scale > 0.0f) {
+                mStrokeScale = scale;
+                mStrings.mStringsScaleRatio = scale;
+            }
+        }
+    }
     Coord2d<float> const position = mpMouse ? mpMouse->mPos : Coord2d<float>(0, 0);
     Coord2d<float> const previous = mpMouse ? mpMouse->mPosPrev : Coord2d<float>(0, 0);
     mStrings.Restart(int(position.x), int(position.y), int(previous.x), int(previous.y));
