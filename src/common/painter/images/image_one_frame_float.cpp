@@ -14,6 +14,7 @@
 #include "common/core/gradient.h"
 #include "common/painter/images/image.h"
 #include "common/painter/images/palette.h"
+#include "common/painter/images/tiff_writer.h"
 #include "debug/debug_log.h"
 
 namespace {
@@ -137,22 +138,23 @@ BoundingBox<int> ImageOneFrameFloat::DrawOnImageEx(Image* image, ImageOneFrameMi
         return BoundingBox<int>();
     bool const border = mAntiAliasing;
     bool const background = mPreview;
+    ColorA8* const pixels = image->mpPixels;
     if (border && background)
-        DrawOnImage_Impl<true, true>(image, opacity, alphaCurve, paletteRange, recompute);
+        DrawOnImage_Impl<false, true, true>(pixels, nullptr, opacity, alphaCurve, paletteRange, recompute);
     else if (border)
-        DrawOnImage_Impl<true, false>(image, opacity, alphaCurve, paletteRange, recompute);
+        DrawOnImage_Impl<false, true, false>(pixels, nullptr, opacity, alphaCurve, paletteRange, recompute);
     else if (background)
-        DrawOnImage_Impl<false, true>(image, opacity, alphaCurve, paletteRange, recompute);
+        DrawOnImage_Impl<false, false, true>(pixels, nullptr, opacity, alphaCurve, paletteRange, recompute);
     else
-        DrawOnImage_Impl<false, false>(image, opacity, alphaCurve, paletteRange, recompute);
+        DrawOnImage_Impl<false, false, false>(pixels, nullptr, opacity, alphaCurve, paletteRange, recompute);
     BoundingBox<int> const whole{0, 0, image->mWidth - 1, image->mHeight - 1};
     image->Update(whole);
     return whole;
 }
 
-template <bool Border, bool Background>
-void ImageOneFrameFloat::DrawOnImage_Impl(Image* image, float opacity, float alphaCurve, float paletteRange,
-                                          bool recompute)
+template <bool Save, bool Border, bool Background>
+void ImageOneFrameFloat::DrawOnImage_Impl(ColorA8* pixels, std::uint16_t* samples, float opacity, float alphaCurve,
+                                          float paletteRange, bool recompute)
 {
     auto const start = std::chrono::steady_clock::now();
     if (Border && mTiling)
@@ -185,20 +187,23 @@ void ImageOneFrameFloat::DrawOnImage_Impl(Image* image, float opacity, float alp
     float paletteScale = o != 0.0f ? 3199.0f / o : 0.1f;
     if (!std::isfinite(paletteScale))
         paletteScale = 0.1f;
-    float const last = float(std::max<std::size_t>(mColors.size(), 1) - 1);
+    // Saving reads the palette's own colours and blends two neighbours, so
+    // it needs a list of at least two (checked by the caller).
+    std::vector<ColorA8> const& list = Save && mpPalette && mpPalette->mColors.size() >= 2 ? mpPalette->mColors
+                                                                                           : mColors;
+    float const last = float(std::max<std::size_t>(list.size(), 1) - 1);
     float const maxIndex = std::min(3199.0f, last);
     AlphaRamp const ramp = float_frame_alpha_ramp(alphaCurve);
     float const* const table = mpOpacityTable;
-    ColorA8 const* const colours = mColors.data();
-    bool const opaque = Background && !mColors.empty() && mColors[0].a == 255;
-    float const alphaFactor = 255.0f * opacity;
-    ColorA8* const pixels = image->mpPixels;
+    ColorA8 const* const colours = list.data();
+    bool const opaque = Background && !list.empty() && list[0].a == 255;
+    float const alphaFactor = (Save ? 65535.0f : 255.0f) * opacity;
 
     std::fill(rowSum.begin(), rowSum.end(), 0.0);
 #pragma omp parallel for schedule(static)
     for (int r = 0; r < h; ++r) {
         float const* row = cells + std::size_t(r) * std::size_t(stride);
-        ColorA8* out = pixels + std::size_t(r) * std::size_t(w);
+        ColorA8* out = Save ? nullptr : pixels + std::size_t(r) * std::size_t(w);
         // The sample: every 32nd cell of the block, counting across rows.
         long long const first = std::size_t(r) * std::size_t(w);
         int c0 = int((32 - first % 32) % 32);
@@ -213,6 +218,26 @@ void ImageOneFrameFloat::DrawOnImage_Impl(Image* image, float opacity, float alp
         for (int c = 0; c < w; ++c) {
             float const d = row[c] > 0.0f ? row[c] : 0.0f;
             float const p = std::min(d * paletteScale, maxIndex);
+            if constexpr (Save) {
+                // The top of the list is reached with the upper neighbour at
+                // full weight, so a full cell takes the last colour.
+                int const i = std::min(int(p), int(last) - 1);
+                float const f = p - float(i);
+                ColorA8 const lo = colours[i], hi = colours[i + 1];
+                float const index = std::min(p * ramp.scale + ramp.offset, 99998.0f);
+                int const k = int(index);
+                float const alpha = table[k] + (table[k + 1] - table[k]) * (index - float(k));
+                auto channel = [f](unsigned char a, unsigned char b) {
+                    float const v = float(a) + (float(b) - float(a)) * f;
+                    return static_cast<std::uint16_t>(std::clamp(v * 257.0f, 0.0f, 65535.0f));
+                };
+                std::uint16_t* s = samples + (std::size_t(r) * std::size_t(w) + std::size_t(c)) * 4;
+                s[0] = channel(lo.r, hi.r);
+                s[1] = channel(lo.g, hi.g);
+                s[2] = channel(lo.b, hi.b);
+                s[3] = static_cast<std::uint16_t>(std::clamp(alpha * alphaFactor, 0.0f, 65535.0f));
+                continue;
+            }
             ColorA8 const colour = colours[int(p)];
             int a;
             if (opaque) {
@@ -299,7 +324,23 @@ bool ImageOneFrameFloat::WriteText(QString const& path)
     return file.commit();
 }
 
-void ImageOneFrameFloat::SaveToTiff(float, float, QString const& path)
+void ImageOneFrameFloat::SaveToTiff(float a, float b, QString const& path)
 {
-    DBG_LINE(QString("The float frame has no picture format; '%1' not written.").arg(path));
+    if (!WriteTiff(a, b, path))
+        DBG_LINE(QString("The frame could not be written to '%1'.").arg(path));
+}
+
+bool ImageOneFrameFloat::WriteTiff(float alphaCurve, float paletteRange, QString const& path)
+{
+    // Refused before colouring: the colouring folds the margin and sets the mean.
+    if (path.isEmpty() || QFileInfo(path).isRelative() || mWidth <= 0 || mHeight <= 0 || !GetCells())
+        return false;
+    if ((mpPalette ? std::max(mpPalette->mColors.size(), mColors.size()) : mColors.size()) < 2)
+        return false;
+    std::vector<std::uint16_t> samples(std::size_t(mWidth) * std::size_t(mHeight) * 4);
+    if (mAntiAliasing)
+        DrawOnImage_Impl<true, true, false>(nullptr, samples.data(), 1.0f, alphaCurve, paletteRange, true);
+    else
+        DrawOnImage_Impl<true, false, false>(nullptr, samples.data(), 1.0f, alphaCurve, paletteRange, true);
+    return write_tiff_rgba16(path, mWidth, mHeight, samples.data());
 }

@@ -3,6 +3,7 @@
 #include <QRgb>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -50,8 +51,15 @@ public:
     // working folder) or a file that could not be written, which then keeps
     // its previous content.
     bool WriteText(QString const& path);
-    // Not written: the frame has no picture format of its own.
+    // Writes the picture coloured with alpha curve a and palette range b as
+    // a 16-bit RGBA file; see WriteTiff.
     void SaveToTiff(float a, float b, QString const& path) override;
+    // The same, with the outcome (false as for WriteText). The colours come
+    // from the palette's own list, blended between neighbours, with the
+    // opacity blended between neighbouring table entries; the channels are
+    // straight, not premultiplied. Like a drawing with recompute set, it
+    // folds the margin and updates the mean density.
+    bool WriteTiff(float alphaCurve, float paletteRange, QString const& path);
     // Zeroes the cells, margin included, and resets the mean density.
     void Clear() override;
     // The frame keeps no touched-pixel list.
@@ -85,8 +93,11 @@ public:
     StatisticsBunch mStatistics;
 
 private:
-    template <bool Border, bool Background>
-    void DrawOnImage_Impl(Image* image, float opacity, float alphaCurve, float paletteRange, bool recompute);
+    // Drawing writes premultiplied 8-bit pixels; saving writes straight
+    // 16-bit red, green, blue, alpha samples, four a pixel.
+    template <bool Save, bool Border, bool Background>
+    void DrawOnImage_Impl(ColorA8* pixels, std::uint16_t* samples, float opacity, float alphaCurve,
+                          float paletteRange, bool recompute);
     // Adds the margin onto the opposite picture edges and empties it.
     void FoldMargin();
 

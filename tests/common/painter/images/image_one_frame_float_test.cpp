@@ -4,13 +4,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <omp.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <vector>
 
 #include "common/painter/images/image.h"
 #include "common/painter/images/palette.h"
@@ -207,6 +211,178 @@ TEST(ImageOneFrameFloat, TextDumpGoesOnlyToAnAbsolutePathAndReportsFailure)
     EXPECT_FALSE(QFile::exists(QDir::current().filePath("image_one_frame.dat"))) << "never the working folder";
     EXPECT_FALSE(frame.WriteText(dir.filePath("missing/folder/x.dat")));
     EXPECT_FALSE(frame.WriteText(QString()));
+}
+
+// A minimal reader of what the frame saves: a little-endian file with one
+// directory and one strip of 16-bit samples. Fails the test on anything else.
+struct TiffEntry
+{
+    std::uint16_t type = 0;
+    std::uint32_t count = 0;
+    std::uint32_t value = 0;
+};
+
+struct TiffRead
+{
+    std::map<std::uint16_t, TiffEntry> entries;
+    std::vector<std::uint16_t> bits;
+    std::vector<std::uint16_t> samples;
+};
+
+std::uint32_t tiff_test_le(QByteArray const& b, std::uint32_t at, int size)
+{
+    std::uint32_t v = 0;
+    for (int i = size - 1; i >= 0; --i)
+        v = v << 8 | std::uint8_t(b.at(int(at) + i));
+    return v;
+}
+
+void read_test_tiff(QString const& path, TiffRead* out)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray const b = file.readAll();
+    ASSERT_GE(b.size(), 8);
+    ASSERT_EQ(b.left(4), QByteArray("II\x2a\x00", 4));
+    std::uint32_t const ifd = tiff_test_le(b, 4, 4);
+    ASSERT_LE(std::uint64_t(ifd) + 2, std::uint64_t(b.size()));
+    std::uint32_t const n = tiff_test_le(b, ifd, 2);
+    ASSERT_LE(std::uint64_t(ifd) + 2 + n * 12 + 4, std::uint64_t(b.size()));
+    std::uint16_t previous = 0;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        std::uint32_t const at = ifd + 2 + i * 12;
+        auto const tag = std::uint16_t(tiff_test_le(b, at, 2));
+        ASSERT_GT(tag, previous) << "tags in ascending order";
+        previous = tag;
+        TiffEntry e;
+        e.type = std::uint16_t(tiff_test_le(b, at + 2, 2));
+        e.count = tiff_test_le(b, at + 4, 4);
+        e.value = e.type == 3 && e.count == 1 ? tiff_test_le(b, at + 8, 2) : tiff_test_le(b, at + 8, 4);
+        out->entries[tag] = e;
+    }
+    EXPECT_EQ(tiff_test_le(b, ifd + 2 + n * 12, 4), 0u) << "one directory";
+    TiffEntry const bits = out->entries[258];
+    ASSERT_EQ(bits.type, 3);
+    ASSERT_EQ(bits.count, 4u);
+    ASSERT_LE(std::uint64_t(bits.value) + 8, std::uint64_t(b.size()));
+    for (std::uint32_t i = 0; i < 4; ++i)
+        out->bits.push_back(std::uint16_t(tiff_test_le(b, bits.value + 2 * i, 2)));
+    std::uint32_t const offset = out->entries[273].value, bytes = out->entries[279].value;
+    ASSERT_EQ(std::uint64_t(offset) + bytes, std::uint64_t(b.size()));
+    for (std::uint32_t i = 0; i < bytes; i += 2)
+        out->samples.push_back(std::uint16_t(tiff_test_le(b, offset + i, 2)));
+}
+
+TEST(ImageOneFrameFloat, SavedPictureBlendsThePaletteColoursAndTheOpacityTable)
+{
+    Palette palette;
+    // Colours (r, g, b) the saved pixels blend; the frame's own list is the
+    // black ramp and must not be read.
+    auto set = [&](int i, int r, int g, int b) { palette.mColors[std::size_t(i)] = ColorA8(b, g, r, 255); };
+    palette.mColors.assign(palette.mColors.size(), ColorA8(10, 20, 30, 255));
+    set(199, 0, 0, 0);
+    set(200, 255, 160, 16);
+    set(599, 100, 0, 255);
+    set(600, 200, 64, 255);
+    set(3198, 1, 2, 3);
+    set(3199, 250, 128, 7);
+    ImageOneFrameFloat frame(4, 3, &palette);
+    // Mean 48 / 12 = 4; at range 0 the last colour is at density 32, so the
+    // scale is 3199 / 32 and p = density x 99.96875, exact in floats.
+    struct Case
+    {
+        int row, col;
+        float density;
+        int colour; // lower neighbour, 0 for an empty cell
+        double fraction;
+        std::uint16_t r, g, b;
+    } const cases[] = {
+        {0, 0, 0.0f, 0, 0.0, 30 * 257, 20 * 257, 10 * 257},
+        {0, 1, 2.0f, 199, 0.9375, 61439, 38550, 3855},    // 239.0625, 150, 15 (x 257, truncated)
+        {1, 2, 6.0f, 599, 0.8125, 46581, 13364, 65535},   // 181.25, 52, 255
+        {2, 3, 40.0f, 3198, 1.0, 250 * 257, 128 * 257, 7 * 257}, // full: the last colour
+    };
+    for (Case const& c : cases)
+        picture_cell(frame, c.row, c.col) = c.density;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QString const path = dir.filePath("frame.tif");
+    float const curve = 0.1f;
+    ASSERT_TRUE(frame.WriteTiff(curve, 0.0f, path));
+
+    TiffRead tiff;
+    read_test_tiff(path, &tiff);
+    ASSERT_FALSE(HasFatalFailure());
+    struct Tag
+    {
+        std::uint16_t tag;
+        std::uint32_t value;
+    } const tags[] = {{256, 4}, {257, 3}, {259, 1}, {262, 2}, {277, 4}, {278, 3}, {279, 4 * 3 * 8}, {284, 1}, {338, 2}};
+    for (Tag const& t : tags) {
+        ASSERT_EQ(tiff.entries.count(t.tag), 1u) << "tag " << t.tag;
+        EXPECT_EQ(tiff.entries[t.tag].value, t.value) << "tag " << t.tag;
+    }
+    EXPECT_EQ(tiff.bits, std::vector<std::uint16_t>(4, 16));
+    ASSERT_EQ(tiff.samples.size(), std::size_t(4 * 3 * 4));
+
+    // The opacity between two table entries, by the fraction of the index;
+    // one unit of slack for the float rounding of the index.
+    float const* table = ImageOneFrame::OpacityTable();
+    double const g = double(curve) * double(curve) * double(curve);
+    for (Case const& c : cases) {
+        std::uint16_t const* s = &tiff.samples[std::size_t(c.row * 4 + c.col) * 4];
+        EXPECT_EQ(s[0], c.r) << "cell " << c.row << "," << c.col;
+        EXPECT_EQ(s[1], c.g) << "cell " << c.row << "," << c.col;
+        EXPECT_EQ(s[2], c.b) << "cell " << c.row << "," << c.col;
+        double const index = (c.colour + c.fraction) * g * 3465.6875;
+        int const k = int(index);
+        double const opacity = table[k] + (double(table[k + 1]) - table[k]) * (index - k);
+        EXPECT_NEAR(double(s[3]), std::floor(opacity * 65535), 1.0) << "cell " << c.row << "," << c.col;
+        if (c.density == 0.0f) {
+            EXPECT_EQ(s[3], 0) << "an empty cell is transparent";
+        }
+    }
+}
+
+TEST(ImageOneFrameFloat, SavedPictureGoesOnlyToAWritableAbsolutePath)
+{
+    Palette palette;
+    ImageOneFrameFloat frame(2, 2, &palette);
+    picture_cell(frame, 1, 1) = 3.0f;
+    frame.mMeanDensity = 0.5f;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QString const plain = dir.filePath("plain");
+    {
+        QFile file(plain);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("kept");
+    }
+    struct Case
+    {
+        QString path;
+        QString missing; // must not exist afterwards
+        bool refusedBeforeColouring;
+    } const cases[] = {
+        {"frame_refused.tif", QDir::current().filePath("frame_refused.tif"), true},
+        {QString(), QString(), true},
+        {dir.filePath("missing/folder/x.tif"), dir.filePath("missing"), false},
+        {plain + "/x.tif", QString(), false}, // a file where the folder should be
+    };
+    for (Case const& c : cases) {
+        EXPECT_FALSE(frame.WriteTiff(0.5f, 0.5f, c.path)) << c.path.toStdString();
+        frame.SaveToTiff(0.5f, 0.5f, c.path);
+        if (!c.missing.isEmpty()) {
+            EXPECT_FALSE(QFileInfo::exists(c.missing)) << c.path.toStdString();
+        }
+        if (c.refusedBeforeColouring) {
+            EXPECT_EQ(frame.mMeanDensity, 0.5f) << "a refused path leaves the frame alone";
+        }
+    }
+    QFile file(plain);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("kept"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"plain"});
 }
 
 } // namespace
