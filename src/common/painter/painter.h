@@ -445,6 +445,9 @@ public slots:
     void DryFluidToActiveLayer();
     void ClearCurrentLayer();
     void RepaintAllEditableLayers();
+    // The stroke of an editable layer belongs to this thread: other threads
+    // ask for an edit, which runs here later (nothing for another layer).
+    void EditPath(int layerId, std::function<void(EditorPath&)> const& edit);
     // Posted; re-rendering one stroke belongs to the stroke editor.
     void RepaintEditorTindraStroke(bool createAction = true, EditorPath* path = nullptr, int layerId = -1);
     bool IsEnabledColorTracing() const { return mColorTracingEnabled; }

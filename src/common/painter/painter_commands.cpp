@@ -155,7 +155,7 @@ void Painter::RepaintAllEditableLayers()
     if (mpLayerManager) {
         for (int i = 0, n = mpLayerManager->GetLayersCount(); i < n; ++i) {
             auto* const editable = dynamic_cast<LayerEditable*>(mpLayerManager->GetLayerAt(i));
-            if (editable && editable->mpPath && !editable->mpPath->mPoints.empty()) {
+            if (editable && editable->mpPath && !editable->mpPath->points.empty()) {
                 editable->SetDirty(true);
                 ++count;
             }
@@ -164,6 +164,15 @@ void Painter::RepaintAllEditableLayers()
     emit ProcessingSetProgressMax(count);
     if (count > 0)
         emit ProcessingShow(tr("Processing..."), tr("Rendering vector layers..."), tr("Done."), false);
+}
+
+void Painter::EditPath(int layerId, std::function<void(EditorPath&)> const& edit)
+{
+    Exec([this, layerId, edit] {
+        auto* const layer = mpLayerManager ? dynamic_cast<LayerEditable*>(mpLayerManager->GetLayer(layerId)) : nullptr;
+        if (layer && layer->mpPath && edit)
+            edit(*layer->mpPath);
+    }, "");
 }
 
 void Painter::RepaintEditorTindraStroke(bool createAction, EditorPath* path, int layerId)

@@ -256,7 +256,7 @@ void MainWindow::ResizeArtwork_SetUp(float width, float height, int dpi, Units::
             bool const scale = layer->GetType() == LayerType::CORONA ? scaleFields : true;
             layer->Resize(int(width), int(height), scale, oldBorder, border);
             auto* const editable = dynamic_cast<LayerEditable*>(layer);
-            if (editable && editable->mpPath && !editable->mpPath->mPoints.empty())
+            if (editable && editable->mpPath && !editable->mpPath->points.empty())
                 editable->SetDirty(true);
         }
         Canvas* const canvas = painter->GetCanvas();

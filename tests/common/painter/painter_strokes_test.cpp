@@ -14,7 +14,9 @@
 #include "brushes/brush_aquarelle_dry_engine.h"
 #include "brushes/brush_aquarelle_eraser_engine.h"
 #include "brushes/brush_manager_aquarelle.h"
+#include "common/painter/editors/editor_path.h"
 #include "common/painter/images/image_one_frame.h"
+#include "common/painter/layers/layer_editable.h"
 #include "common/painter/mouse_recorder.h"
 #include "common/painter/tools/tool_transform.h"
 #include "headless_painter.h"
@@ -593,6 +595,40 @@ TEST(PainterEngineChoice, AskedFromAnotherThreadTheSwitchRunsOnThePainterThread)
     // The switch was posted before this call and runs first.
     headless.Run([p, &type] { type = p->GetBrushManagerAquarelle()->GetEngineType(); });
     EXPECT_EQ(type, T::ENGINE_SIMDMP);
+}
+
+TEST(PainterEditPath, AskedFromAnotherThreadTheEditRunsOnThePainterThread)
+{
+    HeadlessPainter headless;
+    TestPainter* const p = headless.painter();
+    headless.Run([p] { p->SetupPainterCore(64, 48); });
+    int editable = -1, bitmap = -1;
+    headless.Run([&] {
+        bitmap = p->GetLayerManager()->GetCurrentLayer()->GetId();
+        editable = p->GetLayerManager()->AddNewLayerEditable()->GetId();
+        static_cast<LayerEditable*>(p->GetLayerManager()->GetLayer(editable))->SetDirty(false);
+    });
+    QThread* ranOn = nullptr;
+    int edits = 0;
+    p->EditPath(editable, [&](EditorPath& path) {
+        ranOn = QThread::currentThread();
+        path.AppendPoint(1, 1, Coord2d<float>(3, 4), 0.5f);
+    });
+    p->EditPath(bitmap, [&](EditorPath&) { ++edits; });
+    p->EditPath(12345, [&](EditorPath&) { ++edits; });
+    bool dirty = false;
+    std::size_t count = 0;
+    // The edits were posted before this call and run first.
+    headless.Run([&] {
+        auto* const layer = static_cast<LayerEditable*>(p->GetLayerManager()->GetLayer(editable));
+        dirty = layer->IsDirty();
+        count = layer->mpPath->points.size();
+    });
+    EXPECT_EQ(ranOn, p->thread());
+    EXPECT_NE(ranOn, QThread::currentThread());
+    EXPECT_EQ(count, 1u);
+    EXPECT_TRUE(dirty) << "the layer heard the change";
+    EXPECT_EQ(edits, 0) << "only an editable layer's stroke is edited";
 }
 
 TEST(PainterViewCommands, SampleFactorResizesTheFrameAndCanvasAndIsAnnounced)

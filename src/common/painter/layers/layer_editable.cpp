@@ -59,7 +59,7 @@ void LayerEditable::Init(Mouse* mouse, Viewport* viewport)
     delete mpPath;
     mpPath = path.release();
     mpPath->AddOnChangeCallback(thread(), [this] {
-        if (!mpPath->mSuppressCallbacks)
+        if (!mpPath->silent_changes)
             mStrokeChanged = true;
     }, false);
 
@@ -71,7 +71,7 @@ void LayerEditable::Init(Mouse* mouse, Viewport* viewport)
         slot = editor.release();
     };
     makeEditor(mpPathBoxEditor, mpPath);
-    makeEditor(mpStringBoxEditor, &mpPath->mStringVec);
+    makeEditor(mpStringBoxEditor, &mpPath->first_frame_string);
     hq_badge();
 }
 
@@ -92,7 +92,7 @@ void LayerEditable::CopyFrom(Layer* other)
         *mpPathBoxEditor = *source->mpPathBoxEditor;
         mpPathBoxEditor->mpObject = mpPath;
         *mpStringBoxEditor = *source->mpStringBoxEditor;
-        mpStringBoxEditor->mpObject = &mpPath->mStringVec;
+        mpStringBoxEditor->mpObject = &mpPath->first_frame_string;
         mHq = source->mHq;
     }
     UpdateThumbnail();

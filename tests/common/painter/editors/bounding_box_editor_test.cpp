@@ -19,11 +19,14 @@ struct BoxFixture
         : mView(1000, 800)
         , mEditor(&mView.mMouse, mView.mViewport.get())
     {
-        mPath.mPoints = {a, b};
+        for (Coord2d<float> p : {a, b})
+            mPath.AppendPoint(1, 1, p, 0.5f);
         mEditor.mpObject = &mPath;
         mEditor.SetSnapHandler(std::make_shared<BboxEditorSnapHandler>(mView.mViewport.get(), &mEditor));
         mEditor.UpdateFromObject();
     }
+
+    Coord2d<float> Point(int i) const { return Coord2d<float>(mPath.points[std::size_t(i)].x, mPath.points[std::size_t(i)].y); }
 
     int Hover(float x, float y)
     {
@@ -96,20 +99,20 @@ TEST(BoundingBoxEditor, TheFirstPressedUpdateOnlyShowsTheGuides)
     f.mEditor.mNoRotation = true;
     ASSERT_EQ(f.Hover(20, 110), 10);
     f.Drag(20, 110);
-    EXPECT_EQ(f.mPath.mPoints[0], Coord2d<float>(3, 100));
+    EXPECT_EQ(f.Point(0), Coord2d<float>(3, 100));
     EXPECT_TRUE(f.Snap().mHasGuideX);
     EXPECT_EQ(f.Snap().mGuideX, 0.0f);
 
     // 5 to the right: corner 0 would be at 8, within reach of x = 0.
     f.Drag(25, 110);
-    EXPECT_EQ(f.mPath.mPoints[0], Coord2d<float>(0, 100));
-    EXPECT_EQ(f.mPath.mPoints[1], Coord2d<float>(50, 150));
+    EXPECT_EQ(f.Point(0), Coord2d<float>(0, 100));
+    EXPECT_EQ(f.Point(1), Coord2d<float>(50, 150));
     EXPECT_EQ(f.mEditor.mPoints[0], Coord2d<float>(0, 100));
 
     // Far from every line the box follows the pointer, the grabbed point
     // 3 units off since the snap.
     f.Drag(125, 210);
-    EXPECT_EQ(f.mPath.mPoints[0], Coord2d<float>(108, 200));
+    EXPECT_EQ(f.Point(0), Coord2d<float>(108, 200));
     EXPECT_FALSE(f.Snap().mHasGuideX || f.Snap().mHasGuideY);
 
     f.Hover(125, 210);
@@ -137,10 +140,10 @@ TEST(BoundingBoxEditor, ATopEdgeDraggedPastItsAxisFlipsTheObjectOnce)
     for (Step const& s : steps) {
         f.Drag(150, s.y);
         EXPECT_EQ(f.mEditor.mMirror, s.mirror) << s.y;
-        EXPECT_NEAR(f.mPath.mPoints[0].y, s.firstY, 1e-3) << s.y;
-        EXPECT_NEAR(f.mPath.mPoints[1].y, s.secondY, 1e-3) << s.y;
+        EXPECT_NEAR(f.Point(0).y, s.firstY, 1e-3) << s.y;
+        EXPECT_NEAR(f.Point(1).y, s.secondY, 1e-3) << s.y;
         EXPECT_NEAR(f.mEditor.mPoints[5].y, s.firstY, 1e-3) << s.y;
-        EXPECT_EQ(f.mPath.mPoints[0].x, 100.0f);
+        EXPECT_EQ(f.Point(0).x, 100.0f);
     }
 }
 
@@ -152,10 +155,10 @@ TEST(BoundingBoxEditor, ShiftCornerDragAcrossThePivotReflectsTheBox)
     f.Drag(100, 100);
     f.Drag(200, 100); // onto the pivot's vertical line x = 150 and past it
     // Distance to the pivot (150, 150) unchanged: a point reflection.
-    EXPECT_NEAR(f.mPath.mPoints[0].x, 200, 1e-3);
-    EXPECT_NEAR(f.mPath.mPoints[0].y, 200, 1e-3);
-    EXPECT_NEAR(f.mPath.mPoints[1].x, 100, 1e-3);
-    EXPECT_NEAR(f.mPath.mPoints[1].y, 100, 1e-3);
+    EXPECT_NEAR(f.Point(0).x, 200, 1e-3);
+    EXPECT_NEAR(f.Point(0).y, 200, 1e-3);
+    EXPECT_NEAR(f.Point(1).x, 100, 1e-3);
+    EXPECT_NEAR(f.Point(1).y, 100, 1e-3);
 }
 
 TEST(BoundingBoxEditor, AnEditablePivotReturnsToTheCentreWithinItsMagnet)
@@ -178,7 +181,7 @@ TEST(BoundingBoxEditor, WithoutAnEditablePivotGrabbingItMovesTheBox)
     ASSERT_EQ(f.Hover(200, 200), 4);
     f.Drag(200, 200);
     f.Drag(240, 230);
-    EXPECT_EQ(f.mPath.mPoints[0], Coord2d<float>(140, 130));
+    EXPECT_EQ(f.Point(0), Coord2d<float>(140, 130));
     EXPECT_TRUE(f.mEditor.mPivotAtCentre);
 }
 
@@ -192,7 +195,7 @@ TEST(BoundingBoxEditor, AZeroSizeBoxGivesNoNaN)
     // Every handle, a drag away from the single point and back onto it.
     for (int handle : {0, 3, 4, 5, 6, 7, 8, 9, 10}) {
         BoxFixture f(Coord2d<float>(50, 50), Coord2d<float>(50, 50));
-        f.mPath.mPoints.resize(1);
+        f.mPath.points.resize(1);
         f.mEditor.UpdateFromObject();
         for (Coord2d<float> const& p : f.mEditor.mPoints)
             ASSERT_EQ(p, Coord2d<float>(50, 50));
@@ -203,7 +206,7 @@ TEST(BoundingBoxEditor, AZeroSizeBoxGivesNoNaN)
             f.Drag(p.x, p.y);
         for (Coord2d<float> const& p : f.mEditor.mPoints)
             EXPECT_TRUE(finite(p)) << handle;
-        EXPECT_TRUE(finite(f.mPath.mPoints[0])) << handle;
+        EXPECT_TRUE(finite(f.Point(0))) << handle;
         EXPECT_TRUE(std::isfinite(f.mEditor.mScaleX) && std::isfinite(f.mEditor.mScaleY)) << handle;
         EXPECT_TRUE(std::isfinite(f.mEditor.mAngle)) << handle;
     }
@@ -217,7 +220,7 @@ TEST(BoundingBoxEditor, AnInvertedBoxTakesTheObjectsOwn)
     EXPECT_EQ(f.mEditor.mPoints[3], Coord2d<float>(40, 60));
 
     // An empty object leaves no handles, and updates do nothing.
-    f.mPath.mPoints.clear();
+    f.mPath.points.clear();
     f.mEditor.SetBoundingBox(Coord2d<float>(5, 5), Coord2d<float>(1, 1));
     EXPECT_TRUE(f.mEditor.mPoints.empty());
     EXPECT_EQ(f.Hover(10, 20), -1);
@@ -226,7 +229,9 @@ TEST(BoundingBoxEditor, AnInvertedBoxTakesTheObjectsOwn)
 TEST(BoundingBoxEditor, ContainsPointIsTheTurnedQuadrilateral)
 {
     BoxFixture f(Coord2d<float>(0, 0), Coord2d<float>(100, 100));
-    f.mPath.mPoints = {{0, 0}, {100, 0}, {0, 100}, {100, 100}};
+    f.mPath.points.clear();
+    for (Coord2d<float> p : {Coord2d<float>(0, 0), Coord2d<float>(100, 0), Coord2d<float>(0, 100), Coord2d<float>(100, 100)})
+        f.mPath.AppendPoint(1, 1, p, 0.5f);
     f.mEditor.mAngle = float(M_PI / 4);
     f.mEditor.SetRotatedBox(Coord2d<float>(50, 50), 0);
     struct Case

@@ -267,24 +267,25 @@ TEST(LayerEditable, CopyAndClearCarryTheStroke)
 {
     LayerEditable source(20, 10, 0, nullptr, nullptr);
     EXPECT_EQ(source.GetType(), LayerType::EDITABLE);
-    source.mpPath->mPoints = {Coord2d<float>(1, 1), Coord2d<float>(5, 3)};
-    source.mpPath->NotifyChanged();
+    source.mpPath->AppendPoint(1, 1, Coord2d<float>(1, 1), 0.5f);
+    source.mpPath->AppendPoint(1, 1, Coord2d<float>(5, 3), 0.5f);
     EXPECT_TRUE(source.IsDirty());
     source.mHq = true;
     source.mpPathBoxEditor->UpdateFromObject();
 
     LayerEditable copy(20, 10, 1, nullptr, nullptr);
     copy.CopyFrom(&source);
-    EXPECT_EQ(copy.mpPath->mPoints, source.mpPath->mPoints);
+    EXPECT_TRUE(*copy.mpPath == *source.mpPath);
     EXPECT_TRUE(copy.mHq);
     EXPECT_EQ(copy.mpPathBoxEditor->mpObject, copy.mpPath) << "the copy's editor moves the copy's stroke";
-    EXPECT_EQ(copy.mpStringBoxEditor->mpObject, &copy.mpPath->mStringVec);
+    EXPECT_EQ(copy.mpStringBoxEditor->mpObject, &copy.mpPath->first_frame_string);
     copy.mpPathBoxEditor->mpObject->MoveBy(Coord2d<float>(2, 0));
-    EXPECT_EQ(source.mpPath->mPoints[0], Coord2d<float>(1, 1));
+    EXPECT_EQ(source.mpPath->points[0].x, 1.0f);
+    EXPECT_EQ(copy.mpPath->points[0].x, 3.0f);
 
     copy.mpImage->Fill(ColorA8(0, 0, 9, 9));
     copy.Clear();
-    EXPECT_TRUE(copy.mpPath->mPoints.empty());
+    EXPECT_TRUE(copy.mpPath->points.empty());
     EXPECT_TRUE(copy.mpImage->IsTransparent());
     EXPECT_FALSE(copy.mHq);
 }

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <vector>
 
-#include "common/painter/tools/mouse.h"
+#include "common/painter/editors/mouse.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "common/painter/tools/mouse.h"
+#include "common/painter/editors/mouse.h"
 
 #include "common/painter/editors/editor_view_access.h"
 
