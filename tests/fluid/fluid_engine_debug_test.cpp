@@ -6,7 +6,9 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <atomic>
 #include <map>
+#include <thread>
 #include <memory>
 
 #include "common/painter/editors/affine_transform.h"
@@ -206,6 +208,37 @@ TEST(FluidDebugOverlay, DrawsThePublishedRowNotTheLivePlanes)
     e->Update(image.get(), 1, LT::LayerNone);
     EXPECT_EQ(e->GetOverlaySnapshot().Get().row, 15);
     EXPECT_TRUE(is_white(draw_overlay(*e, QPointF(35, 2), 1), 3, 6));
+}
+
+// The painter steps and re-allocates the planes while the GUI draws: the
+// overlay must only ever see a whole published row.
+TEST(FluidDebugOverlay, DrawingWhileThePainterReallocatesThePlanesReadsOnlyPublishedRows)
+{
+    PlainEngine e(20, 30);
+    int const bl = e->GetBorderLeft();
+    draw_overlay(*e, QPointF(5, 15), 1);
+    std::atomic<bool> done{false};
+    std::thread painter([&] {
+        auto image = make_image(20, 30);
+        for (int i = 0; i < 60; ++i) {
+            if (i % 10 == 0)
+                e->Init();
+            e.F(LT::LayerDensR, bl + 3, 15) = 40.0f;
+            e->Update(image.get(), 1, LT::LayerNone);
+        }
+        done = true;
+    });
+    int draws = 0;
+    while (!done.load() || draws == 0) {
+        draw_overlay(*e, QPointF(5, 15), 1);
+        ++draws;
+    }
+    painter.join();
+    FluidOverlaySnapshot::Row const last = e->GetOverlaySnapshot().Get();
+    EXPECT_EQ(last.row, 15);
+    for (auto const& values : last.values)
+        EXPECT_EQ(values.size(), std::size_t(last.stride));
+    EXPECT_GT(draws, 0);
 }
 
 TEST(FluidDebugOverlay, ARowBeyondTheCanvasIsLimitedToItsHeight)
