@@ -7,3 +7,7 @@
 // picture format follows the path's suffix and "__CHANNEL__" in the path
 // becomes "0". A failed write is ignored: this is a debugging aid.
 void save_debug_channel_image(float const* plane, int width, int height, QString path);
+// The same for a plane of interleaved groups of channels floats: channel c
+// of every group becomes its own grey picture (scaled from that channel's
+// minimum to its maximum), written to path with "__CHANNEL__" replaced by c.
+void save_debug_channel_image(float const* plane, int channels, int width, int height, QString const& path);

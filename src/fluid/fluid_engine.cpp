@@ -213,6 +213,8 @@ int FluidEngine::Update(Image* image, int mode, FluidEngine_LayerType::Enum debu
     }
     mStepShownBBoxKnown = false;
     ++mStepCounter;
+    if (mOverlaySnapshot->Requested() >= 0)
+        PublishOverlaySnapshot();
     return count;
 }
 

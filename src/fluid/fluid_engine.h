@@ -9,10 +9,14 @@
 
 #include "debug/statistics.h"
 #include "fluid/fluid_layer_type.h"
+#include "fluid/fluid_overlay_snapshot.h"
 #include "fluid/fluid_plane_view.h"
 #include "parameters/bounding_box.h"
 
 class Canvas;
+class QPainter;
+class QPointF;
+struct AffineTransformMapper;
 class Fluid;
 class FluidParams;
 class Image;
@@ -54,6 +58,11 @@ public:
     virtual void EndCopyState();
     // Zeroes planes 0 to 14; plane 15 and the paper keep their values.
     virtual void ClearAll();
+    // Writes planes 0 to 12 as pictures into folder/<plane>/ for debugging.
+    // The folder is the program's own; the prefix is a bare name part
+    // (IsDumpPrefixValid), anything else is refused and nothing is written.
+    // Returns false when refused.
+    virtual bool DumpLayers(QString folder, QString prefix);
 
     void SetDimensions(int width, int height);
     void SetChangedBBox(BoundingBox<int> box);
@@ -90,6 +99,20 @@ public:
     // current layer is a wet layer.
     void DrawLayerOnCanvasCallbackSync(Canvas* canvas, int position, int layerCount, BoundingBox<int> box,
                                        ImageOneFrame_PixelsIndicesIterator const* pixels);
+
+    // Letters, digits, '_', '-' and '.', no "..": nothing that leads out of
+    // the dump folder. The empty prefix is valid.
+    static bool IsDumpPrefixValid(QString const& prefix);
+
+    // The GUI thread's overlay of cell values along one row, drawn from the
+    // row the painter last published; pointer is in view coordinates, the
+    // mappers are the viewport's view-to-canvas and canvas-to-view
+    // transforms. Mode 0 draws nothing and withdraws the request.
+    void DrawDebugOverlay(QPainter* painter, AffineTransformMapper const& viewToCanvas,
+                          AffineTransformMapper const& canvasToView, QPointF const& pointer, int mode);
+    // On the painter thread: copies the row the overlay asked for.
+    void PublishOverlaySnapshot();
+    FluidOverlaySnapshot& GetOverlaySnapshot() const { return *mOverlaySnapshot; }
 
     static std::string Layer_GetName(FluidEngine_LayerType::Enum type);
     static int Layer_GetTypeId(FluidEngine_LayerType::Enum type);
@@ -136,6 +159,11 @@ protected:
     Geometry SaveGeometry() const;
     void RestoreGeometry(Geometry const& g);
 
+    // "folder/name/<time>_<prefix>_name.bmp" (no prefix part when empty),
+    // the subfolder made; time is the elapsed-time text of the dump.
+    static QString DumpFilePath(QString const& folder, QString const& time, QString const& prefix,
+                                QString const& name);
+
     // Adds the duration of one timed phase to its statistics entry.
     void AddTiming(char const* label, float milliseconds);
 
@@ -170,6 +198,7 @@ protected:
     int mBorderBottom = 0;
     std::unique_ptr<FluidStatistics> mStatistics;
     int mStepCounter = 0;
+    std::unique_ptr<FluidOverlaySnapshot> mOverlaySnapshot = std::make_unique<FluidOverlaySnapshot>();
 };
 
 // Debug view of one float plane: pixel (x, y) shows cell (x + 1, y + 1) as

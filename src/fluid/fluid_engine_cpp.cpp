@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "debug/dbg.h"
+#include "debug/debug_channel_image.h"
 #include "fluid/fluid_engine_cpp_geometry.h"
 #include "fluid/fluid_params.h"
 
@@ -332,4 +334,22 @@ void FluidEngineCPP::RenderAll(Image* image)
     std::memset(mArrays.changeMap.get(), 1, std::size_t(mSize));
     RenderBlend(image, 0, mArrays.midRGB.get(), mArrays.midA.get(), mArrays.densRGB.Current(),
                 mArrays.densA.Current(), mArrays.flow.get(), mArrays.mass.Current());
+}
+
+bool FluidEngineCPP::DumpLayers(QString folder, QString prefix)
+{
+    if (!FluidEngine::DumpLayers(folder, prefix))
+        return false;
+    QString const time = Dbg::GetElapsedTimeString();
+    if (float const* rgb = mArrays.densRGB.Other()) {
+        // One picture per channel: the mark before the suffix numbers them.
+        QString path = DumpFilePath(folder, time, prefix, "DensRGB_prev");
+        path.insert(path.size() - 4, "___CHANNEL__");
+        save_debug_channel_image(rgb, 3, mStride, mRows, path);
+    }
+    if (float const* a = mArrays.densA.Other())
+        save_debug_channel_image(a, mStride, mRows, DumpFilePath(folder, time, prefix, "DensA_prev"));
+    if (float const* m = mArrays.mass.Other())
+        save_debug_channel_image(m, mStride, mRows, DumpFilePath(folder, time, prefix, "Mass_prev"));
+    return true;
 }

@@ -35,6 +35,9 @@ public:
     FluidPlaneView Layer_GetView(FluidEngine_LayerType::Enum type, int access) override;
     void ClearAll() override;
     void EndCopyState() override;
+    // Adds the second buffers: DensRGB_prev (one picture per channel),
+    // DensA_prev and Mass_prev.
+    bool DumpLayers(QString folder, QString prefix) override;
 
     // Step phases. Each visits the processing box and, except the drying,
     // only cells whose change mark is not 0.
