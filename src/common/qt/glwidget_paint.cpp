@@ -29,6 +29,7 @@
 #include "debug/debug_log.h"
 #include "debug/statistics_bunch.h"
 #include "fluid/fluid.h"
+#include "fluid/fluid_engine.h"
 
 // Off unless asked for ("vellora.canvas.cursor.debug=true"): a cursor that
 // reaches past the repainted rectangle is routine.
@@ -186,6 +187,17 @@ void GLWidget::paintEvent(QPaintEvent* event)
         }
         if (painterStatistics)
             painterStatistics->Add(drawing ? "timer_render_cursor_d" : "timer_render_cursor", seconds_since(cursorStart));
+    }
+
+    // The cell values around the pointer, read from the row the painter
+    // thread published after its last pass.
+    Fluid* const fluid = painter->GetFluid();
+    if (fluid && fluid->mDebugOverlayMode != 0 && viewport) {
+        if (FluidEngine* const engine = fluid->GetEngine()) {
+            Viewport::Transforms const t = viewport->GetTransforms();
+            engine->DrawDebugOverlay(&qpainter, t.inverse, t.forward, QPointF(mMouse.mPos.x, mMouse.mPos.y),
+                                     fluid->mDebugOverlayMode);
+        }
     }
 
     if (mCoreInitialized)
