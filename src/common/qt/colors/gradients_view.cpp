@@ -1,5 +1,7 @@
 #include "common/qt/colors/gradients_view.h"
 
+#include "common/qt/colors/view_navigation_keys.h"
+
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -79,20 +81,11 @@ void GradientsView::mouseReleaseEvent(QMouseEvent* event)
 
 void GradientsView::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Home:
-    case Qt::Key_End:
-    case Qt::Key_Left:
-    case Qt::Key_Up:
-    case Qt::Key_Right:
-    case Qt::Key_Down:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
+    if (is_view_navigation_key(event->key())) {
         event->ignore();
         return;
-    default:
-        QAbstractItemView::keyPressEvent(event);
     }
+    QAbstractItemView::keyPressEvent(event);
 }
 
 void GradientsView::resizeEvent(QResizeEvent* event)

@@ -1,5 +1,7 @@
 #include "common/qt/toolkit/double_spinbox.h"
 
+#include "common/qt/toolkit/spin_box_text.h"
+
 #include <QLineEdit>
 #include <QMouseEvent>
 
@@ -66,12 +68,7 @@ QAbstractSpinBox::StepEnabled DoubleSpinbox::stepEnabled() const
 
 bool DoubleSpinbox::ParseNumber(QString const& text, double* value) const
 {
-    QString number = text;
-    if (!prefix().isEmpty() && number.startsWith(prefix()))
-        number.remove(0, prefix().size());
-    if (!suffix().isEmpty() && number.endsWith(suffix()))
-        number.chop(suffix().size());
-    number = number.trimmed();
+    QString const number = spin_box_number_text(text, prefix(), suffix());
     bool ok = false;
     double read = locale().toDouble(number, &ok);
     if (!ok)

@@ -1,5 +1,7 @@
 #include "common/qt/toolkit/spinbox.h"
 
+#include "common/qt/toolkit/spin_box_text.h"
+
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -95,12 +97,7 @@ QAbstractSpinBox::StepEnabled Spinbox::stepEnabled() const
 
 bool Spinbox::ParseNumber(QString const& text, int* value) const
 {
-    QString number = text;
-    if (!prefix().isEmpty() && number.startsWith(prefix()))
-        number.remove(0, prefix().size());
-    if (!suffix().isEmpty() && number.endsWith(suffix()))
-        number.chop(suffix().size());
-    number = number.trimmed();
+    QString const number = spin_box_number_text(text, prefix(), suffix());
     bool ok = false;
     long long const read = number.toLongLong(&ok, displayIntegerBase());
     if (!ok || number.size() > 12)
