@@ -16,13 +16,28 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build/tsan
 jobs=${JOBS:-6}
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+# Ninja builds several targets in one run safely; make runs one sub-make per
+# named target, and those race on the libraries they share.
+generator=
+if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null 2>&1; then
+  generator="-G Ninja"
+fi
+cmake -S "$root" -B "$build" $generator -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
   -DVELLORA_TSAN=ON -DVELLORA_TESTS=ON >/dev/null
+build_targets() {
+  if grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja' "$build/CMakeCache.txt"; then
+    cmake --build "$build" -j "$jobs" --target "$@"
+  else
+    for target in "$@"; do
+      cmake --build "$build" -j "$jobs" --target "$target"
+    done
+  fi
+}
 export TSAN_OPTIONS="halt_on_error=0 exitcode=66 ignore_noninstrumented_modules=1"
 export QT_QPA_PLATFORM=offscreen OMP_NUM_THREADS=${OMP_NUM_THREADS:-2}
 if [ $# -eq 0 ]; then
   targets="test_painter test_app test_undo test_fluid"
-  cmake --build "$build" -j "$jobs" --target $targets
+  build_targets $targets
   labels=$(echo $targets | sed 's/ /|/g')
   # Minutes under the sanitizer, where the others take seconds; the same row
   # loops on several threads run in the other fluid tests. TSAN_SLOW=1 runs
@@ -33,6 +48,6 @@ if [ $# -eq 0 ]; then
   exec ctest -L "^($labels)\$" -E "$slow" -j "$jobs" --timeout 900 --output-on-failure
 fi
 target=$1
-cmake --build "$build" -j "$jobs" --target "$target"
+build_targets "$target"
 program=$(find "$build/tests" -type f -name "$target" -perm -u+x | head -n 1)
 "$program" --gtest_filter="${2:-*}"

@@ -54,6 +54,9 @@ struct PanelRig
 
     ~PanelRig()
     {
+        // A shown panel repaints while the test waits for the painter thread,
+        // and its paint reads the viewport being taken away.
+        panel.hide();
         std::unique_ptr<Viewport> owned;
         headless.Run([&] { owned = std::move(headless.painter()->mpViewport); });
     }
