@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "common/painter/editors/bounding_box_editor.h"
+#include "common/painter/layers/layer_corona.h"
+#include "common/painter/layers/layer_manager.h"
+#include "common/painter/tools/brush_corona.h"
 #include "corona_editor_rig.h"
 
 namespace {
@@ -331,6 +334,44 @@ TEST(CoronaFieldEditor, FieldDragsAreHandedToThePainterThread)
     headless.Run([] {});
     EXPECT_EQ(position->mValue, Coord2d<float>(57, 52));
     EXPECT_EQ(changedOn.load(), &headless.mThread);
+}
+
+TEST(CoronaFieldEditor, ADragRendersRoughlyAndTheReleaseAsksForAFullRedraw)
+{
+    struct Case
+    {
+        bool renderMode;
+        float sampleFactor;
+        bool highQualityAfter, antiAliasingAfter;
+    };
+    std::vector<Case> const cases = {
+        {true, 1.0f, true, true},
+        {true, 2.0f, true, false},
+        {false, 1.0f, false, false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.renderMode << " " << c.sampleFactor);
+        CoronaEditorRig rig;
+        rig.mPainter.mpBrushCorona = std::make_unique<BrushCorona>(rig.mPainter.GetMouse(), 200, 100);
+        BrushCorona& brush = *rig.mPainter.mpBrushCorona;
+        auto* const layer = dynamic_cast<LayerCorona*>(rig.mPainter.mpLayerManager->AddNewLayerCorona());
+        ASSERT_NE(layer, nullptr);
+        rig.mPainter.SetRenderMode(c.renderMode);
+        rig.mPainter.mpCanvas->mSampleFactor = c.sampleFactor;
+        rig.Place(0, Coord2d<float>(50 / c.sampleFactor, 50 / c.sampleFactor), 10, 10, 10);
+        rig.mpEditor->SetSelectedFields({0});
+        rig.Press(50, 50);
+        rig.Move(60, 55);
+        EXPECT_FALSE(brush.mHighQuality);
+        EXPECT_FALSE(brush.mAntiAliasing);
+        layer->mNeedsRedraw = false;
+        rig.Release();
+        EXPECT_TRUE(layer->mNeedsRedraw);
+        EXPECT_EQ(brush.mHighQuality, c.highQualityAfter);
+        EXPECT_EQ(brush.mAntiAliasing, c.antiAliasingAfter);
+        rig.mpEditor.reset();
+        rig.mPainter.mpBrushCorona.reset();
+    }
 }
 
 TEST(CoronaFieldEditor, WithoutFieldsNothingIsPickedOrChanged)
