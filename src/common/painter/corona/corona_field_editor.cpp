@@ -121,6 +121,11 @@ Coord2d<float> CoronaFieldEditor::ViewToField(Coord2d<float> p) const
     return Coord2d<float>(c.x / s, c.y / s);
 }
 
+bool CoronaFieldEditor::IsActivePosition(int position) const
+{
+    return mpCoronaFields && position >= 0 && position < std::min(mpCoronaFields->mCount, CoronaFields::FIELD_COUNT);
+}
+
 Coord2d<float> CoronaFieldEditor::HandlePoint(int position, int handle) const
 {
     CoronaField& field = mpCoronaFields->FieldAt(position);
@@ -543,7 +548,7 @@ void CoronaFieldEditor::MousePress(Mouse const& mouse)
     mpRect = std::make_unique<BoundingBox<int>>(x, y, x - 1, y - 1);
     mRubberBandStart.clear();
     for (int position : mSelected)
-        if (position >= 0 && position < CoronaFields::FIELD_COUNT)
+        if (IsActivePosition(position))
             mRubberBandStart.insert(&mpCoronaFields->FieldAt(position));
     UpdateBoundingBoxEditor(mouse);
 }
@@ -552,6 +557,9 @@ void CoronaFieldEditor::StartDrag()
 {
     mEditState = State::DRAG;
     mpBoundingBoxEditor.reset();
+    mDragStarted = false;
+    if (!IsActivePosition(GetFirstSelectedField()))
+        return;
     Coord2d<float> const q = ViewToField(mMouse.mPos);
     Coord2d<float> const p = HandlePoint(GetFirstSelectedField(), Mode::CENTRE);
     mGrabOffset = Coord2d<float>(q.x - p.x, q.y - p.y);
@@ -624,7 +632,7 @@ void CoronaFieldEditor::Drag(Mouse const& mouse)
     mHits.clear();
     mPickHandle = Mode::NONE;
     mPickIndex = -1;
-    if (mouse.mPos == mPrevPos || !HasSelectedFields())
+    if (mouse.mPos == mPrevPos || !HasSelectedFields() || !IsActivePosition(GetFirstSelectedField()))
         return;
     mChangedInGesture = true;
     int const position = GetFirstSelectedField();
@@ -818,6 +826,8 @@ BoundingBox<float> CoronaFieldEditor::GetBoundingBox()
         return box;
     float const s = SampleFactor();
     for (int position : mSelected) {
+        if (!IsActivePosition(position))
+            continue;
         Coord2d<float> const p = HandlePoint(position, Mode::CENTRE);
         box.x0 = std::min(box.x0, p.x * s);
         box.y0 = std::min(box.y0, p.y * s);
@@ -835,6 +845,8 @@ BoundingBox<float> CoronaFieldEditor::GetBoundingBoxRotated(Coord2d<int> centre,
     float const s = SampleFactor();
     float const c = std::cos(angle), sn = std::sin(angle);
     for (int position : mSelected) {
+        if (!IsActivePosition(position))
+            continue;
         Coord2d<float> const p = HandlePoint(position, Mode::CENTRE);
         float const dx = p.x * s - float(centre.x), dy = p.y * s - float(centre.y);
         float const x = dx * c - dy * sn, y = dx * sn + dy * c;
@@ -858,7 +870,8 @@ void CoronaFieldEditor::MoveBy(Coord2d<float> delta)
     float const s = SampleFactor();
     std::vector<FieldShares> selected;
     for (int position : mSelected)
-        selected.emplace_back(mpCoronaFields->FieldAt(position));
+        if (IsActivePosition(position))
+            selected.emplace_back(mpCoronaFields->FieldAt(position));
     Coord2d<float> const d(delta.x / s, delta.y / s);
     PainterQtInterface* const painter = mpPainter;
     EditFields([selected, d, painter] {
@@ -879,7 +892,8 @@ void CoronaFieldEditor::RotateScale(float divisor, float angle, Coord2d<float> c
     Coord2d<float> const c(centre.x / s, centre.y / s);
     std::vector<FieldShares> selected;
     for (int position : mSelected)
-        selected.emplace_back(mpCoronaFields->FieldAt(position));
+        if (IsActivePosition(position))
+            selected.emplace_back(mpCoronaFields->FieldAt(position));
     PainterQtInterface* const painter = mpPainter;
     EditFields([selected, c, divisor, angle, painter] {
         drop_current_frame(painter);

@@ -160,6 +160,8 @@ public:
     // The view point of a point in field coordinates, and back.
     Coord2d<float> FieldToView(Coord2d<float> p) const;
     Coord2d<float> ViewToField(Coord2d<float> p) const;
+    // A position of the attached set's active order.
+    bool IsActivePosition(int position) const;
     // The grab point of a handle of the field at position, field coordinates.
     Coord2d<float> HandlePoint(int position, int handle) const;
 

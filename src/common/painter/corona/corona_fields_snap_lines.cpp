@@ -1,5 +1,7 @@
 #include "common/painter/corona/corona_fields_snap_lines.h"
 
+#include <algorithm>
+
 #include "common/painter/corona/corona_field_editor.h"
 #include "common/painter/layers/canvas.h"
 #include "common/painter/layers/corona_fields.h"
@@ -18,7 +20,8 @@ std::vector<float> CoronaFieldsSnapLines::GetLines(bool x) const
     if (!fields)
         return lines;
     float const s = mpCanvas ? mpCanvas->mSampleFactor : 1.0f;
-    for (int i = 0; i < fields->mCount; ++i) {
+    int const count = std::min(fields->mCount, CoronaFields::FIELD_COUNT);
+    for (int i = 0; i < count; ++i) {
         if (mpEditor->IsFieldSelected(i))
             continue;
         Coord2d<float> const p

@@ -90,7 +90,7 @@ ParameterCoord2f* CurveEditor::SelectedFieldPosition() const
     if (!fields || mpFieldEditor->GetSelectedFields().empty())
         return nullptr;
     int const position = mpFieldEditor->GetFirstSelectedField();
-    if (position < 0 || position >= CoronaFields::FIELD_COUNT)
+    if (!mpFieldEditor->IsActivePosition(position))
         return nullptr;
     return fields->FieldAt(position).mpParameters->GetCoord2f(CoronaFieldsParameterIds::FIELD_POS);
 }
@@ -155,7 +155,7 @@ void CurveEditor::MouseMove(Mouse const& mouse)
     // action, and does nothing once the keyframe is gone.
     CoronaFields* const fields = mpFieldEditor ? mpFieldEditor->GetCoronaFields() : nullptr;
     std::shared_ptr<Parameter> share;
-    if (fields && !mpFieldEditor->GetSelectedFields().empty())
+    if (fields && mpFieldEditor->IsActivePosition(mpFieldEditor->GetFirstSelectedField()))
         share = fields->FieldAt(mpFieldEditor->GetFirstSelectedField())
                     .mpParameters->ShareParameter(CoronaFieldsParameterIds::FIELD_POS);
     if (share.get() != mpGrabbedParameter)

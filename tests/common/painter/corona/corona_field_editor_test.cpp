@@ -385,4 +385,23 @@ TEST(CoronaFieldEditor, WithoutFieldsNothingIsPickedOrChanged)
     EXPECT_FALSE(rig.mpEditor->mFieldsModified);
 }
 
+// Undo and the timeline hand selections in; one that names a position past
+// the active fields must not reach a slot behind them.
+TEST(CoronaFieldEditor, SelectedPositionsPastTheActiveFieldsAreLeftAlone)
+{
+    CoronaEditorRig rig;
+    rig.Place(0, Coord2d<float>(20, 20), 10, 10, 10);
+    rig.mpEditor->SetSelectedFields({0, 3, 40});
+    EXPECT_EQ(rig.mpEditor->GetBoundingBox(), BoundingBox<float>(20, 20, 20, 20));
+    rig.mpEditor->MoveBy(Coord2d<float>(2, 2));
+    EXPECT_EQ(rig.Pos(0), Coord2d<float>(22, 22));
+    EXPECT_EQ(rig.mFields.FieldAt(3).mpParameters->GetCoord2f(CoronaIds::FIELD_POS)->mValue, Coord2d<float>(0, 0));
+    rig.mpEditor->SetSelectedFields({40});
+    rig.mpEditor->SetSelectionMode(CoronaFieldEditor_SelectionMode::CENTRE);
+    rig.Press(22, 22);
+    rig.Move(30, 30);
+    rig.Release();
+    EXPECT_EQ(rig.mpEditor->mpCurveEditor->HitTest(rig.At(22, 22)), -1);
+}
+
 } // namespace
