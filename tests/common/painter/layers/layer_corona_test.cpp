@@ -169,6 +169,27 @@ TEST(LayerCorona, TintOverlayIsDrawnAtTheLayersOwnSize)
     }
 }
 
+TEST(LayerCorona, ATintOverlayRebuiltAfterAResizeCoversTheNewSize)
+{
+    LayerCorona layer(20, 10, 1);
+    CoronaFields::SetParameters& set = *layer.mpCoronaFields->mpParameters;
+    ASSERT_TRUE(set.GetParameter(CoronaIds::TINT_STRENGTH)->ValueFromString("1"));
+    ASSERT_TRUE(set.GetParameter(CoronaIds::TINT_DIRECTION)->ValueFromString("1")); // DOWN
+    layer.Update();
+    layer.Resize(36, 26, false, 0, 2);
+    layer.Update();
+    Image const& tint = *layer.mpTintImage;
+    ASSERT_EQ(tint.mWidth, 40);
+    ASSERT_EQ(tint.mHeight, 30);
+    for (int x : {0, 39}) {
+        EXPECT_EQ(pixel(tint, x, 29).a, 255) << x;
+        EXPECT_EQ(pixel(tint, x, 0).a, 0) << x;
+    }
+    // No row keeps a value from before: the ramp rises steadily downward.
+    for (int y = 1; y < 30; ++y)
+        EXPECT_GT(pixel(tint, 20, y).a, pixel(tint, 20, y - 1).a) << y;
+}
+
 TEST(LayerCorona, TintStrengthZeroGivesAFullyTransparentOverlay)
 {
     LayerCorona layer(20, 10, 1);
