@@ -75,6 +75,18 @@ AnimationManager::KeyframeMap& AnimationManager::GetKeyframes(Parameter* paramet
     return mKeyframes[parameter];
 }
 
+AnimationManager::KeyframeMap AnimationManager::CopyKeyframes(Parameter* parameter) const
+{
+    QMutexLocker lock(&mMutex);
+    return mKeyframes.value(parameter);
+}
+
+void AnimationManager::StoreKeyframe(Parameter* parameter, Keyframe const& keyframe)
+{
+    QMutexLocker lock(&mMutex);
+    mKeyframes[parameter][keyframe.mFrame] = std::make_shared<Keyframe>(keyframe);
+}
+
 std::shared_ptr<Keyframe> AnimationManager::GetKeyframe(Parameter* parameter, int frame)
 {
     QMutexLocker lock(&mMutex);

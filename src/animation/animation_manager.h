@@ -82,6 +82,12 @@ public:
 
     // The parameter's keyframes by frame, an empty map made for it when it has none.
     KeyframeMap& GetKeyframes(Parameter* parameter);
+    // A copy of the parameter's keyframes, taken under the lock: for a
+    // thread that only reads them. Empty (and nothing made) when it has none.
+    KeyframeMap CopyKeyframes(Parameter* parameter) const;
+    // Stores a copy of the keyframe on its frame as it is: no handle is
+    // moved or derived and no cached frame dropped.
+    void StoreKeyframe(Parameter* parameter, Keyframe const& keyframe);
     // The keyframe on the frame (-1: the current frame), or null.
     std::shared_ptr<Keyframe> GetKeyframe(Parameter* parameter, int frame);
     // Stores a copy of the keyframe on its frame; over an existing one it

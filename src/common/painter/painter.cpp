@@ -10,6 +10,7 @@
 #include "common/painter/images/image_one_frame_tindra.h"
 #include "common/painter/images/palette.h"
 #include "common/painter/layers/canvas.h"
+#include "common/painter/layers/layer_corona.h"
 #include "common/painter/layers/layer_manager.h"
 #include "common/painter/mouse_recorder.h"
 #include "common/painter/tools/brush_corona.h"
@@ -153,6 +154,8 @@ LayerBitmap* Painter::CreateLayerOfType(LayerType::Enum type, int width, int hei
 {
     if (type == LayerType::FLUID)
         return new LayerFluid(width, height, id);
+    if (type == LayerType::CORONA)
+        return new LayerCorona(width, height, id);
     return nullptr;
 }
 

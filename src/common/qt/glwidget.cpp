@@ -11,7 +11,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "common/painter/corona_field_editor.h"
+#include "common/painter/corona/corona_field_editor.h"
 #include "common/painter/editors/editor.h"
 #include "common/painter/layers/layer_bitmap.h"
 #include "common/painter/layers/layer_manager.h"
@@ -397,7 +397,7 @@ void GLWidget::OnPainterCoreInitialized()
     }
 
     mpEditor = std::make_unique<Editor>();
-    mpCoronaFieldEditor = std::make_unique<CoronaFieldEditor>();
+    mpCoronaFieldEditor = std::make_unique<CoronaFieldEditor>(painter);
     Editor* const editor = mpEditor.get();
     CoronaFieldEditor* const coronaEditor = mpCoronaFieldEditor.get();
     painter->Exec(

@@ -11,7 +11,7 @@
 
 #include <cmath>
 
-#include "common/painter/corona_field_editor.h"
+#include "common/painter/corona/corona_field_editor.h"
 #include "common/painter/editors/editor.h"
 #include "common/painter/painter_aquarelle.h"
 #include "common/painter/tools/brush.h"

@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "animation/animation_manager.h"
-#include "common/painter/corona_field_editor.h"
+#include "common/painter/corona/corona_field_editor.h"
 #include "common/painter/editors/editor.h"
 #include "common/painter/layers/canvas.h"
 #include "common/painter/layers/layer_bitmap.h"

@@ -9,8 +9,12 @@
 #include <vector>
 
 #include "common/painter/gui_pause_resume_scoped_guard.h"
+#include "common/painter/images/image.h"
 #include "common/painter/images/palette.h"
 #include "common/painter/layers/layer_bitmap.h"
+#include "common/painter/layers/corona_fields.h"
+#include "common/painter/layers/layer_corona.h"
+#include "common/painter/layers/layer_manager.h"
 #include "common/core/gradient.h"
 #include "debug/statistics_bunch.h"
 #include "painter_rig.h"
@@ -19,6 +23,21 @@
 #include "undo/action_brush_stroke_bitmap.h"
 
 namespace {
+
+// A Corona layer used to fail with "Invalid layer type.".
+TEST(Painter, ACoronaLayerIsMadeAtTheCanvasSize)
+{
+    TestPainter painter;
+    install_core(painter, 30, 20);
+    Layer* const made = painter.mpLayerManager->CreateNewLayer(LayerType::CORONA, ColorA8(0, 0, 0, 0));
+    std::unique_ptr<Layer> owned(made);
+    auto* const corona = dynamic_cast<LayerCorona*>(made);
+    ASSERT_NE(corona, nullptr);
+    EXPECT_EQ(corona->GetType(), LayerType::CORONA);
+    EXPECT_EQ(corona->mpImage->mWidth, painter.mpCanvas->GetImageConst()->mFullWidth);
+    EXPECT_EQ(corona->mpImage->mHeight, painter.mpCanvas->GetImageConst()->mFullHeight);
+    EXPECT_EQ(corona->mpCoronaFields->mWidth, corona->mpImage->mWidth);
+}
 
 TEST(Painter, FreshPainterReportsTheInitialState)
 {

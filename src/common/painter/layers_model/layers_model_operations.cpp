@@ -6,6 +6,7 @@
 #include "common/core/row_moves.h"
 #include "common/painter/images/image.h"
 #include "common/painter/layers/layer_bitmap.h"
+#include "common/painter/layers/layer_corona.h"
 #include "common/painter/layers/layer_manager.h"
 #include "common/painter/layers_model/action_change_layer_order.h"
 #include "common/painter/layers_model/action_collapse_layer.h"
@@ -174,6 +175,12 @@ Layer* LayersModel::DuplicateLayerAtPos(int pos)
         // Every layer class copies its own parameters and pixels (a Corona
         // layer too), so a copy is never an empty layer under the source's name.
         copy->CopyFrom(source);
+        // A Corona layer's picture is made from its fields: a copy without
+        // them would be redrawn as another picture.
+        auto* const coronaCopy = dynamic_cast<LayerCorona*>(copy.get());
+        auto* const coronaSource = dynamic_cast<LayerCorona*>(source);
+        if (coronaCopy && coronaSource)
+            coronaCopy->CopyFieldsFrom(*coronaSource);
         copy->SetReferential(false);
         copy->SetLocked(false);
         QString const name = CopyName(QString::fromStdString(source->GetName()));

@@ -8,6 +8,8 @@
 #include "common/painter/layers_model/action_delete_layer.h"
 #include "common/painter/layers_model/action_duplicate_layer.h"
 #include "common/painter/images/image.h"
+#include "common/painter/layers/corona_fields.h"
+#include "common/painter/layers/layer_corona.h"
 #include "layers_model_rig.h"
 #include "message_capture.h"
 #include "undo/action_type.h"
@@ -122,6 +124,25 @@ TEST(LayersModelStack, DuplicatingACoronaLayerCopiesItsParametersAndPixels)
     EXPECT_EQ(copy->GetBlendingMode(), ColorMixMode::MULTIPLY);
     EXPECT_EQ(copy->mpImage->mpPixels[7].g, source->mpImage->mpPixels[7].g);
     EXPECT_EQ(copy->mpImage->mpPixels[7].a, 200);
+}
+
+TEST(LayersModelStack, DuplicatingACoronaLayerCopiesItsFieldSet)
+{
+    StackRig rig(1);
+    auto* const source = dynamic_cast<LayerCorona*>(rig.Model()->CreateNewLayer(LayerType::CORONA, 0, false));
+    ASSERT_NE(source, nullptr);
+    ASSERT_TRUE(source->mpCoronaFields->mpParameters->GetParameter(CoronaFieldsParameterIds::COUNT)->ValueFromString("9"));
+    source->mpCoronaFields->UpdateTargetVars();
+    source->mpCoronaFields->mPaintParams.mIsSet = true;
+    source->mpCoronaFields->mPaintParams.mUseGradient = true;
+    auto* const copy = dynamic_cast<LayerCorona*>(rig.Model()->DuplicateLayerAtPos(0));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy->mpCoronaFields, source->mpCoronaFields);
+    EXPECT_EQ(*copy->mpCoronaFields, *source->mpCoronaFields);
+    EXPECT_EQ(copy->mpCoronaFields->mCount, 9);
+    EXPECT_TRUE(copy->mpCoronaFields->mPaintParams.mIsSet);
+    EXPECT_TRUE(copy->mpCoronaFields->mPaintParams.mUseGradient);
+    EXPECT_TRUE(copy->mNeedsRedraw);
 }
 
 TEST(LayersModelStack, DuplicateLayersAtPosRecordsOneActionWithTheCopiesPositions)

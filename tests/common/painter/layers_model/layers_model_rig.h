@@ -13,27 +13,15 @@
 #include "common/painter/painter_rig.h"
 #include "run_on_thread.h"
 
-// A layer of the Corona kind for tests: the real class comes with the field
-// set.
-class CoronaLikeLayer : public LayerBitmap
-{
-public:
-    CoronaLikeLayer(int width, int height, int id) : LayerBitmap(width, height, id) {}
-    LayerType::Enum GetType() const override { return LayerType::CORONA; }
-};
-
-// The painter with a layer kind for Corona and a switch that makes creating
-// it fail as a shortage of memory would.
+// The painter with a switch that makes creating a Corona layer fail as a
+// shortage of memory would.
 class StackPainter : public TestPainter
 {
 public:
     LayerBitmap* CreateLayerOfType(LayerType::Enum type, int width, int height, int id) override
     {
-        if (type == LayerType::CORONA) {
-            if (mFailCorona)
-                throw std::runtime_error("no room for the field set");
-            return new CoronaLikeLayer(width, height, id);
-        }
+        if (type == LayerType::CORONA && mFailCorona)
+            throw std::runtime_error("no room for the field set");
         return TestPainter::CreateLayerOfType(type, width, height, id);
     }
 

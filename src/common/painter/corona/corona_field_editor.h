@@ -1,0 +1,217 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "common/painter/editors/bounding_box_editable_object.h"
+#include "common/painter/editors/mouse.h"
+#include "parameters/bounding_box.h"
+#include "parameters/callbacks.h"
+#include "parameters/coord2d.h"
+
+class BoundingBoxEditor;
+class CoronaField;
+class CoronaFields;
+class CurveEditor;
+class PainterQtInterface;
+class QPainter;
+class QThread;
+class Viewport;
+
+// The handle a single selection works on, or how many fields are selected.
+namespace CoronaFieldEditor_SelectionMode {
+enum Enum : int
+{
+    CENTRE = 0,
+    LENGTH = 1,
+    Z = 2,
+    MASS = 3,
+    SEVERAL = 4,
+    NONE = 5,
+};
+}
+
+// The gesture in progress.
+namespace CoronaFieldEditor_EditState {
+enum Enum : int
+{
+    IDLE = 0, // also while a rubber band is drawn
+    DRAG = 1,
+    CURVE = 2,
+    BOX = 3,
+    CROP = 4,
+};
+}
+
+namespace CoronaFieldEditor_SnapType {
+enum Enum : int
+{
+    NONE = 0,
+    FIELDS_AND_GRID = 1,
+};
+}
+
+// The on-canvas editor of the current Corona layer's field set: selects
+// fields (click, Shift-click, rubber band), drags a field's centre or one of
+// its three handles (mass, z distance, length), moves and turns several
+// fields through a box editor, and crops the composition to a rectangle.
+//
+// Positions handed in are view pixels. Field coordinates times the canvas
+// sample factor are canvas pixels, which the viewport maps to the view.
+//
+// Threads: the canvas widget calls it on the GUI thread. The fields belong
+// to the painter thread: every change of their values is handed there
+// (PainterInterface::Exec) holding shares of the parameters it writes, never
+// the editor, so it runs in order and safely after the editor is gone.
+class CoronaFieldEditor : public BoundingBoxEditableObject
+{
+public:
+    using Hit = std::pair<int, int>; // (handle, position)
+
+    explicit CoronaFieldEditor(PainterQtInterface* painter);
+    ~CoronaFieldEditor() override;
+    CoronaFieldEditor(CoronaFieldEditor const&) = delete;
+    CoronaFieldEditor& operator=(CoronaFieldEditor const&) = delete;
+
+    // Attachment and flags.
+    void SetCoronaFields(CoronaFields* fields) { mpCoronaFields = fields; }
+    CoronaFields* GetCoronaFields() const { return mpCoronaFields; }
+    // The overlay is shown and takes pointer input.
+    bool IsActive() const { return mActive; }
+    // Shown over a field set.
+    bool IsShown() const { return mActive && mpCoronaFields; }
+    void SetActive(bool active);
+    void AddOnActiveChangedCallback(QThread* thread, std::function<void()> const& function, bool callNow);
+    void SetCropMode(bool on);
+    bool IsCropMode() const { return mEditState == CoronaFieldEditor_EditState::CROP; }
+    void SetEditingEnabled(bool enabled) { mEditingEnabled = enabled; }
+    void SetSnapType(CoronaFieldEditor_SnapType::Enum type);
+    CoronaFieldEditor_SnapType::Enum GetSnapType() const { return mSnapType; }
+
+    // Selection.
+    std::unordered_set<int> const& GetSelectedFields() const { return mSelected; }
+    int GetFirstSelectedField() const { return mSelected.empty() ? -1 : *mSelected.begin(); }
+    int GetSelectionMode() const { return mSelectionMode; }
+    void SetSelectionMode(int mode) { mSelectionMode = mode; }
+    // 5 for none, 0 for one, 4 for several.
+    void UpdateSelectionMode();
+    bool IsFieldSelected(int position) const { return mSelected.count(position) != 0; }
+    bool IsInRubberBandStart(CoronaField* field) const { return mRubberBandStart.count(field) != 0; }
+    bool HasSelectedFields() const;
+    bool HasOneSelectedField() const;
+    bool HasSeveralSelectedFields() const;
+    void SetSelectedFields(std::unordered_set<int> const& selected);
+    void ClearSelection();
+
+    // The box editor of a multiple selection.
+    bool HasBoundingBoxEditor() const { return bool(mpBoundingBoxEditor); }
+    BoundingBoxEditor* GetBoundingBoxEditor() const { return mpBoundingBoxEditor.get(); }
+    void SetBoundingBoxEditor(BoundingBoxEditor const* editor);
+    void DeleteBoundingBoxEditor();
+    void UpdateBoundingBoxEditor(Mouse const& mouse);
+    void ResetBoundingBox(bool force);
+    void UpdateBoundingBoxFromFields(bool force);
+    bool BoundingBoxContains(Coord2d<float> const& point) const;
+    void SetBboxKeyModifier(int modifier);
+    void SetBboxShiftMode(bool on);
+    void UpdateEditState();
+
+    // The rubber-band or crop rectangle, view pixels.
+    bool HasCropRect() const { return bool(mpRect); }
+    bool IsCropRectValid() const;
+    void StartCropRect(Mouse const& mouse);
+    bool IsInCropRect(Coord2d<float> const& point) const;
+    Coord2d<int> GetCropRectMin() const;
+    Coord2d<int> GetCropRectMax() const;
+
+    // The gesture.
+    void MousePress(Mouse const& mouse);
+    void MouseMove(Mouse const& mouse);
+    void MouseRelease(Mouse const& mouse);
+    int GetCursorType(Mouse const& mouse);
+    // The motion paths and the rectangle.
+    void Draw(QPainter* painter);
+
+    // Picking.
+    Hit PickAt(Mouse const& mouse) const;
+    void CollectHits(Mouse const& mouse);
+    void PickAtPress(Mouse const& mouse);
+    void ToggleAt(Mouse const& mouse);
+    bool SelectAtPress(Mouse const& mouse);
+    void StepPickAtRelease();
+    void UpdateRubberBand();
+    void ApplyCrop();
+
+    // The gesture's undo record: the curve edit it made.
+    void BeginFieldsAction();
+    void EndFieldsAction();
+
+    // The fields as one box-edited object; boxes and centres in canvas pixels.
+    BoundingBox<float> GetBoundingBox() override;
+    BoundingBox<float> GetBoundingBoxRotated(Coord2d<int> centre, bool centred, float angle) override;
+    void MoveBy(Coord2d<float> delta) override;
+    void RotateScale(float divisor, float angle, Coord2d<float> centre) override;
+    // Fields are not stretched along one axis.
+    void ScaleAxis(int, float, float, Coord2d<float>) override {}
+
+    // The view point of a point in field coordinates, and back.
+    Coord2d<float> FieldToView(Coord2d<float> p) const;
+    Coord2d<float> ViewToField(Coord2d<float> p) const;
+    // A position of the attached set's active order.
+    bool IsActivePosition(int position) const;
+    // The grab point of a handle of the field at position, field coordinates.
+    Coord2d<float> HandlePoint(int position, int handle) const;
+
+    CoronaFields* mpCoronaFields = nullptr;
+    PainterQtInterface* mpPainter;
+    Viewport* mpViewport;
+    std::unordered_set<int> mSelected;
+    int mSelectionMode = CoronaFieldEditor_SelectionMode::NONE;
+    bool mActive = false;
+    bool mEditingEnabled = true;
+    // A drag, box edit or crop changed fields; the timeline reads and clears it.
+    bool mFieldsModified = false;
+    Callbacks_Impl<CallbacksMode::THREAD_TARGETED, bool> mOnActiveChanged;
+    Callbacks_Impl<CallbacksMode::THREAD_TARGETED, std::unordered_set<int> const&> mOnSelectionChanged;
+    Callbacks_Impl<CallbacksMode::THREAD_TARGETED> mOnGestureFinished;
+    int mEditState = CoronaFieldEditor_EditState::IDLE;
+    int mCursorType = 3;
+    std::unique_ptr<BoundingBox<int>> mpRect;
+    std::unique_ptr<BoundingBoxEditor> mpBoundingBoxEditor;
+    std::unordered_set<CoronaField*> mRubberBandStart;
+    CoronaFieldEditor_SnapType::Enum mSnapType = CoronaFieldEditor_SnapType::NONE;
+    bool mHadSelectionAtPress = false;
+    bool mChangedInGesture = false;
+    std::unique_ptr<CurveEditor> mpCurveEditor;
+    std::vector<Hit> mHits;
+    int mPickHandle = CoronaFieldEditor_SelectionMode::NONE;
+    int mPickIndex = -1;
+    Coord2d<float> mGrabOffset{0, 0};
+    bool mCurvePointGrabbed = false;
+    bool mDragStarted = false;
+    Callbacks_Impl<CallbacksMode::THREAD_TARGETED> mOnChanged;
+    // The pointer as last handed in; the box editor reads it.
+    Mouse mMouse;
+    // Whether Shift is held; the keyboard's state unless replaced.
+    std::function<bool()> mShiftHeld;
+
+private:
+    // Every hit of the pointer in pick order (selected positions first).
+    std::vector<Hit> AllHits(Mouse const& mouse, bool firstOnly) const;
+    void HitTestField(int position, Coord2d<float> pointer, std::vector<Hit>& hits) const;
+    void SelectOnly(int position, int handle, bool notify);
+    void StartDrag();
+    void Drag(Mouse const& mouse);
+    // Hands a change of field values to the painter thread.
+    void EditFields(std::function<void()> const& edit);
+    // The Corona brush renders roughly while fields move.
+    void SwitchToInteractiveQuality();
+    void RestoreFullQuality();
+    float SampleFactor() const;
+    int ScaledPixels(int pixels) const;
+
+    Coord2d<float> mPrevPos{0, 0};
+};
