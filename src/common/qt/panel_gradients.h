@@ -85,6 +85,10 @@ public:
     void UpdateUseGradient();
     void UpdatePreview();
     void SelectGradientColor(int index);
+    // What a colour drop on stop index does once the stop holds the dropped
+    // colour: with exactly Control and another stop as the source, that
+    // stop takes the old colour (a swap); the stop is switched on and selected.
+    void OnStopColorDropped(int index, QColor const& oldColor, QObject* source, Qt::KeyboardModifiers modifiers);
 
     // Any thread; the work runs on the GUI thread, at once when called there.
     void SetBasicColorWithoutUndo(QColor const& color) override;
@@ -129,6 +133,8 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Notes the modifiers of a drop on a stop before the stop takes it.
+    bool eventFilter(QObject* object, QEvent* event) override;
 
 private slots:
     void on_color_clicked();
@@ -209,7 +215,6 @@ private:
     void ConnectGradientBlock();
     void OnStopPressed(int index);
     void OnStopColorChanged(int index, QColor const& color);
-    void OnStopColorDropped(int index, QColor const& oldColor, QColor const& droppedColor, QObject* source);
     void ApplyGradientInPlace(Gradient const& gradient);
     int DialDelta(int value, int* lastValue) const;
     // Edits the gradient under its lock; the painter thread copies it.
@@ -260,4 +265,5 @@ private:
     QWidget* mpColorsPanel = nullptr;
     float mKeyboardStepFraction = 0.06f;
     DpiManager::Listener mDpiListener;
+    Qt::KeyboardModifiers mDropModifiers;
 };

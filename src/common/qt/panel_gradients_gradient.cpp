@@ -6,7 +6,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QGuiApplication>
+#include <QDropEvent>
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
@@ -42,15 +42,25 @@ void PanelGradients::ConnectGradientBlock()
 {
     for (int i = 0; i < Gradient::STOP_COUNT; ++i) {
         ColorButton* const stop = mStopButtons[i];
+        stop->installEventFilter(this);
         connect(stop, &QPushButton::pressed, this, [this, i] { OnStopPressed(i); });
         connect(stop, &ColorButton::MouseDoubleClicked, this, [this, i] { OnStopPressed(i); });
         connect(stop, &ColorButton::ColorChanged, this, [this, i](QColor color) { OnStopColorChanged(i, color); });
         connect(stop, &ColorButton::ColorDropped, this,
-                [this, i](QColor oldColor, QColor droppedColor, QObject* source) {
-                    OnStopColorDropped(i, oldColor, droppedColor, source);
+                [this, i](QColor oldColor, QColor, QObject* source) {
+                    Qt::KeyboardModifiers const modifiers = mDropModifiers;
+                    mDropModifiers = Qt::NoModifier;
+                    OnStopColorDropped(i, oldColor, source, modifiers);
                 });
     }
     connect(mpForm->colorSelectorG, &ColorSelector::ColorChanged, this, &PanelGradients::SetColorG);
+}
+
+bool PanelGradients::eventFilter(QObject* object, QEvent* event)
+{
+    if (event->type() == QEvent::Drop)
+        mDropModifiers = static_cast<QDropEvent*>(event)->keyboardModifiers();
+    return QWidget::eventFilter(object, event);
 }
 
 void PanelGradients::SetGradient(Gradient const& gradient)
@@ -217,9 +227,10 @@ void PanelGradients::OnStopColorChanged(int index, QColor const& color)
     UpdateGradient();
 }
 
-void PanelGradients::OnStopColorDropped(int index, QColor const& oldColor, QColor const&, QObject* source)
+void PanelGradients::OnStopColorDropped(int index, QColor const& oldColor, QObject* source,
+                                        Qt::KeyboardModifiers modifiers)
 {
-    if (QGuiApplication::keyboardModifiers() == Qt::ControlModifier) {
+    if (modifiers == Qt::ControlModifier) {
         auto const it = std::find(mStopButtons.begin(), mStopButtons.end(), source);
         if (it != mStopButtons.end())
             (*it)->SetColor(oldColor);
