@@ -6,13 +6,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QVBoxLayout>
 
 #include <atomic>
 #include <cmath>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "common/core/color_qt.h"
@@ -34,6 +34,9 @@
 #include "common/qt/toolkit/titlebar_widget.h"
 #include "common/core/paths.h"
 #include "main_window_rig.h"
+#include "message_capture.h"
+#include "scoped_env.h"
+#include "parameters/exec_in_thread.h"
 #include "settings/settings.h"
 #include "test_support.h"
 #include "undo/actions.h"
@@ -49,7 +52,11 @@ struct PanelRig
     explicit PanelRig(std::function<void(Settings&)> const& presets = {}, bool titlebar = true)
     {
         Settings().clear();
-        QDir(get_data_location() + "/Gradients").removeRecursively();
+        // A user data folder of its own: tests run side by side.
+        if (qEnvironmentVariableIsEmpty("VELLORA_DATA_DIR")) {
+            data = std::make_unique<QTemporaryDir>();
+            dataEnv = std::make_unique<ScopedEnv>("VELLORA_DATA_DIR", data->path().toUtf8());
+        }
         if (presets) {
             Settings settings;
             presets(settings);
@@ -105,6 +112,8 @@ struct PanelRig
         return {ui->spinboxHueRed->value(), ui->spinboxSatGreen->value(), ui->spinboxLumBlue->value()};
     }
 
+    std::unique_ptr<QTemporaryDir> data;
+    std::unique_ptr<ScopedEnv> dataEnv;
     std::unique_ptr<TestCanvas> canvas;
     std::unique_ptr<DockWidgetGradients> dock;
     PanelGradients* panel = nullptr;
@@ -152,26 +161,33 @@ TEST(ColorPanel, TheBasicColourReachesThePaletteAsOneWordWithThePalettesAlphaKep
     rig.Start();
     EXPECT_EQ(rig.PaintColor(), qcolor_to_color(QColor(0x17, 0x65, 0xB3, 77)));
 
-    // A brush on the painter thread reads the colour while the panel writes
-    // it: every read is one of the written colours, whole.
-    std::atomic<bool> stop{false};
-    std::vector<ColorA8> seen;
-    std::thread reader([&] {
-        while (!stop) {
-            seen.push_back(palette->mColor.Get());
-            palette->SetBasicColor(palette->GetRequestedBasicColor()); // the painter's own landing
+    // Brush steps on the painter thread take the colour while the panel
+    // writes it: every step sees one of the written colours, whole.
+    struct Steps
+    {
+        std::atomic<bool> done{false};
+        std::vector<ColorA8> seen;
+    };
+    auto steps = std::make_shared<Steps>();
+    exec_in_thread(rig.canvas->painter()->thread(), [palette, steps] {
+        for (int i = 0; i < 3000; ++i) {
+            palette->Update();
+            steps->seen.push_back(palette->mColor.Get());
         }
-    });
-    for (int i = 0; i < 300; ++i)
+        steps->done = true;
+    }, false, "");
+    for (int i = 0; !steps->done; ++i)
         rig.panel->SetBasicColor(i % 2 ? QColor(200, 10, 20) : QColor(5, 150, 250));
-    stop = true;
-    reader.join();
-    for (ColorA8 const& c : seen) {
+    rig.Settle();
+    int panelColours = 0;
+    for (ColorA8 const& c : steps->seen) {
         bool const first = c.r == 200 && c.g == 10 && c.b == 20;
         bool const second = c.r == 5 && c.g == 150 && c.b == 250;
         bool const start = c.r == 0x17 && c.g == 0x65 && c.b == 0xB3;
         ASSERT_TRUE(c.a == 77 && (first || second || start)) << int(c.r) << " " << int(c.g) << " " << int(c.b);
+        panelColours += first || second;
     }
+    EXPECT_GT(panelColours, 0) << "the steps ran while the panel wrote";
 }
 
 TEST(ColorPanel, NothingOfThePaletteIsTouchedBeforeThePainterIsReady)
@@ -828,4 +844,22 @@ TEST(GradientAction, UndoShowsTheOldGradientInThePanelAndRecordsNoNewStep)
     EXPECT_FALSE(undo);
     rig.canvas->Run([&] { actions->Redo(); });
     ASSERT_TRUE(process_events_until([&] { return rig.panel->GetGradient() == after; }));
+}
+
+TEST(GradientEditing, AGradientsFolderThatCannotBeMadeIsReportedAndThePanelGoesOn)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // A file where the data folder should be: nothing can be made under it.
+    QString const blocked = dir.filePath("data");
+    write_file(blocked, "not a folder");
+    ScopedEnv data("VELLORA_DATA_DIR", blocked.toUtf8());
+    MessageCapture capture;
+    PanelRig rig;
+    rig.Start();
+    std::vector<MessageCapture::Message> const messages = capture.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, QString("Unable to create the Gradients directory '%1'").arg(blocked + "/Gradients"));
+    EXPECT_EQ(rig.panel->GetGradientsModel()->rowCount(), 0);
+    EXPECT_EQ(rig.Colour(), QColor("#1765B3"));
 }
