@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QVBoxLayout>
@@ -165,19 +166,28 @@ TEST(ColorPanel, TheBasicColourReachesThePaletteAsOneWordWithThePalettesAlphaKep
     // writes it: every step sees one of the written colours, whole.
     struct Steps
     {
+        std::atomic<bool> stop{false};
         std::atomic<bool> done{false};
         std::vector<ColorA8> seen;
     };
     auto steps = std::make_shared<Steps>();
     exec_in_thread(rig.canvas->painter()->thread(), [palette, steps] {
-        for (int i = 0; i < 3000; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!steps->stop && timer.elapsed() < 10000) {
             palette->Update();
             steps->seen.push_back(palette->mColor.Get());
+            QThread::yieldCurrentThread();
         }
         steps->done = true;
     }, false, "");
-    for (int i = 0; !steps->done; ++i)
+    for (int i = 0; i < 2000; ++i) {
         rig.panel->SetBasicColor(i % 2 ? QColor(200, 10, 20) : QColor(5, 150, 250));
+        if (i % 100 == 0)
+            QThread::msleep(1);
+    }
+    steps->stop = true;
+    ASSERT_TRUE(process_events_until([&] { return steps->done.load(); }, 15000));
     rig.Settle();
     int panelColours = 0;
     for (ColorA8 const& c : steps->seen) {
