@@ -873,3 +873,22 @@ TEST(GradientEditing, AGradientsFolderThatCannotBeMadeIsReportedAndThePanelGoesO
     EXPECT_EQ(rig.panel->GetGradientsModel()->rowCount(), 0);
     EXPECT_EQ(rig.Colour(), QColor("#1765B3"));
 }
+
+TEST(ColorPanel, AnInvalidColourOnlyLeavesGradientModeAndTheBgButtonSwapsWithTheFg)
+{
+    PanelRig rig;
+    rig.Start();
+    rig.panel->SwitchOnGradient();
+    ColorA8 const paint = rig.PaintColor();
+    rig.panel->SetBasicColor(QColor());
+    EXPECT_TRUE(rig.ui->buttonUseColor->isChecked());
+    EXPECT_EQ(rig.Colour(), QColor("#1765B3"));
+    EXPECT_EQ(rig.PaintColor(), paint);
+
+    QSignalSpy clicked(rig.panel, &PanelGradients::ColorClicked);
+    rig.ui->colorBg->click();
+    EXPECT_EQ(rig.Colour().rgb(), QColor(Qt::black).rgb());
+    EXPECT_EQ(rig.ui->colorBg->GetColor(), QColor("#1765B3"));
+    EXPECT_EQ(rig.PaintColor(), qcolor_to_color(QColor(Qt::black)));
+    EXPECT_EQ(clicked.count(), 1);
+}
