@@ -52,11 +52,15 @@ type_into_box() {
 
 step "starting the program with a fresh home and two catalogues"
 start_program first.log "| VelloraArtwork.vel |"
-# The Navigator dock's boxes, placed from the window's right edge the same at
-# every fresh start: zoom, then rotation under it.
+# The Navigator dock's boxes at the window's right edge: zoom, then rotation
+# under it. How far down they sit depends on the room the docks below take;
+# the zoom box's dark top border is the first one down their column.
 BOX_X=$((WIN_X + WIN_W - 72))
-ZOOM_Y=$((WIN_Y + 115))
-ROTATION_Y=$((WIN_Y + 139))
+ZOOM_TOP=$(convert "$WORK/start.png" -crop "1x200+$BOX_X+$((WIN_Y + 50))" +repage txt: |
+  awk -v top=$((WIN_Y + 50)) 'NR > 1 && $3 == "#1A1A1A" && !found { print top + NR - 2; found = 1 }')
+[ -n "$ZOOM_TOP" ] || fail "no Navigator box found down the column at x $BOX_X"
+ZOOM_Y=$((ZOOM_TOP + 11))
+ROTATION_Y=$((ZOOM_TOP + 35))
 ROTATION_BOX="40x16+$((BOX_X - 20))+$((ROTATION_Y - 8))"
 [[ $PAPER =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || fail "no paper region"
 PAPER_TOP=${BASH_REMATCH[4]}
