@@ -156,5 +156,15 @@ TEST(PainterTindra, OnAnEditableLayerStrokesTakeTheHorizontalScaleOfItsBox)
             EXPECT_EQ(brush->mStrokeScale, row.expected);
             EXPECT_EQ(brush->mStrings.mStringsScaleRatio, row.expected);
         }
+
+        // A stroke on the editable layer is painted as much stronger as its
+        // box is larger; on another layer the box does not count.
+        brush->mFadeSteps = 0;
+        brush->mStrokeScale = 2.0f;
+        p->GetLayerManager()->SelectLayer(bitmapId, true);
+        float const plain = brush->ComputeChunkAlpha(100, 10, 1.0f);
+        EXPECT_FLOAT_EQ(plain, 8700.0f);
+        p->GetLayerManager()->SelectLayer(layer->GetId(), true);
+        EXPECT_FLOAT_EQ(brush->ComputeChunkAlpha(100, 10, 1.0f), 2.0f * plain);
     });
 }

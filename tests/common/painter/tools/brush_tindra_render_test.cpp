@@ -553,20 +553,34 @@ TEST(TindraRender, AFullTouchedPixelListDropsFurtherHitsInsteadOfOverflowing)
     // strip more than the room left when its particle is taken up.
     int const width = 2048, height = 1100;
     ChainLayout const sweep = [](float tau, int i) {
-        return Coord2d<float>(-4.0f + 206.0f * float(i), -50.0f + 23500.0f * (tau - 1.0f));
+        return Coord2d<float>(1.0f + 255.0f * float(i), -50.0f + 23500.0f * (tau - 1.0f));
     };
-    for (bool gradient : {false, true}) {
-        SCOPED_TRACE(gradient ? "colour sums" : "densities");
+    struct Case
+    {
+        char const* name;
+        bool gradient;
+        int threads;
+    };
+    // On one thread the strips come in order and the last one taken up
+    // overruns the list; with more, which strips are taken up before the
+    // count passes the particle limit depends on the threads' timing.
+    for (Case const& c : {Case{"densities", false, 1}, Case{"colour sums", true, 1}, Case{"densities, 8 threads", false, 8}}) {
+        SCOPED_TRACE(c.name);
+        ScopedThreads const team(c.threads);
         RenderRig rig(width, height);
         rig.Set(TB::DO_FILL_POLYGONS, 1);
         rig.Set(TB::FILL_POLYGONS_DETAIL, 5);
-        rig.palette.mUseGradient = gradient;
+        rig.palette.mUseGradient = c.gradient;
         rig.palette.mUseGradientTiming = false;
-        rig.SetParticles(11);
+        rig.SetParticles(9);
         rig.Paint(sweep);
-        EXPECT_EQ(rig.maxListed, ImageOneFrameTindra::LIST_CAPACITY);
-        // The list full of pixels, not of slots lost to the threads' races.
-        EXPECT_GT(rig.maxValidListed, ImageOneFrameTindra::LIST_CAPACITY - 1000);
+        EXPECT_LE(rig.maxListed, ImageOneFrameTindra::LIST_CAPACITY);
+        EXPECT_GT(rig.maxListed, 2000001);
+        if (c.threads == 1) {
+            EXPECT_EQ(rig.maxListed, ImageOneFrameTindra::LIST_CAPACITY);
+            // The list full of pixels, not of slots lost to races.
+            EXPECT_EQ(rig.maxValidListed, ImageOneFrameTindra::LIST_CAPACITY - 1);
+        }
         // Dropped hits left no density behind that no list entry clears.
         EXPECT_TRUE(rig.FrameIsClean());
     }
