@@ -345,6 +345,18 @@ void paint_pass(TindraPass const& pass, bool polygons, bool fill, bool smooth, b
     }
 }
 
+// 2^e for the export's detail exponents, within an int.
+int power_of_two(int e)
+{
+    return 1 << std::clamp(e, 0, 30);
+}
+
+// A count computed in double, as an int; no count is negative.
+int count_of(double v)
+{
+    return v >= 2147483647.0 ? INT_MAX : (v > 0.0 ? int(v) : 0);
+}
+
 // The chunk alpha as the frame's int intensity; nothing for what is not a
 // number.
 int intensity_of(float alpha)
@@ -399,7 +411,7 @@ void BrushTindra::GetIterationCounts(float& samples, int& subdivisions, bool for
 {
     if (forSink) {
         samples = std::pow(2.0f, float(mSinkPathDetail));
-        subdivisions = int(std::pow(2.0f, float(mSinkStringDetail)));
+        subdivisions = power_of_two(mSinkStringDetail);
     } else if (!mDoFill) {
         samples = 100;
         subdivisions = 10;
@@ -738,6 +750,9 @@ int BrushTindra::GetPolygonsCount(int detail, bool forExport)
 {
     if (detail < 0)
         detail = mParameters.GetInt(BrushTindraParameterIds::FILL_POLYGONS_DETAIL)->mValue;
+    // Within the parameter's range 1..10: a larger detail has no count of
+    // its own (nor one an int holds).
+    detail = std::clamp(detail, 1, 10);
     bool const fill = mDoFill, polygons = mDoFillPolygons;
     int const saved = mFillPolygonsDetail;
     mDoFill = true;
@@ -749,19 +764,17 @@ int BrushTindra::GetPolygonsCount(int detail, bool forExport)
     mDoFill = fill;
     mDoFillPolygons = polygons;
     mFillPolygonsDetail = saved;
-    return int(float(EndParticle() - FirstParticle()) * (float(S) * M));
+    return count_of(double(float(EndParticle() - FirstParticle()) * (float(S) * M)));
 }
 
 int BrushTindra::GetStringVertexCount(int detail) const
 {
-    int const d = std::max(detail, 0);
-    return (EndParticle() - FirstParticle() - 1) * int(std::pow(2.0, double(d))) + 1;
+    return count_of(double(EndParticle() - FirstParticle() - 1) * double(power_of_two(detail)) + 1.0);
 }
 
 int BrushTindra::GetPathVertexCount(EditorPath const& path, int detail) const
 {
-    int const d = std::max(detail, 0);
-    return int((double(path.points.size()) + 999.0) * std::pow(2.0, double(d)) + 3.0);
+    return count_of((double(path.points.size()) + 999.0) * double(power_of_two(detail)) + 3.0);
 }
 
 void BrushTindra::GetVertexCounts(EditorPath const& path, int stringDetail, int pathDetail, int& rows,

@@ -9,6 +9,7 @@
 
 #include <omp.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -221,8 +222,10 @@ TEST(TindraRender, IterationCountsChunksAndAlpha)
         bool forExport;
         int count;
     };
+    // A detail past the range counts as the largest, 2048 × 512 per particle.
     for (PolygonCase const& c : {PolygonCase{3, false, 6400}, PolygonCase{1, false, 400},
-                                 PolygonCase{-1, false, 400}, PolygonCase{3, true, 100}}) {
+                                 PolygonCase{-1, false, 400}, PolygonCase{3, true, 100},
+                                 PolygonCase{40, false, 100 * 2048 * 512}}) {
         EXPECT_EQ(rig.brush.GetPolygonsCount(c.detail, c.forExport), c.count) << c.detail << " " << c.forExport;
     }
     // The call leaves the flags as they were.
@@ -294,6 +297,9 @@ TEST(TindraRender, VertexCountsOfTheExportGrid)
     EXPECT_EQ(rig.brush.GetStringVertexCount(-3), 100);
     EXPECT_EQ(rig.brush.GetPathVertexCount(path, 0), 1007);
     EXPECT_EQ(rig.brush.GetPathVertexCount(path, 1), 2011);
+    // Counts too large for an int are the largest one, never a wrapped one.
+    EXPECT_EQ(rig.brush.GetStringVertexCount(40), INT_MAX);
+    EXPECT_EQ(rig.brush.GetPathVertexCount(path, 40), INT_MAX);
     rig.SetParticles(100, StringsMouseFollowMode::HEAD);
     int rows = 0, columns = 0;
     rig.brush.GetVertexCounts(path, 1, 0, rows, columns);
