@@ -657,16 +657,21 @@ void BrushTindra::RunMegaIterations(TindraChunk const& chunk)
 void BrushTindra::DrawStrings(AffineTransformMapper const& view)
 {
     ImageOneFrameTindra* const frame = TindraFrame();
-    BrushCursorShape const* const dots = GenerateCursor(Coord2d<float>(0, 0), 1.0f);
-    if (!dots || dots->mCount == 0 || !CanDrawFrame(frame) || !mpImage)
+    int const first = FirstParticle(), end = EndParticle();
+    if (first >= end || !CanDrawFrame(frame) || !mpImage)
         return;
     frame->SetDrawMode(2);
     frame->mIntensity = 10000000;
     frame->mColor[0] = frame->mColor[1] = frame->mColor[2] = 255;
     FrameTarget target(*frame);
     ColorA8 const white(255, 255, 255, 255);
-    for (int k = 0; k < dots->mCount; ++k) {
-        double const x = dots->mPoints[std::size_t(2 * k)], y = dots->mPoints[std::size_t(2 * k + 1)];
+    // The cursor's dots, made here rather than through the cursor shape,
+    // which the canvas reads from its own thread.
+    StringVec const& state = mStrings.mStates[1];
+    for (int i = first; i < end; ++i) {
+        if (!tindra::drawable(state.x[i], state.y[i]))
+            continue;
+        double const x = double(int(state.x[i])), y = double(int(state.y[i]));
         float const X = float(view.m11 * x + view.m21 * y + view.dx);
         float const Y = float(view.m12 * x + view.m22 * y + view.dy);
         if (!(X > 0.0f && Y > 0.0f && X < float(mpImage->mWidth) && Y < float(mpImage->mHeight)))

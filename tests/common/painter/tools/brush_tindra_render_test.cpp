@@ -654,8 +654,10 @@ TEST(TindraRender, PolygonFillWithoutFillNeverReadsAParticleBeforeTheFirst)
 TEST(TindraRender, DrawStringsStampsEveryParticleWhite)
 {
     RenderRig rig;
-    rig.SetParticles(3);
+    rig.SetParticles(4);
     rig.PlaceStates(grid_layout, 0);
+    // One particle not a number (from a file): no dot, and no other harm.
+    rig.brush.mStrings.mStates[1].x[3] = std::numeric_limits<float>::quiet_NaN();
     rig.brush.DrawStrings(AffineTransformMapper());
     // The second-oldest state: particle i at (8 + 24 i, 12).
     for (int i = 0; i < 3; ++i) {
@@ -663,6 +665,7 @@ TEST(TindraRender, DrawStringsStampsEveryParticleWhite)
         EXPECT_EQ(p.a, 255) << i;
         EXPECT_EQ(p.r, 255) << i;
     }
+    EXPECT_EQ(rig.PaintedBox(), BoundingBox<int>(8, 12, 56, 12));
     EXPECT_EQ(rig.image.mpPixels[12 * 256 + 9].a, 0);
     EXPECT_TRUE(rig.FrameIsClean());
 }
