@@ -1,18 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "common/painter/editors/affine_transform.h"
 #include "common/painter/editors/bounding_box_editor.h"
 #include "common/painter/editors/editor_path_paint_params.h"
 #include "common/painter/images/image_one_frame_tindra.h"
 #include "common/painter/layers/canvas.h"
+#include "common/painter/layers/layer_bitmap.h"
 #include "common/painter/layers/layer_editable.h"
 #include "common/painter/layers/layer_manager.h"
 #include "common/painter/tools/brush_pick_color.h"
 #include "common/painter/tools/brush_tindra.h"
 #include "common/painter/tools/tool_manager.h"
 #include "common/core/gradient.h"
+#include "debug/events_buffer.h"
 #include "headless_painter.h"
 
 // The Tindra brush inside the painter as the core set-up builds it: picked
@@ -156,5 +159,68 @@ TEST(PainterTindra, OnAnEditableLayerStrokesTakeTheHorizontalScaleOfItsBox)
             EXPECT_EQ(brush->mStrokeScale, row.expected);
             EXPECT_EQ(brush->mStrings.mStringsScaleRatio, row.expected);
         }
+
+        // A stroke on the editable layer is painted as much stronger as its
+        // box is larger; on another layer the box does not count.
+        brush->mFadeSteps = 0;
+        brush->mStrokeScale = 2.0f;
+        p->GetLayerManager()->SelectLayer(bitmapId, true);
+        float const plain = brush->ComputeChunkAlpha(100, 10, 1.0f);
+        EXPECT_FLOAT_EQ(plain, 8700.0f);
+        p->GetLayerManager()->SelectLayer(layer->GetId(), true);
+        EXPECT_FLOAT_EQ(brush->ComputeChunkAlpha(100, 10, 1.0f), 2.0f * plain);
+    });
+}
+
+TEST(PainterTindra, AStrokeFromCodePaintsTheCurrentBitmapLayerAndFadesOut)
+{
+    HeadlessPainter headless;
+    TestPainter* const p = headless.painter();
+    headless.Run([p] {
+        p->SetupPainterCore(120, 80);
+        p->StopPeriodicUpdate();
+        select_from_code(*p, ToolId::TINDRA);
+        BrushTindra* const brush = p->GetBrushTindra();
+        ASSERT_NE(brush, nullptr);
+        brush->mStrings.mStringsParameters.GetInt(S::PART_NUM)->SetOutputValue(30);
+        auto* const layer = dynamic_cast<LayerBitmap*>(p->GetLayerManager()->GetCurrentLayer());
+        ASSERT_NE(layer, nullptr);
+        Image const* const image = layer->mpImage;
+        std::vector<ColorA8> const before(image->mpPixels, image->mpPixels + 120 * 80);
+
+        auto const push = [p](int kind, std::function<void()> const& f) {
+            p->PushToEventsBuffer(EventsBuffer::Event(kind, f));
+        };
+        Mouse press;
+        press.Press(20, 40);
+        press.SetButtons(Mouse::LEFT_BUTTON);
+        push(2, [p, press] { p->MousePress(press); });
+        p->MainLoop();
+        for (int i = 1; i <= 12; ++i) {
+            Coord2d<float> const at(20.0f + 6.0f * float(i), 40.0f + 2.0f * float(i % 3));
+            push(1, [p, at] { p->MouseMove(at, Mouse::Clock::now()); });
+            p->MainLoop();
+        }
+        push(3, [p] { p->MouseRelease(p->GetMouse()->mPos, Mouse::LEFT_BUTTON); });
+        p->MainLoop();
+        // The release only starts the fade-out; the stroke ends by itself.
+        int passes = 0;
+        while (p->IsBrushDrawing() && passes < 200) {
+            push(1, [p] { p->MouseMove(p->GetMouse()->mPos, Mouse::Clock::now()); });
+            p->MainLoop();
+            ++passes;
+        }
+        EXPECT_FALSE(p->IsBrushDrawing());
+        // The brush has no hook of the painter's: it composed straight
+        // onto the layer.
+        int changed = 0;
+        for (int k = 0; k < 120 * 80; ++k)
+            changed += !(image->mpPixels[k] == before[std::size_t(k)]);
+        EXPECT_GT(changed, 50);
+        // The frame is left empty for the next stroke.
+        ImageOneFrameTindra const* const frame = p->mpImageOneFrameTindra.get();
+        ASSERT_NE(frame, nullptr);
+        for (int k = 0; k < 120 * 80; ++k)
+            ASSERT_EQ(frame->mpPixelData[k], 0) << k;
     });
 }

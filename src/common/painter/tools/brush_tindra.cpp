@@ -9,6 +9,7 @@
 #include "common/painter/images/palette.h"
 #include "common/painter/layers/layer_editable.h"
 #include "common/painter/layers/layer_manager.h"
+#include "common/painter/tools/tindra_raster.h"
 #include "debug/statistics_bunch.h"
 #include "parameters/parameter_id_name.h"
 #include "parameters/singleton.h"
@@ -184,13 +185,13 @@ void BrushTindra::StoreStrokeParameters()
     mStrokeStringsParameters = mStrings.mStringsParameters;
 }
 
-void BrushTindra::StartDrawingInternal(AffineTransformMapper const&)
+void BrushTindra::StartDrawingInternal(AffineTransformMapper const& view)
 {
     mFadingOut = false;
     if (mpPalette)
         mpPalette->mGradientTime = 0;
     StoreStrokeParameters();
-    // The export's first vertex column belongs here, with the renderer.
+    WriteFirstVertexColumn(view);
 }
 
 void BrushTindra::StopDrawing()
@@ -271,24 +272,6 @@ void BrushTindra::FadePrerender(float step)
     }
 }
 
-void BrushTindra::GetIterationCounts(float& samples, int& subdivisions) const
-{
-    if (!mDoFill) {
-        samples = 100;
-        subdivisions = 10;
-    } else if (mDoFillPolygons) {
-        float const p = std::pow(2.0f, float(mFillPolygonsDetail - 1));
-        samples = std::max(4.0f * p, 1.0f);
-        subdivisions = int(std::max(p, 1.0f));
-    } else if (!mFullQuality) {
-        samples = float(mRepaintIterations);
-        subdivisions = mRepaintSubdivisions;
-    } else {
-        samples = float(mDetail) * 100.0f;
-        subdivisions = int(samples * 0.05f + 5.0f);
-    }
-}
-
 int BrushTindra::ComputeChunkSize(float samples) const
 {
     bool const gradient = mpPalette && mpPalette->mUseGradient;
@@ -301,45 +284,6 @@ int BrushTindra::ComputeChunkSize(float samples) const
             d = int(cap);
     }
     return d <= 0 ? 1 : d;
-}
-
-void BrushTindra::UpdatePaint(AffineTransformMapper const&)
-{
-    bool const doFill = mDoFill;
-    bool const antiAliasing = mUseAntiAliasing;
-    int const used = std::clamp(mStrings.mPartNum, 0, StringVec::CAPACITY);
-    int const head = mStrings.mMouseFollowMode == StringsMouseFollowMode::HEAD ? 1 : 0;
-    // A single particle has no segment to fill.
-    if (std::min(used + head, StringVec::CAPACITY) <= 1)
-        mDoFill = false;
-    if (!mFullQuality) {
-        mUseAntiAliasing = false;
-        mDoFill = true;
-    }
-
-    float samples = 0;
-    int subdivisions = 0;
-    GetIterationCounts(samples, subdivisions);
-    if (mpPalette)
-        mpPalette->mGradientStep = 6.0f * (1.0f / samples);
-    int const chunk = ComputeChunkSize(samples);
-    float const inverse = 1.0f / samples;
-    float const fadeStep = float(double((inverse + inverse) * mFadeSteps) * 0.1 * double(chunk));
-
-    if (samples > 0) {
-        for (int first = 0;;) {
-            int const last = first + chunk;
-            FadePrerender(fadeStep);
-            // The chunk's samples first..last go into the frame and the
-            // frame onto the layer here: the renderer's part.
-            if (float(last) >= samples)
-                break;
-            first = last;
-        }
-    }
-
-    mDoFill = doFill;
-    mUseAntiAliasing = antiAliasing;
 }
 
 void BrushTindra::UpdateInternal(AffineTransformMapper const& view)
@@ -363,8 +307,11 @@ void BrushTindra::UpdateInternal(AffineTransformMapper const& view)
     mStrings.Restart(int(position.x), int(position.y), int(previous.x), int(previous.y));
     if (IsDrawing()) {
         UpdatePaint(view);
-        // The export's last vertex column (when the stroke just ended) and
-        // the DRAW_STRINGS stamp belong here, with the renderer.
+        // The step in which the fade-out ended closes the exported stroke.
+        if (!mDrawing)
+            WriteLastVertexColumn(view);
+        if (mDrawStrings)
+            DrawStrings(view);
     }
     mStrings.ShiftStates();
 }

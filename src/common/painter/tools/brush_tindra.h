@@ -1,16 +1,56 @@
 #pragma once
 
+#include <array>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "common/painter/images/image_one_frame.h"
 #include "common/painter/tools/brush.h"
 #include "common/painter/tools/strings.h"
+#include "parameters/color_a.h"
 #include "parameters/owner_alive.h"
 #include "parameters/parameters.h"
 
+class BrushTindra;
+class EditorPath;
+class ImageOneFrameTindra;
 class LayerManager;
 class Palette;
+struct SvgMesh;
+namespace tindra {
+class PolygonScratch;
+}
+
+// What one chunk of a step hands to the parallel pass; written before the
+// region opens, only read inside it.
+struct TindraChunk
+{
+    BrushTindra* brush = nullptr;
+    // The mapped states: second-newest, newest, oldest, second-oldest.
+    Coord2d<float> const* p2 = nullptr;
+    Coord2d<float> const* p3 = nullptr;
+    Coord2d<float> const* p0 = nullptr;
+    Coord2d<float> const* p1 = nullptr;
+    ColorA8 const* colour = nullptr;
+    int end = 0;
+    int first = 0;
+    int step = 1;
+    // Palette entries per particle when every string keeps one colour.
+    int stride = 0;
+    // The chunk's first and last time sample.
+    int G = 0;
+    int L = 0;
+    float inverseM = 0;
+    float inverseS = 0;
+    float M = 0;
+    int S = 0;
+    // Trajectory sample bounds, in thousandths of a step.
+    float TG = 0;
+    float TL = 0;
+    float milli = 0.001f;
+    float alpha = 0;
+};
 
 // The string brush (tool TINDRA): a chain of particles that follows the
 // pointer and paints the motion between its kept states, through a coverage
@@ -67,12 +107,38 @@ public:
     // The fade steps FADE gives: 0 for no fade, else 1 to 10.
     static float FadeStepsFor(float fade);
 
-    // Time samples per step (M) and segment subdivisions (S) for the flags.
+    // Time samples per step (M) and segment subdivisions (S) for the flags;
+    // those of the vector export while a vertex sink is installed.
     void GetIterationCounts(float& samples, int& subdivisions) const;
+    void GetIterationCounts(float& samples, int& subdivisions, bool forSink) const;
     // Time samples per chunk for M samples per step; at least 1.
     int ComputeChunkSize(float samples) const;
-    // One step of the stroke, chunk by chunk.
+    // The intensity a chunk is composed with, for M samples, S subdivisions
+    // and the inverse q of the view's horizontal scale.
+    float ComputeChunkAlpha(float samples, int subdivisions, float q) const;
+    // The frame's draw mode and divisor switches for a chunk.
+    void SetupFrame(bool fill);
+    // One step of the stroke, chunk by chunk: the motion of every particle
+    // from the second-oldest to the second-newest state, sampled, put into
+    // the frame and drawn onto the layer after every chunk (or written to
+    // the vertex sink instead).
     void UpdatePaint(AffineTransformMapper const& view);
+    // The parallel pass over the particles of one chunk; every thread of
+    // the region runs it.
+    void RunMegaIterations(TindraChunk const& chunk);
+    // Every drawn particle stamped as one saturated white pixel.
+    void DrawStrings(AffineTransformMapper const& view);
+    // The vertex sink's start and end columns; nothing without a sink.
+    void WriteFirstVertexColumn(AffineTransformMapper const& view);
+    void WriteLastVertexColumn(AffineTransformMapper const& view);
+
+    // Counts for the export dialogs: quadrilaterals of one step of the
+    // polygon fill at detail (the live one when negative), and the rows and
+    // columns of the vertex grid.
+    int GetPolygonsCount(int detail, bool forExport);
+    int GetStringVertexCount(int detail) const;
+    int GetPathVertexCount(EditorPath const& path, int detail) const;
+    void GetVertexCounts(EditorPath const& path, int stringDetail, int pathDetail, int& rows, int& columns) const;
 
     Strings mStrings;
     Palette* mpPalette = nullptr;
@@ -104,6 +170,12 @@ public:
     int mRepaintSubdivisions = 2;
     // While non-zero, steps leave the parameters alone (stroke repaint).
     int mParamsLockCount = 0;
+    // The vector export's vertex grid; when set, steps write vertices into
+    // it instead of painting. Not owned.
+    SvgMesh* mpVertexSink = nullptr;
+    // Exponents of the subdivisions and time samples while exporting.
+    int mSinkStringDetail = 0;
+    int mSinkPathDetail = 0;
 
     // The live brush parameters, after the variables they drive.
     Parameters<BrushTindraParameterIds::Enum> mParameters;
@@ -114,11 +186,25 @@ public:
     ModeStringsParameters mModeStringsParameters;
 
 private:
+    // The particle range of the current mode: a (1 in the head mode) and
+    // end = min(n + a, 301).
+    int FirstParticle() const;
+    int EndParticle() const;
+    ImageOneFrameTindra* TindraFrame() const;
+    // Draws the frame onto the layer: through the painter's hook, else
+    // straight onto the target image.
+    BoundingBox<int> DrawFrame(ImageOneFrameTindra* frame, ImageOneFrameMixMode::Enum mode);
+    bool CanDrawFrame(ImageOneFrameTindra const* frame) const;
+    void WriteVertexCap(AffineTransformMapper const& view, bool atEnd);
     void CreateModeParameterSets(StringsMouseFollowMode::Enum mode);
     void OnMouseFollowModeChanged();
     void SetPartNum(double value);
 
     // The mode the live sets hold.
     int mLastMouseFollowMode = StringsMouseFollowMode::FREE;
+    // The four kept states mapped into the image for the current step.
+    std::array<Coord2d<float>, StringVec::CAPACITY> mMapped[4];
+    // One polygon scratch per thread of the parallel pass.
+    std::vector<std::unique_ptr<tindra::PolygonScratch>> mPolygonScratch;
     OwnerAlive<BrushTindra> mAlive{this};
 };
