@@ -64,18 +64,20 @@ TEST(ToolsPanel, EachToolSixToNineteenIsSelectedByItsButtonAndTheButtonFollowsSe
     }
 }
 
-TEST(ToolsPanel, ButtonsStayDisabledUntilThePainterCoreAndForToolsThePainterDidNotMake)
+TEST(ToolsPanel, TheContentShowsOnceThePainterCoreIsThereAndAToolThePainterDidNotMakeKeepsItsButtonDisabled)
 {
     WindowRig rig;
     PanelBrushes* const panel = rig.window->GetPanelBrushes();
-    for (ToolId::Enum id : PanelBrushes::TOOLS)
-        EXPECT_FALSE(panel->GetButton(id)->isEnabled()) << id;
+    EXPECT_TRUE(panel->GetUi()->frame->isHidden());
     // A core whose tool manager lacks the blow tool.
     rig.canvas->SetUpCore();
     rig.canvas->Run([p = rig.canvas->painter()] { p->GetBrushManager()->AddTool(ToolId::AQUARELLE_BLOW, nullptr); });
     panel->PainterInitializationFinished();
+    EXPECT_FALSE(panel->GetUi()->frame->isHidden());
     EXPECT_FALSE(panel->GetButton(ToolId::AQUARELLE_BLOW)->isEnabled());
     EXPECT_TRUE(panel->GetButton(ToolId::AQUARELLE_BLEND)->isEnabled());
+    for (ToolId::Enum id : PanelBrushes::TOOLS)
+        EXPECT_NE(panel->GetButton(id), nullptr) << id;
 }
 
 TEST(ColorPanel, AColourPickSetsTheBasicColourWithAlpha255InThePaletteAndThePanel)
