@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDockWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -269,4 +270,25 @@ TEST(ToolsPanel, AStoredPaintMediumIsCheckedAtTheStart)
     PanelBrushes blend(nullptr, false);
     EXPECT_EQ(blend.GetCheckedTool(), ToolId::AQUARELLE_PAINT_WATERCOLOR) << "only media are taken";
     Settings().remove("tools/selected_tool_id");
+}
+
+TEST(ToolsPanel, TheToolsDockResizedInTheWindowRearrangesThePanel)
+{
+    Dpi72 dpi;
+    Settings().setValue("tutorial/shown_v" + ApplicationInfoBase::GetVersionString(), true);
+    WindowRig rig;
+    rig.window->show();
+    rig.canvas->SetUpCore();
+    PanelBrushes* const panel = rig.window->GetPanelBrushes();
+    panel->SetPressedOnDock(false);
+    QDockWidget* const dock = rig.window->GetDocks()[0];
+    for (int width : {190, 300, 420, 300}) {
+        rig.window->resizeDocks({dock}, {width}, Qt::Horizontal);
+        ASSERT_TRUE(process_events_until([&] { return std::abs(dock->width() - width) <= 4; })) << dock->width();
+        QCoreApplication::processEvents();
+        LayoutOrientation::Enum const expected = panel->width() < 196   ? LayoutOrientation::VERTICAL
+                                                 : panel->width() < 394 ? LayoutOrientation::TWO_ROWS
+                                                                        : LayoutOrientation::HORIZONTAL;
+        EXPECT_EQ(panel->GetLayoutOrientation(), expected) << "panel " << panel->width() << " in a dock " << width;
+    }
 }
