@@ -41,13 +41,15 @@ struct KeyboardRig
     KeyboardRig()
     {
         QMenu* const layers = bar.addMenu("&Layer");
-        QAction* const move = layers->addAction("&Transform Layer");
+        move = layers->addAction("&Transform Layer");
         move->setProperty("id", "menuLayers_move");
+        move->setShortcuts({QKeySequence("Ctrl+T"), QKeySequence("Ctrl+Shift+T")});
         KeyboardActionManager::GetInstance().Init(&bar);
         add_tool_keyboard_actions(nullptr);
     }
     ~KeyboardRig() { KeyboardActionManager::GetInstance().Init(nullptr); }
     QMenuBar bar;
+    QAction* move = nullptr;
 };
 
 struct CountingUndo : Action
@@ -167,8 +169,10 @@ TEST(ToolsPanel, TooltipsCarryTheDefaultShortcuts)
         {ToolId::TRANSFORM, "Transform (T / Ctrl+T)"},
     };
     for (Case const c : cases)
-        EXPECT_EQ(panel.GetButton(c.tool)->toolTip(), c.tip) << c.tool;
+        EXPECT_EQ(panel.GetButton(c.tool)->toolTip().toStdString(), c.tip) << c.tool;
     EXPECT_EQ(panel.GetUndoButton()->toolTip(), "Undo");
+    EXPECT_EQ(keys.move->shortcuts(), (QList<QKeySequence>{QKeySequence("Ctrl+T"), QKeySequence("Ctrl+Shift+T")}))
+        << "the tool keys leave the menu commands' own shortcuts";
 
     // A medium with its own key: only its tooltip changes.
     KeyboardActionManager::GetInstance().GetAction("select_pencil")->SetShortcut("P", PointerType::NONE);

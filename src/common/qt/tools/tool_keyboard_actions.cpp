@@ -1,9 +1,12 @@
 #include "common/qt/tools/tool_keyboard_actions.h"
 
 #include <QCoreApplication>
+#include <QDomDocument>
+#include <QFile>
 #include <QPointer>
 
 #include <memory>
+#include <vector>
 
 #include "common/painter/painter_qt_interface.h"
 #include "common/painter/tools/brush_pick_color.h"
@@ -21,6 +24,34 @@ bool KeyboardActionTool::Press()
     mPress();
     return true;
 }
+
+namespace {
+
+// Each action's binding in the built-in set becomes its active, default and
+// edited binding.
+void load_default_bindings(std::vector<KeyboardActionManager::ActionPtr> const& actions)
+{
+    QFile file(KeyboardActionManager::DEFAULT_SET_FILE);
+    QDomDocument document;
+    if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
+        return;
+    for (QDomElement e = document.documentElement().firstChildElement("action"); !e.isNull();
+         e = e.nextSiblingElement("action")) {
+        for (KeyboardActionManager::ActionPtr const& action : actions) {
+            if (action->GetId() != e.attribute("id"))
+                continue;
+            QString shortcut;
+            PointerType::Enum pointer = PointerType::NONE;
+            binding_from_text(e.attribute("shortcut"), &shortcut, &pointer);
+            action->SetShortcut(shortcut, pointer);
+            action->SetDefaultShortcut(shortcut, pointer);
+            action->SetEditedShortcut(shortcut, true);
+            action->SetEditedPointerType(pointer);
+        }
+    }
+}
+
+} // namespace
 
 void add_tool_keyboard_actions(PainterQtInterface* painter)
 {
@@ -53,19 +84,20 @@ void add_tool_keyboard_actions(PainterQtInterface* painter)
     auto tools = [guard]() -> ToolManager* { return guard ? guard->GetBrushManager() : nullptr; };
     KeyboardActionManager& manager = KeyboardActionManager::GetInstance();
     QString const category = QCoreApplication::translate("KeyboardActions", "Tools");
+    std::vector<KeyboardActionManager::ActionPtr> added;
     for (Row const& row : rows) {
         ToolId::Enum const tool = row.tool;
-        manager.AddAction(std::make_shared<KeyboardActionTool>(
-                              row.id, QCoreApplication::translate("KeyboardActions", row.name),
-                              [tools, tool] {
-                                  if (ToolManager* const manager = tools())
-                                      manager->SelectBrushOrLast(tool);
-                              }),
-                          category);
+        added.push_back(std::make_shared<KeyboardActionTool>(row.id,
+                                                             QCoreApplication::translate("KeyboardActions", row.name),
+                                                             [tools, tool] {
+                                                                 if (ToolManager* const manager = tools())
+                                                                     manager->SelectBrushOrLast(tool);
+                                                             }));
+        manager.AddAction(added.back(), category);
     }
     // The colour picker with mixing switched over; the brush reads the
     // switch at its steps.
-    manager.AddAction(std::make_shared<KeyboardActionTool>(
+    added.push_back(std::make_shared<KeyboardActionTool>(
                           "mix_mode", QCoreApplication::translate("KeyboardActions", "Mix Color"),
                           [guard, tools] {
                               ToolManager* const manager = tools();
@@ -80,8 +112,10 @@ void add_tool_keyboard_actions(PainterQtInterface* painter)
                                   mix->mValue = !mix->mValue;
                                   mix->OnChange();
                               }, "mix_mode");
-                          }),
-                      category);
-    manager.LoadSet(KeyboardActionManager::DEFAULT_SET_FILE);
+                          }));
+    manager.AddAction(added.back(), category);
+    // The tool keys' own bindings from the built-in set (the menu commands
+    // keep theirs), then the user's set over all.
+    load_default_bindings(added);
     manager.LoadSet(KeyboardActionManager::GetSetFileName(KeyboardActionManager::GetActiveSetName()));
 }

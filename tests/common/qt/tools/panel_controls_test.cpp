@@ -474,6 +474,12 @@ TEST(ToolOptionsPanel, TextureListsShowTheStandardTexturesOfTheirToolAndEveryPic
     EXPECT_EQ(QFileInfo(QString::fromStdString(path)).fileName(), "canvas_grain.png");
     rig.panel->RefreshBrushTextures(ToolId::AQUARELLE_PAINT_INK);
     EXPECT_EQ(ink->currentRow(), 1);
+    // The tiles follow the interface scale.
+    DpiManager::GetInstance().SetDpiMultiplier(2.0f);
+    rig.Settle();
+    EXPECT_EQ(ink->iconSize(), QSize(80, 80));
+    EXPECT_EQ(ink->currentRow(), 1);
+    DpiManager::GetInstance().SetDpiMultiplier(1.0f);
 }
 
 TEST(ToolOptionsPanel, ABrushsStoredTextureIsTheCurrentRowAndAnUnknownOneGivesRowZeroApplied)
