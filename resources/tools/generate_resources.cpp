@@ -1,6 +1,7 @@
 // Makes the pictures of the shipped resources: tileable paper textures, brush
 // textures and the watercolour footprint mask, the gradient files, the
-// picker's cursor frame, the canvas cursors and the canvas's sign icons. Every picture comes from integer hashing with fixed
+// picker's cursor frame, the canvas cursors, the canvas's sign icons and the
+// tools panels' buttons. Every picture comes from integer hashing with fixed
 // seeds or plain drawing, so a run always writes the same bytes.
 //
 //   vellora_generate_resources <resources folder>
@@ -25,6 +26,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -759,6 +762,156 @@ QImage rotate_mirror_icon()
     });
 }
 
+// The tools panel's pictures. A paint button shows a brush standing upright
+// (lying on its side for the column layout), its tip in the medium's colour:
+// dim when off, lit when hovered, bright and framed when checked.
+struct Medium
+{
+    char const* base;
+    QColor tip;
+    bool pointed;
+};
+
+QImage paint_button_image(Medium const& medium, int state, bool landscape)
+{
+    QImage image(24, 64, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        double const light = state == 2 ? 1.0 : state == 1 ? 0.75 : 0.45;
+        auto shade = [light](QColor c) {
+            return QColor(int(c.red() * light), int(c.green() * light), int(c.blue() * light));
+        };
+        if (state == 2) {
+            p.setPen(QPen(QColor(51, 138, 205), 2.0));
+            p.setBrush(QColor(51, 138, 205, 60));
+            p.drawRoundedRect(QRectF(1, 1, 22, 62), 3, 3);
+        }
+        p.setPen(Qt::NoPen);
+        p.setBrush(shade(QColor(150, 96, 52)));
+        p.drawRoundedRect(QRectF(9, 30, 6, 30), 2, 2);
+        p.setBrush(shade(QColor(200, 200, 205)));
+        p.drawRect(QRectF(8.5, 22, 7, 9));
+        QPainterPath tip;
+        if (medium.pointed) {
+            tip.moveTo(8.5, 22);
+            tip.lineTo(12, 6);
+            tip.lineTo(15.5, 22);
+        } else {
+            tip.moveTo(8.5, 22);
+            tip.cubicTo(6, 14, 10, 8, 12, 5);
+            tip.cubicTo(14, 8, 18, 14, 15.5, 22);
+        }
+        tip.closeSubpath();
+        p.setBrush(shade(medium.tip));
+        p.drawPath(tip);
+    }
+    if (landscape)
+        return image.transformed(QTransform().rotate(-90));
+    return image;
+}
+
+// A light glyph drawn on a 160-unit square, 36 pixels wide.
+QImage tool_glyph(std::function<void(QPainter&)> const& draw)
+{
+    QImage image(36, 36, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.scale(36.0 / 160.0, 36.0 / 160.0);
+    p.setPen(QPen(QColor(225, 225, 225), 10.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    draw(p);
+    return image;
+}
+
+std::vector<std::pair<QString, QImage>> tools_panel_images()
+{
+    Medium const media[] = {
+        {"watercolor", QColor(60, 140, 230), false}, {"acrylic", QColor(230, 70, 60), false},
+        {"spray", QColor(120, 200, 120), false},     {"ink", QColor(40, 40, 60), true},
+        {"marker", QColor(240, 200, 40), false},     {"pastel", QColor(240, 150, 200), true},
+        {"pencil", QColor(110, 110, 110), true},     {"eraser", QColor(245, 245, 245), false},
+    };
+    char const* const states[] = {"-off", "-hover", ""};
+    std::vector<std::pair<QString, QImage>> images;
+    for (Medium const& m : media)
+        for (bool land : {false, true})
+            for (int state = 0; state < 3; ++state)
+                images.emplace_back(QString("vel-brush-%1%2%3").arg(m.base, land ? "-land" : "", states[state]),
+                                    paint_button_image(m, state, land));
+    QColor const grey(225, 225, 225);
+    auto add = [&](char const* name, std::function<void(QPainter&)> const& draw) {
+        images.emplace_back(QString("hires/%1").arg(name), tool_glyph(draw));
+    };
+    add("vel-tools-blend", [](QPainter& p) {
+        p.drawEllipse(QRectF(24, 44, 72, 72));
+        p.drawEllipse(QRectF(64, 44, 72, 72));
+    });
+    add("vel-tools-smudge", [](QPainter& p) {
+        QPainterPath s;
+        s.moveTo(26, 120);
+        s.cubicTo(60, 40, 100, 130, 134, 40);
+        p.drawPath(s);
+    });
+    add("vel-tools-wet", [](QPainter& p) { p.drawPath(drop_path({80, 100}, 34)); });
+    add("vel-tools-sponge", [grey](QPainter& p) {
+        p.drawRoundedRect(QRectF(26, 46, 108, 68), 14, 14);
+        p.setBrush(grey);
+        for (QPointF c : {QPointF(56, 70), QPointF(96, 66), QPointF(76, 94), QPointF(112, 96)})
+            p.drawEllipse(c, 5, 5);
+    });
+    add("vel-tools-blow", [](QPainter& p) {
+        for (int y : {52, 80, 108}) {
+            QPainterPath w;
+            w.moveTo(24, y);
+            w.cubicTo(70, y - 14, 100, y + 14, 136, y);
+            p.drawPath(w);
+        }
+    });
+    add("vel-tools-pick", [grey](QPainter& p) {
+        p.drawLine(QPointF(40, 120), QPointF(104, 56));
+        p.setBrush(grey);
+        p.drawEllipse(QPointF(112, 48), 16, 16);
+    });
+    add("vel-tools-resize", [](QPainter& p) {
+        p.drawRect(QRectF(28, 60, 72, 72));
+        p.drawLine(QPointF(84, 76), QPointF(132, 28));
+        p.drawLine(QPointF(100, 28), QPointF(132, 28));
+        p.drawLine(QPointF(132, 28), QPointF(132, 60));
+    });
+    add("undo", [](QPainter& p) { curved_arrow(p, false); });
+    add("redo", [](QPainter& p) { curved_arrow(p, true); });
+    // The brush loadings: an empty, a full, a muddy and a half-full well.
+    struct Loading
+    {
+        char const* name;
+        QColor fill;
+        double level;
+    };
+    Loading const loadings[] = {
+        {"brush-loading-empty", QColor(0, 0, 0, 0), 0.0},
+        {"brush-loading-full", QColor(60, 140, 230), 1.0},
+        {"brush-loading-dirty", QColor(120, 90, 60), 1.0},
+        {"brush-loading-normal", QColor(60, 140, 230), 0.5},
+    };
+    for (Loading const& l : loadings)
+        add(l.name, [l](QPainter& p) {
+            p.drawEllipse(QRectF(30, 30, 100, 100));
+            if (l.level <= 0.0)
+                return;
+            QPainterPath well;
+            well.addEllipse(QRectF(38, 38, 84, 84));
+            QPainterPath level;
+            level.addRect(QRectF(38, 122 - 84 * l.level, 84, 84 * l.level));
+            p.setPen(Qt::NoPen);
+            p.setBrush(l.fill);
+            p.drawPath(well.intersected(level));
+        });
+    return images;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -889,6 +1042,8 @@ int main(int argc, char** argv)
         {"hires/layer-unlocked-small", layer_list_lock(false)},
     };
     for (auto const& icon : layerIcons)
+        ok = save_png(icon.second, root.filePath(QString("icons/final/%1.png").arg(icon.first))) && ok;
+    for (auto const& icon : tools_panel_images())
         ok = save_png(icon.second, root.filePath(QString("icons/final/%1.png").arg(icon.first))) && ok;
     return ok ? 0 : 1;
 }

@@ -1,18 +1,22 @@
 #include "brushes/brush_aquarelle.h"
 
+#include <QImageReader>
 #include <QPainter>
 #include <QPen>
 #include <QTimer>
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <exception>
 
 #include "brushes/brush_aquarelle_prerend_engine.h"
+#include "brushes/brush_texture_path.h"
 #include "common/painter/editors/affine_transform.h"
 #include "common/painter/images/image.h"
 #include "common/painter/tools/mouse.h"
 #include "fluid/fluid_engine.h"
 #include "parameters/parameter_number.h"
+#include "parameters/diagnostics.h"
 #include "parameters/parameter_string.h"
 
 float BrushAquarelle::sLastPressure = 0;
@@ -109,6 +113,35 @@ void BrushAquarelle::SetBrushTexture(QString const& path)
 {
     if (mpPrerendEngine)
         mpPrerendEngine->LoadBrushTexture(path);
+}
+
+bool BrushAquarelle::LoadTexture(QString const& path)
+{
+    if (!is_brush_texture_path_allowed(path)) {
+        print_warning("Brush texture refused, not in a brush texture folder: " + path.toStdString());
+        return false;
+    }
+    // A texture is scaled to 512 x 512: the header's size decides before a
+    // pixel is decoded.
+    QSize const size = QImageReader(path).size();
+    if (!size.isValid() || qint64(size.width()) * size.height() > kMaxBrushTexturePixels) {
+        print_warning("Brush texture refused, not a picture of at most 4096 x 4096 pixels: " + path.toStdString());
+        return false;
+    }
+    try {
+        SetBrushTexture(path);
+    } catch (std::exception const& e) {
+        print_warning(e.what());
+        return false;
+    }
+    mpTexturePathParam->mValue = path.toUtf8().toStdString();
+    mpTexturePathParam->OnChange();
+    return true;
+}
+
+std::string BrushAquarelle::GetTexturePath() const
+{
+    return mpTexturePathParam->mValue;
 }
 
 float BrushAquarelle::GetCursorRadius(float scale) const

@@ -66,6 +66,13 @@ public:
     virtual void SnapshotParameters() = 0;
     // Hands the picture to the prerender engine, when one is bound.
     virtual void SetBrushTexture(QString const& path);
+    // The texture chosen by the user: loaded, then its path stored in
+    // "BrushAquarelle::TEXTURE_PATH". A path outside the brush texture
+    // folders, or a picture that cannot be read, keeps the current texture
+    // and path (false). Painter thread.
+    bool LoadTexture(QString const& path);
+    // The stored texture path, UTF-8; empty at first. Painter thread.
+    std::string GetTexturePath() const;
     virtual float GetStep() const { return mStep; }
     // The ADD_WATER value of a paint medium, read by the batched footprint; 0
     // for the other tools.

@@ -10,6 +10,9 @@
 
 E2E_TOOLS=${E2E_TOOLS:-}
 ARTWORK_RATIO=${ARTWORK_RATIO-1280:900}
+# Where the canvas area starts, right of the left docks, from the window's
+# left edge at a fresh start.
+CANVAS_LEFT=210
 
 log() { echo "[$((SECONDS - START_SECONDS))s] $*"; }
 step() {
@@ -183,7 +186,7 @@ read_window_geometry() {
 # first artwork is 1280 x 900), or at any when that is empty.
 find_paper() {
   PAPER=""
-  local left=$((WIN_X + 250)) top=$((WIN_Y + 22)) width=$((WIN_W - 250 - 190)) height=$((WIN_H - 22))
+  local left=$((WIN_X + CANVAS_LEFT)) top=$((WIN_Y + 22)) width=$((WIN_W - CANVAS_LEFT - 190)) height=$((WIN_H - 22))
   local found
   found=$(convert "$1" -crop "${width}x${height}+${left}+${top}" +repage -colorspace gray \
     -threshold 75% -morphology Open Square:3 -format "%@" info: 2>/dev/null) || return 0
@@ -288,8 +291,8 @@ wait_until_still() {
 # shows the same in both.
 # A popup the Save-as dialog's file-name completer opened as the file came
 # into being can stay on screen after the dialog closed (there is no window
-# manager to take it away); a click on the empty lower part of the Tools
-# panel, which does nothing else, closes it.
+# manager to take it away); a click on the empty lower part of the left
+# panels, which does nothing else, closes it.
 close_popups() {
   read_window_geometry "$MAIN" || fail "the main window is gone"
   x mousemove $((WIN_X + 120)) $((WIN_Y + WIN_H - 40)) sleep 0.1 click 1 || fail "could not click beside the panels"
@@ -304,17 +307,31 @@ rest_pointer() {
   sleep 0.4
 }
 
-# BX, BY: the centre of the Tools panel's button: three a row in panel order,
-# placed from the window's top-left corner the same at every fresh start.
+# BX, BY, BW, BH: the centre and size of the Tools panel's button, placed
+# from the window's top-left corner the same at every fresh start: the panel
+# in two rows, the eight tall paint buttons side by side above the grid of
+# small tool buttons in pairs (blend, smudge, water, dry; blow, pick colour,
+# transform), undo and redo right of the grid's first row.
 tool_button() {
-  local names=(Watercolor Acrylic "Ink Pen" Pencil Pastel Marker Airbrush Eraser Smudge Blend Blow Water Dry "Pick Color" Transform)
+  local paint=(Watercolor Acrylic Pastel Pencil "Ink Pen" Marker Airbrush Eraser)
+  local grid=(Blend Smudge Water Dry Blow "Pick Color" Transform)
   local i
-  for i in "${!names[@]}"; do
-    if [ "${names[$i]}" = "$1" ]; then
-      BX=$((WIN_X + 50 + (i % 3) * 94)) BY=$((WIN_Y + 66 + (i / 3) * 28))
+  for i in "${!paint[@]}"; do
+    if [ "${paint[$i]}" = "$1" ]; then
+      BX=$((WIN_X + 14 + i * 25)) BY=$((WIN_Y + 86)) BW=20 BH=56
       return 0
     fi
   done
+  for i in "${!grid[@]}"; do
+    if [ "${grid[$i]}" = "$1" ]; then
+      BX=$((WIN_X + 16 + (i % 4) * 28)) BY=$((WIN_Y + 137 + (i / 4) * 28)) BW=24 BH=24
+      return 0
+    fi
+  done
+  case $1 in
+    Undo) BX=$((WIN_X + 160)) BY=$((WIN_Y + 137)) BW=24 BH=24 && return 0 ;;
+    Redo) BX=$((WIN_X + 188)) BY=$((WIN_Y + 137)) BW=24 BH=24 && return 0 ;;
+  esac
   fail "no button named $1 on the Tools panel"
 }
 
@@ -326,7 +343,7 @@ select_tool() {
   x mousemove "$BX" "$BY" sleep 0.1 click 1 || fail "could not click the $name button"
   rest_pointer
   numbered_shot "tool $name"
-  local button="90x24+$((BX - 45))+$((BY - 12))"
+  local button="${BW}x${BH}+$((BX - BW / 2))+$((BY - BH / 2))"
   count_differing "$LAST_SHOT" "$button" "$SHOT" "$button"
   if [ "$name" != "$CURRENT_TOOL" ] && ((DIFF < 20)); then
     fail "clicking the $name button at $BX,$BY changed nothing on the Tools panel (the buttons are not where expected)"

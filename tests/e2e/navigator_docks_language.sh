@@ -95,7 +95,8 @@ bright "$ZOOMED" $((WIN_X + 600)) $((PAPER_TOP - 20))
 ((BRIGHT == 1)) || fail "the canvas did not grow over the view's margin at 315%"
 
 step "a stroke from the canvas into the left panels hides them until the release"
-LEFT="230x130+$((WIN_X + 8))+$((WIN_Y + 40))"
+# The left docks alone, right up to the canvas area.
+LEFT="195x130+$((WIN_X + 8))+$((WIN_Y + 40))"
 RIGHT="170x60+$((WIN_X + WIN_W - 180))+$((WIN_Y + 190))"
 x mousemove $((WIN_X + 600)) $((WIN_Y + 350)) sleep 0.2 mousedown 1 || fail "could not press on the canvas"
 for k in 1 2 3 4 5 6 7 8 9 10; do

@@ -42,8 +42,8 @@ saturation_at() {
 rest_pointer() {
   [[ $PAPER =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || fail "no paper region"
   local left=${BASH_REMATCH[3]} top=${BASH_REMATCH[4]} height=${BASH_REMATCH[2]}
-  ((left - WIN_X - 250 >= 30)) || fail "no margin left of the paper to rest the pointer in (paper at $PAPER)"
-  x mousemove $(((WIN_X + 250 + left) / 2)) $((top + height / 2)) || fail "could not move the pointer"
+  ((left - WIN_X - CANVAS_LEFT >= 30)) || fail "no margin left of the paper to rest the pointer in (paper at $PAPER)"
+  x mousemove $(((WIN_X + CANVAS_LEFT + left) / 2)) $((top + height / 2)) || fail "could not move the pointer"
   sleep 0.4
 }
 

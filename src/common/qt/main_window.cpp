@@ -26,6 +26,8 @@
 #include "common/qt/dialog_tutorial.h"
 #include "common/qt/main_window_menu.h"
 #include "common/qt/panel_brushes.h"
+#include "common/qt/tools/panel_controls.h"
+#include "common/qt/tools/tool_keyboard_actions.h"
 #include "common/qt/panel_gradients.h"
 #include "common/qt/panel_layers.h"
 #include "common/qt/panel_navigator.h"
@@ -140,8 +142,11 @@ MainWindow::MainWindow(CanvasFactory const& canvasFactory)
         PRINT_TIMING_LINE("t13", t);
 
         KeyboardActionManager::GetInstance().Init(mMenuBar, mPainter);
+        add_tool_keyboard_actions(mPainter);
         if (mPanelBrushes)
             mPanelBrushes->UpdateShortcutTooltips();
+        if (mPanelControls)
+            mPanelControls->UpdateShortcutTooltips();
         if (mPanelGradients)
             mPanelGradients->UpdateShortcutTooltips();
         if (mPanelLayers)
@@ -202,6 +207,8 @@ MainWindow::~MainWindow()
     mKeyRouting.reset();
     if (mPanelBrushes)
         mPanelBrushes->SetPainter(nullptr);
+    if (mPanelControls)
+        mPanelControls->SetPainter(nullptr);
     if (mPanelGradients)
         mPanelGradients->SetPainter(nullptr, nullptr);
     if (mPanelLayers)
@@ -308,6 +315,8 @@ void MainWindow::ConnectPainter()
     connect_if_present(painter, SIGNAL(LayerChanged(int)), mPanelLayers, SLOT(LayerChanged(int)));
     connect_if_present(painter, SIGNAL(DrawingBrushIconModeChanged(bool)), mPanelGradients, SLOT(setDisabled(bool)));
     connect_if_present(painter, SIGNAL(DrawingBrushIconModeChanged(bool)), mPanelBrushes, SLOT(setDisabled(bool)));
+    connect_if_present(painter, SIGNAL(DrawingBrushIconModeChanged(bool)), mPanelControls,
+                       SLOT(DrawingBrushIconModeChanged(bool)));
     connect_if_present(painter, SIGNAL(DrawingBrushIconModeChanged(bool)), mPanelLayers, SLOT(setDisabled(bool)));
     connect_if_present(painter, SIGNAL(MouseClicked()), mPanelLayers, SLOT(SelectCurrentLayer()));
     connect_if_present(painter, SIGNAL(FpsChanged(float)), canvas, SLOT(UpdateFrameRatePainter(float)));

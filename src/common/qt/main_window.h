@@ -31,6 +31,7 @@ class MainWindowMenu;
 class Painter;
 class PainterQtInterface;
 class PanelBrushes;
+class PanelControls;
 class PanelGradients;
 class PanelLayers;
 class PanelNavigator;
@@ -123,6 +124,7 @@ public:
     PainterQtInterface* GetPainter() const { return mPainter; }
     std::vector<QDockWidget*> const& GetDocks() const { return mDocks; }
     PanelBrushes* GetPanelBrushes() const { return mPanelBrushes; }
+    PanelControls* GetPanelControls() const { return mPanelControls; }
     PanelGradients* GetPanelGradients() const { return mPanelGradients; }
     PanelLayers* GetPanelLayers() const { return mPanelLayers; }
     PanelNavigator* GetPanelNavigator() const { return mPanelNavigator; }
@@ -224,6 +226,7 @@ private:
     CanvasWidgetInterface* mGLWidget = nullptr;
     PainterQtInterface* mPainter = nullptr;
     PanelBrushes* mPanelBrushes = nullptr;
+    PanelControls* mPanelControls = nullptr;
     PanelGradients* mPanelGradients = nullptr;
     PanelLayers* mPanelLayers = nullptr;
     PanelNavigator* mPanelNavigator = nullptr;

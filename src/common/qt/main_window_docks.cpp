@@ -17,6 +17,7 @@
 #include "common/qt/panel_layers.h"
 #include "common/qt/panel_navigator.h"
 #include "common/qt/toolkit/titlebar_widget.h"
+#include "common/qt/tools/panel_controls.h"
 #include "parameters/diagnostics.h"
 
 namespace {
@@ -49,7 +50,8 @@ void MainWindow::createDockWindows()
     auto place = [&](DockWidget* dock, Qt::DockWidgetAreas allowed, QWidget* panel, Qt::DockWidgetArea area) {
         dock->setAllowedAreas(allowed);
         dock->setFeatures(features);
-        dock->SetTitlebarWidget(new TitlebarWidget(dock));
+        if (!dock->GetTitlebarWidget())
+            dock->SetTitlebarWidget(new TitlebarWidget(dock));
         if (!panel)
             panel = new QWidget(dock);
         dock->setWidget(panel);
@@ -68,8 +70,14 @@ void MainWindow::createDockWindows()
 
     t = SteadyClock::now();
     auto* const properties = new DockWidget("DockProperties", tr("Properties"), this, Qt::WindowFlags());
-    place(properties, Qt::AllDockWidgetAreas, nullptr, Qt::LeftDockWidgetArea);
+    // The panel puts its reset into the title bar's menu: the bar comes first.
+    properties->SetTitlebarWidget(new TitlebarWidget(properties));
+    mPanelControls = new PanelControls(properties);
+    place(properties, Qt::AllDockWidgetAreas, mPanelControls, Qt::LeftDockWidgetArea);
     properties->GetTitlebarWidget()->SetTitle(QString());
+    connect(properties, SIGNAL(topLevelChanged(bool)), mPanelControls, SLOT(Undock(bool)));
+    connect(properties, SIGNAL(dockLocationChanged(Qt::DockWidgetArea)), mPanelControls,
+            SLOT(DockLocationChanged(Qt::DockWidgetArea)));
     PRINT_TIMING_LINE("t1", t);
 
     t = SteadyClock::now();

@@ -21,6 +21,8 @@
 #include "common/qt/artwork_saver.h"
 #include "common/qt/dialog_question.h"
 #include "common/qt/panel_brushes.h"
+#include "common/qt/tools/panel_controls.h"
+#include "common/qt/transform_overlay.h"
 #include "common/qt/panel_gradients.h"
 #include "common/qt/panel_layers.h"
 #include "common/qt/main_window_menu.h"
@@ -140,6 +142,21 @@ void MainWindow::PainterCoreInitialized()
         mPanelBrushes->PainterInitializationFinished();
         PRINT_TIMING_LINE("t2a", t);
     }
+
+    t = SteadyClock::now();
+    if (mPanelControls) {
+        if (TransformOverlay* const overlay = mGLWidget ? mGLWidget->GetTransformOverlay() : nullptr) {
+            connect(overlay, &TransformOverlay::Opened, mPanelControls, &PanelControls::OnScalableImageStarted,
+                    Qt::UniqueConnection);
+            connect(overlay, &TransformOverlay::Confirmed, mPanelControls,
+                    &PanelControls::OnScalableImagePlacedOrCanceled, Qt::UniqueConnection);
+            connect(overlay, &TransformOverlay::Canceled, mPanelControls,
+                    &PanelControls::OnScalableImagePlacedOrCanceled, Qt::UniqueConnection);
+        }
+        mPanelControls->SetPainter(mPainter);
+        mPanelControls->PainterInitializationFinished();
+    }
+    PRINT_TIMING_LINE("t2", t);
 
     if (ToolManager* const tools = painter->GetBrushManager()) {
         QPointer<MainWindow> self(this);
@@ -277,6 +294,8 @@ void MainWindow::OpenStartupFileAndWaitingWork(bool startArtworkIsFresh)
 void MainWindow::PainterArtworkInitialized()
 {
     SteadyClock::time_point const t = SteadyClock::now();
+    if (mPanelControls)
+        mPanelControls->ArtworkInitializationFinished();
     if (mPanelLayers)
         mPanelLayers->ArtworkInitializationFinished();
     if (mPanelNavigator)

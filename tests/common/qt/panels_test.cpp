@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QDockWidget>
+#include <QMenu>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -16,6 +18,8 @@
 #include "common/qt/panel_brushes.h"
 #include "common/qt/panel_gradients.h"
 #include "common/qt/panel_layers.h"
+#include "common/qt/toolkit/titlebar_widget.h"
+#include "common/qt/tools/panel_controls.h"
 #include "common/qt/toolkit/color_button.h"
 #include "common/core/color_qt.h"
 #include "parameters/exec_in_thread.h"
@@ -64,18 +68,41 @@ TEST(ToolsPanel, EachToolSixToNineteenIsSelectedByItsButtonAndTheButtonFollowsSe
     }
 }
 
-TEST(ToolsPanel, ButtonsStayDisabledUntilThePainterCoreAndForToolsThePainterDidNotMake)
+TEST(ToolsPanel, TheContentShowsOnceThePainterCoreIsThereAndAToolThePainterDidNotMakeKeepsItsButtonDisabled)
 {
     WindowRig rig;
     PanelBrushes* const panel = rig.window->GetPanelBrushes();
-    for (ToolId::Enum id : PanelBrushes::TOOLS)
-        EXPECT_FALSE(panel->GetButton(id)->isEnabled()) << id;
+    EXPECT_TRUE(panel->GetUi()->frame->isHidden());
     // A core whose tool manager lacks the blow tool.
     rig.canvas->SetUpCore();
     rig.canvas->Run([p = rig.canvas->painter()] { p->GetBrushManager()->AddTool(ToolId::AQUARELLE_BLOW, nullptr); });
     panel->PainterInitializationFinished();
+    EXPECT_FALSE(panel->GetUi()->frame->isHidden());
     EXPECT_FALSE(panel->GetButton(ToolId::AQUARELLE_BLOW)->isEnabled());
     EXPECT_TRUE(panel->GetButton(ToolId::AQUARELLE_BLEND)->isEnabled());
+    for (ToolId::Enum id : PanelBrushes::TOOLS)
+        EXPECT_NE(panel->GetButton(id), nullptr) << id;
+}
+
+TEST(OptionsPanel, IsThePropertiesDocksContentWithItsResetInTheTitleBarAndStartsWithThePainterCore)
+{
+    WindowRig rig;
+    QDockWidget* const dock = rig.window->GetDocks()[1];
+    auto* const panel = qobject_cast<PanelControls*>(dock->widget());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel, rig.window->GetPanelControls());
+    auto* const titlebar = qobject_cast<TitlebarWidget*>(dock->titleBarWidget());
+    ASSERT_NE(titlebar, nullptr);
+    ASSERT_NE(panel->GetResetAction(), nullptr);
+    EXPECT_TRUE(titlebar->GetMenu()->actions().contains(panel->GetResetAction()));
+    EXPECT_FALSE(panel->IsPainterReady());
+    rig.canvas->SetUpCore();
+    EXPECT_TRUE(panel->IsPainterReady());
+    // The painter selects elsewhere; the panel follows.
+    ToolManager* const tools = rig.canvas->painter()->GetBrushManager();
+    rig.canvas->Run([tools] { tools->SelectBrush(ToolId::PICK_COLOR); });
+    ASSERT_TRUE(process_events_until([&] { return panel->GetCurrentTool() == ToolId::PICK_COLOR; }));
+    EXPECT_EQ(titlebar->GetTitle(), Tool(ToolId::PICK_COLOR).GetName());
 }
 
 TEST(ColorPanel, AColourPickSetsTheBasicColourWithAlpha255InThePaletteAndThePanel)

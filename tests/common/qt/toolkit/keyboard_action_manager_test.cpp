@@ -130,7 +130,7 @@ TEST_F(MenuFixture, TheDefaultSetLoadsFromTheResourcesAndReplacesTheBuiltInLists
     EXPECT_EQ(manager.GetAction("menuWindow_set_default")->GetShortcut(), "");
 }
 
-TEST(KeyboardDefaultSet, HoldsEveryCommandOfTheMenusButResetToDefault)
+TEST(KeyboardDefaultSet, HoldsEveryCommandOfTheMenusButResetToDefaultAndTheToolKeys)
 {
     QFile file(KeyboardActionManager::DEFAULT_SET_FILE);
     KeyboardActionManager::GetInstance(); // registers the resources
@@ -144,12 +144,20 @@ TEST(KeyboardDefaultSet, HoldsEveryCommandOfTheMenusButResetToDefault)
         EXPECT_FALSE(set.contains(e.attribute("id"))) << e.attribute("id").toStdString();
         set.insert(e.attribute("id"), e.attribute("shortcut"));
     }
-    EXPECT_EQ(set.size(), 42);
+    // 42 menu commands and 17 tool keys.
+    EXPECT_EQ(set.size(), 59);
     EXPECT_FALSE(set.contains("menuWindow_set_default"));
     QMap<QString, QString> const samples = {
         {"menuFile_save_as", "Ctrl+Shift+S"}, {"menuFile_preferences", "Ctrl+,"}, {"menuEdit_redo", "Ctrl+Shift+Z"},
         {"menuLayers_clear_layer", "Del"},    {"menuView_zoom_fit", "."},          {"menuHelp_help", "F1"},
         {"menuFile_publish", ""},             {"menuWindow_panel_layers", ""},     {"menuLayers_move", "Ctrl+T"},
+        // The paint media have no keys of their own; B picks the last one.
+        {"select_watercolor", ""},            {"select_acrylic", ""},              {"select_ink_pen", ""},
+        {"select_pencil", ""},                {"select_pastel", ""},               {"select_marker", ""},
+        {"select_airbrush", ""},              {"select_last_brush", "B"},          {"select_eraser", "E"},
+        {"select_blend", "N"},                {"select_smudge", "S"},              {"select_wet", "W"},
+        {"select_dry", "D"},                  {"select_blow", "O"},                {"select_pick_color", "I"},
+        {"mix_mode", "X"},                    {"select_transform", "T"},
     };
     for (auto it = samples.begin(); it != samples.end(); ++it)
         EXPECT_EQ(set.value(it.key(), "<missing>"), it.value()) << it.key().toStdString();

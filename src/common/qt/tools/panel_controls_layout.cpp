@@ -1,0 +1,235 @@
+// How the tool options panel arranges its frames in its three orientations.
+
+#include "common/qt/tools/panel_controls.h"
+
+#include <QDockWidget>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "common/qt/toolkit/list_widget.h"
+#include "common/qt/toolkit/spinbox.h"
+#include "common/qt/tools/ui_panel_controls.h"
+
+namespace {
+
+int scaled(int pixels)
+{
+    return DpiManager::GetInstance().GetScaledPixels(pixels, 72);
+}
+
+bool is_spacer(QLayoutItem const* item)
+{
+    return item && const_cast<QLayoutItem*>(item)->spacerItem();
+}
+
+QLayoutItem* last_item(QLayout* layout)
+{
+    return layout->count() > 0 ? layout->itemAt(layout->count() - 1) : nullptr;
+}
+
+void remove_item(QLayout* layout, int index)
+{
+    delete layout->takeAt(index);
+}
+
+void remove_trailing_spacer(QBoxLayout* layout)
+{
+    if (is_spacer(last_item(layout)))
+        remove_item(layout, layout->count() - 1);
+}
+
+void add_trailing_stretch(QBoxLayout* layout)
+{
+    if (!is_spacer(last_item(layout)))
+        layout->addStretch();
+}
+
+// Every box layout below the given one, depth first.
+void collect_boxes(QLayout* layout, std::vector<QBoxLayout*>& boxes)
+{
+    for (int i = 0; i < layout->count(); ++i)
+        if (QLayout* const child = layout->itemAt(i)->layout()) {
+            if (auto* const box = qobject_cast<QBoxLayout*>(child))
+                boxes.push_back(box);
+            collect_boxes(child, boxes);
+        }
+}
+
+} // namespace
+
+bool PanelControls::UpdateLayoutOrientation(bool force, ToolId::Enum tool)
+{
+    int const w = width(), h = height();
+    if (w < 1 || h < 1)
+        return false;
+    LayoutOrientation::Enum const o = scaled(158) > w   ? LayoutOrientation::VERTICAL
+                                      : scaled(500) > w ? LayoutOrientation::TWO_ROWS
+                                                        : LayoutOrientation::HORIZONTAL;
+    if (o == mLayoutOrientation && !force)
+        return false;
+    mLayoutOrientation = o;
+    if (tool == ToolId::NONE)
+        tool = mCurrentTool;
+    if (tool == ToolId::PICK_COLOR)
+        LayoutFramePickColor();
+    else if (tool == ToolId::TRANSFORM)
+        LayoutFrameTransform();
+    else
+        LayoutBrushFrame(tool);
+    UpdateMinimumSize(IsFloating(), tool);
+    return true;
+}
+
+void PanelControls::UpdateMinimumSize(bool floating, ToolId::Enum tool)
+{
+    UpdateMinimumWidth(floating);
+    UpdateMinimumHeight(tool);
+}
+
+void PanelControls::UpdateMinimumWidth(bool floating)
+{
+    double const factor = floating || !mDockedTopOrBottom ? 0.9305556 : 6.9444447;
+    double const width = std::round(double(DpiManager::GetInstance().GetCurrentDpi()) * factor);
+    setMinimumWidth(std::max(1, int(width)));
+}
+
+void PanelControls::UpdateMinimumHeight(ToolId::Enum tool)
+{
+    if (height() == 0)
+        return;
+    if (tool == ToolId::NONE)
+        tool = mCurrentTool;
+    int base = 0;
+    if (mLayoutOrientation == LayoutOrientation::HORIZONTAL) {
+        base = scaled(67);
+    } else {
+        auto const& table =
+            mLayoutOrientation == LayoutOrientation::TWO_ROWS ? mMinimumHeightsTwoRows : mMinimumHeightsVertical;
+        auto const found = table.find(tool);
+        base = found == table.end() ? 0 : scaled(found->second);
+    }
+    if (mpUi->labelVersion->isVisible())
+        base += scaled(18);
+    setMinimumHeight(base);
+}
+
+void PanelControls::SetLabelWidths(QWidget* frame, int n)
+{
+    for (QLabel* const label : frame->findChildren<QLabel*>()) {
+        label->setMinimumWidth(scaled(n));
+        label->setMaximumWidth(mLayoutOrientation == LayoutOrientation::VERTICAL ? 16777215 : scaled(n));
+    }
+}
+
+void PanelControls::LayoutBrushFrame(ToolId::Enum tool)
+{
+    QWidget* const frame = GetFrame(tool);
+    auto* const layout = frame ? qobject_cast<QBoxLayout*>(frame->layout()) : nullptr;
+    if (!layout)
+        return;
+    bool const vertical = mLayoutOrientation == LayoutOrientation::VERTICAL;
+    bool const horizontal = mLayoutOrientation == LayoutOrientation::HORIZONTAL;
+    bool const stacked = !horizontal;
+    layout->setDirection(horizontal ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+
+    std::vector<QBoxLayout*> boxes;
+    collect_boxes(layout, boxes);
+    for (QBoxLayout* const box : boxes) {
+        if (!qobject_cast<QHBoxLayout*>(box))
+            continue;
+        if (box->objectName() == "hlayoutButtons1" || box->objectName() == "hlayoutButtons2") {
+            box->setDirection(QBoxLayout::LeftToRight);
+            if (vertical)
+                add_trailing_stretch(box);
+            else
+                remove_trailing_spacer(box);
+        } else {
+            box->setDirection(vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+        }
+    }
+
+    for (Spinbox* const spinbox : frame->findChildren<Spinbox*>()) {
+        if (vertical) {
+            spinbox->SetHorizontalPolicyMinimumExpanding();
+            spinbox->SetValueBarVisible(true);
+        } else {
+            spinbox->SetHorizontalPolicyFixed();
+            spinbox->SetValueBarVisible(false);
+        }
+    }
+    for (QSlider* const slider : frame->findChildren<QSlider*>("sliderParameter")) {
+        slider->setVisible(!vertical);
+        slider->setMaximumWidth(horizontal ? scaled(120) : 16777215);
+    }
+
+    // The sections: the frame layout's column layouts, the texture list's
+    // own left out.
+    QListWidget* const list = GetTextureList(tool);
+    std::vector<QBoxLayout*> sections;
+    for (int i = 0; i < layout->count(); ++i) {
+        auto* const box = qobject_cast<QVBoxLayout*>(layout->itemAt(i)->layout());
+        if (!box || (list && box->indexOf(list) >= 0))
+            continue;
+        sections.push_back(box);
+    }
+    if (!sections.empty()) {
+        QBoxLayout* const a = sections[0];
+        if (stacked)
+            remove_trailing_spacer(a);
+        else
+            add_trailing_stretch(a);
+        if (is_spacer(a->itemAt(0)))
+            remove_item(a, 0);
+        a->insertSpacing(0, vertical ? 11 : 8);
+    }
+    if (sections.size() > 1 && sections[1]->objectName() != "vlayoutButtons") {
+        QBoxLayout* const b = sections[1];
+        if (stacked) {
+            if (is_spacer(b->itemAt(0)))
+                remove_item(b, 0);
+            remove_trailing_spacer(b);
+        } else {
+            if (!is_spacer(b->itemAt(0)))
+                b->insertSpacing(0, 8);
+            add_trailing_stretch(b);
+        }
+    }
+    for (QBoxLayout* const section : sections) {
+        if (section->objectName() != "vlayoutButtons")
+            continue;
+        section->setDirection(mLayoutOrientation == LayoutOrientation::TWO_ROWS ? QBoxLayout::LeftToRight
+                                                                                : QBoxLayout::TopToBottom);
+        if (vertical)
+            remove_trailing_spacer(section);
+        else
+            add_trailing_stretch(section);
+    }
+    if (sections.size() > 1) {
+        if (stacked && is_spacer(layout->itemAt(1)))
+            remove_item(layout, 1);
+        else if (!stacked && !is_spacer(layout->itemAt(1)))
+            layout->insertSpacing(1, 8);
+    }
+    if (list && is_spacer(last_item(layout)))
+        remove_item(layout, layout->count() - 1);
+    else if (!list && !is_spacer(last_item(layout)))
+        layout->addStretch();
+
+    SetLabelWidths(frame, 60);
+    UpdateTextureListWrapping();
+}
+
+void PanelControls::UpdateTextureListWrapping()
+{
+    auto* const list = qobject_cast<ListWidget*>(GetTextureList(mCurrentTool));
+    if (!list)
+        return;
+    bool const wrap = mLayoutOrientation != LayoutOrientation::HORIZONTAL || list->height() - 1 >= scaled(67);
+    list->setWrapping(wrap);
+    list->SetWrapping(wrap);
+}

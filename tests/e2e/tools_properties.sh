@@ -1,0 +1,186 @@
+#!/usr/bin/env bash
+# Drives the Tools and Properties panels of the real program from outside on
+# a virtual display: each of the fifteen tool buttons checks its tool and
+# shows its frame; the Tools dock at about 190, 300 and 430 pixels wide
+# stacks its buttons in a column, keeps two rows, then lays one row; a Size
+# doubled in Properties makes the next stroke wider in the saved canvas.png;
+# Reset to Default puts the Size back; a click on a texture tile chooses it;
+# quitting stores the tool and the tile in the settings.
+#
+# Usage: tools_properties.sh PROGRAM [WORK_DIR]
+# Needs Xvfb, xdotool, ImageMagick and unzip.
+set -euo pipefail
+
+SCREEN_SIZE=1600x1000x24
+TIME_LIMIT=200
+
+SCRIPT=$(readlink -f "$0")
+if [ $# -lt 1 ]; then
+  echo "usage: $0 PROGRAM [WORK_DIR]" >&2
+  exit 2
+fi
+E2E_TOOLS=unzip
+# shellcheck source=e2e_helpers.sh
+source "$(dirname "$SCRIPT")/e2e_helpers.sh"
+e2e_begin "$1" "${2:-}"
+
+# Places of the Properties panel at a fresh start, from the window's corner:
+# its title bar's menu button, the Size box of the paint media's frames and
+# the first row of texture tiles below the rows of the watercolour frame.
+MENU_X=185 MENU_Y=203
+SIZE_X=182 SIZE_Y=239
+# The fifth tile (the user's picture) starts the second row of three.
+TILE_X=76 TILE_Y=432
+
+# The Tools panel's buttons, and the title of Properties.
+TOOLS_REGION() { echo "200x130+$((WIN_X + 2))+$((WIN_Y + 50))"; }
+TITLE_REGION() { echo "120x18+$((WIN_X + 30))+$((WIN_Y + 194))"; }
+
+step "starting the program with a fresh home"
+start_program first.log "| VelloraArtwork.vel |"
+
+step "a picture of the user's among the brush textures"
+BRUSHES=$(dirname "$(find "$HOME" -name brush_texture_01.png -path "*Brushes*" | head -n 1)")
+[ -d "$BRUSHES" ] || fail "no Brushes folder in the fresh home"
+convert -size 96x96 pattern:checkerboard "$BRUSHES/zz_user_grain.png" || fail "could not make a picture"
+
+step "each tool button checks its tool and shows its frame"
+numbered_shot "before tools"
+LAST_SHOT=$SHOT
+for name in Acrylic Pastel Pencil "Ink Pen" Marker Airbrush Eraser Blend Smudge Water Dry Blow "Pick Color" Transform Watercolor; do
+  before=$LAST_SHOT
+  select_tool "$name"
+  # The title of Properties names the tool: the title bar changes with it
+  # (Pick Color and Transform have frames of their own).
+  count_differing "$before" "$(TITLE_REGION)" "$SHOT" "$(TITLE_REGION)"
+  ((DIFF >= 20)) || fail "the Properties title stayed the same after picking $name"
+  if [ "$name" = Transform ]; then
+    # The layer's transform box opened on the canvas: closed unchanged.
+    press_keys "$MAIN" Escape
+    sleep 0.5
+  fi
+done
+log "all fifteen buttons checked their tools"
+
+step "a texture tile chosen in Properties"
+numbered_shot "tiles before"
+tiles_before=$SHOT
+TILE="46x46+$((WIN_X + TILE_X - 23))+$((WIN_Y + TILE_Y - 23))"
+x mousemove $((WIN_X + TILE_X)) $((WIN_Y + TILE_Y)) sleep 0.1 click 1 || fail "could not click the tile"
+rest_pointer
+numbered_shot "tile chosen"
+count_differing "$tiles_before" "$TILE" "$SHOT" "$TILE"
+((DIFF >= 30)) || fail "the fifth tile did not show chosen ($DIFF pixels changed)"
+LAST_SHOT=$SHOT
+
+step "a stroke, the Size doubled, a second stroke, Reset to Default"
+select_tool Pastel
+numbered_shot "size before"
+size_before=$SHOT
+SIZE_BOX="34x18+$((WIN_X + SIZE_X - 17))+$((WIN_Y + SIZE_Y - 9))"
+stroke "Pastel at its size" 150 300 850 300
+wait_until_still "$WORK/still1.png" 30
+x mousemove $((WIN_X + SIZE_X)) $((WIN_Y + SIZE_Y)) sleep 0.1 click 1 || fail "could not click the Size box"
+sleep 0.2
+x key --clearmodifiers ctrl+a
+# The pastel's size shows as 30.
+x type --delay 20 "60"
+x key Return
+rest_pointer
+numbered_shot "size doubled"
+count_differing "$size_before" "$SIZE_BOX" "$SHOT" "$SIZE_BOX"
+((DIFF >= 10)) || fail "the Size box does not show the new size"
+LAST_SHOT=$SHOT
+stroke "Pastel at twice its size" 150 700 850 700
+wait_until_still "$WORK/still2.png" 30
+
+step "saving with Ctrl+S through the Save-as dialog"
+ARTWORK="$WORK/sizes.vel"
+press_keys "$MAIN" ctrl+s
+deadline=$((SECONDS + 20))
+dialog=""
+while [ -z "$dialog" ]; do
+  ((SECONDS < deadline)) || fail "no Save-as dialog within 20 s of Ctrl+S (windows: $(window_titles))"
+  sleep 0.3
+  for id in $(program_windows | tail -n +2); do
+    [[ $(window_title "$id") == "Save as"* ]] && dialog=$id
+  done
+done
+press_keys "$dialog" ctrl+a
+x type --delay 5 "$ARTWORK" || fail "could not type the file name"
+press_keys "$dialog" Return
+deadline=$((SECONDS + 30))
+until [ -s "$ARTWORK" ] && [ "$(program_windows | wc -l)" -eq 1 ]; do
+  ((SECONDS < deadline)) || fail "the artwork was not written to $ARTWORK within 30 s"
+  sleep 0.3
+done
+close_popups
+
+step "the second stroke is wider in the saved canvas.png"
+unzip -p "$ARTWORK" canvas.png >"$WORK/canvas.png" || fail "no canvas.png in $ARTWORK"
+# The average number of painted rows per column across the middle of each
+# stroke (the canvas is 1280 x 900; the strokes run at 300/1000 and 700/1000).
+stroke_width() {
+  convert "$WORK/canvas.png" -crop "$1" +repage -colorspace HSL -channel G -separate +channel \
+    -threshold 25% -format "%[fx:mean*h]" info:
+}
+first=$(stroke_width 600x200+340+170)
+second=$(stroke_width 600x200+340+530)
+log "strokes $first and $second pixels wide"
+awk -v a="$first" -v b="$second" 'BEGIN { exit !(a >= 2 && b >= 1.5 * a) }' ||
+  fail "the stroke after the Size was doubled is not wider: $first then $second pixels"
+
+step "Reset to Default in the title bar's menu"
+x mousemove $((WIN_X + MENU_X)) $((WIN_Y + MENU_Y)) sleep 0.1 click 1 || fail "could not open the Properties menu"
+sleep 0.5
+x key Down
+x key Return
+rest_pointer
+numbered_shot "reset"
+count_differing "$size_before" "$SIZE_BOX" "$SHOT" "$SIZE_BOX"
+((DIFF <= 5)) || fail "the Size box does not show its first size after Reset to Default ($DIFF pixels off)"
+LAST_SHOT=$SHOT
+
+step "the Tools dock at about 190, 300 and 430 pixels wide"
+# The separator right of the left docks: dragged to give the panel a width.
+drag_separator() {
+  read_window_geometry "$MAIN" || fail "the main window is gone"
+  x mousemove $((WIN_X + SEPARATOR)) $((WIN_Y + 400)) sleep 0.1 mousedown 1 sleep 0.1 \
+    mousemove $((WIN_X + SEPARATOR + $1 / 2)) $((WIN_Y + 400)) sleep 0.1 \
+    mousemove $((WIN_X + $1 + SEPARATOR)) $((WIN_Y + 400)) sleep 0.1 mouseup 1 || fail "could not drag the separator"
+  SEPARATOR=$((SEPARATOR + $1))
+  x mousemove $((WIN_X + 600)) $((WIN_Y + 40))
+  sleep 0.5
+  numbered_shot "tools $2"
+}
+SEPARATOR=204
+numbered_shot "tools two rows"
+two_rows=$SHOT
+drag_separator -12 column
+column=$SHOT
+drag_separator 108 "two rows wider"
+wider=$SHOT
+drag_separator 130 row
+row=$SHOT
+REGION=$(TOOLS_REGION)
+count_differing "$two_rows" "$REGION" "$column" "$REGION"
+((DIFF >= 2000)) || fail "the Tools panel kept its two rows below 196 pixels ($DIFF pixels changed)"
+count_differing "$two_rows" "$REGION" "$wider" "$REGION" 3
+((DIFF <= 300)) || fail "the Tools panel changed its arrangement at about 300 pixels ($DIFF pixels changed)"
+count_differing "$wider" "$REGION" "$row" "$REGION"
+((DIFF >= 2000)) || fail "the Tools panel kept two rows at about 430 pixels ($DIFF pixels changed)"
+
+step "quitting stores the tool and the chosen tile"
+press_keys "$MAIN" ctrl+w
+# The artwork changed since it was saved? Not here: nothing painted since.
+wait_for_exit 30 "Ctrl+W"
+CONF=$(find "$XDG_CONFIG_HOME" -name Vellora.conf | head -n 1)
+[ -f "$CONF" ] || fail "no Vellora.conf after quitting"
+awk '/^\[/ { group = $0 } group == "[tools]" && /^selected_tool_id=11$/ { found = 1 } END { exit !found }' "$CONF" ||
+  fail "tools/selected_tool_id is not the pastel's 11 in $CONF: $(grep -n selected_tool_id "$CONF" || true)"
+grep -q "FRAME_AQUARELLE_PAINT_WATERCOLOR.*listBrushPresets=4" "$CONF" ||
+  fail "the watercolour frame's chosen tile is not stored: $(grep -n listBrushPresets "$CONF" | head -n 3 || true)"
+log "stored: $(grep -h selected_tool_id "$CONF"), the watercolour tile 4"
+
+log "PASS in $((SECONDS - START_SECONDS)) s"
+[ -z "$TEMPORARY_WORK" ] || rm -rf "$TEMPORARY_WORK"
