@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -274,4 +277,29 @@ TEST(ActionConvertLayerToBitmap, ItsTypeAndNoLayerOfItsOwn)
     EXPECT_EQ(action.mType, 18);
     EXPECT_EQ(action.WorksOnLayerWithId(), -1);
     EXPECT_TRUE(action.IsValid());
+}
+
+// The step the last Redo handed to another thread outlived the stack's
+// clearing when the painter went, and freed its layer through the layer
+// manager that was already gone.
+TEST(LayerActions, APainterGoingWithARedoneDeleteOnItsStackFreesTheLayerWhileTheManagerIsThere)
+{
+    auto freed = std::make_shared<int>(0);
+    {
+        StackRig rig(3);
+        StackRig::CountFreed({rig.Manager()->GetLayerAt(1)}, freed);
+        rig.Model()->RemoveLayersAtPos({1}, LayersModel::RemoveLayerReason::USER_DELETE);
+        ASSERT_EQ(rig.Undo()->GetCount(), 1);
+        rig.mPainter.Undo();
+        ASSERT_EQ(rig.Manager()->GetLayersCount(), 3);
+        QThread other;
+        other.start();
+        run_on_thread(&other, [&] { rig.Undo()->Redo(); });
+        other.quit();
+        other.wait();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(rig.Manager()->GetLayersCount(), 2);
+        EXPECT_EQ(*freed, 0);
+    }
+    EXPECT_EQ(*freed, 1);
 }
