@@ -14,6 +14,7 @@
 #include "common/painter/layers_model/layers_model.h"
 #include "common/painter/layers_model/layers_selection_model.h"
 #include "common/painter/painter_qt_interface.h"
+#include "common/qt/layers/panel_layers_icons.h"
 #include "common/qt/layers/ui_panel_layers.h"
 #include "common/qt/toolkit/keyboard_action.h"
 #include "common/qt/toolkit/keyboard_action_manager.h"
@@ -74,6 +75,7 @@ PanelLayers::PanelLayers(QWidget* parent)
     : QWidget(parent)
     , mpUi(new Ui_PanelLayers)
 {
+    register_panel_layers_icons();
     mpUi->setupUi(this);
     mpLayersView = mpUi->tableView;
 

@@ -5,6 +5,7 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 
+#include <atomic>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -179,6 +180,23 @@ TEST(LayersPanelForm, HiddenControlsTheDockSizeAndTheSharedIcons)
     EXPECT_EQ(ui->buttonNew->toolTip(), "Add Layer");
     EXPECT_TRUE(ui->buttonNew->text().isEmpty());
     EXPECT_EQ(ui->buttonBgLayer->size(), QSize(38, 28));
+
+    // Every shown button has its picture; the blend-down button shares the
+    // merge button's, the background box the canvas box's eyes.
+    for (QPushButton* button : {ui->buttonShowWet, ui->buttonPlaySimulation, ui->buttonWetAll, ui->buttonDryAll,
+                                ui->buttonFastDry, ui->buttonLock, ui->checkboxBgLayer,
+                                static_cast<QPushButton*>(ui->buttonClean), static_cast<QPushButton*>(ui->buttonNew),
+                                static_cast<QPushButton*>(ui->buttonDuplicate),
+                                static_cast<QPushButton*>(ui->buttonCollapse), static_cast<QPushButton*>(ui->buttonDelete)})
+        EXPECT_FALSE(button->icon().pixmap(24, 24).isNull()) << button->objectName().toStdString();
+    auto picture = [](QPushButton* button, QIcon::State state) {
+        return button->icon().pixmap(QSize(24, 24), QIcon::Normal, state).toImage();
+    };
+    EXPECT_EQ(picture(ui->buttonBlendToLayerBelow, QIcon::Off), picture(ui->buttonCollapse, QIcon::Off));
+    for (QIcon::State state : {QIcon::Off, QIcon::On})
+        EXPECT_EQ(picture(ui->checkboxBgColor, state), picture(ui->checkboxBgLayer, state));
+    EXPECT_NE(picture(ui->checkboxBgLayer, QIcon::Off), picture(ui->checkboxBgLayer, QIcon::On));
+    EXPECT_NE(picture(ui->buttonPlaySimulation, QIcon::Off), picture(ui->buttonPlaySimulation, QIcon::On));
 
     DockWidgetLayers dock("DockLayers", "Layers");
     EXPECT_EQ(dock.GetMinimumDockSize(), QSize(200, 400));
@@ -431,12 +449,15 @@ TEST(LayersPanel, APauseChangedOnThePainterThreadReachesTheButtonOnItsOwnThread)
 {
     LayersPanelRig rig(1, true);
     ParameterBool* const paused = rig.painter->GetFluid()->GetFluidParameters()->GetBool(FluidParameterIds::mPaused);
+    std::atomic<QThread*> where{nullptr};
+    QObject::connect(rig.ui->buttonPlaySimulation, &QPushButton::toggled, rig.ui->buttonPlaySimulation,
+                     [&where](bool) { where = QThread::currentThread(); }, Qt::DirectConnection);
     rig.canvas->Run([&] {
         paused->mValue = true;
         paused->OnChange();
     });
-    EXPECT_FALSE(rig.ui->buttonPlaySimulation->isChecked()) << "set before this thread ran anything";
     EXPECT_TRUE(process_events_until([&] { return rig.ui->buttonPlaySimulation->isChecked(); }));
+    EXPECT_EQ(where.load(), QApplication::instance()->thread());
 }
 
 // The painter thread read the canvas box's check when its step ran, from a
