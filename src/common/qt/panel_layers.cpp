@@ -193,13 +193,30 @@ void PanelLayers::PainterInitializationFinished()
     mpLayersView->PainterInitializationFinished();
 
     QPointer<PanelLayers> self(this);
-    layers->AddCurrentIndexChangedCallback(thread(), [self, layers](int position) {
-        if (self && position == layers->GetCurrentLayerIndex())
+    layers->AddCurrentIndexChangedCallback(thread(), [self](int position) {
+        LayerManager* const manager = self && self->mpPainter ? self->mpPainter->GetLayerManager() : nullptr;
+        if (manager && position == manager->GetCurrentLayerIndex())
             self->mpLayersView->SelectLayerByPos(position, false);
     }, true);
-    layers->AddCurrentLayerParameterChangedCallback(thread(), [self](int layerId, Parameter* parameter) {
-        if (self)
-            self->OnCurrentLayerParameterChanged(layerId, parameter);
+    // The value is read where it changes: by the time a posted call ran, the
+    // layer and its parameter could be gone.
+    layers->AddCurrentLayerParameterChangedCallback(CALLBACKS_ANY_THREAD, [self](int layerId, Parameter* parameter) {
+        if (!parameter)
+            return;
+        int const id = parameter->mId;
+        double value = 0.0;
+        if (auto* const flag = dynamic_cast<ParameterBool*>(parameter))
+            value = flag->mValue ? 1.0 : 0.0;
+        else if (auto* const choice = dynamic_cast<ParameterEnum*>(parameter))
+            value = choice->mValue;
+        else if (auto* const number = dynamic_cast<ParameterFloat*>(parameter))
+            value = number->GetInputValue();
+        else
+            return;
+        exec_in_gui_thread([self, layerId, id, value] {
+            if (self)
+                self->OnCurrentLayerParameterChanged(layerId, id, value);
+        }, "");
     }, true);
     RegisterFluidListeners();
 
@@ -220,28 +237,28 @@ void PanelLayers::ArtworkInitializationFinished()
         mpLayersModel->ArtworkInitializationFinished();
 }
 
-void PanelLayers::OnCurrentLayerParameterChanged(int layerId, Parameter* parameter)
+void PanelLayers::OnCurrentLayerParameterChanged(int layerId, int parameterId, double value)
 {
     LayerManager* const layers = mpPainter ? mpPainter->GetLayerManager() : nullptr;
-    if (!layers || !parameter || layerId != layers->GetCurrentLayerId())
+    if (!layers || layerId != layers->GetCurrentLayerId())
         return;
     std::vector<int> const rows = mpLayersView->GetSelectedRows();
     if (rows.size() != 1 || layers->GetLayerIdAt(rows[0]) != layerId)
         return;
-    switch (parameter->mId) {
+    switch (parameterId) {
     case LayerParameterIds::LOCKED:
-        mpUi->buttonLock->setChecked(static_cast<ParameterBool*>(parameter)->mValue);
+        mpUi->buttonLock->setChecked(value != 0.0);
         break;
     case LayerParameterIds::BLENDING_MODE: {
-        int const row = ComboRowOfMode(static_cast<ParameterEnum*>(parameter)->mValue);
+        int const row = ComboRowOfMode(int(value));
         if (row >= 0)
             mpUi->comboboxBlending->setCurrentIndex(row);
         break;
     }
     case LayerParameterIds::OPACITY: {
-        int const value = int(std::lround(static_cast<ParameterFloat*>(parameter)->GetInputValue()));
-        mpUi->sliderOpacity->setValue(value);
-        mpUi->spinboxOpacity->setValue(value);
+        int const percent = int(std::lround(value));
+        mpUi->sliderOpacity->setValue(percent);
+        mpUi->spinboxOpacity->setValue(percent);
         break;
     }
     default:

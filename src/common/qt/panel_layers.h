@@ -125,7 +125,8 @@ private slots:
 private:
     void AddBlendModeItem(int mode);
     void AddTitlebarAction();
-    void OnCurrentLayerParameterChanged(int layerId, Parameter* parameter);
+    // The value as a number: a flag 0 or 1, a mode, an opacity in percent.
+    void OnCurrentLayerParameterChanged(int layerId, int parameterId, double value);
     void RegisterFluidListeners();
     // Sets the parameter of every selected bitmap layer through set, each
     // change an undo step of one group.

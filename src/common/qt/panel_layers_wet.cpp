@@ -39,44 +39,53 @@ void PanelLayers::RegisterFluidListeners()
         return;
     QPointer<PanelLayers> self(this);
     PainterQtInterface* const painter = mpPainter;
+    // Each listener reads the value where it changes and brings a copy to
+    // the panel's thread: the widgets belong to it, and the parameter may be
+    // gone by the time a posted call runs.
+    auto flag_listener = [self](std::function<void(PanelLayers*, bool)> const& show) {
+        return [self, show](Parameter* p) {
+            bool const value = static_cast<ParameterBool*>(p)->mValue;
+            exec_in_gui_thread([self, show, value] {
+                if (self)
+                    show(self, value);
+            }, "");
+        };
+    };
 
     ParameterBool* const paperVisible = fluid->GetBool(FluidParameterIds::mPaperVisible);
-    paperVisible->mOnChangeCallbacks.Add("", thread(), [self](Parameter* p) {
-        if (self)
-            self->mpUi->checkboxBgLayer->setChecked(static_cast<ParameterBool*>(p)->mValue);
-    }, true, static_cast<Parameter*>(paperVisible));
+    paperVisible->mOnChangeCallbacks.Add("", CALLBACKS_ANY_THREAD, flag_listener([](PanelLayers* panel, bool value) {
+        panel->mpUi->checkboxBgLayer->setChecked(value);
+    }), true, static_cast<Parameter*>(paperVisible));
 
     ParameterBool* const showWater = fluid->GetBool(FluidParameterIds::showWater);
-    showWater->mOnChangeCallbacks.Add("", thread(), [self, painter](Parameter* p) {
-        if (!self)
-            return;
-        auto* const flag = static_cast<ParameterBool*>(p);
-        self->mpUi->buttonShowWet->setChecked(flag->mValue);
-        painter->Exec([painter, flag] {
+    showWater->mOnChangeCallbacks.Add("", CALLBACKS_ANY_THREAD, flag_listener([painter](PanelLayers* panel, bool value) {
+        panel->mpUi->buttonShowWet->setChecked(value);
+        painter->Exec([painter, value] {
             LayerManager* const layers = painter->GetLayerManager();
             if (Layer* const layer = layers ? layers->GetCurrentLayer() : nullptr)
-                layer->mShowWater = flag->mValue;
+                layer->mShowWater = value;
             FluidInterface* const fluid = painter->GetFluid();
             if (FluidEngine* const engine = fluid ? fluid->GetEngine() : nullptr)
                 engine->UpdateAll();
         }, "");
-    }, true, static_cast<Parameter*>(showWater));
+    }), true, static_cast<Parameter*>(showWater));
 
     auto const repaintPaper = [self](Parameter*) {
-        if (self)
-            self->UpdatePaperButton();
+        exec_in_gui_thread([self] {
+            if (self)
+                self->UpdatePaperButton();
+        }, "");
     };
     Parameter* const file = fluid->GetString(FluidParameterIds::mPaperFilename);
-    file->mOnChangeCallbacks.Add("", thread(), repaintPaper, true, file);
+    file->mOnChangeCallbacks.Add("", CALLBACKS_ANY_THREAD, repaintPaper, true, file);
     Parameter* const color = fluid->GetColor(FluidParameterIds::mPaperColor);
-    color->mOnChangeCallbacks.Add("", thread(), repaintPaper, true, color);
+    color->mOnChangeCallbacks.Add("", CALLBACKS_ANY_THREAD, repaintPaper, true, color);
 
     // Changed from any thread; the button belongs to this one.
     ParameterBool* const paused = fluid->GetBool(FluidParameterIds::mPaused);
-    paused->mOnChangeCallbacks.Add("", thread(), [self](Parameter* p) {
-        if (self)
-            self->mpUi->buttonPlaySimulation->setChecked(static_cast<ParameterBool*>(p)->mValue);
-    }, true, static_cast<Parameter*>(paused));
+    paused->mOnChangeCallbacks.Add("", CALLBACKS_ANY_THREAD, flag_listener([](PanelLayers* panel, bool value) {
+        panel->mpUi->buttonPlaySimulation->setChecked(value);
+    }), true, static_cast<Parameter*>(paused));
 }
 
 void PanelLayers::on_buttonShowWet_clicked()
