@@ -578,6 +578,40 @@ QImage layer_list_lock(bool locked)
     return image;
 }
 
+// The layers panel's buttons: light glyphs on transparent, drawn at twice
+// the size they are shown at, 48 pixels for the 24 and 28 pixel buttons.
+QImage panel_glyph(std::function<void(QPainter&)> const& draw)
+{
+    QImage image(48, 48, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(QColor(215, 215, 215), 3.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    draw(painter);
+    return image;
+}
+
+QPainterPath water_drop(double cx, double top, double radius)
+{
+    QPainterPath drop;
+    drop.moveTo(cx, top);
+    drop.cubicTo(cx + radius * 0.4, top + radius * 1.2, cx + radius * 1.2, top + radius * 1.6, cx + radius, top + radius * 2.4);
+    drop.arcTo(QRectF(cx - radius, top + radius * 1.4, 2 * radius, 2 * radius), 0, -180);
+    drop.cubicTo(cx - radius * 1.2, top + radius * 1.6, cx - radius * 0.4, top + radius * 1.2, cx, top);
+    return drop;
+}
+
+void sun(QPainter& p, QPointF centre, double radius)
+{
+    p.drawEllipse(centre, radius, radius);
+    for (int i = 0; i < 8; ++i) {
+        double const a = i * 3.14159265358979 / 4;
+        p.drawLine(QPointF(centre.x() + std::cos(a) * (radius + 4), centre.y() + std::sin(a) * (radius + 4)),
+                   QPointF(centre.x() + std::cos(a) * (radius + 9), centre.y() + std::sin(a) * (radius + 9)));
+    }
+}
+
 // The canvas's confirmation signs: a round light badge with a dark symbol,
 // 160 pixels, scaled down to the interface size when shown.
 QImage sign(std::function<void(QPainter&)> const& symbol)
@@ -1045,5 +1079,59 @@ int main(int argc, char** argv)
         ok = save_png(icon.second, root.filePath(QString("icons/final/%1.png").arg(icon.first))) && ok;
     for (auto const& icon : tools_panel_images())
         ok = save_png(icon.second, root.filePath(QString("icons/final/%1.png").arg(icon.first))) && ok;
+
+    std::pair<char const*, QImage> const panelIcons[] = {
+        {"layer-add-2", panel_glyph([](QPainter& p) {
+             p.drawLine(QPointF(24, 11), QPointF(24, 37));
+             p.drawLine(QPointF(11, 24), QPointF(37, 24));
+         })},
+        {"layer-duplicate-5", panel_glyph([](QPainter& p) {
+             p.drawRoundedRect(QRectF(9, 9, 20, 20), 2, 2);
+             p.drawRoundedRect(QRectF(19, 19, 20, 20), 2, 2);
+         })},
+        {"layer-collapse-2", panel_glyph([](QPainter& p) {
+             p.drawLine(QPointF(10, 10), QPointF(38, 10));
+             p.drawLine(QPointF(24, 15), QPointF(24, 31));
+             p.drawLine(QPointF(17, 25), QPointF(24, 32));
+             p.drawLine(QPointF(31, 25), QPointF(24, 32));
+             p.drawLine(QPointF(10, 38), QPointF(38, 38));
+         })},
+        {"layer-remove-2", panel_glyph([](QPainter& p) { p.drawLine(QPointF(11, 24), QPointF(37, 24)); })},
+        {"layer-clean", panel_glyph([](QPainter& p) {
+             p.drawRoundedRect(QRectF(9, 9, 30, 30), 3, 3);
+             p.drawLine(QPointF(17, 17), QPointF(31, 31));
+             p.drawLine(QPointF(31, 17), QPointF(17, 31));
+         })},
+        {"layer-import", panel_glyph([](QPainter& p) {
+             p.drawLine(QPointF(24, 8), QPointF(24, 28));
+             p.drawLine(QPointF(16, 20), QPointF(24, 28));
+             p.drawLine(QPointF(32, 20), QPointF(24, 28));
+             p.drawPolyline(QPolygonF({QPointF(9, 28), QPointF(9, 39), QPointF(39, 39), QPointF(39, 28)}));
+         })},
+        {"vel-tools-show_wet-2", panel_glyph([](QPainter& p) { p.drawPath(water_drop(24, 7, 10)); })},
+        {"vel-tools-wet-canvas", panel_glyph([](QPainter& p) {
+             p.setBrush(QColor(215, 215, 215));
+             p.drawPath(water_drop(24, 7, 10));
+         })},
+        {"vel-tools-dry-canvas", panel_glyph([](QPainter& p) { sun(p, QPointF(24, 24), 8); })},
+        {"vel-tools-fast-dry", panel_glyph([](QPainter& p) {
+             sun(p, QPointF(20, 24), 6);
+             p.drawLine(QPointF(36, 12), QPointF(31, 24));
+             p.drawLine(QPointF(31, 24), QPointF(38, 24));
+             p.drawLine(QPointF(38, 24), QPointF(33, 37));
+         })},
+        {"timeline-play", panel_glyph([](QPainter& p) {
+             p.setBrush(QColor(215, 215, 215));
+             p.drawPolygon(QPolygonF({QPointF(16, 11), QPointF(36, 24), QPointF(16, 37)}));
+         })},
+        {"timeline-pause", panel_glyph([](QPainter& p) {
+             p.setBrush(QColor(215, 215, 215));
+             p.drawRect(QRectF(14, 11, 6, 26));
+             p.drawRect(QRectF(28, 11, 6, 26));
+         })},
+        {"layer-unlocked-small-B", layer_list_lock(false)},
+    };
+    for (auto const& icon : panelIcons)
+        ok = save_png(icon.second, root.filePath(QString("icons/final/hires/%1.png").arg(icon.first))) && ok;
     return ok ? 0 : 1;
 }

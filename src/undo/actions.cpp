@@ -222,6 +222,18 @@ void Actions::Clear()
         DeleteAction(std::move(action));
 }
 
+void Actions::ClearAll()
+{
+    Clear();
+    std::unique_ptr<Action> retired;
+    {
+        QMutexLocker lock(&mMutex);
+        retired = std::move(mpRetired);
+        mpPinned = nullptr;
+        mpPinnedBy = nullptr;
+    }
+}
+
 void Actions::CreateNewActions(bool enable)
 {
     QMutexLocker lock(&mMutex);

@@ -60,6 +60,9 @@ public:
 
     // Deletes every action; the recording counter and the callbacks stay.
     void Clear();
+    // Clear, and the action last handed out by Undo or Redo too: for an
+    // owner whose threads have all finished with the stack.
+    void ClearAll();
 
     // false switches recording off, true back on; calls nest, and surplus
     // true calls leave recording on.

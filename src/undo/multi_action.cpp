@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
+
 #include "undo/action_change_parameter.h"
 
 namespace {
@@ -90,13 +92,21 @@ bool MultiAction::IsMergableWith(Action* other)
 
 bool MultiAction::IsValid() const
 {
-    if (mActions.empty())
-        return false;
+    // One child that changed something is a change worth undoing; an
+    // unchanged child beside it (a layer already at the new value) must not
+    // make the others' changes go unrecorded.
     for (auto const& action : mActions) {
-        if (!action->IsValid())
-            return false;
+        if (action->IsValid())
+            return true;
     }
-    return true;
+    return false;
+}
+
+void MultiAction::RemoveInvalidActions()
+{
+    mActions.erase(std::remove_if(mActions.begin(), mActions.end(),
+                                  [](std::unique_ptr<Action> const& action) { return !action->IsValid(); }),
+                   mActions.end());
 }
 
 void MultiAction::AddAction(std::unique_ptr<Action> action)

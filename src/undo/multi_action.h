@@ -27,11 +27,14 @@ public:
     // A valid group of as many children, each accepted by the child at the
     // same place.
     bool IsMergableWith(Action* other) override;
-    // Not valid without children, nor when any child is not valid.
+    // Valid when at least one child is.
     bool IsValid() const override;
 
     // Appends a child; the group owns it from then on.
     void AddAction(std::unique_ptr<Action> action);
+    // Drops the children that record no change, for a group whose children
+    // are all finished.
+    void RemoveInvalidActions();
 
     std::vector<std::unique_ptr<Action>> const& GetActions() const { return mActions; }
 

@@ -176,14 +176,15 @@ TEST(ActionChangeParameterHandler, SeveralParametersMakeOneGroup)
     ASSERT_NE(single, nullptr);
     EXPECT_EQ(single->GetActions().size(), 1u);
 
-    // One of the listed parameters unchanged: the group is not valid.
+    // One of the listed parameters unchanged: the change of the other is
+    // still a step (it used to be dropped with the whole group).
     handler.UpdateParameter(a.get());
     set_value(b.get(), std::string("name"));
-    EXPECT_FALSE(handler.AddActions({a.get(), b.get()}, false));
-    EXPECT_EQ(painter.mActions.GetCount(), 1);
+    EXPECT_TRUE(handler.AddActions({a.get(), b.get()}, false));
+    EXPECT_EQ(painter.mActions.GetCount(), 2);
 
-    // Both changed: one step that undoes both; left open, the next group of
-    // the same parameters merges into it.
+    // Left open, the next groups of the same parameters merge into it: one
+    // step that undoes both.
     set_value(a.get(), 1);
     EXPECT_TRUE(handler.AddActions({a.get(), b.get()}, false));
     set_value(a.get(), 0);

@@ -22,7 +22,7 @@ std::unique_ptr<MultiAction> group_of(ActionLog* log, std::vector<int*> const& t
     return group;
 }
 
-TEST(MultiAction, ValidOnlyWithChildrenThatAreAllValid)
+TEST(MultiAction, ValidWithoutChildrenNeverAndWithAnyChangedChild)
 {
     ActionLog log;
     int a = 0;
@@ -30,17 +30,42 @@ TEST(MultiAction, ValidOnlyWithChildrenThatAreAllValid)
     EXPECT_FALSE(MultiAction(ActionType::MULTIACTION).IsValid());
     EXPECT_FALSE(ActionChangeParameters().IsValid());
     EXPECT_TRUE(group_of(&log, {&a, &b}, 0, 1)->IsValid());
-
-    // One unchanged child makes the whole group invalid, even though the
-    // other changed something.
-    auto mixed = group_of(&log, {&a}, 0, 1);
-    mixed->AddAction(std::make_unique<ValueAction>(&log, 5, &b, 3, 3));
-    EXPECT_FALSE(mixed->IsValid());
+    EXPECT_FALSE(group_of(&log, {&a, &b}, 1, 1)->IsValid());
 
     Actions actions;
     EXPECT_FALSE(actions.Add(new ActionChangeParameters));
-    EXPECT_FALSE(actions.Add(mixed.release()));
+    EXPECT_FALSE(actions.Add(group_of(&log, {&a, &b}, 1, 1).release()));
     EXPECT_EQ(actions.GetCount(), 0);
+}
+
+// A change of several layers, one of them already at the new value, used to
+// be dropped whole, so the change of the others could not be undone.
+TEST(MultiAction, AGroupWithOneUnchangedChildIsStillRecordedAndUndoesTheOthers)
+{
+    ActionLog log;
+    int a = 1;
+    int b = 3;
+    auto mixed = group_of(&log, {&a}, 0, 1);
+    mixed->AddAction(std::make_unique<ValueAction>(&log, 5, &b, 3, 3));
+    EXPECT_TRUE(mixed->IsValid());
+
+    // The unchanged child can be dropped; what is left is still the change.
+    mixed->RemoveInvalidActions();
+    ASSERT_EQ(mixed->GetActions().size(), 1u);
+    EXPECT_TRUE(mixed->IsValid());
+
+    Actions actions;
+    actions.SetMemoryFigures([] { return 0; }, [] { return 0; });
+    EXPECT_TRUE(actions.Add(mixed.release()));
+    EXPECT_EQ(actions.GetCount(), 1);
+    actions.Undo();
+    EXPECT_EQ(a, 0);
+    EXPECT_EQ(b, 3);
+
+    auto none = group_of(&log, {&a, &b}, 2, 2);
+    none->RemoveInvalidActions();
+    EXPECT_TRUE(none->GetActions().empty());
+    EXPECT_FALSE(none->IsValid());
 }
 
 TEST(MultiAction, UndoAndRedoRunTheChildrenFirstToLast)

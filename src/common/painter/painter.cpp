@@ -83,7 +83,11 @@ Painter::~Painter()
     // and the undo stack: they go first, in reverse order of building.
     mpActionBrushStrokeBitmap.reset();
     mpFluidUndoRecorder.reset();
-    mpActions->Clear();
+    // The whole stack, with the action the last Undo or Redo handed out
+    // (Clear keeps that one for the thread that got it, gone by now): layer
+    // actions free the layers only they hold by asking the layer manager,
+    // which must still be there.
+    mpActions->ClearAll();
     mpLayerManager.reset();
     // The brush manager owns the engines the controller points at.
     if (mpFluid)

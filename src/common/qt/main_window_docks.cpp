@@ -14,6 +14,7 @@
 #include "common/qt/dock_widgets.h"
 #include "common/qt/panel_brushes.h"
 #include "common/qt/panel_gradients.h"
+#include "common/qt/dialog_paper_select.h"
 #include "common/qt/panel_layers.h"
 #include "common/qt/panel_navigator.h"
 #include "common/qt/toolkit/titlebar_widget.h"
@@ -110,6 +111,7 @@ void MainWindow::createDockWindows()
     t = SteadyClock::now();
     auto* const layers = new DockWidgetLayers("DockLayers", tr("Layers"), this, Qt::WindowFlags());
     mPanelLayers = new PanelLayers(layers);
+    mPanelLayers->SetPaperDialog(new DialogPaperSelect(this));
     place(layers, Qt::AllDockWidgetAreas, mPanelLayers, Qt::RightDockWidgetArea);
     PRINT_TIMING_LINE("t4", t);
 

@@ -19,6 +19,7 @@
 #include "debug/dbg.h"
 #include "fileformats/auto_saver.h"
 #include "fileformats/file_format_aquarelle.h"
+#include "common/painter/layers_model/layers_model.h"
 #include "main_window_rig.h"
 #include "message_capture.h"
 #include "parameters/painter_pause_guard.h"
@@ -286,7 +287,7 @@ TEST(MainWindowLifecycle, CoreInitialisationBindsTheWindowToThePainterAndRecords
     EXPECT_TRUE(painter->GetActions()->CanCreateNewActions()) << "recording is on again after the set-up";
     EXPECT_TRUE(window.GetCurrentFilename().isEmpty());
     EXPECT_EQ(AutoSaver::GetInstance().mpPainter, static_cast<PainterInterface*>(painter));
-    ASSERT_TRUE(process_events_until([&] { return window.GetPanelLayers()->GetRows().size() == 1; }))
+    ASSERT_TRUE(process_events_until([&] { return window.GetPanelLayers()->GetLayersModel() && window.GetPanelLayers()->GetLayersModel()->rowCount() == 1; }))
         << "the layers panel lists the painter's layer";
 
     // Every new undo step marks the artwork unsaved in both flags and in the title.

@@ -23,6 +23,7 @@
 #include "common/core/dpi_manager.h"
 #include "debug/dbg.h"
 #include "common/qt/toolkit/titlebar_widget.h"
+#include "common/qt/layers/ui_panel_layers.h"
 #include "main_window_rig.h"
 #include "message_capture.h"
 #include "settings/application_info.h"
@@ -545,5 +546,5 @@ TEST(MainWindow, PanelControlsGiveUpTabFocusSoTabStaysFreeForThePanels)
         }
     EXPECT_GT(controls, 15) << "the tool buttons, the colour button and the layer list are there";
     // A button keeps its click focus.
-    EXPECT_TRUE(rig.window->GetPanelLayers()->GetAddButton()->focusPolicy() & Qt::ClickFocus);
+    EXPECT_TRUE(rig.window->GetPanelLayers()->GetUi()->buttonNew->focusPolicy() & Qt::ClickFocus);
 }

@@ -2,8 +2,10 @@
 
 #include <QAbstractButton>
 #include <QDockWidget>
-#include <QMenu>
 #include <QListWidget>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
 #include <QPushButton>
 
 #include <atomic>
@@ -17,6 +19,9 @@
 #include "common/painter/layers/layer_manager.h"
 #include "common/qt/panel_brushes.h"
 #include "common/qt/panel_gradients.h"
+#include "common/painter/layers_model/layers_model.h"
+#include "common/qt/layers/layers_view.h"
+#include "common/qt/layers/ui_panel_layers.h"
 #include "common/qt/panel_layers.h"
 #include "common/qt/toolkit/titlebar_widget.h"
 #include "common/qt/tools/panel_controls.h"
@@ -218,46 +223,51 @@ TEST(LayersPanel, ListsTheLayersAddsAWetLayerAboveTheCurrentOneAndShowsAndHidesL
 {
     PaintingRig rig;
     PanelLayers* const panel = rig.window->GetPanelLayers();
-    ASSERT_TRUE(process_events_until([&] { return panel->GetRows().size() == 1; }));
-    EXPECT_TRUE(panel->GetAddButton()->isEnabled());
-    int const first = panel->GetRows()[0].mId;
-
-    panel->GetAddButton()->click();
-    ASSERT_TRUE(process_events_until([&] { return panel->GetRows().size() == 2; }));
-    ASSERT_TRUE(process_events_until([&] { return panel->GetCurrentLayerId() != first; }));
-    int const wet = panel->GetCurrentLayerId();
+    LayersModel* const model = panel->GetLayersModel();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(rig.canvas->painter()->GetLayersModel(), model);
+    ASSERT_TRUE(process_events_until([&] { return model->rowCount() == 1; }));
+    QPushButton* const add = panel->GetUi()->buttonNew;
+    EXPECT_TRUE(add->isEnabled());
     LayerManager* const layers = rig.canvas->painter()->GetLayerManager();
+    int const first = layers->GetLayerIdAt(0);
+
+    add->click();
+    ASSERT_TRUE(process_events_until([&] { return model->rowCount() == 2; }));
+    int wet = -1;
     LayerType::Enum type = LayerType::BITMAP;
     int position = -1;
-    rig.canvas->Run([&] {
-        type = layers->GetLayer(wet)->GetType();
-        position = layers->GetLayerPosition(wet);
-    });
+    ASSERT_TRUE(process_events_until([&] {
+        rig.canvas->Run([&] {
+            wet = layers->GetCurrentLayerId();
+            type = layers->GetLayer(wet)->GetType();
+            position = layers->GetLayerPosition(wet);
+        });
+        return wet != first;
+    }));
     EXPECT_EQ(type, LayerType::FLUID);
-    EXPECT_EQ(panel->GetList()->currentRow(), position);
+    EXPECT_EQ(position, 0);
+    EXPECT_TRUE(process_events_until([&] { return panel->GetLayersView()->GetSelectedRows() == std::vector<int>{0}; }));
 
-    // Choosing the first layer's row makes it current.
-    int const firstRow = panel->GetRows()[0].mId == first ? 0 : 1;
-    panel->GetList()->setCurrentRow(firstRow);
-    ASSERT_TRUE(process_events_until([&] { return panel->GetCurrentLayerId() == first; }));
-
-    // Unchecking a row hides its layer.
-    panel->GetList()->item(firstRow)->setCheckState(Qt::Unchecked);
-    bool visible = true;
+    // Choosing the first layer's row makes it current at the painter's pass.
+    panel->GetLayersView()->selectRows({1});
     ASSERT_TRUE(process_events_until([&] {
-        rig.canvas->Run([&] { visible = layers->GetLayer(first)->IsVisible(); });
-        return !visible;
+        int current = -1;
+        rig.canvas->Run([&] {
+            layers->Update(false);
+            current = layers->GetCurrentLayerId();
+        });
+        return current == first;
     }));
+
+    // A click on its eye hides it; the Layer menu's Show Layer shows the
+    // selected layers again.
+    LayersView* const view = panel->GetLayersView();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      view->visualRect(model->index(1, 0)).center());
+    EXPECT_FALSE(layers->GetLayer(first)->IsVisible());
     panel->ChangeCurrentLayerVisibility();
-    ASSERT_TRUE(process_events_until([&] {
-        rig.canvas->Run([&] { visible = layers->GetLayer(first)->IsVisible(); });
-        return visible;
-    }));
-    // The list follows the change.
-    EXPECT_TRUE(process_events_until([&] {
-        int const row = panel->GetRows()[0].mId == first ? 0 : 1;
-        return panel->GetList()->item(row)->checkState() == Qt::Checked;
-    }));
+    EXPECT_TRUE(layers->GetLayer(first)->IsVisible());
 }
 
 // The panel only changes the layer; the canvas follows at the painter's next
@@ -267,7 +277,8 @@ TEST(LayersPanel, HidingAndShowingALayerRedrawsTheCanvas)
 {
     PaintingRig rig;
     PanelLayers* const panel = rig.window->GetPanelLayers();
-    ASSERT_TRUE(process_events_until([&] { return panel->GetRows().size() == 1; }));
+    LayersModel* const model = panel->GetLayersModel();
+    ASSERT_TRUE(process_events_until([&] { return model->rowCount() == 1; }));
     PainterAquarelle* const painter = rig.canvas->painter();
     LayerManager* const layers = painter->GetLayerManager();
     int red = -1;
@@ -276,7 +287,8 @@ TEST(LayersPanel, HidingAndShowingALayerRedrawsTheCanvas)
         layers->AddLayer(layer, -1);
         red = layer->GetId();
     });
-    ASSERT_TRUE(process_events_until([&] { return panel->GetRows().size() == 2; }));
+    model->ResetWrapper([] {});
+    ASSERT_TRUE(process_events_until([&] { return model->rowCount() == 2; }));
     auto corner = [&] {
         ColorA8 c;
         rig.canvas->Run([&] {
@@ -286,55 +298,46 @@ TEST(LayersPanel, HidingAndShowingALayerRedrawsTheCanvas)
         return c;
     };
     ASSERT_TRUE(process_events_until([&] { return corner() == ColorA8(0, 0, 200, 255); }));
-    auto row_of_red = [&] { return panel->GetRows()[0].mId == red ? 0 : 1; };
+    LayersView* const view = panel->GetLayersView();
+    auto click_eye = [&] {
+        int const row = layers->GetLayerIndex(red);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          view->visualRect(model->index(row, 0)).center());
+    };
 
-    panel->GetList()->item(row_of_red())->setCheckState(Qt::Unchecked);
+    click_eye();
     ASSERT_TRUE(process_events_until([&] { return corner() != ColorA8(0, 0, 200, 255); }));
     ColorA8 const under = corner();
     EXPECT_EQ(under.a, 255) << "the layer below, over the background";
 
-    panel->GetList()->item(row_of_red())->setCheckState(Qt::Checked);
+    click_eye();
+    EXPECT_TRUE(layers->GetLayer(red)->IsVisible());
     EXPECT_TRUE(process_events_until([&] { return corner() == ColorA8(0, 0, 200, 255); }));
 }
 
 // While a stroke goes on the painter announces its layer at every pass: an
-// unchanged list keeps its items, and a row that shows another check than
-// its layer has is set back.
+// announcement repaints the layer's thumbnail and leaves the rows, the
+// selection and the model as they are.
 TEST(LayersPanel, AnAnnouncementRebuildsTheListOnlyWhereItDiffers)
 {
     PaintingRig rig;
     PanelLayers* const panel = rig.window->GetPanelLayers();
-    ASSERT_TRUE(process_events_until([&] { return panel->GetRows().size() == 1; }));
-    QListWidget* const list = panel->GetList();
-    int const id = panel->GetRows()[0].mId;
-    // The list's refresh runs on the painter thread and then posts to this
-    // one: once a call on the painter thread returned, the post is waiting.
-    auto settle = [&] {
-        for (int round = 0; round < 2; ++round) {
-            rig.canvas->Run([] {});
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-        }
-    };
-    auto announce = [&] {
+    LayersModel* const model = panel->GetLayersModel();
+    ASSERT_TRUE(process_events_until([&] { return model->rowCount() == 1; }));
+    LayersView* const view = panel->GetLayersView();
+    ASSERT_TRUE(process_events_until([&] { return view->GetSelectedRows() == std::vector<int>{0}; }));
+    int const id = rig.canvas->painter()->GetLayerManager()->GetLayerIdAt(0);
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+    for (int i = 0; i < 5; ++i) {
         panel->LayerChanged(id);
-        settle();
-    };
-    // The refreshes of the set-up are over before the list is marked.
-    ASSERT_TRUE(process_events_until([&] { return list->count() == 1 && list->currentRow() == 0; }));
-    settle();
-    int const marker = Qt::UserRole + 77;
-    list->item(0)->setData(marker, 1);
-    announce();
-    ASSERT_EQ(list->count(), 1);
-    EXPECT_EQ(list->item(0)->data(marker).toInt(), 1) << "the item was made again";
-
-    // A check the layer never got (the change not sent).
-    list->blockSignals(true);
-    list->item(0)->setCheckState(Qt::Unchecked);
-    list->blockSignals(false);
-    announce();
-    ASSERT_EQ(list->count(), 1);
-    EXPECT_EQ(list->item(0)->checkState(), Qt::Checked);
-    EXPECT_EQ(list->currentRow(), 0);
+        rig.canvas->Run([] {});
+        QCoreApplication::processEvents();
+    }
+    // A layer that is not there is no error.
+    panel->LayerChanged(id + 1000);
+    EXPECT_EQ(resets.count() + removed.count() + inserted.count(), 0);
+    EXPECT_EQ(model->rowCount(), 1);
+    EXPECT_EQ(view->GetSelectedRows(), std::vector<int>{0});
 }

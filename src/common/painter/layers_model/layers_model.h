@@ -80,6 +80,7 @@ public:
     QString CopyName(QString const& name) const;
 
     LayerManager* GetLayerManager() const { return mpLayerManager; }
+    Actions* GetActions() const { return mpActions; }
 
 public slots:
     void CreateProgressBar(int i, int iMax, int id, bool quality);
