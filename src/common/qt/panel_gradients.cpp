@@ -47,7 +47,7 @@ namespace {
 
 QColor const kDefaultBasicColor("#1765B3");
 
-int scaled(int pixels)
+int scaled_nonzero(int pixels)
 {
     return std::max(1, DpiManager::GetInstance().GetScaledPixels(pixels, 72));
 }
@@ -932,7 +932,7 @@ void PanelGradients::UpdateLayout(bool force)
     QSlider* const sliders[3] = {ui.sliderHueRed, ui.sliderSatGreen, ui.sliderLumBlue};
     Spinbox* const boxes[3] = {ui.spinboxHueRed, ui.spinboxSatGreen, ui.spinboxLumBlue};
     QVBoxLayout* const buttons = ui.verticalLayoutColorButtons;
-    if (width() < scaled(184)) {
+    if (width() < scaled_nonzero(184)) {
         if (mLayoutMode != 1 || force) {
             mLayoutMode = 1;
             for (QSlider* slider : sliders)
@@ -967,5 +967,5 @@ void PanelGradients::UpdateLayout(bool force)
 void PanelGradients::UpdateMinimumHeight()
 {
     int const height = IsSelectorShown() ? 140 : mLayoutMode == 1 ? 128 : 78;
-    setMinimumHeight(scaled(height));
+    setMinimumHeight(scaled_nonzero(height));
 }
