@@ -2,6 +2,7 @@
 
 #include <QMutexLocker>
 
+#include "common/painter/images/image.h"
 #include "common/painter/layers/layer_bitmap.h"
 #include "common/painter/layers/layer_manager.h"
 #include "common/painter/tools/painter_interface.h"
