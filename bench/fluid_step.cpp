@@ -702,8 +702,8 @@ void print_tables(std::vector<int> const& counts)
                 kSize, kSize, kCycle);
     std::printf("%-16s %7s %9s %9s %10s %7s %10s %11s %9s %8s %8s %9s\n", "engine", "threads", "ms/step", "Mcells/s",
                 "bytes/cell", "GB/s", "copy GB/s", "triad GB/s", "bound ms", "x bound", "x triad", "dry ms");
-    std::printf("simdmp: each pass on the team, half of it or one thread, whichever ran fastest lately; simdmp-team: always\n"
-                "the team, as before. simdmp-whole-search: the dry step with a region search over the whole canvas.\n");
+    std::printf("plain, simdmp: each pass on the team, half of it or one thread, whichever ran fastest lately; simdmp-team:\n"
+                "always the team, as before. simdmp-whole-search: the dry step with a region search over the whole canvas.\n");
     for (char const* engine : {"plain", "simdmp", "simdmp-team", "simdmp-whole-search", "simdmp-scalar"}) {
         for (int t : counts) {
             auto it = gResults.find(result_key(engine, t));

@@ -9,8 +9,11 @@
 // what changed, and the widget paints the render image.
 //
 // A sample's stages: posted (t0) -> the painter pass that took it ended (tp)
-// -> a viewport render asked for after tp finished (tv) -> a paint covering
-// the pointer started after tv and finished (tf). The latency is tf - t0.
+// -> the viewport published a frame holding that pass (tv: the canvas
+// changes of a pass are rendered as they reach the viewport thread, before
+// a mark the pass end posts there) -> a paint covering the pointer began
+// after tv and finished (tf). The latency is tf - t0. The strokes run on
+// the sheet: a move beside it paints nothing that a frame could show.
 // The target is 50 ms at the 95th percentile; the floor printed beside it,
 // measured in the same run, is one full timer interval plus the 95th
 // percentiles of a painter pass, a render and a paint.
@@ -44,6 +47,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QTimer>
@@ -94,11 +98,14 @@ void spin_until(std::function<bool()> const& condition, int timeoutMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
 }
 
+// Serves this thread's events for ms, asleep between them as the GUI
+// thread of the program is: a polling loop here took a core from the
+// painter on a two-core run.
 void spin_for(int ms)
 {
-    Clock::time_point const start = Clock::now();
-    while (ms_between(start, Clock::now()) < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 struct Sample
@@ -107,7 +114,30 @@ struct Sample
     Coord2d<float> canvasPos;
     Clock::time_point t0, tp, tv, tf;
     bool taken = false, rendered = false, shown = false;
+    int stroke = 0, move = 0;
 };
+
+// The slowest move of a run and where its time went: waiting for the pass
+// that took it, then for the frame holding that pass, then for the paint.
+struct WorstMove
+{
+    int stroke = -1, move = -1;
+    double takenMs = 0, publishedMs = 0, shownMs = 0;
+};
+
+WorstMove worst_move(std::vector<Sample> const& samples)
+{
+    WorstMove w;
+    for (Sample const& s : samples) {
+        if (!s.shown)
+            continue;
+        double const ms = ms_between(s.t0, s.tf);
+        if (w.stroke >= 0 && ms <= w.shownMs)
+            continue;
+        w = WorstMove{s.stroke, s.move, ms_between(s.t0, s.tp), ms_between(s.t0, s.tv), ms};
+    }
+    return w;
+}
 
 double percentile(std::vector<double> values, double p)
 {
@@ -161,10 +191,31 @@ public:
                 mFirstUntaken = i + 1;
                 break;
             }
+            // The canvas changes of the pass went to the viewport thread
+            // before this mark, each rendered there as it arrives; when the
+            // mark runs, the last frame published holds them. The
+            // frame's publication, not a later render the timer asks for,
+            // is what a paint must follow: that paint may well start
+            // before any such later render ends.
+            exec_in_thread(mViewportThread, [this, now] {
+                std::lock_guard<std::mutex> lock(mMutex);
+                for (Sample& s : mSamples) {
+                    if (s.taken && !s.rendered && s.tp <= now) {
+                        s.rendered = true;
+                        s.tv = mLastPublished;
+                        ShownByPaintsDone(s);
+                    }
+                }
+            }, false, "");
+        }, Qt::DirectConnection);
+        connect(mViewport, &Viewport::Updated, mViewport, [this] {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mLastPublished = Clock::now();
         }, Qt::DirectConnection);
 
         // GUI thread, right after the timer asked the viewport thread for a
-        // render: a mark queued behind that render stamps its end.
+        // render: a mark queued behind that render stamps its end (the
+        // render time of the floor).
         QThread* const viewportThread = mViewportThread;
         connect(mCanvas.GetUpdateTimer(), &QTimer::timeout, this, [this, viewportThread] {
             Clock::time_point const asked = Clock::now();
@@ -172,12 +223,6 @@ public:
                 Clock::time_point const now = Clock::now();
                 std::lock_guard<std::mutex> lock(mMutex);
                 mRenderMs.push_back(ms_between(asked, now));
-                for (Sample& s : mSamples) {
-                    if (s.taken && !s.rendered && s.tp < asked) {
-                        s.rendered = true;
-                        s.tv = now;
-                    }
-                }
             }, false, "");
         });
         mCanvas.installEventFilter(this);
@@ -190,36 +235,86 @@ public:
             return false;
         Clock::time_point const start = Clock::now();
         QRegion const region = static_cast<QPaintEvent*>(event)->region();
-        std::vector<std::size_t> covered;
+        std::size_t index = 0;
         {
             std::lock_guard<std::mutex> lock(mMutex);
-            for (std::size_t i = 0; i < mSamples.size(); ++i) {
-                Sample const& s = mSamples[i];
-                if (s.rendered && !s.shown && s.tv < start && region.contains(s.widgetPos))
-                    covered.push_back(i);
-            }
+            index = mPaintLog.size();
+            mPaintLog.push_back(Paint{start, start, region, false});
         }
-        if (!covered.empty()) {
-            // Stamped once the paint and the flush that follows it are done.
-            QTimer::singleShot(0, this, [this, covered, start] {
-                Clock::time_point const now = Clock::now();
-                std::lock_guard<std::mutex> lock(mMutex);
-                mPaintMs.push_back(ms_between(start, now));
-                for (std::size_t i : covered) {
-                    if (!mSamples[i].shown) {
-                        mSamples[i].shown = true;
-                        mSamples[i].tf = now;
-                    }
+        // Stamped once the paint and the flush that follows it are done.
+        QTimer::singleShot(0, this, [this, index] {
+            Clock::time_point const now = Clock::now();
+            std::lock_guard<std::mutex> lock(mMutex);
+            if (index >= mPaintLog.size())
+                return;
+            Paint& paint = mPaintLog[index];
+            paint.end = now;
+            paint.done = true;
+            bool covers = false;
+            for (Sample& s : mSamples) {
+                if (s.rendered && !s.shown && s.tv < paint.start && paint.region.contains(s.widgetPos)) {
+                    s.shown = true;
+                    s.tf = now;
+                    covers = true;
                 }
-            });
-        }
+            }
+            if (covers)
+                mPaintMs.push_back(ms_between(paint.start, now));
+        });
         return false;
+    }
+
+    // A paint of the canvas widget: when it began, what it covered, when it
+    // and the flush after it were done.
+    struct Paint
+    {
+        Clock::time_point start, end;
+        QRegion region;
+        bool done;
+    };
+
+    // Under the lock, for a sample whose frame was just published: a paint
+    // may have begun after the publication before the sample learnt of it.
+    void ShownByPaintsDone(Sample& s)
+    {
+        // The log is in the order the paints began: the ones after the
+        // publication are at its end.
+        Paint const* first = nullptr;
+        for (auto it = mPaintLog.rbegin(); it != mPaintLog.rend() && s.tv < it->start; ++it)
+            if (it->done && it->region.contains(s.widgetPos))
+                first = &*it;
+        if (first) {
+            s.shown = true;
+            s.tf = first->end;
+        }
     }
 
     void Send(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons)
     {
         QMouseEvent event(type, QPointF(at), QPointF(mCanvas.mapToGlobal(at)), button, buttons, Qt::NoModifier);
         QApplication::sendEvent(&mCanvas, &event);
+    }
+
+    // Where the strokes run in the view: on the sheet, the brush's radius
+    // inside its left and right edges. A move beside the sheet paints
+    // nothing, so no frame could ever show it; such moves were counted as
+    // the slowest and as missed ones.
+    struct Track
+    {
+        int left;
+        int step;
+    };
+    Track StrokeTrack() const
+    {
+        AffineTransformMapper const m = mViewport->GetTransforms().forward;
+        auto widgetX = [&](float x, float y) { return float(m.m11 * x + m.m21 * y + m.dx); };
+        float const mid = float(mCanvasSize) * 0.5f;
+        float const a = widgetX(0.0f, mid), b = widgetX(float(mCanvasSize), mid);
+        float const scale = std::abs(b - a) / float(mCanvasSize);
+        int const margin = int(std::ceil(std::max(mBrushSize, 1.0f) * scale)) + 2;
+        int const left = int(std::ceil(std::min(a, b))) + margin;
+        int const right = int(std::floor(std::max(a, b))) - margin;
+        return Track{left, std::max(1, std::min(7, (right - left) / kMovesPerStroke))};
     }
 
     Coord2d<float> ToCanvas(QPoint p) const
@@ -243,6 +338,7 @@ public:
     {
         std::vector<double> latencies, passMs, renderMs, paintMs;
         int missed = 0;
+        WorstMove worst;
     };
 
     // Whether a painter pass that does not move the water redraws the whole
@@ -299,10 +395,11 @@ public:
     // painter thread's CPU time over the rest and the rest's wall time.
     std::pair<double, double> PenResting(int row, int restMs)
     {
-        QPoint at(180, 120 + (row % 10) * 56);
+        Track const track = StrokeTrack();
+        QPoint at(track.left, 120 + (row % 10) * 56);
         Send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
         for (int i = 0; i < 10; ++i) {
-            at += QPoint(7, 0);
+            at += QPoint(track.step, 0);
             Send(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
             spin_for(16);
         }
@@ -351,7 +448,8 @@ public:
             mPaintMs.clear();
         }
         int const y = 120 + (row % 10) * 56;
-        QPoint at(180, y);
+        Track const track = StrokeTrack();
+        QPoint at(track.left, y);
         Send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
         spin_for(intervalMs);
         {
@@ -360,7 +458,7 @@ public:
             mFirstUntaken = 0;
         }
         for (int i = 0; i < kMovesPerStroke; ++i) {
-            at += QPoint(7, (i / 10) % 2 ? 2 : -2);
+            at += QPoint(track.step, (i / 10) % 2 ? 2 : -2);
             Sample s;
             s.widgetPos = at;
             s.canvasPos = ToCanvas(at);
@@ -409,8 +507,11 @@ public:
     float mBrushSize = 0;
     std::mutex mMutex;
     std::vector<Sample> mSamples;
+    std::vector<Paint> mPaintLog;
     std::size_t mFirstUntaken = 0;
     Clock::time_point mPassStart;
+    // The end of the viewport's last render, stamped on its thread.
+    Clock::time_point mLastPublished;
     std::vector<double> mPassMs, mRenderMs, mPaintMs;
 };
 
@@ -425,15 +526,18 @@ Rig::StrokeResult Rig::Series(int& row, int strokes, int intervalMs, int gapMs)
         mFirstUntaken = 0;
     }
     QPoint at;
+    Track const track = StrokeTrack();
     for (int stroke = 0; stroke < strokes; ++stroke) {
-        at = QPoint(180, 120 + (row++ % 10) * 56);
+        at = QPoint(track.left, 120 + (row++ % 10) * 56);
         Send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
         spin_for(intervalMs);
         for (int i = 0; i < kMovesPerStroke; ++i) {
-            at += QPoint(7, (i / 10) % 2 ? 2 : -2);
+            at += QPoint(track.step, (i / 10) % 2 ? 2 : -2);
             Sample s;
             s.widgetPos = at;
             s.canvasPos = ToCanvas(at);
+            s.stroke = stroke;
+            s.move = i;
             {
                 std::lock_guard<std::mutex> lock(mMutex);
                 s.t0 = Clock::now();
@@ -465,6 +569,7 @@ Rig::StrokeResult Rig::Series(int& row, int strokes, int intervalMs, int gapMs)
             else
                 ++result.missed;
         }
+        result.worst = worst_move(mSamples);
         mSamples.clear();
         mFirstUntaken = 0;
         result.passMs = mPassMs;
@@ -523,6 +628,7 @@ struct Case
     double targetMaxMs = 0;
     std::vector<double> latencies, passMs, renderMs, paintMs;
     int missed = 0;
+    WorstMove worst;
 };
 
 void append(std::vector<double>& to, std::vector<double> const& from) { to.insert(to.end(), from.begin(), from.end()); }
@@ -610,6 +716,8 @@ int main(int argc, char** argv)
                                              append(c.renderMs, result.renderMs);
                                              append(c.paintMs, result.paintMs);
                                              c.missed += result.missed;
+                                             if (result.worst.shownMs > c.worst.shownMs)
+                                                 c.worst = result.worst;
                                              double sum = 0;
                                              for (double v : result.latencies)
                                                  sum += v;
@@ -650,6 +758,13 @@ int main(int argc, char** argv)
                     c.canvasSize, percentile(c.latencies, 0.50), p95, max, pass, floor, c.missed,
                     p95 / c.targetP95Ms, c.targetP95Ms, p95 <= c.targetP95Ms ? "met" : "miss", maxText, p95 / floor,
                     counted && c.missed > 0 ? "  moves missed" : "");
+    }
+    for (Case const& c : cases) {
+        if (!c.wetAllOver || c.worst.stroke < 0)
+            continue;
+        std::printf("%-32s worst: stroke %d move %d, taken after %.1f ms, in a published frame after %.1f ms, painted"
+                    " after %.1f ms\n",
+                    c.name, c.worst.stroke, c.worst.move, c.worst.takenMs, c.worst.publishedMs, c.worst.shownMs);
     }
     if (restCpu >= 0)
         std::printf("pen resting %.1f s on the 2048 x 2048 sheet wetted all over: painter thread CPU %.1f ms, %.2f %% of"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "debug/dbg.h"
 #include "debug/debug_channel_image.h"
@@ -239,6 +240,7 @@ bool FluidEngineCPP::Step(int stepCounter, Image* image, int mode)
         }
         {
             FluidPhaseTimer t;
+            FluidPacedPass const paced(mPaces[kSearchPass], ProcessCells());
             // Painting and requests changed the current side inside the old
             // region; drying changes it inside the new one.
             mPairsDifferBBox = united(mPairsDifferBBox, clamped_to(mProcessBBox, mBoundsBBox));
@@ -259,6 +261,7 @@ bool FluidEngineCPP::Step(int stepCounter, Image* image, int mode)
             int const period = std::max(1, int(p.dryPeriod));
             if (stepCounter % period == 0 || p.dryAllRequest || mode == 1) {
                 FluidPhaseTimer t;
+                FluidPacedPass const paced(mPaces[kDryingPass], ProcessCells());
                 DryDensity(mArrays.mass.Current(), mArrays.midRGB.get(), mArrays.midA.get(),
                            mArrays.densRGB.Current(), mArrays.densA.Current());
                 AddTiming("#2 DryDensity", t.ElapsedMilliseconds());
@@ -268,6 +271,7 @@ bool FluidEngineCPP::Step(int stepCounter, Image* image, int mode)
             if (!forced) {
                 {
                     FluidPhaseTimer t;
+                    FluidPacedPass const paced(mPaces[kDiffusionPass], ProcessCells());
                     if (stepCounter % 4 != 0)
                         DiffusionLight(mArrays.uv.get(), mArrays.uvDiffused.get(), mArrays.mass.Current(),
                                        mArrays.changeMap.get());
@@ -279,6 +283,7 @@ bool FluidEngineCPP::Step(int stepCounter, Image* image, int mode)
                 }
                 {
                     FluidPhaseTimer t;
+                    FluidPacedPass const paced(mPaces[kVelocityPass], ProcessCells());
                     if (stepCounter % 3 != 0)
                         AddVectVelocity(mArrays.uvDiffused.get(), mArrays.uv.get(), mArrays.ratio.get(),
                                         mArrays.mass.Current(), mArrays.changeMap.get());
@@ -289,12 +294,14 @@ bool FluidEngineCPP::Step(int stepCounter, Image* image, int mode)
                 }
                 if (stepCounter % 3 == 0) {
                     FluidPhaseTimer t;
+                    FluidPacedPass const paced(mPaces[kProjectionPass], ProcessCells());
                     ProjectVelocity(mArrays.uv.get(), mArrays.temp1.get(), mArrays.temp2.get(), mArrays.splitU.get(),
                                     mArrays.splitV.get(), mArrays.changeMap.get());
                     AddTiming("#5 ProjectVelocity", t.ElapsedMilliseconds());
                 }
                 {
                     FluidPhaseTimer t;
+                    FluidPacedPass const paced(mPaces[kTransportPass], ProcessCells());
                     AddVectDensity(mArrays.flow.get(), mArrays.ratio.get(), mArrays.mass.Other(),
                                    mArrays.densRGB.Other(), mArrays.densA.Other(), mArrays.mass.Current(),
                                    mArrays.densRGB.Current(), mArrays.densA.Current(), mArrays.uv.get(),
@@ -321,10 +328,23 @@ bool FluidEngineCPP::Step(int stepCounter, Image* image, int mode)
     }
 
     FluidPhaseTimer t;
-    RenderBlend(image, mode, mArrays.midRGB.get(), mArrays.midA.get(), mArrays.densRGB.Current(),
-                mArrays.densA.Current(), mArrays.flow.get(), mArrays.mass.Current());
+    {
+        // Paced after a step only: a pass that only renders draws the
+        // painted boxes, far fewer cells than the processing box counts.
+        std::optional<FluidPacedPass> paced;
+        if (simulate)
+            paced.emplace(mPaces[kRenderingPass], ProcessCells());
+        RenderBlend(image, mode, mArrays.midRGB.get(), mArrays.midA.get(), mArrays.densRGB.Current(),
+                    mArrays.densA.Current(), mArrays.flow.get(), mArrays.mass.Current());
+    }
     AddTiming("#8 RenderBlend", t.ElapsedMilliseconds());
     return true;
+}
+
+double FluidEngineCPP::ProcessCells() const
+{
+    BoundingBox<int> const box = mProcessBBox.Intersected(mBoundsBBox);
+    return double(box.Width()) * double(box.Height());
 }
 
 void FluidEngineCPP::RenderAll(Image* image)

@@ -7,6 +7,7 @@
 
 #include "common/painter/images/instruction_set.h"
 #include "fluid/fluid_engine.h"
+#include "fluid/fluid_pace.h"
 #include "fluid/ping_pong_buffer.h"
 
 struct AdvectRowPlanes;
@@ -160,6 +161,24 @@ private:
     BoundingBox<int> RenderTracked(std::uint8_t* pixels, int imageWidth, BoundingBox<int> const& box,
                                    float const* midRGB, float const* midA, float const* densRGB, float const* densA,
                                    std::int32_t const* flow, float const* mass);
+
+    // Each pass of a step on the team, half of it or one thread, whichever
+    // ran fastest lately: on a machine whose cores other programs keep
+    // busy, a team waiting at every row block for its slowest thread can
+    // be slower than a few threads. The planes come out the same on any.
+    enum Pass
+    {
+        kSearchPass,
+        kDryingPass,
+        kDiffusionPass,
+        kVelocityPass,
+        kProjectionPass,
+        kTransportPass,
+        kRenderingPass,
+        kPassCount
+    };
+    FluidPace mPaces[kPassCount];
+    double ProcessCells() const;
 
     Arrays mArrays;
     // The geometry the arrays were allocated for, put back when Init fails.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <random>
 
+#include "fluid/fluid_pace.h"
 #include "fluid/opacity_tables.h"
 #include "fluid_test_support.h"
 
@@ -394,6 +395,25 @@ void expect_same_for_two_four_and_eight_threads(Conditions const& c)
 TEST(FluidDeterminism, PlanesAreBitIdenticalForOneTwoFourAndEightThreads)
 {
     expect_same_for_two_four_and_eight_threads(Conditions{});
+}
+
+// Each pass of a plain step runs on the team, half of it or one thread as the
+// pace finds fastest; its first runs on a sheet this size try all three.
+// The planes, the picture and the boxes are those of the whole team.
+TEST(FluidDeterminism, PacedPassesOfThePlainEngineGiveTheBitsOfTheWholeTeam)
+{
+    FluidPace::SetAlwaysTeam(true);
+    RunResult const team = run_steps(4, 50, Conditions{});
+    FluidPace::SetAlwaysTeam(false);
+    RunResult const paced = run_steps(4, 50, Conditions{});
+    EXPECT_GE(team.transports, 25);
+    for (int t = 0; t <= 16; ++t)
+        EXPECT_TRUE(paced.planes[t] == team.planes[t]) << "plane " << FluidEngine::Layer_GetName(L::Enum(t));
+    EXPECT_TRUE(paced.ratio == team.ratio);
+    EXPECT_TRUE(paced.image == team.image);
+    EXPECT_EQ(paced.process, team.process);
+    EXPECT_EQ(paced.changed, team.changed);
+    EXPECT_EQ(paced.transports, team.transports);
 }
 
 TEST(FluidDeterminism, BitIdenticalAtTheLargestVelocityLimitWithAHardTilt)

@@ -202,6 +202,9 @@ public:
     // pass of its own, so a slow pass leaves no backlog and the stroke is
     // the same; the fluid and the layers then follow once for all of them.
     void TakeQueuedBrushSteps(AffineTransformMapper const& view);
+    // True while a pass due now is better left to the press or release
+    // posted to this thread (see PushToEventsBuffer).
+    bool WaitsForPostedStrokeEvent();
     // The frame-rate figure after a pass that came ms after the previous one:
     // 1000 over the average of the last up to 10 such intervals.
     float AddFrameTime(float ms);
@@ -411,6 +414,11 @@ public:
     bool mTouchCopyTaken = false;
     // A release at the front of a drained event buffer was held back once.
     bool mReleaseHeldBack = false;
+    // Presses and releases posted to this thread and not yet in the events
+    // buffer, and since when passes have waited for them.
+    std::atomic<int> mStrokeEventsPosted{0};
+    Clock::time_point mWaitedForPostedSince{};
+    bool mWaitingForPosted = false;
 
 public slots:
     void StartPeriodicUpdate();

@@ -47,6 +47,8 @@ void Painter::Update()
 {
     if (mPauseControl.TickPaused())
         return;
+    if (WaitsForPostedStrokeEvent())
+        return;
     if (!mMainLoopMutex.tryLock()) {
         global_statistics().Add("count_main_loop_locked", 1.0f);
         return;
@@ -62,6 +64,24 @@ void Painter::Update()
     int const kind = mEventsBuffer.FrontType();
     if (mCoreInitialized && kind != EventsBuffer::NO_EVENT)
         WakeForEvent(kind);
+}
+
+bool Painter::WaitsForPostedStrokeEvent()
+{
+    // A press or release posted to this thread has not reached the buffer:
+    // a pass now would step the idle sheet (hundreds of milliseconds on a
+    // large wet one) before the pass that takes it. Its landing wakes that
+    // pass; the bound keeps an event that never lands from stopping them.
+    if (mStrokeEventsPosted.load() <= 0 || !mEventsBuffer.IsEmpty() || IsBrushDrawing()) {
+        mWaitingForPosted = false;
+        return false;
+    }
+    Clock::time_point const now = Clock::now();
+    if (!mWaitingForPosted) {
+        mWaitingForPosted = true;
+        mWaitedForPostedSince = now;
+    }
+    return now - mWaitedForPostedSince < std::chrono::milliseconds(200);
 }
 
 void Painter::WakeForEvent(int kind)

@@ -4,6 +4,7 @@
 #include <QThread>
 
 #include "parameters/painter_keep_state.h"
+#include "parameters/scoped_guard.h"
 
 namespace {
 
@@ -29,7 +30,16 @@ void Painter::ExecBeforeMainLoop(std::function<void()> const& function, bool run
 
 void Painter::PushToEventsBuffer(EventsBuffer::Event const& event)
 {
-    Exec([this, event] {
+    // Counted until it lands: a pass due meanwhile leaves the idle sheet
+    // alone and lets the event's own pass come first (Update).
+    bool const stroke = event.mType == 2 || event.mType == 3;
+    if (stroke)
+        ++mStrokeEventsPosted;
+    Exec([this, event, stroke] {
+        ScopedGuard const landed([this, stroke] {
+            if (stroke)
+                --mStrokeEventsPosted;
+        });
         mEventsBuffer.Push(event);
         WakeForEvent(event.mType);
     }, "");

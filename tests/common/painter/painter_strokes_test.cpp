@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -425,6 +426,100 @@ TEST(PainterStrokes, AStrokeQueuedBehindASlowPassIsTakenInOnePassAndPaintsTheSam
         });
     }
     EXPECT_EQ(hashes[0], hashes[1]);
+}
+
+// Moves that queued behind a slow pass and are taken together in the next
+// one, at a stroke's start, in its middle and with its release: the canvas
+// rectangles reported to the view during that pass cover every pixel their
+// paint changed, and the canvas is what compositing the whole sheet again
+// gives. Nothing painted waits for a later pass to be shown.
+TEST(PainterStrokes, MovesTakenTogetherInOnePassAreAllReportedToTheView)
+{
+    struct Row
+    {
+        char const* name;
+        int movesBefore;
+        int movesQueued;
+        bool release;
+    };
+    Row const rows[] = {
+        {"the press and the first moves in one pass", -1, 8, false},
+        {"the press alone, then the first moves in one pass", 0, 8, false},
+        {"moves in the middle of a stroke", 6, 8, false},
+        {"the last moves and the release in one pass", 6, 8, true},
+        {"one move and the release in one pass", 6, 1, true},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.name);
+        HeadlessPainter headless;
+        TestPainter* const p = headless.painter();
+        set_up_wet(headless);
+        headless.Run([&, p] {
+            select_tool(*p, ToolId::AQUARELLE_PAINT_WATERCOLOR);
+            std::srand(7);
+            // Passes between strokes: the canvas shows the sheet as it flows.
+            for (int i = 0; i < 3; ++i)
+                p->MainLoop();
+            Mouse press;
+            press.Press(30, 25);
+            press.SetButtons(Mouse::LEFT_BUTTON);
+            Mouse::TimePoint const when = press.mTimePress;
+            Coord2d<float> at(30, 25);
+            auto move = [&] {
+                at = Coord2d<float>(at.x + 9, at.y + 6);
+                Coord2d<float> const to = at;
+                push(*p, 1, [p, to, when] { p->MouseMove(to, when); });
+            };
+            push(*p, 2, [p, press] { p->MousePress(press); });
+            if (row.movesBefore >= 0) {
+                p->MainLoop();
+                for (int i = 0; i < row.movesBefore; ++i) {
+                    move();
+                    p->MainLoop();
+                }
+            }
+            for (int i = 0; i < row.movesQueued; ++i)
+                move();
+            if (row.release)
+                push_release(*p, at);
+
+            Image& canvas = *p->GetCanvas()->GetImage();
+            std::vector<std::uint8_t> const before = image_copy(canvas);
+            BoundingBox<int> reported;
+            auto const listener = canvas.AddUpdatedCallback(
+                CALLBACKS_ANY_THREAD, [&reported](BoundingBox<int> const box) { reported.Add(box); }, false);
+            p->MainLoop();
+            listener.lock()->mDisabled = true;
+            EXPECT_TRUE(p->mEventsBuffer.IsEmpty());
+            std::vector<std::uint8_t> const shown = image_copy(canvas);
+
+            // The whole sheet rendered and composited again, nothing moved.
+            engine_of(*p).UpdateAll();
+            p->GetFluid()->Update(0);
+            p->GetLayerManager()->Update(true);
+            std::vector<std::uint8_t> const truth = image_copy(canvas);
+
+            int const width = canvas.mWidth;
+            int changed = 0, unreported = 0, stale = 0;
+            BoundingBox<int> missed;
+            for (std::size_t i = 0; i < truth.size(); i += 4) {
+                int const x = int(i / 4) % width, y = int(i / 4) / width;
+                bool const differs = std::memcmp(&truth[i], &before[i], 4) != 0;
+                changed += differs;
+                if (differs && !reported.Contains(x, y)) {
+                    ++unreported;
+                    missed.Add(x, y);
+                }
+                if (std::memcmp(&truth[i], &shown[i], 4) != 0) {
+                    ++stale;
+                    missed.Add(x, y);
+                }
+            }
+            EXPECT_GT(changed, 0);
+            EXPECT_EQ(unreported, 0) << "reported " << reported << ", missed " << missed;
+            EXPECT_EQ(stale, 0) << "reported " << reported << ", missed " << missed;
+        });
+    }
 }
 
 // Between strokes a pass steps the wet sheet and composites only the pixels

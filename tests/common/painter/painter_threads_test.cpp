@@ -6,6 +6,8 @@
 #include <atomic>
 #include <chrono>
 #include <random>
+#include <thread>
+#include <vector>
 
 #include <time.h>
 
@@ -263,6 +265,46 @@ TEST(PainterWake, PressesAndMovesOfADrawingBrushWakeAPassAtOnce)
     rig.Push(2);
     QThread::msleep(300);
     EXPECT_EQ(rig.passes, 5);
+}
+
+// A press posted while a pass runs lands in the events buffer only when the
+// painter thread next serves its queue. A tick of the update timer that came
+// first ran a pass that stepped the idle sheet (seconds on a large wet one
+// under load) before the pass that took the press, so a stroke's first moves
+// waited behind two such passes. The tick now leaves its pass to the press,
+// whose landing wakes the pass that takes it; an event that never lands
+// holds the passes back for a moment only.
+TEST(PainterWake, APassDueWhileAPressIsOnItsWayWaitsForThePressInsteadOfSteppingTheIdleSheet)
+{
+    DrawingPainter rig(3600 * 1000);
+    TestPainter* const p = rig.thread.painter();
+    std::atomic<bool> pressed{false};
+    std::vector<bool> pressedAtPass;
+    rig.thread.Run([&] {
+        QObject::connect(p, &Painter::MainLoopBegin, [&] { pressedAtPass.push_back(pressed); });
+        std::thread poster([&] { rig.Push(2, [&pressed] { pressed = true; }); });
+        poster.join();
+        EXPECT_TRUE(p->mEventsBuffer.IsEmpty());
+        // The tick that comes before the painter thread serves its queue.
+        p->Update();
+        EXPECT_TRUE(pressedAtPass.empty());
+    });
+    ASSERT_TRUE(process_events_until([&rig] { return rig.passes >= 1; }, 10000));
+    rig.thread.Run([&] {
+        EXPECT_EQ(pressedAtPass, std::vector<bool>{true});
+        EXPECT_TRUE(p->mEventsBuffer.IsEmpty());
+    });
+
+    rig.thread.Run([&] {
+        // Counted as posted, never to land.
+        ++p->mStrokeEventsPosted;
+        p->Update();
+        EXPECT_EQ(pressedAtPass.size(), 1u);
+        QThread::msleep(250);
+        p->Update();
+        EXPECT_EQ(pressedAtPass.size(), 2u);
+        --p->mStrokeEventsPosted;
+    });
 }
 
 // A pen resting on the canvas sends nothing: the painter thread waits
