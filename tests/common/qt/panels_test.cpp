@@ -271,48 +271,58 @@ TEST(LayersPanel, ListsTheLayersAddsAWetLayerAboveTheCurrentOneAndShowsAndHidesL
 }
 
 // The panel only changes the layer; the canvas follows at the painter's next
-// pass, both ways. The rig's painter runs no passes of its own: each look
-// at the canvas runs one.
+// pass, both ways, whether the layer is the current one (added through the
+// model, as the Add button does) or another. The rig's painter runs no passes
+// of its own: each look at the canvas runs one.
 TEST(LayersPanel, HidingAndShowingALayerRedrawsTheCanvas)
 {
-    PaintingRig rig;
-    PanelLayers* const panel = rig.window->GetPanelLayers();
-    LayersModel* const model = panel->GetLayersModel();
-    ASSERT_TRUE(process_events_until([&] { return model->rowCount() == 1; }));
-    PainterAquarelle* const painter = rig.canvas->painter();
-    LayerManager* const layers = painter->GetLayerManager();
-    int red = -1;
-    rig.canvas->Run([&] {
-        LayerBitmap* const layer = layers->CreateNewLayerBitmap(ColorA8(0, 0, 200, 255));
-        layers->AddLayer(layer, -1);
-        red = layer->GetId();
-    });
-    model->ResetWrapper([] {});
-    ASSERT_TRUE(process_events_until([&] { return model->rowCount() == 2; }));
-    auto corner = [&] {
-        ColorA8 c;
+    for (bool const current : {true, false}) {
+        SCOPED_TRACE(current ? "the current layer" : "a layer that is not current");
+        PaintingRig rig;
+        PanelLayers* const panel = rig.window->GetPanelLayers();
+        LayersModel* const model = panel->GetLayersModel();
+        ASSERT_TRUE(process_events_until([&] { return model->rowCount() == 1; }));
+        PainterAquarelle* const painter = rig.canvas->painter();
+        LayerManager* const layers = painter->GetLayerManager();
+        int red = -1;
+        LayerBitmap* layer = nullptr;
         rig.canvas->Run([&] {
-            painter->MainLoop();
-            c = painter->GetCanvas()->GetImageConst()->mpPixels[0];
+            layer = layers->CreateNewLayerBitmap(ColorA8(0, 0, 200, 255));
+            red = layer->GetId();
+            if (!current)
+                layers->AddLayer(layer, -1);
         });
-        return c;
-    };
-    ASSERT_TRUE(process_events_until([&] { return corner() == ColorA8(0, 0, 200, 255); }));
-    LayersView* const view = panel->GetLayersView();
-    auto click_eye = [&] {
-        int const row = layers->GetLayerIndex(red);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          view->visualRect(model->index(row, 0)).center());
-    };
+        if (current)
+            model->CopyLayerToLayersModel(layer, 1);
+        else
+            model->ResetWrapper([] {});
+        ASSERT_TRUE(process_events_until([&] { return model->rowCount() == 2; }));
+        rig.canvas->Run([&] { EXPECT_EQ(layers->GetCurrentLayer() == layer, current); });
+        auto corner = [&] {
+            ColorA8 c;
+            rig.canvas->Run([&] {
+                painter->MainLoop();
+                c = painter->GetCanvas()->GetImageConst()->mpPixels[0];
+            });
+            return c;
+        };
+        ASSERT_TRUE(process_events_until([&] { return corner() == ColorA8(0, 0, 200, 255); }));
+        LayersView* const view = panel->GetLayersView();
+        auto click_eye = [&] {
+            int const row = layers->GetLayerIndex(red);
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              view->visualRect(model->index(row, 0)).center());
+        };
 
-    click_eye();
-    ASSERT_TRUE(process_events_until([&] { return corner() != ColorA8(0, 0, 200, 255); }));
-    ColorA8 const under = corner();
-    EXPECT_EQ(under.a, 255) << "the layer below, over the background";
+        click_eye();
+        ASSERT_TRUE(process_events_until([&] { return corner() != ColorA8(0, 0, 200, 255); }));
+        ColorA8 const under = corner();
+        EXPECT_EQ(under.a, 255) << "the layer below, over the background";
 
-    click_eye();
-    EXPECT_TRUE(layers->GetLayer(red)->IsVisible());
-    EXPECT_TRUE(process_events_until([&] { return corner() == ColorA8(0, 0, 200, 255); }));
+        click_eye();
+        EXPECT_TRUE(layers->GetLayer(red)->IsVisible());
+        EXPECT_TRUE(process_events_until([&] { return corner() == ColorA8(0, 0, 200, 255); }));
+    }
 }
 
 // While a stroke goes on the painter announces its layer at every pass: an
