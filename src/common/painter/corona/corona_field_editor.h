@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -12,8 +13,11 @@
 #include "parameters/callbacks.h"
 #include "parameters/coord2d.h"
 
+class ActionAddKeyframes;
+class ActionChangeCoronaFields;
 class BoundingBoxEditor;
 class CoronaField;
+class Parameter;
 class CoronaFields;
 class CurveEditor;
 class PainterQtInterface;
@@ -145,9 +149,20 @@ public:
     void UpdateRubberBand();
     void ApplyCrop();
 
-    // The gesture's undo record: the curve edit it made.
+    // The undo step of a gesture or command: the fields, the editor's state
+    // and, with auto-keyframing, the keyframes it set; or the curve edit it
+    // made. Steps do not nest: a second Begin records into the open one.
     void BeginFieldsAction();
     void EndFieldsAction();
+    // A keyframe undo step over frames, or the current frame for null.
+    void BeginKeyframesAction(std::set<int>* frames);
+    void EndKeyframesAction(std::set<int>* frames);
+    // Keyframes at the current frame from the edited fields' present values.
+    void SetKeyframes();
+    void AddKeyframe();
+    // Removes the edited fields' keyframes at frame (0: the current frame);
+    // whether any field had a position keyframe there.
+    bool RemoveKeyframes(int frame, bool dropCachedFrames);
 
     // The fields as one box-edited object; boxes and centres in canvas pixels.
     BoundingBox<float> GetBoundingBox() override;
@@ -198,7 +213,20 @@ public:
     // Whether Shift is held; the keyboard's state unless replaced.
     std::function<bool()> mShiftHeld;
 
+    // An undo record being filled, shared with the painter-thread work that
+    // fills it and hands it to the undo stack; null while none is open.
+    template <class T>
+    using Pending = std::shared_ptr<std::unique_ptr<T>>;
+    Pending<ActionChangeCoronaFields> mpFieldsAction;
+    Pending<ActionAddKeyframes> mpKeyframesAction;
+    // Tags the records of one step so that only they merge.
+    int mGestureId = 0;
+
 private:
+    // The animated parameters of the fields keyframe steps work on: every
+    // active field (all: the animation's all-fields option), else the
+    // selected ones.
+    std::vector<std::shared_ptr<Parameter>> KeyedParameters(bool all) const;
     // Every hit of the pointer in pick order (selected positions first).
     std::vector<Hit> AllHits(Mouse const& mouse, bool firstOnly) const;
     void HitTestField(int position, Coord2d<float> pointer, std::vector<Hit>& hits) const;
