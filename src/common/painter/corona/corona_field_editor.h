@@ -164,6 +164,30 @@ public:
     // whether any field had a position keyframe there.
     bool RemoveKeyframes(int frame, bool dropCachedFrames);
 
+    // Commands (menu and keys). Each does nothing, false, without fields; the
+    // pointer is only handed to the box editor, it places nothing.
+    void AddField();
+    // The selected fields, or without a selection the last active one.
+    void DeleteFields();
+    // n from 0 to 12.
+    void SetFieldCount(int n);
+    bool SelectAll(Mouse const& mouse);
+    void CopyToClipboard();
+    bool CopyFields();
+    // Only with exactly one field selected.
+    bool CopyField();
+    bool CutFields();
+    // Into the slots after the active ones, 20 field units further right
+    // and up with every paste, the first paste after a cut in place.
+    bool PasteFields(Mouse const& mouse);
+    bool DuplicateFields(Mouse const& mouse);
+    // Mass and distances of the one copied field into the one selected.
+    bool PasteFieldValues();
+    // Positions about the fields' centre and the stored distances, by 0.95
+    // and 0.9025 a step in, 1.05 and 1.1025 a step out; no undo step.
+    void ZoomFields(int steps);
+    void RandomizeFields();
+
     // The fields as one box-edited object; boxes and centres in canvas pixels.
     BoundingBox<float> GetBoundingBox() override;
     BoundingBox<float> GetBoundingBoxRotated(Coord2d<int> centre, bool centred, float angle) override;
@@ -213,6 +237,11 @@ public:
     // Whether Shift is held; the keyboard's state unless replaced.
     std::function<bool()> mShiftHeld;
 
+    // Copies of whole fields, each with its own parameters.
+    std::vector<CoronaField> mClipboard;
+    int mPasteCount = 0;
+    bool mClipboardFromCut = false;
+
     // An undo record being filled, shared with the painter-thread work that
     // fills it and hands it to the undo stack; null while none is open.
     template <class T>
@@ -235,6 +264,8 @@ private:
     void Drag(Mouse const& mouse);
     // Hands a change of field values to the painter thread.
     void EditFields(std::function<void()> const& edit);
+    // The COUNT parameter, on the painter thread.
+    void WriteCount(int n);
     // The Corona brush renders roughly while fields move.
     void SwitchToInteractiveQuality();
     void RestoreFullQuality();
