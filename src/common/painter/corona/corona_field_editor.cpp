@@ -14,6 +14,7 @@
 #include "common/painter/corona/action_change_corona_fields.h"
 #include "common/painter/corona/action_keyframes.h"
 #include "common/painter/corona/action_modify_curve.h"
+#include "common/painter/corona/corona_field_snap_handlers.h"
 #include "common/painter/corona/curve_editor.h"
 #include "common/painter/editors/bounding_box_editor.h"
 #include "common/painter/images/image_one_frame_float.h"
@@ -92,6 +93,9 @@ CoronaFieldEditor::CoronaFieldEditor(PainterQtInterface* painter)
     , mpViewport(painter ? painter->GetViewport() : nullptr)
     , mShiftHeld([] { return bool(QGuiApplication::keyboardModifiers() & Qt::ShiftModifier); })
 {
+    mpFieldsSnapHandler
+        = std::make_unique<CoronaFieldsSnapHandler>(this, mpViewport, painter ? painter->GetCanvas() : nullptr);
+    LoadMarkerImages();
     mpCurveEditor = std::make_unique<CurveEditor>(painter, this);
     mpCurveEditor->AddOnChangeCallback(CALLBACKS_ANY_THREAD, [this] { mOnChanged.Process(""); }, false);
 }
@@ -169,7 +173,24 @@ void CoronaFieldEditor::SetCropMode(bool on)
 void CoronaFieldEditor::SetSnapType(CoronaFieldEditor_SnapType::Enum type)
 {
     mSnapType = type;
-    mpCurveEditor->mpSnapHandler->mEnabled = type != CoronaFieldEditor_SnapType::NONE;
+    bool const on = type != CoronaFieldEditor_SnapType::NONE;
+    mpFieldsSnapHandler->mEnabled = on;
+    mpCurveEditor->mpSnapHandler->mEnabled = on;
+    if (mpBoundingBoxEditor)
+        if (std::shared_ptr<SnapHandlerInterface> const handler = mpBoundingBoxEditor->GetSnapHandler())
+            handler->mEnabled = on;
+}
+
+void CoronaFieldEditor::AttachBoxSnapHandler()
+{
+    if (!mpBoundingBoxEditor)
+        return;
+    // Copies of a box editor share its handler, which points at the one it
+    // was made for: every box editor of ours gets a handler of its own.
+    auto handler = std::make_shared<CoronaBboxSnapHandler>(this, mpViewport, mpBoundingBoxEditor.get(),
+                                                           mpPainter ? mpPainter->GetCanvas() : nullptr);
+    handler->mEnabled = mSnapType != CoronaFieldEditor_SnapType::NONE;
+    mpBoundingBoxEditor->SetSnapHandler(handler);
 }
 
 void CoronaFieldEditor::UpdateSelectionMode()
@@ -229,6 +250,7 @@ void CoronaFieldEditor::SetBoundingBoxEditor(BoundingBoxEditor const* editor)
     mpBoundingBoxEditor = std::make_unique<BoundingBoxEditor>(*editor);
     mpBoundingBoxEditor->mpObject = this;
     mpBoundingBoxEditor->mpMouse = &mMouse;
+    AttachBoxSnapHandler();
 }
 
 void CoronaFieldEditor::DeleteBoundingBoxEditor()
@@ -254,6 +276,7 @@ void CoronaFieldEditor::UpdateBoundingBoxEditor(Mouse const& mouse)
         box.mCursorDirty = true;
         box.mShiftMode = mShiftHeld();
         box.mMargin = 20;
+        AttachBoxSnapHandler();
     }
     mpBoundingBoxEditor->SetBoundingBox(Coord2d<float>(FLT_MAX, FLT_MAX), Coord2d<float>(-FLT_MAX, -FLT_MAX));
 }
@@ -648,9 +671,16 @@ void CoronaFieldEditor::Drag(Mouse const& mouse)
     Coord2d<float> const q = ViewToField(mouse.mPos);
     Coord2d<float> const p = HandlePoint(position, Mode::CENTRE);
     int const mode = mSelectionMode;
-    Coord2d<float> const grab = mGrabOffset;
+    Coord2d<float> target(q.x - mGrabOffset.x, q.y - mGrabOffset.y);
+    if (mode == Mode::CENTRE) {
+        // The snapping works in canvas pixels.
+        float const s = SampleFactor();
+        Coord2d<float> const move = mpFieldsSnapHandler->SnapDeltaXY(
+            Coord2d<float>((target.x - p.x) * s, (target.y - p.y) * s));
+        target = Coord2d<float>(p.x + move.x / s, p.y + move.y / s);
+    }
     PainterQtInterface* const painter = mpPainter;
-    EditFields([field, q, p, mode, grab, painter] {
+    EditFields([field, q, p, mode, target, painter] {
         drop_current_frame(painter);
         auto const setInput = [](std::shared_ptr<Parameter> const& share, float value) {
             if (auto* const parameter = dynamic_cast<ParameterFloat*>(share.get()))
@@ -667,7 +697,7 @@ void CoronaFieldEditor::Drag(Mouse const& mouse)
             setInput(field.length, std::max(0.0f, q.y - p.y));
             break;
         default:
-            field.SetPos(Coord2d<float>(q.x - grab.x, q.y - grab.y));
+            field.SetPos(target);
             break;
         }
     });
@@ -699,6 +729,7 @@ void CoronaFieldEditor::MouseRelease(Mouse const& mouse)
         case State::DRAG:
             StepPickAtRelease();
             mDragStarted = false;
+            mpFieldsSnapHandler->ClearGuides();
             break;
         case State::CURVE:
             mpCurveEditor->MouseRelease();
@@ -716,33 +747,6 @@ void CoronaFieldEditor::MouseRelease(Mouse const& mouse)
     EndFieldsAction();
     RestoreFullQuality();
     mChangedInGesture = false;
-}
-
-int CoronaFieldEditor::GetCursorType(Mouse const& mouse)
-{
-    mMouse = mouse;
-    int type = 3;
-    if (mpCurveEditor->GetCursorType(mouse) == 11)
-        type = 11;
-    else if (mpBoundingBoxEditor && mpBoundingBoxEditor->HitTest(12) >= 0)
-        type = mpBoundingBoxEditor->GetCursorType();
-    mCursorType = type;
-    return type;
-}
-
-void CoronaFieldEditor::Draw(QPainter* painter)
-{
-    if (!mpCoronaFields || !painter)
-        return;
-    mpCurveEditor->Draw(painter);
-    if (mpRect && IsCropRectValid()) {
-        Coord2d<int> const lo = GetCropRectMin(), hi = GetCropRectMax();
-        painter->save();
-        painter->setBrush(Qt::NoBrush);
-        painter->setPen(QPen(QColor(255, 255, 255), 1, IsCropMode() ? Qt::DashLine : Qt::SolidLine));
-        painter->drawRect(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y);
-        painter->restore();
-    }
 }
 
 // The crop.

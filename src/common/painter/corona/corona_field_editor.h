@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QColor>
+#include <QImage>
+
+#include <array>
 #include <functional>
 #include <memory>
 #include <set>
@@ -16,6 +20,7 @@
 class ActionAddKeyframes;
 class ActionChangeCoronaFields;
 class BoundingBoxEditor;
+class CoronaFieldsSnapHandler;
 class CoronaField;
 class Parameter;
 class CoronaFields;
@@ -135,9 +140,20 @@ public:
     void MousePress(Mouse const& mouse);
     void MouseMove(Mouse const& mouse);
     void MouseRelease(Mouse const& mouse);
+    // An id of the canvas widget's cursor set: 3 basic, 11 over a field's
+    // handle, 29 cross (crop), or the box or curve editor's.
     int GetCursorType(Mouse const& mouse);
-    // The motion paths and the rectangle.
+    // The overlay: the motion paths, one marker per active field (selected
+    // ones on top), the snap guides, the box editor and the rectangle.
     void Draw(QPainter* painter);
+    // How a handle of the field at position is drawn: its image (null for
+    // none) and colour.
+    struct MarkerStyle
+    {
+        QImage const* image = nullptr;
+        QColor colour;
+    };
+    MarkerStyle GetMarkerStyle(int position, int handle) const;
 
     // Picking.
     Hit PickAt(Mouse const& mouse) const;
@@ -148,6 +164,13 @@ public:
     void StepPickAtRelease();
     void UpdateRubberBand();
     void ApplyCrop();
+    void LoadMarkerImages();
+    void DrawMarker(QPainter* painter, int position) const;
+    void DrawRect(QPainter* painter) const;
+    int FieldCursor(Mouse const& mouse) const;
+    int BoxCursor(Mouse const& mouse) const;
+    // A snap handler of its own for the box editor, set as the snap type says.
+    void AttachBoxSnapHandler();
 
     // The undo step of a gesture or command: the fields, the editor's state
     // and, with auto-keyframing, the keyframes it set; or the curve edit it
@@ -236,6 +259,12 @@ public:
     Mouse mMouse;
     // Whether Shift is held; the keyboard's state unless replaced.
     std::function<bool()> mShiftHeld;
+
+    // Marker images by handle and state (0 not selected, 1 selected, 2 current).
+    std::array<std::array<QImage, 3>, 4> mMarkerImages;
+
+    // Snaps a dragged centre onto the other fields and the grid.
+    std::unique_ptr<CoronaFieldsSnapHandler> mpFieldsSnapHandler;
 
     // Copies of whole fields, each with its own parameters.
     std::vector<CoronaField> mClipboard;
