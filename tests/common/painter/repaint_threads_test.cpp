@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <mutex>
@@ -14,6 +15,7 @@
 #include "common/painter/layers/layer_corona.h"
 #include "common/painter/layers/layer_manager.h"
 #include "common/painter/tools/brush_corona.h"
+#include "common/painter/repaint_reports.h"
 #include "painter_rig.h"
 #include "parameters/parameter_number.h"
 
@@ -155,6 +157,48 @@ TEST(CoronaPaintingThread, ARepaintPassCompositesUnderTheMainLoopMutex)
     release.set_value();
     EXPECT_EQ(update.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     tick.join();
+}
+
+TEST(CoronaPaintingThread, ClearingTheSceneOnAnIdleThreadRunsOneContinuationIteration)
+{
+    CoronaScene scene;
+    scene.SetTarget(100);
+    scene.mpLayer->mIterations = 40;
+    CoronaPaintingThread thread(&scene.mPainter);
+    Reports reports;
+    reports.Listen(thread);
+    QObject::connect(&thread, qOverload<int>(&CoronaPaintingThread::Progress), &thread,
+                     [&reports](int count) {
+                         std::lock_guard<std::mutex> lock(reports.mMutex);
+                         reports.mProgress.push_back(count);
+                     },
+                     Qt::DirectConnection);
+    thread.ClearScene();
+    ASSERT_TRUE(thread.wait(10000));
+    EXPECT_EQ(scene.mpLayer->mIterations, 0);
+    EXPECT_EQ(reports.mProgress, std::vector<int>{0});
+    EXPECT_EQ(reports.mStarted, 0); // a continuation reports no start
+    EXPECT_EQ(reports.mFinished.size(), 1u);
+}
+
+TEST(CoronaPaintingThread, ItsReportsReachThePainterSignals)
+{
+    CoronaScene scene;
+    scene.SetTarget(5);
+    CoronaPaintingThread thread(&scene.mPainter);
+    forward_repaint_reports(&thread, &scene.mPainter);
+    std::atomic<int> started{0}, finished{0}, progress{0};
+    QObject::connect(&scene.mPainter, &PainterQtInterface::RepaintStarted, &scene.mPainter, [&] { ++started; },
+                     Qt::DirectConnection);
+    QObject::connect(&scene.mPainter, &PainterQtInterface::RepaintFinished, &scene.mPainter,
+                     [&](bool, bool, bool) { ++finished; }, Qt::DirectConnection);
+    QObject::connect(&scene.mPainter, qOverload<int>(&PainterQtInterface::Progress), &scene.mPainter,
+                     [&](int) { ++progress; }, Qt::DirectConnection);
+    thread.RequestRepaint(true, scene.LayerId(), true);
+    ASSERT_TRUE(thread.wait(10000));
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(progress, 5);
 }
 
 TEST(AquarellePaintingThread, OneRequestGivesOnePassReportedOnce)

@@ -673,6 +673,7 @@ void CoronaFieldEditor::Drag(Mouse const& mouse)
     int const mode = mSelectionMode;
     Coord2d<float> target(q.x - mGrabOffset.x, q.y - mGrabOffset.y);
     if (mode == Mode::CENTRE) {
+        mpFieldsSnapHandler->SetCanvas(mpPainter ? mpPainter->GetCanvas() : nullptr);
         // The snapping works in canvas pixels.
         float const s = SampleFactor();
         Coord2d<float> const move = mpFieldsSnapHandler->SnapDeltaXY(

@@ -23,6 +23,12 @@ public:
     // The first selected field's position, in canvas pixels, while one
     // field's centre is dragged; nothing otherwise.
     SnappedObjects GetSnappedObjects() override;
+    // The artwork's canvas may be replaced while the editor lives.
+    void SetCanvas(Canvas* canvas)
+    {
+        mpCanvas = canvas;
+        mpLines->mpCanvas = canvas;
+    }
 
     CoronaFieldEditor* mpEditor;
     Canvas* mpCanvas;
