@@ -10,8 +10,10 @@
 
 #include "animation/animation_manager.h"
 #include "common/painter/corona/action_keyframes.h"
+#include "common/painter/corona/curve_editor.h"
 #include "common/painter/editors/bounding_box_editor.h"
 #include "corona_fields_rig.h"
+#include "undo/action_type.h"
 #include "undo/actions.h"
 
 namespace {
@@ -206,6 +208,33 @@ TEST(CoronaFieldUndo, OneDragIsOneUndoStepThatAlsoTakesItsKeyframesBack)
     rig.Stack().Redo();
     EXPECT_EQ(rig.Pos(0), Coord2d<float>(60, 40));
     EXPECT_EQ(rig.PosKey(0)->mValues, (std::vector<float>{60, 40}));
+}
+
+TEST(CoronaFieldUndo, ACurveDragThatAlsoMovedAFieldIsOneStepHoldingBoth)
+{
+    FieldsRig rig;
+    AnimationManager* const a = AnimationManager::GetInstance();
+    a->mAutoKeyframe = true;
+    a->mCurrentFrame = 1;
+    Parameter* const pos = rig.PosParameter(0);
+    a->SetKeyframe(pos, Keyframe(1, {200, 150}), false);
+    a->SetKeyframe(pos, Keyframe(30, {260, 150}), false);
+    rig.mpEditor->SetSelectedFields({0});
+    CurveEditor& curve = *rig.mpEditor->mpCurveEditor;
+    Mouse m;
+    m.mPos = Coord2d<float>(200, 150);
+    rig.mpEditor->BeginFieldsAction();
+    ASSERT_TRUE(curve.MousePress(m));
+    m.mPos = Coord2d<float>(210, 160);
+    curve.MouseMove(m);
+    curve.MouseRelease();
+    rig.Place(0, Coord2d<float>(210, 160), 10, 10, 10);
+    rig.mpEditor->EndFieldsAction();
+    ASSERT_EQ(rig.Stack().GetCount(), 1);
+    EXPECT_EQ(rig.Stack().GetCurrentAction()->GetType(), ActionType::MULTIACTION);
+    rig.Stack().Undo();
+    EXPECT_EQ(rig.Pos(0), Coord2d<float>(40, 40));
+    EXPECT_EQ(a->GetKeyframe(pos, 1)->mValues, (std::vector<float>{200, 150}));
 }
 
 TEST(CoronaFieldUndo, WithAllFieldsOffOnlyTheDraggedFieldIsKeyed)
