@@ -5,12 +5,16 @@
 #include <QPen>
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 
 #include "animation/animation_manager.h"
 #include "common/core/dpi_manager.h"
+#include "common/painter/corona/action_change_corona_fields.h"
+#include "common/painter/corona/action_keyframes.h"
 #include "common/painter/corona/action_modify_curve.h"
+#include "common/painter/corona/corona_field_snap_handlers.h"
 #include "common/painter/corona/curve_editor.h"
 #include "common/painter/editors/bounding_box_editor.h"
 #include "common/painter/images/image_one_frame_float.h"
@@ -89,6 +93,9 @@ CoronaFieldEditor::CoronaFieldEditor(PainterQtInterface* painter)
     , mpViewport(painter ? painter->GetViewport() : nullptr)
     , mShiftHeld([] { return bool(QGuiApplication::keyboardModifiers() & Qt::ShiftModifier); })
 {
+    mpFieldsSnapHandler
+        = std::make_unique<CoronaFieldsSnapHandler>(this, mpViewport, painter ? painter->GetCanvas() : nullptr);
+    LoadMarkerImages();
     mpCurveEditor = std::make_unique<CurveEditor>(painter, this);
     mpCurveEditor->AddOnChangeCallback(CALLBACKS_ANY_THREAD, [this] { mOnChanged.Process(""); }, false);
 }
@@ -166,7 +173,24 @@ void CoronaFieldEditor::SetCropMode(bool on)
 void CoronaFieldEditor::SetSnapType(CoronaFieldEditor_SnapType::Enum type)
 {
     mSnapType = type;
-    mpCurveEditor->mpSnapHandler->mEnabled = type != CoronaFieldEditor_SnapType::NONE;
+    bool const on = type != CoronaFieldEditor_SnapType::NONE;
+    mpFieldsSnapHandler->mEnabled = on;
+    mpCurveEditor->mpSnapHandler->mEnabled = on;
+    if (mpBoundingBoxEditor)
+        if (std::shared_ptr<SnapHandlerInterface> const handler = mpBoundingBoxEditor->GetSnapHandler())
+            handler->mEnabled = on;
+}
+
+void CoronaFieldEditor::AttachBoxSnapHandler()
+{
+    if (!mpBoundingBoxEditor)
+        return;
+    // Copies of a box editor share its handler, which points at the one it
+    // was made for: every box editor of ours gets a handler of its own.
+    auto handler = std::make_shared<CoronaBboxSnapHandler>(this, mpViewport, mpBoundingBoxEditor.get(),
+                                                           mpPainter ? mpPainter->GetCanvas() : nullptr);
+    handler->mEnabled = mSnapType != CoronaFieldEditor_SnapType::NONE;
+    mpBoundingBoxEditor->SetSnapHandler(handler);
 }
 
 void CoronaFieldEditor::UpdateSelectionMode()
@@ -226,6 +250,7 @@ void CoronaFieldEditor::SetBoundingBoxEditor(BoundingBoxEditor const* editor)
     mpBoundingBoxEditor = std::make_unique<BoundingBoxEditor>(*editor);
     mpBoundingBoxEditor->mpObject = this;
     mpBoundingBoxEditor->mpMouse = &mMouse;
+    AttachBoxSnapHandler();
 }
 
 void CoronaFieldEditor::DeleteBoundingBoxEditor()
@@ -251,6 +276,7 @@ void CoronaFieldEditor::UpdateBoundingBoxEditor(Mouse const& mouse)
         box.mCursorDirty = true;
         box.mShiftMode = mShiftHeld();
         box.mMargin = 20;
+        AttachBoxSnapHandler();
     }
     mpBoundingBoxEditor->SetBoundingBox(Coord2d<float>(FLT_MAX, FLT_MAX), Coord2d<float>(-FLT_MAX, -FLT_MAX));
 }
@@ -596,6 +622,8 @@ void CoronaFieldEditor::MouseMove(Mouse const& mouse)
                     SwitchToInteractiveQuality();
                     mChangedInGesture = true;
                 }
+                if (mChangedInGesture && AnimationManager::GetInstance()->mAutoKeyframe)
+                    SetKeyframes();
             }
             break;
         case State::CURVE:
@@ -609,6 +637,9 @@ void CoronaFieldEditor::MouseMove(Mouse const& mouse)
                 mpBoundingBoxEditor->Update(12);
                 if (mChangedInGesture)
                     SwitchToInteractiveQuality();
+                if (mEditState == State::BOX && mChangedInGesture && mouse.mButtons == Mouse::LEFT_BUTTON
+                    && AnimationManager::GetInstance()->mAutoKeyframe)
+                    SetKeyframes();
             }
             break;
         case State::CROP:
@@ -640,9 +671,17 @@ void CoronaFieldEditor::Drag(Mouse const& mouse)
     Coord2d<float> const q = ViewToField(mouse.mPos);
     Coord2d<float> const p = HandlePoint(position, Mode::CENTRE);
     int const mode = mSelectionMode;
-    Coord2d<float> const grab = mGrabOffset;
+    Coord2d<float> target(q.x - mGrabOffset.x, q.y - mGrabOffset.y);
+    if (mode == Mode::CENTRE) {
+        mpFieldsSnapHandler->SetCanvas(mpPainter ? mpPainter->GetCanvas() : nullptr);
+        // The snapping works in canvas pixels.
+        float const s = SampleFactor();
+        Coord2d<float> const move = mpFieldsSnapHandler->SnapDeltaXY(
+            Coord2d<float>((target.x - p.x) * s, (target.y - p.y) * s));
+        target = Coord2d<float>(p.x + move.x / s, p.y + move.y / s);
+    }
     PainterQtInterface* const painter = mpPainter;
-    EditFields([field, q, p, mode, grab, painter] {
+    EditFields([field, q, p, mode, target, painter] {
         drop_current_frame(painter);
         auto const setInput = [](std::shared_ptr<Parameter> const& share, float value) {
             if (auto* const parameter = dynamic_cast<ParameterFloat*>(share.get()))
@@ -659,7 +698,7 @@ void CoronaFieldEditor::Drag(Mouse const& mouse)
             setInput(field.length, std::max(0.0f, q.y - p.y));
             break;
         default:
-            field.SetPos(Coord2d<float>(q.x - grab.x, q.y - grab.y));
+            field.SetPos(target);
             break;
         }
     });
@@ -691,6 +730,7 @@ void CoronaFieldEditor::MouseRelease(Mouse const& mouse)
         case State::DRAG:
             StepPickAtRelease();
             mDragStarted = false;
+            mpFieldsSnapHandler->ClearGuides();
             break;
         case State::CURVE:
             mpCurveEditor->MouseRelease();
@@ -708,33 +748,6 @@ void CoronaFieldEditor::MouseRelease(Mouse const& mouse)
     EndFieldsAction();
     RestoreFullQuality();
     mChangedInGesture = false;
-}
-
-int CoronaFieldEditor::GetCursorType(Mouse const& mouse)
-{
-    mMouse = mouse;
-    int type = 3;
-    if (mpCurveEditor->GetCursorType(mouse) == 11)
-        type = 11;
-    else if (mpBoundingBoxEditor && mpBoundingBoxEditor->HitTest(12) >= 0)
-        type = mpBoundingBoxEditor->GetCursorType();
-    mCursorType = type;
-    return type;
-}
-
-void CoronaFieldEditor::Draw(QPainter* painter)
-{
-    if (!mpCoronaFields || !painter)
-        return;
-    mpCurveEditor->Draw(painter);
-    if (mpRect && IsCropRectValid()) {
-        Coord2d<int> const lo = GetCropRectMin(), hi = GetCropRectMax();
-        painter->save();
-        painter->setBrush(Qt::NoBrush);
-        painter->setPen(QPen(QColor(255, 255, 255), 1, IsCropMode() ? Qt::DashLine : Qt::SolidLine));
-        painter->drawRect(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y);
-        painter->restore();
-    }
 }
 
 // The crop.
@@ -790,31 +803,216 @@ void CoronaFieldEditor::ApplyCrop()
         }
     });
     mFieldsModified = true;
+    if (AnimationManager::GetInstance()->mAutoKeyframe)
+        SetKeyframes();
 }
 
 // The undo record of the gesture.
 
-void CoronaFieldEditor::BeginFieldsAction() {}
+namespace {
+
+// Fills in the keyframes after the change and hands the record to the undo
+// stack; merged into the fields record of its own step when one was just
+// pushed. Painter thread.
+void close_keyframes(PainterQtInterface* painter, std::unique_ptr<ActionAddKeyframes> action,
+                     std::vector<std::shared_ptr<Parameter>> const& parameters, std::vector<int> const& frames,
+                     bool merge)
+{
+    if (!action)
+        return;
+    for (int frame : frames)
+        for (std::shared_ptr<Parameter> const& parameter : parameters)
+            action->StoreNewKeyframe(parameter.get(), frame);
+    Actions* const actions = painter ? painter->GetActions() : nullptr;
+    if (!actions)
+        return;
+    bool opened = false;
+    if (merge && action->mGestureId != 0 && action->IsValid()) {
+        auto* const current = dynamic_cast<ActionChangeCoronaFields*>(actions->GetCurrentAction());
+        if (current && current->mGestureId == action->mGestureId) {
+            actions->AllowMergeWithCurrent();
+            opened = true;
+        }
+    }
+    actions->Add(std::move(action));
+    if (opened)
+        actions->DisallowMergeWithCurrent();
+}
+
+std::vector<int> frame_list(std::set<int> const* frames)
+{
+    return frames ? std::vector<int>(frames->begin(), frames->end()) : std::vector<int>{-1};
+}
+
+int next_gesture_id()
+{
+    static std::atomic<int> last{0};
+    return ++last;
+}
+
+} // namespace
+
+std::vector<std::shared_ptr<Parameter>> CoronaFieldEditor::KeyedParameters(bool all) const
+{
+    std::vector<std::shared_ptr<Parameter>> parameters;
+    if (!mpCoronaFields)
+        return parameters;
+    std::vector<int> positions;
+    if (all) {
+        for (int i = 0; IsActivePosition(i); ++i)
+            positions.push_back(i);
+    } else {
+        for (int position : mSelected)
+            if (IsActivePosition(position))
+                positions.push_back(position);
+    }
+    for (int position : positions) {
+        auto const& registry = *mpCoronaFields->FieldAt(position).mpParameters;
+        for (CoronaIds::Enum id :
+             {CoronaIds::FIELD_POS, CoronaIds::FIELD_DIST_LENGTH, CoronaIds::FIELD_DIST_Z, CoronaIds::FIELD_MASS})
+            if (std::shared_ptr<Parameter> share = registry.ShareParameter(id))
+                parameters.push_back(std::move(share));
+    }
+    return parameters;
+}
+
+void CoronaFieldEditor::BeginFieldsAction()
+{
+    if (!mpCoronaFields || mpFieldsAction)
+        return;
+    mGestureId = next_gesture_id();
+    auto holder = std::make_shared<std::unique_ptr<ActionChangeCoronaFields>>(
+        std::make_unique<ActionChangeCoronaFields>(mpPainter));
+    (*holder)->mGestureId = mGestureId;
+    (*holder)->StartEditorState(*this);
+    CoronaFields* const fields = mpCoronaFields;
+    // After the edits handed to the painter thread before.
+    EditFields([holder, fields] {
+        if (*holder)
+            (*holder)->StartFields(*fields);
+    });
+    mpFieldsAction = holder;
+    if (AnimationManager::GetInstance()->mAutoKeyframe)
+        BeginKeyframesAction(nullptr);
+}
+
+void CoronaFieldEditor::BeginKeyframesAction(std::set<int>* frames)
+{
+    if (!mpCoronaFields || mpKeyframesAction)
+        return;
+    auto holder = std::make_shared<std::unique_ptr<ActionAddKeyframes>>(std::make_unique<ActionAddKeyframes>(frames));
+    // Only the keyframes of the current frame belong to the fields step.
+    (*holder)->mGestureId = frames ? 0 : (mpFieldsAction ? mGestureId : 0);
+    std::vector<std::shared_ptr<Parameter>> const parameters =
+        KeyedParameters(frames || AnimationManager::GetInstance()->mAllFields);
+    std::vector<int> const list = frame_list(frames);
+    EditFields([holder, parameters, list] {
+        if (*holder)
+            for (int frame : list)
+                for (std::shared_ptr<Parameter> const& parameter : parameters)
+                    (*holder)->StoreOldKeyframe(parameter.get(), frame);
+    });
+    mpKeyframesAction = holder;
+}
+
+void CoronaFieldEditor::EndKeyframesAction(std::set<int>* frames)
+{
+    if (!mpCoronaFields || !mpKeyframesAction)
+        return;
+    Pending<ActionAddKeyframes> const holder = std::move(mpKeyframesAction);
+    mpKeyframesAction.reset();
+    std::vector<std::shared_ptr<Parameter>> const parameters =
+        KeyedParameters(frames || AnimationManager::GetInstance()->mAllFields);
+    std::vector<int> const list = frame_list(frames);
+    PainterQtInterface* const painter = mpPainter;
+    bool const merge = !frames;
+    EditFields([holder, parameters, list, painter, merge] {
+        close_keyframes(painter, std::move(*holder), parameters, list, merge);
+    });
+}
 
 void CoronaFieldEditor::EndFieldsAction()
 {
     std::unique_ptr<ActionModifyCurve> curve = mpCurveEditor->TakeAction();
-    if (!curve || !mpPainter)
+    Pending<ActionChangeCoronaFields> const fieldsHolder = std::move(mpFieldsAction);
+    mpFieldsAction.reset();
+    Pending<ActionAddKeyframes> keysHolder;
+    std::vector<std::shared_ptr<Parameter>> keyParameters;
+    if (mpKeyframesAction && mpCoronaFields && AnimationManager::GetInstance()->mAutoKeyframe) {
+        keysHolder = mpKeyframesAction;
+        keyParameters = KeyedParameters(AnimationManager::GetInstance()->mAllFields);
+    }
+    mpKeyframesAction.reset();
+    if ((!mpCoronaFields && !curve) || !mpPainter)
         return;
-    // Posted after the curve's last capture, so it sees the finished edit.
-    auto holder = std::make_shared<std::unique_ptr<ActionModifyCurve>>(std::move(curve));
+    if (fieldsHolder && *fieldsHolder)
+        (*fieldsHolder)->FinishEditorState(*this);
+    auto curveHolder = std::make_shared<std::unique_ptr<ActionModifyCurve>>(std::move(curve));
+    CoronaFields* const fields = mpCoronaFields;
     PainterQtInterface* const painter = mpPainter;
+    // Posted after the last edit's work, so the records see the finished edit.
     painter->Exec(
-        [holder, painter] {
-            std::unique_ptr<ActionModifyCurve> action = std::move(*holder);
+        [curveHolder, fieldsHolder, keysHolder, keyParameters, fields, painter] {
+            std::unique_ptr<ActionModifyCurve> curveAction = std::move(*curveHolder);
+            std::unique_ptr<ActionChangeCoronaFields> fieldsAction;
+            if (fieldsHolder)
+                fieldsAction = std::move(*fieldsHolder);
+            if (fieldsAction && fields)
+                fieldsAction->FinishFields(*fields);
             Actions* const actions = painter->GetActions();
-            if (!action || !action->IsValid() || !actions)
+            if (!actions)
                 return;
-            auto multi = std::make_unique<MultiAction>(ActionType::MULTIACTION);
-            multi->AddAction(std::move(action));
-            actions->Add(std::move(multi));
+            if (curveAction && curveAction->IsValid()) {
+                // The curve action holds the keyframe change already.
+                auto multi = std::make_unique<MultiAction>(ActionType::MULTIACTION);
+                if (fieldsAction && fieldsAction->IsValid())
+                    multi->AddAction(std::move(fieldsAction));
+                multi->AddAction(std::move(curveAction));
+                actions->Add(std::move(multi));
+                return;
+            }
+            if (fieldsAction)
+                actions->Add(std::move(fieldsAction));
+            if (keysHolder)
+                close_keyframes(painter, std::move(*keysHolder), keyParameters, {-1}, true);
         },
         "");
+}
+
+void CoronaFieldEditor::SetKeyframes()
+{
+    std::vector<std::shared_ptr<Parameter>> const parameters =
+        KeyedParameters(AnimationManager::GetInstance()->mAllFields);
+    EditFields([parameters] {
+        for (std::shared_ptr<Parameter> const& parameter : parameters)
+            AnimationManager::GetInstance()->SetKeyframeFromParameter(parameter.get());
+    });
+}
+
+void CoronaFieldEditor::AddKeyframe()
+{
+    if (mpCoronaFields)
+        SetKeyframes();
+}
+
+bool CoronaFieldEditor::RemoveKeyframes(int frame, bool dropCachedFrames)
+{
+    if (!mpCoronaFields)
+        return false;
+    AnimationManager* const animation = AnimationManager::GetInstance();
+    int const f = frame == 0 ? animation->mCurrentFrame : frame;
+    bool removed = false;
+    std::vector<std::shared_ptr<Parameter>> const parameters = KeyedParameters(animation->mAllFields);
+    // Four per field, the position first.
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+        AnimationManager::FrameRange const range = animation->RemoveKeyframe(parameters[i].get(), f);
+        if (i % 4 != 0 || range.second <= 0)
+            continue;
+        removed = true;
+        if (dropCachedFrames)
+            animation->mFrameCache.RemoveFrames(range.first, range.second);
+    }
+    return removed;
 }
 
 // The fields as one box-edited object.

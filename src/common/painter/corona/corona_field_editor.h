@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QColor>
+#include <QImage>
+
+#include <array>
 #include <functional>
 #include <memory>
+#include <set>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -12,8 +17,12 @@
 #include "parameters/callbacks.h"
 #include "parameters/coord2d.h"
 
+class ActionAddKeyframes;
+class ActionChangeCoronaFields;
 class BoundingBoxEditor;
+class CoronaFieldsSnapHandler;
 class CoronaField;
+class Parameter;
 class CoronaFields;
 class CurveEditor;
 class PainterQtInterface;
@@ -131,9 +140,20 @@ public:
     void MousePress(Mouse const& mouse);
     void MouseMove(Mouse const& mouse);
     void MouseRelease(Mouse const& mouse);
+    // An id of the canvas widget's cursor set: 3 basic, 11 over a field's
+    // handle, 29 cross (crop), or the box or curve editor's.
     int GetCursorType(Mouse const& mouse);
-    // The motion paths and the rectangle.
+    // The overlay: the motion paths, one marker per active field (selected
+    // ones on top), the snap guides, the box editor and the rectangle.
     void Draw(QPainter* painter);
+    // How a handle of the field at position is drawn: its image (null for
+    // none) and colour.
+    struct MarkerStyle
+    {
+        QImage const* image = nullptr;
+        QColor colour;
+    };
+    MarkerStyle GetMarkerStyle(int position, int handle) const;
 
     // Picking.
     Hit PickAt(Mouse const& mouse) const;
@@ -144,10 +164,52 @@ public:
     void StepPickAtRelease();
     void UpdateRubberBand();
     void ApplyCrop();
+    void LoadMarkerImages();
+    void DrawMarker(QPainter* painter, int position) const;
+    void DrawRect(QPainter* painter) const;
+    int FieldCursor(Mouse const& mouse) const;
+    int BoxCursor(Mouse const& mouse) const;
+    // A snap handler of its own for the box editor, set as the snap type says.
+    void AttachBoxSnapHandler();
 
-    // The gesture's undo record: the curve edit it made.
+    // The undo step of a gesture or command: the fields, the editor's state
+    // and, with auto-keyframing, the keyframes it set; or the curve edit it
+    // made. Steps do not nest: a second Begin records into the open one.
     void BeginFieldsAction();
     void EndFieldsAction();
+    // A keyframe undo step over frames, or the current frame for null.
+    void BeginKeyframesAction(std::set<int>* frames);
+    void EndKeyframesAction(std::set<int>* frames);
+    // Keyframes at the current frame from the edited fields' present values.
+    void SetKeyframes();
+    void AddKeyframe();
+    // Removes the edited fields' keyframes at frame (0: the current frame);
+    // whether any field had a position keyframe there.
+    bool RemoveKeyframes(int frame, bool dropCachedFrames);
+
+    // Commands (menu and keys). Each does nothing, false, without fields; the
+    // pointer is only handed to the box editor, it places nothing.
+    void AddField();
+    // The selected fields, or without a selection the last active one.
+    void DeleteFields();
+    // n from 0 to 12.
+    void SetFieldCount(int n);
+    bool SelectAll(Mouse const& mouse);
+    void CopyToClipboard();
+    bool CopyFields();
+    // Only with exactly one field selected.
+    bool CopyField();
+    bool CutFields();
+    // Into the slots after the active ones, 20 field units further right
+    // and up with every paste, the first paste after a cut in place.
+    bool PasteFields(Mouse const& mouse);
+    bool DuplicateFields(Mouse const& mouse);
+    // Mass and distances of the one copied field into the one selected.
+    bool PasteFieldValues();
+    // Positions about the fields' centre and the stored distances, by 0.95
+    // and 0.9025 a step in, 1.05 and 1.1025 a step out; no undo step.
+    void ZoomFields(int steps);
+    void RandomizeFields();
 
     // The fields as one box-edited object; boxes and centres in canvas pixels.
     BoundingBox<float> GetBoundingBox() override;
@@ -198,7 +260,31 @@ public:
     // Whether Shift is held; the keyboard's state unless replaced.
     std::function<bool()> mShiftHeld;
 
+    // Marker images by handle and state (0 not selected, 1 selected, 2 current).
+    std::array<std::array<QImage, 3>, 4> mMarkerImages;
+
+    // Snaps a dragged centre onto the other fields and the grid.
+    std::unique_ptr<CoronaFieldsSnapHandler> mpFieldsSnapHandler;
+
+    // Copies of whole fields, each with its own parameters.
+    std::vector<CoronaField> mClipboard;
+    int mPasteCount = 0;
+    bool mClipboardFromCut = false;
+
+    // An undo record being filled, shared with the painter-thread work that
+    // fills it and hands it to the undo stack; null while none is open.
+    template <class T>
+    using Pending = std::shared_ptr<std::unique_ptr<T>>;
+    Pending<ActionChangeCoronaFields> mpFieldsAction;
+    Pending<ActionAddKeyframes> mpKeyframesAction;
+    // Tags the records of one step so that only they merge.
+    int mGestureId = 0;
+
 private:
+    // The animated parameters of the fields keyframe steps work on: every
+    // active field (all: the animation's all-fields option), else the
+    // selected ones.
+    std::vector<std::shared_ptr<Parameter>> KeyedParameters(bool all) const;
     // Every hit of the pointer in pick order (selected positions first).
     std::vector<Hit> AllHits(Mouse const& mouse, bool firstOnly) const;
     void HitTestField(int position, Coord2d<float> pointer, std::vector<Hit>& hits) const;
@@ -207,6 +293,8 @@ private:
     void Drag(Mouse const& mouse);
     // Hands a change of field values to the painter thread.
     void EditFields(std::function<void()> const& edit);
+    // The COUNT parameter, on the painter thread.
+    void WriteCount(int n);
     // The Corona brush renders roughly while fields move.
     void SwitchToInteractiveQuality();
     void RestoreFullQuality();
