@@ -406,6 +406,22 @@ press_keys() {
   x key --clearmodifiers "$@" || fail "could not press $*"
 }
 
+# Waits up to 20 s for the Save-as dialog that Ctrl+S opened and saves as the
+# given file through it.
+save_as_dialog_types() {
+  local file=$1 deadline=$((SECONDS + 20)) dialog="" id
+  while [ -z "$dialog" ]; do
+    ((SECONDS < deadline)) || fail "no Save-as dialog within 20 s of Ctrl+S (windows: $(window_titles))"
+    sleep 0.3
+    for id in $(program_windows | tail -n +2); do
+      [[ $(window_title "$id") == "Save as"* ]] && dialog=$id
+    done
+  done
+  press_keys "$dialog" ctrl+a
+  x type --delay 5 "$file" || fail "could not type the file name"
+  press_keys "$dialog" Return
+}
+
 # Waits up to 20 s for the paper to show no more at the given place (with the
 # panels hidden it fills the window and is not looked for), or to show at it
 # when "at" is given; leaves it in PAPER.

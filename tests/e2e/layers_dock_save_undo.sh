@@ -85,17 +85,7 @@ save() {
   sleep 1.1
   press_keys "$MAIN" ctrl+s
   if [ "$before" = none ]; then
-    local deadline=$((SECONDS + 20)) dialog="" id
-    while [ -z "$dialog" ]; do
-      ((SECONDS < deadline)) || fail "no Save-as dialog within 20 s of Ctrl+S (windows: $(window_titles))"
-      sleep 0.3
-      for id in $(program_windows | tail -n +2); do
-        [[ $(window_title "$id") == "Save as"* ]] && dialog=$id
-      done
-    done
-    press_keys "$dialog" ctrl+a
-    x type --delay 5 "$ARTWORK" || fail "could not type the file name"
-    press_keys "$dialog" Return
+    save_as_dialog_types "$ARTWORK"
   fi
   local deadline=$((SECONDS + 30))
   until [ -s "$ARTWORK" ] && [ "$(stat -c %Y.%s "$ARTWORK")" != "$before" ] && [ "$(program_windows | wc -l)" -eq 1 ]; do
