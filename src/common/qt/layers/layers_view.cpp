@@ -200,61 +200,53 @@ void LayersView::SelectLayerByPos(int pos)
     SelectLayerByPos(pos, false);
 }
 
-void LayersView::SelectPreviousLayer()
+void LayersView::WithSelectedRows(std::function<void(LayersView&, std::vector<int> const&)> work)
 {
     QPointer<LayersView> self(this);
-    exec_in_gui_thread([self] {
+    exec_in_gui_thread([self, work = std::move(work)] {
         if (!self || !self->mpLayersModel)
             return;
         std::vector<int> const rows = self->GetSelectedRows();
-        if (!rows.empty() && rows[0] - 1 >= 0)
-            self->SelectLayerByPos(rows[0] - 1, false);
+        if (!rows.empty())
+            work(*self, rows);
     }, "");
+}
+
+void LayersView::SelectPreviousLayer()
+{
+    WithSelectedRows([](LayersView& view, std::vector<int> const& rows) {
+        if (rows[0] - 1 >= 0)
+            view.SelectLayerByPos(rows[0] - 1, false);
+    });
 }
 
 void LayersView::SelectNextLayer()
 {
-    QPointer<LayersView> self(this);
-    exec_in_gui_thread([self] {
-        if (!self || !self->mpLayersModel)
-            return;
-        std::vector<int> const rows = self->GetSelectedRows();
-        if (!rows.empty() && rows[0] + 1 < self->mpLayersModel->rowCount())
-            self->SelectLayerByPos(rows[0] + 1, false);
-    }, "");
+    WithSelectedRows([](LayersView& view, std::vector<int> const& rows) {
+        if (rows[0] + 1 < view.mpLayersModel->rowCount())
+            view.SelectLayerByPos(rows[0] + 1, false);
+    });
 }
 
 void LayersView::MoveUpSelectedLayers()
 {
-    QPointer<LayersView> self(this);
-    exec_in_gui_thread([self] {
-        if (!self || !self->mpLayersModel)
-            return;
-        std::vector<int> const rows = self->GetSelectedRows();
-        if (rows.empty())
-            return;
+    WithSelectedRows([](LayersView& view, std::vector<int> const& rows) {
         int const target = rows[0] - 1;
         int const n = int(rows.size());
         // Already gathered at the top.
         if (target < 0 && rows.back() < n)
             return;
-        self->mpLayersModel->MoveRow(rows, std::max(target, 0), true);
-    }, "");
+        view.mpLayersModel->MoveRow(rows, std::max(target, 0), true);
+    });
 }
 
 void LayersView::MoveDownSelectedLayers()
 {
-    QPointer<LayersView> self(this);
-    exec_in_gui_thread([self] {
-        if (!self || !self->mpLayersModel)
-            return;
-        std::vector<int> const rows = self->GetSelectedRows();
-        if (rows.empty())
-            return;
+    WithSelectedRows([](LayersView& view, std::vector<int> const& rows) {
         int const target = rows[0] + int(rows.size()) + 1;
-        if (target <= self->mpLayersModel->rowCount())
-            self->mpLayersModel->MoveRow(rows, target, true);
-    }, "");
+        if (target <= view.mpLayersModel->rowCount())
+            view.mpLayersModel->MoveRow(rows, target, true);
+    });
 }
 
 void LayersView::UpdateScrollBars()

@@ -3,6 +3,7 @@
 #include <QPoint>
 #include <QTableView>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -86,6 +87,8 @@ protected:
 
 private:
     LayerManager* Manager() const;
+    // On the GUI thread, while the view lives and something is selected.
+    void WithSelectedRows(std::function<void(LayersView&, std::vector<int> const&)> work);
     // Sets the current layer to the one at the row.
     void MakeCurrent(int row);
     void PressEyeAlone(Layer* layer);
