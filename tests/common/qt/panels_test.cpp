@@ -20,6 +20,7 @@
 #include "common/qt/panel_layers.h"
 #include "common/qt/toolkit/titlebar_widget.h"
 #include "common/qt/tools/panel_controls.h"
+#include "common/qt/tools/ui_panel_brushes.h"
 #include "common/qt/toolkit/color_button.h"
 #include "common/core/color_qt.h"
 #include "parameters/exec_in_thread.h"
