@@ -75,30 +75,39 @@ Editor::Editor(Painter* painter, Mouse* mouse, LayerManager* layers, Viewport* v
 {
 }
 
-Editor::~Editor() = default;
+Editor::~Editor()
+{
+    mAlive.Release();
+}
+
+void Editor::OnPainterThread(void (Editor::*body)(), char const* label)
+{
+    if (!mpPainter) {
+        (this->*body)();
+        return;
+    }
+    OwnerAlive<Editor>::Handle const alive = mAlive.GetHandle();
+    mpPainter->Exec(
+        [alive, body] {
+            if (Editor* const editor = alive.Get())
+                (editor->*body)();
+        },
+        label);
+}
 
 void Editor::MousePress()
 {
-    if (mpPainter)
-        mpPainter->Exec([this] { MousePressNow(); }, "Editor::MousePress");
-    else
-        MousePressNow();
+    OnPainterThread(&Editor::MousePressNow, "Editor::MousePress");
 }
 
 void Editor::MouseMove()
 {
-    if (mpPainter)
-        mpPainter->Exec([this] { MouseMoveNow(); }, "Editor::MouseMove");
-    else
-        MouseMoveNow();
+    OnPainterThread(&Editor::MouseMoveNow, "Editor::MouseMove");
 }
 
 void Editor::MouseRelease()
 {
-    if (mpPainter)
-        mpPainter->Exec([this] { MouseReleaseNow(); }, "Editor::MouseRelease");
-    else
-        MouseReleaseNow();
+    OnPainterThread(&Editor::MouseReleaseNow, "Editor::MouseRelease");
 }
 
 void Editor::SetPath(EditorPath* path, BoundingBoxEditor* pathBox, BoundingBoxEditor* stringsBox)

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/painter/editors/editor_path.h"
+#include "parameters/owner_alive.h"
 
 class ActionManipulateBoundingBox;
 class ActionMovePoints;
@@ -116,4 +117,8 @@ private:
     int CurrentLayerId() const;
     bool CurrentLayerIsEditable() const;
     void AddAction(std::unique_ptr<class Action> action);
+    // Runs the body on the painter thread, unless the editor is gone by then.
+    void OnPainterThread(void (Editor::*body)(), char const* label);
+
+    OwnerAlive<Editor> mAlive{this};
 };

@@ -233,3 +233,31 @@ TEST(Editor, AddRemoveModeDoesNothingAwayFromPointsAndCurve)
         EXPECT_EQ(rig.editor->GetCursorType(), 20);
     });
 }
+
+// The canvas widget calls the handlers on the GUI thread; the path belongs
+// to the painter thread.
+TEST(Editor, PointerWorkFromTheGuiThreadChangesThePathOnlyOnThePainterThread)
+{
+    VectorRig rig;
+    std::vector<QThread*> changedOn;
+    QMutex mutex;
+    rig.Run([&] {
+        rig.MakeStroke(3);
+        rig.editor->SetMode(EditorMode::ADD_REMOVE);
+        rig.Path().AddOnChangeCallback(CALLBACKS_ANY_THREAD, [&] {
+            QMutexLocker lock(&mutex);
+            changedOn.push_back(QThread::currentThread());
+        }, false);
+        Mouse& m = *rig.p->GetMouse();
+        m.Move(rig.ToView(rig.Path().curve[5]));
+        m.SetButtons(Mouse::LEFT_BUTTON);
+    });
+    rig.editor->MousePress();
+    // Work posted before this runs first.
+    rig.Run([] {});
+    rig.Run([&] { EXPECT_EQ(rig.Path().points.size(), 4u); });
+    QMutexLocker lock(&mutex);
+    ASSERT_FALSE(changedOn.empty());
+    for (QThread* t : changedOn)
+        EXPECT_EQ(t, &rig.headless.mThread);
+}
