@@ -276,8 +276,14 @@ CanvasCursorState GLWidget::GetCursorState() const
             }
         }
     }
-    // The stroke editor as it stands holds no editable layer.
-    s.editorHasLayer = false;
+    // The stroke editor counts once it has a path; it is asked for its
+    // cursor only in its editing modes.
+    if (mpEditor && mpEditor->GetPath()) {
+        s.editorHasLayer = true;
+        s.editorMode = mpEditor->GetMode();
+        if (s.editorMode >= 2)
+            s.editorCursor = mpEditor->GetCursorType();
+    }
     s.coronaEditorShown = mpCoronaFieldEditor && mpCoronaFieldEditor->IsActive();
     if (Viewport* const viewport = painter->GetViewport())
         s.viewMoving = viewport->mIsMoving;

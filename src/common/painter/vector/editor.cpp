@@ -199,7 +199,8 @@ void Editor::MousePressNow()
         mpMoveAction = std::make_unique<ActionMovePoints>(mpPath, this, layerId);
         mpMoveAction->Start();
     };
-    switch (mMode) {
+    int const mode = mMode;
+    switch (mode) {
     case EditorMode::SELECTION:
         StartPointSelection();
         startMove();
@@ -209,13 +210,13 @@ void Editor::MousePressNow()
         break;
     case EditorMode::PATH_BOX:
     case EditorMode::STRINGS_BOX: {
-        BoundingBoxEditor* const box = mMode == EditorMode::PATH_BOX ? mpPathBox : mpStringsBox;
+        BoundingBoxEditor* const box = mode == EditorMode::PATH_BOX ? mpPathBox : mpStringsBox;
         if (!box)
             break;
         if (box->mActiveHandle >= 0) {
             auto* const layer = dynamic_cast<LayerEditable*>(mpLayerManager->GetCurrentLayer());
             mpBoxAction = std::make_unique<ActionManipulateBoundingBox>(this, mpViewport, layer, layerId);
-            mpBoxAction->Start(mMode == EditorMode::PATH_BOX ? 0 : 1);
+            mpBoxAction->Start(mode == EditorMode::PATH_BOX ? 0 : 1);
         }
         box->Update(BOX_RADIUS);
         break;
@@ -232,7 +233,8 @@ void Editor::MouseMoveNow()
 {
     if (!mpPath)
         return;
-    switch (mMode) {
+    int const mode = mMode;
+    switch (mode) {
     case EditorMode::POINT:
         DragPoint();
         break;
@@ -257,7 +259,8 @@ void Editor::MouseReleaseNow()
     if (!mpPath || !mpMouse)
         return;
     bool const click = mpMouse->mPosPress.x == mpMouse->mPosRelease.x && mpMouse->mPosPress.y == mpMouse->mPosRelease.y;
-    switch (mMode) {
+    int const mode = mMode;
+    switch (mode) {
     case EditorMode::POINT:
         if (click) {
             ToggleSnapAtMouse();
@@ -277,10 +280,10 @@ void Editor::MouseReleaseNow()
         break;
     case EditorMode::PATH_BOX:
     case EditorMode::STRINGS_BOX: {
-        BoundingBoxEditor* const box = mMode == EditorMode::PATH_BOX ? mpPathBox : mpStringsBox;
+        BoundingBoxEditor* const box = mode == EditorMode::PATH_BOX ? mpPathBox : mpStringsBox;
         if (box && box->mActiveHandle >= 0 && mpBoxAction) {
             box->Update(BOX_RADIUS);
-            mpBoxAction->Finish(mMode == EditorMode::PATH_BOX ? 0 : 1);
+            mpBoxAction->Finish(mode == EditorMode::PATH_BOX ? 0 : 1);
             AddAction(std::move(mpBoxAction));
         }
         mpBoxAction.reset();
@@ -446,13 +449,14 @@ int Editor::GetCursorType()
 {
     if (!mpPath)
         return 0;
-    switch (mMode) {
+    int const mode = mMode;
+    switch (mode) {
     case EditorMode::POINT:
     case EditorMode::SELECTION: {
         mHoveredPoint = PointSnap(POINT_RADIUS, false, mpPath->points);
         if (mHoveredPoint >= 0)
             return mpPath->points[std::size_t(mHoveredPoint)].is_snap ? 11 : 10;
-        return mMode == EditorMode::POINT ? 5 : 6;
+        return mode == EditorMode::POINT ? 5 : 6;
     }
     case EditorMode::ADD_REMOVE:
         if (PointSnap(POINT_RADIUS, false, mpPath->points) >= 0)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -51,7 +52,7 @@ public:
     Editor& operator=(Editor const&) = delete;
 
     virtual EditorPath* GetPath() const { return mpPath; }
-    virtual int GetMode() const { return mMode; }
+    virtual int GetMode() const { return mMode.load(); }
     virtual void SetMode(int mode) { mMode = mode; }
     virtual void MousePress();
     virtual void MouseMove();
@@ -93,7 +94,8 @@ public:
     EditorPath* mpPath = nullptr;
     BoundingBoxEditor* mpPathBox = nullptr;
     BoundingBoxEditor* mpStringsBox = nullptr;
-    int mMode = EditorMode::INITIAL;
+    // Set from the key handling on the GUI thread as well.
+    std::atomic<int> mMode{EditorMode::INITIAL};
     bool mSelectionActive = false;
     // Owned until the release hands them to the undo stack.
     std::unique_ptr<ActionMovePoints> mpMoveAction;
