@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "common/painter/corona/corona_field_editor.h"
-#include "common/painter/vector/editor.h"
+#include "common/painter/editor.h"
 #include "common/painter/layers/layer_bitmap.h"
 #include "common/painter/layers/layer_manager.h"
 #include "common/painter/painter_aquarelle.h"

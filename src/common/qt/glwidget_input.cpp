@@ -12,7 +12,7 @@
 #include <cmath>
 
 #include "common/painter/corona/corona_field_editor.h"
-#include "common/painter/vector/editor.h"
+#include "common/painter/editor.h"
 #include "common/painter/painter_aquarelle.h"
 #include "common/painter/tools/brush.h"
 #include "common/painter/tools/tool_manager.h"

@@ -14,7 +14,7 @@
 
 #include "animation/animation_manager.h"
 #include "common/painter/corona/corona_field_editor.h"
-#include "common/painter/vector/editor.h"
+#include "common/painter/editor.h"
 #include "common/painter/layers/canvas.h"
 #include "common/painter/layers/layer_bitmap.h"
 #include "common/painter/layers/layer_manager.h"

@@ -23,7 +23,7 @@
 #include "common/painter/painter_aquarelle.h"
 #include "common/painter/tools/tool_manager.h"
 #include "common/painter/viewport/viewport.h"
-#include "common/painter/vector/editor.h"
+#include "common/painter/editor.h"
 #include "common/qt/glwidget.h"
 #include "fluid/fluid.h"
 #include "run_on_thread.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "common/painter/editors/editor_path.h"
-#include "common/painter/vector/action_vector.h"
+#include "common/painter/action_vector.h"
 
 // One point inserted into the path of an editable layer.
 class ActionAddPoint : public ActionVector

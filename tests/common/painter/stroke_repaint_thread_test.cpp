@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/painter/images/image.h"
-#include "common/painter/vector/stroke_repaint_thread.h"
+#include "common/painter/stroke_repaint_thread.h"
 #include "vector_rig.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "common/painter/vector/stroke_repaint_thread.h"
+#include "common/painter/stroke_repaint_thread.h"
 
 #include <QMutexLocker>
 
@@ -12,7 +12,7 @@
 #include "common/painter/painter_qt_interface.h"
 #include "common/painter/tools/brush_tindra.h"
 #include "common/painter/tools/wacom_controller.h"
-#include "common/painter/vector/editor.h"
+#include "common/painter/editor.h"
 #include "common/painter/viewport/viewport.h"
 #include "parameters/scoped_guard.h"
 

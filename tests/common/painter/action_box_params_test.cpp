@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "common/painter/vector/action_manipulate_bounding_box.h"
-#include "common/painter/vector/action_vector_stroke_parameters_change.h"
+#include "common/painter/action_manipulate_bounding_box.h"
+#include "common/painter/action_vector_stroke_parameters_change.h"
 #include "parameters/parameter_number.h"
 #include "vector_rig.h"
 

@@ -1,4 +1,4 @@
-#include "common/painter/vector/action_move_points.h"
+#include "common/painter/action_move_points.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "common/painter/editors/editor_path.h"
-#include "common/painter/vector/action_vector.h"
+#include "common/painter/action_vector.h"
 
 // Points of the path dragged: offsets of the points that moved, and the
 // strings state before and after.

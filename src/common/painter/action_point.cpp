@@ -1,4 +1,4 @@
-#include "common/painter/vector/action_point.h"
+#include "common/painter/action_point.h"
 
 ActionAddPoint::ActionAddPoint(Editor* editor, EditorPath* path, int index, int layerId, EditorPoint const& point)
     : ActionVector(ActionType::ACTION_ADD_POINT)

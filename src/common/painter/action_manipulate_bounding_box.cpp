@@ -1,4 +1,4 @@
-#include "common/painter/vector/action_manipulate_bounding_box.h"
+#include "common/painter/action_manipulate_bounding_box.h"
 
 #include <algorithm>
 

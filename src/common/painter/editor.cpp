@@ -1,4 +1,4 @@
-#include "common/painter/vector/editor.h"
+#include "common/painter/editor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,10 +10,10 @@
 #include "common/painter/layers/layer_editable.h"
 #include "common/painter/layers/layer_manager.h"
 #include "common/painter/painter.h"
-#include "common/painter/vector/action_change_point_type.h"
-#include "common/painter/vector/action_manipulate_bounding_box.h"
-#include "common/painter/vector/action_move_points.h"
-#include "common/painter/vector/action_point.h"
+#include "common/painter/action_change_point_type.h"
+#include "common/painter/action_manipulate_bounding_box.h"
+#include "common/painter/action_move_points.h"
+#include "common/painter/action_point.h"
 #include "undo/actions.h"
 
 namespace {

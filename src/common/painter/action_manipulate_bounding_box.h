@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "common/painter/editors/editor_path.h"
-#include "common/painter/vector/action_vector.h"
+#include "common/painter/action_vector.h"
 
 class BoundingBoxEditor;
 class Viewport;

@@ -12,7 +12,7 @@
 #include "common/painter/layers/layer_manager.h"
 #include "common/painter/tools/brush_tindra.h"
 #include "common/painter/tools/tool_manager.h"
-#include "common/painter/vector/editor.h"
+#include "common/painter/editor.h"
 #include "common/painter/viewport/viewport.h"
 #include "common/painter/headless_painter.h"
 #include "undo/actions.h"

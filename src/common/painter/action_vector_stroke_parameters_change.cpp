@@ -1,9 +1,9 @@
-#include "common/painter/vector/action_vector_stroke_parameters_change.h"
+#include "common/painter/action_vector_stroke_parameters_change.h"
 
 #include "common/painter/editors/editor_path.h"
 #include "common/painter/painter.h"
 #include "common/painter/tools/tool_manager.h"
-#include "common/painter/vector/editor.h"
+#include "common/painter/editor.h"
 
 ActionVectorStrokeParametersChange::ActionVectorStrokeParametersChange(Painter* painter, EditorPath* path,
                                                                        EditorPathPaintParams const& paramsOld,

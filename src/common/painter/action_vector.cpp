@@ -1,4 +1,4 @@
-#include "common/painter/vector/action_vector.h"
+#include "common/painter/action_vector.h"
 
 #include "common/painter/editors/bounding_box_editor.h"
 #include "common/painter/editors/editor_path.h"
@@ -6,7 +6,7 @@
 #include "common/painter/layers/layer_manager.h"
 #include "common/painter/painter.h"
 #include "common/painter/tools/tool_manager.h"
-#include "common/painter/vector/editor.h"
+#include "common/painter/editor.h"
 
 LayerEditable* find_editable_layer(Editor* editor, int layerId)
 {

@@ -1,4 +1,4 @@
-#include "common/painter/vector/action_change_point_type.h"
+#include "common/painter/action_change_point_type.h"
 
 #include "common/painter/editors/editor_path.h"
 

@@ -2,8 +2,8 @@
 
 #include "common/painter/layers/layer_editable.h"
 #include "common/painter/painter_rig.h"
-#include "common/painter/vector/action_brush_stroke_editable.h"
-#include "common/painter/vector/action_point.h"
+#include "common/painter/action_brush_stroke_editable.h"
+#include "common/painter/action_point.h"
 #include "parameters/parameter_number.h"
 #include "vector_rig.h"
 

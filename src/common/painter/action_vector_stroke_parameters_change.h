@@ -2,7 +2,7 @@
 
 #include "common/painter/editors/editor_path_paint_params.h"
 #include "undo/action.h"
-#include "common/painter/vector/action_vector.h"
+#include "common/painter/action_vector.h"
 
 class Painter;
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "common/painter/vector/action_vector.h"
+#include "common/painter/action_vector.h"
 
 // One point's key flag switched; Undo and Redo both flip it. No refresh.
 class ActionChangePointType : public ActionVector

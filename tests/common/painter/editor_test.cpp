@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "common/painter/vector/action_change_point_type.h"
-#include "common/painter/vector/action_move_points.h"
-#include "common/painter/vector/action_point.h"
+#include "common/painter/action_change_point_type.h"
+#include "common/painter/action_move_points.h"
+#include "common/painter/action_point.h"
 #include "vector_rig.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "common/painter/editors/bounding_box_editor.h"
-#include "common/painter/vector/action_vector.h"
+#include "common/painter/action_vector.h"
 
 class LayerManager;
 

@@ -1,11 +1,11 @@
-#include "common/painter/vector/action_brush_stroke_editable.h"
+#include "common/painter/action_brush_stroke_editable.h"
 
 #include <stdexcept>
 
 #include "common/painter/editors/editor_path.h"
 #include "common/painter/layers/layer_editable.h"
 #include "common/painter/layers/layer_manager.h"
-#include "common/painter/vector/editor.h"
+#include "common/painter/editor.h"
 
 ActionBrushStrokeEditable::ActionBrushStrokeEditable(Editor* editor, int layerId, LayerManager* layers)
     : ActionVector(ActionType::ACTION_BRUSH_STROKE_EDITABLE)
