@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-#include "common/painter/editors/editor.h"
+#include "common/painter/editor.h"
 #include "common/painter/editors/editor_path.h"
 #include "common/painter/layers/layer_bitmap.h"
 #include "common/painter/layers/layer_editable.h"

@@ -1,6 +1,6 @@
 #include "common/painter/painter.h"
 
-#include "common/painter/editors/editor.h"
+#include "common/painter/editor.h"
 #include "common/painter/editors/editor_path.h"
 #include "common/painter/images/image_one_frame.h"
 #include "common/painter/images/image_one_frame_tindra.h"

@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "common/painter/corona/corona_field_editor.h"
-#include "common/painter/editors/editor.h"
+#include "common/painter/editor.h"
 #include "common/painter/layers/layer_bitmap.h"
 #include "common/painter/layers/layer_manager.h"
 #include "common/painter/painter_aquarelle.h"
@@ -396,7 +396,9 @@ void GLWidget::OnPainterCoreInitialized()
             false);
     }
 
-    mpEditor = std::make_unique<Editor>();
+    // The editor follows the painter's pointer state, as the layers' box
+    // editors do, and works on the painter thread.
+    mpEditor = std::make_unique<Editor>(painter, painter->GetMouse(), painter->GetLayerManager(), viewport);
     mpCoronaFieldEditor = std::make_unique<CoronaFieldEditor>(painter);
     Editor* const editor = mpEditor.get();
     CoronaFieldEditor* const coronaEditor = mpCoronaFieldEditor.get();

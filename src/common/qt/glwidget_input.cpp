@@ -12,7 +12,7 @@
 #include <cmath>
 
 #include "common/painter/corona/corona_field_editor.h"
-#include "common/painter/editors/editor.h"
+#include "common/painter/editor.h"
 #include "common/painter/painter_aquarelle.h"
 #include "common/painter/tools/brush.h"
 #include "common/painter/tools/tool_manager.h"
@@ -176,7 +176,8 @@ Coord2d<float> GLWidget::ToCanvas(Coord2d<float> widgetPos) const
 bool GLWidget::EditorTakesPointer() const
 {
     ToolManager* const tools = mpPainter->GetBrushManager();
-    return mpEditor && mpEditor->GetLayer() && mpEditor->GetStrokeCount() > 0 && tools && tools->mCanDraw
+    EditorPath const* const path = mpEditor ? mpEditor->GetPath() : nullptr;
+    return path && !path->points.empty() && tools && tools->mCanDraw
            && tools->mSelectedId == ToolId::TINDRA;
 }
 

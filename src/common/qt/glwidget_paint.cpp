@@ -14,7 +14,7 @@
 
 #include "animation/animation_manager.h"
 #include "common/painter/corona/corona_field_editor.h"
-#include "common/painter/editors/editor.h"
+#include "common/painter/editor.h"
 #include "common/painter/layers/canvas.h"
 #include "common/painter/layers/layer_bitmap.h"
 #include "common/painter/layers/layer_manager.h"
@@ -276,8 +276,14 @@ CanvasCursorState GLWidget::GetCursorState() const
             }
         }
     }
-    // The stroke editor as it stands holds no editable layer.
-    s.editorHasLayer = false;
+    // The stroke editor counts once it has a path; it is asked for its
+    // cursor only in its editing modes.
+    if (mpEditor && mpEditor->GetPath()) {
+        s.editorHasLayer = true;
+        s.editorMode = mpEditor->GetMode();
+        if (s.editorMode >= 2)
+            s.editorCursor = mpEditor->GetCursorType();
+    }
     s.coronaEditorShown = mpCoronaFieldEditor && mpCoronaFieldEditor->IsActive();
     if (Viewport* const viewport = painter->GetViewport())
         s.viewMoving = viewport->mIsMoving;

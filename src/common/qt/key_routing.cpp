@@ -10,7 +10,7 @@
 #include <QSlider>
 #include <QTextEdit>
 
-#include "common/painter/editors/editor.h"
+#include "common/painter/editor.h"
 #include "common/painter/layers/layer.h"
 #include "common/painter/layers/layer_manager.h"
 #include "common/painter/painter.h"

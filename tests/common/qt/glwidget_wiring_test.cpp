@@ -23,6 +23,7 @@
 #include "common/painter/painter_aquarelle.h"
 #include "common/painter/tools/tool_manager.h"
 #include "common/painter/viewport/viewport.h"
+#include "common/painter/editor.h"
 #include "common/qt/glwidget.h"
 #include "fluid/fluid.h"
 #include "run_on_thread.h"
@@ -181,6 +182,41 @@ TEST(CanvasWiring, TheCoreWiringSizesTheViewHandsTheEditorsOverAndRunsOnlyOnce)
     EXPECT_EQ(widget->GetActionLabel(), label);
     EXPECT_EQ(widget->findChildren<QLabel*>("actionLabel").size(), 1);
     EXPECT_EQ(widget->findChildren<QLabel*>("labelWaterVisible").size(), 1);
+}
+
+TEST(CanvasWiring, TheStrokeEditorWorksOnThePaintersPointerAndGivesItsCursorOnceItHasAPath)
+{
+    std::unique_ptr<GLWidget> widget = shown_canvas(160, 120);
+    PainterAquarelle* const painter = widget->GetPainter();
+    ASSERT_TRUE(process_events_until([&] { return painter->IsArtworkInitialized() && painter_idle(painter); }, 20000));
+    Editor* editor = nullptr;
+    ASSERT_TRUE(process_events_until([&] {
+        run_on_thread(painter->thread(), [&] { editor = painter->GetEditor(); });
+        return editor != nullptr;
+    }, 5000));
+    EXPECT_EQ(editor->GetPainter(), painter);
+    EXPECT_EQ(editor->GetMouse(), painter->GetMouse());
+    EXPECT_EQ(editor->GetViewport(), painter->GetViewport());
+    // Without a path it stays out of the cursor choice.
+    EXPECT_FALSE(widget->GetCursorState().editorHasLayer);
+
+    EditorPath path;
+    path.AppendPoint(1, 1, {-900, -900}, 0.5f);
+    path.AppendPoint(1, 1, {-800, -900}, 0.5f);
+    path.UpdateCurve();
+    run_on_thread(painter->thread(), [&] {
+        editor->SetPath(&path, nullptr, nullptr);
+        editor->SetMode(3);
+    });
+    CanvasCursorState const state = widget->GetCursorState();
+    EXPECT_TRUE(state.editorHasLayer);
+    EXPECT_EQ(state.editorMode, 3);
+    // No point under the pointer in the selection mode.
+    EXPECT_EQ(state.editorCursor, 6);
+    run_on_thread(painter->thread(), [&] {
+        editor->SetPath(nullptr, nullptr, nullptr);
+        editor->SetMode(0);
+    });
 }
 
 TEST(CanvasWiring, SelectingAToolRepaintsTheCanvasUnderThePointer)

@@ -14,7 +14,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "common/painter/editors/editor.h"
+#include "common/painter/editor.h"
 #include "common/painter/editors/editor_path.h"
 #include "common/painter/painter_rig.h"
 #include "common/qt/key_routing.h"
