@@ -369,6 +369,16 @@ bool BrushPreset::LoadFromFile(QString const& path)
         mError = QStringLiteral("The file is too large.");
         return false;
     }
+    return LoadFromData(data);
+}
+
+bool BrushPreset::LoadFromData(QByteArray const& data)
+{
+    mError.clear();
+    if (data.size() > MetadataHandler::kMaxFileSize) {
+        mError = QStringLiteral("The file is too large.");
+        return false;
+    }
     MetadataHandler handler;
     if (!handler.Read(reinterpret_cast<unsigned char const*>(data.constData()), std::size_t(data.size()))) {
         mError = QString::fromStdString(handler.GetError());

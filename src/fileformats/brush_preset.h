@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
@@ -46,6 +47,8 @@ public:
     // short, too large, no record, no picture) gives false and changes
     // nothing. The name is not touched.
     bool LoadFromFile(QString const& path);
+    // The same from the bytes of such a file, read in memory.
+    bool LoadFromData(QByteArray const& data);
 
     // Why the last save or load failed, in a sentence for the user.
     QString const& GetError() const { return mError; }

@@ -36,7 +36,7 @@ class Fader;
 class Fluid;
 class FluidUndoRecorder;
 class GLWidget;
-class GuiNewBrushIcon;
+class NewBrushIconCapture;
 class Image;
 class ImageOneFrame;
 class ImageOneFrameTindra;
@@ -122,7 +122,8 @@ public:
     BrushPickColor* GetBrushPickColor() override { return mpBrushPickColor.get(); }
     ToolTransform* GetToolTransform() override { return mpToolTransform.get(); }
     Palette* GetPalette() override { return mpPalette.get(); }
-    Canvas* GetCanvas() override { return mpCanvas.get(); }
+    // The capture canvas while the brush-icon capture is on.
+    Canvas* GetCanvas() override;
     LayerManager* GetLayerManager() override { return mpLayerManager.get(); }
     Viewport* GetViewport() override { return mpViewport.get(); }
     Mouse* GetMouse() override { return &mMouse; }
@@ -233,6 +234,12 @@ public:
     void UpdateCanDraw();
     // Gives the brushes their frame and the current bitmap layer's image.
     void UpdateBrushTargets();
+    // Switches the brush-icon capture before the next main-loop pass (at
+    // once on the painter thread): the capture, the brush targets, drawing
+    // allowed, then DrawingBrushIconModeChanged, also when nothing changes.
+    void SetIsDrawingBrushIcon(bool drawing) override;
+    void SetIsDrawingBrushIcon_Process(bool drawing);
+    bool IsDrawingBrushIcon() const override;
     // The Tindra brush's frame of the canvas size, made on first use and
     // handed to the brush; null without a canvas or a Tindra brush.
     ImageOneFrameTindra* PrepareImageOneFrameTindra();
@@ -375,7 +382,7 @@ public:
     Mouse const* mpMouseGui = nullptr;
     bool mRepaintWholeCanvas = false;
     bool mCreateActionAfterRepaint = true;
-    GuiNewBrushIcon* mpGuiNewBrushIcon = nullptr;
+    NewBrushIconCapture* mpGuiNewBrushIcon = nullptr;
     DelayedEvents mBeforeMainLoopEvents{"mBeforeMainLoopEvents"};
     DelayedEvents mStrokeRepaintThreadFinishedEvents{"mStrokeRepaintThreadFinishedEvents"};
     EventsBuffer mEventsBuffer;

@@ -123,6 +123,10 @@ void Painter::ClearCurrentLayer()
 void Painter::ClearCurrentLayerNow()
 {
     VELLORA_ASSERT_OWNING_THREAD(this, "Painter::ClearCurrentLayerNow");
+    if (IsDrawingBrushIcon()) {
+        mpGuiNewBrushIcon->ClearCanvas();
+        return;
+    }
     Layer* const layer = mpLayerManager ? mpLayerManager->GetCurrentLayer() : nullptr;
     if (!layer || layer->IsLocked() || !layer->IsVisible())
         return;

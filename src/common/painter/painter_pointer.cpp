@@ -53,6 +53,14 @@ bool Painter::StartStroke()
 
 void Painter::mousePressEvent()
 {
+    // The icon is painted without undo; the canvas widget gives the pointer
+    // in capture-canvas pixels.
+    if (IsDrawingBrushIcon()) {
+        if (mMouse.mButtons == Mouse::LEFT_BUTTON && mpBrushManager && mpBrushManager->mCanDraw && !IsBrushDrawing())
+            StartStroke();
+        emit MouseClicked();
+        return;
+    }
     bool const drawing = IsBrushDrawing();
     bool const touch = mTouchCopyTaken;
     mTouchCopyTaken = false;
@@ -109,6 +117,12 @@ void Painter::MouseRelease(Coord2d<float> position, int button)
 
 void Painter::UpdateCanDraw()
 {
+    // The icon is drawn whatever the artwork's layer allows.
+    if (IsDrawingBrushIcon()) {
+        if (mpBrushManager)
+            mpBrushManager->mCanDraw = true;
+        return;
+    }
     auto* const layer = mpLayerManager ? dynamic_cast<LayerBitmap*>(mpLayerManager->GetCurrentLayer()) : nullptr;
     if (!layer || !mpBrushManager)
         return;
@@ -124,6 +138,14 @@ void Painter::UpdateBrushTargets()
 {
     if (!mpBrushManager)
         return;
+    if (IsDrawingBrushIcon()) {
+        ImageOneFrameTindra* const frame = mpGuiNewBrushIcon->GetCaptureFrame();
+        mpBrushManager->SetImageOneFrame(frame);
+        if (mpBrushTindra)
+            mpBrushTindra->SetImageOneFrame(frame);
+        mpBrushManager->SetImage(mpGuiNewBrushIcon->GetCaptureCanvas()->GetImage());
+        return;
+    }
     if (mpImageOneFrame)
         mpBrushManager->SetImageOneFrame(mpImageOneFrame.get());
     // The Tindra brush never paints through the shared frame; until its

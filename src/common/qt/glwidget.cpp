@@ -16,6 +16,7 @@
 #include "common/painter/layers/layer_bitmap.h"
 #include "common/painter/layers/layer_manager.h"
 #include "common/painter/painter_aquarelle.h"
+#include "common/qt/gui_new_brush_icon.h"
 #include "common/painter/tools/tool_manager.h"
 #include "common/painter/tools/tool_transform.h"
 #include "common/painter/viewport/viewport.h"
@@ -142,6 +143,9 @@ GLWidget::GLWidget(QWidget* parent)
     mpPainterThread = new PainterThread(this);
     mpPainterThread->StartAndWait();
     mpPainter = mpPainterThread->mpPainter;
+    // Before the painter's first pass, which reads it.
+    mpGuiNewBrushIcon = new GuiNewBrushIcon(this, mpPainter);
+    mpPainter->mpGuiNewBrushIcon = mpGuiNewBrushIcon;
 
     mpViewportThread = new ViewportThread(this, mpPainter);
     mpViewportThread->StartAndWait();

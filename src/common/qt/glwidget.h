@@ -108,6 +108,8 @@ public:
     ~GLWidget() override;
 
     PainterAquarelle* GetPainter() const { return mpPainter; }
+    // The new-brush-icon capture of this canvas.
+    GuiNewBrushIcon* GetNewBrushIcon() const { return mpGuiNewBrushIcon; }
 
     // Repaints the whole widget at the next flush.
     void UpdateWholeWidget();
@@ -337,6 +339,7 @@ protected:
     // while none was.
     bool mLayersChanging = false;
     bool mLayerChanged = false;
+    GuiNewBrushIcon* mpGuiNewBrushIcon = nullptr;
 
     friend class ViewportThread;
 };

@@ -162,6 +162,9 @@ void GLWidget::PreferencesChanged()
 
 Coord2d<float> GLWidget::ToCanvas(Coord2d<float> widgetPos) const
 {
+    // The capture canvas sits unscaled at its offset in the widget.
+    if (GuiNewBrushIcon* const capture = BrushIconCapture())
+        return Coord2d<float>(widgetPos.x - capture->GetOffset().x, widgetPos.y - capture->GetOffset().y);
     Viewport* const viewport = mpPainter->GetViewport();
     if (!viewport)
         return widgetPos;
@@ -183,7 +186,7 @@ bool GLWidget::EditorTakesPointer() const
 
 GuiNewBrushIcon* GLWidget::BrushIconCapture() const
 {
-    GuiNewBrushIcon* const capture = mpPainter->mpGuiNewBrushIcon;
+    GuiNewBrushIcon* const capture = mpGuiNewBrushIcon;
     return capture && capture->IsActive() ? capture : nullptr;
 }
 
@@ -405,7 +408,7 @@ void GLWidget::PointerPressEvent(QMouseEvent* mouse, QTabletEvent* tablet, QTouc
     }
     GuiNewBrushIcon* const capture = BrushIconCapture();
     if (capture) {
-        if (capture->MousePress(QPoint(int(mMouse.mPos.x), int(mMouse.mPos.y))))
+        if (capture->OnPointerPress(mMouse.mPos))
             return;
     } else if (mpCoronaFieldEditor && mpCoronaFieldEditor->GetCoronaFields()) {
         mpCoronaFieldEditor->MousePress(mMouse);

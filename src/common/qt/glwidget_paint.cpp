@@ -22,6 +22,7 @@
 #include "common/painter/tools/brush.h"
 #include "common/painter/tools/tool_manager.h"
 #include "common/painter/viewport/viewport.h"
+#include "common/qt/gui_new_brush_icon.h"
 #include "common/qt/renderer_qt.h"
 #include "common/qt/toolkit/animation_fader.h"
 #include "common/core/color_qt.h"
@@ -328,6 +329,8 @@ void GLWidget::resizeEvent(QResizeEvent* event)
     QPoint const d = mLastWidgetPos - pos();
     int const w = event->size().width();
     int const h = event->size().height();
+    if (mpGuiNewBrushIcon)
+        mpGuiNewBrushIcon->SetViewSize(w, h);
     if (mCoreInitialized) {
         ResizeViewport(w, h, d.x(), d.y());
         if (mClearPanelsChanging)

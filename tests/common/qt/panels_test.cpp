@@ -18,6 +18,7 @@
 #include "common/painter/layers/layer_bitmap.h"
 #include "common/painter/layers/layer_manager.h"
 #include "common/qt/panel_brushes.h"
+#include "common/qt/tools/ui_panel_brushes.h"
 #include "common/qt/panel_gradients.h"
 #include "common/painter/layers_model/layers_model.h"
 #include "common/qt/layers/layers_view.h"

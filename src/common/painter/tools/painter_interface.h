@@ -121,4 +121,9 @@ public:
     // Runs the function on the painter thread: at once when called there (or
     // when the painter has no thread), else posted.
     virtual void Exec(std::function<void()> const& function, char const* label);
+    // Switches the new-brush-icon capture; the switch runs on the painter
+    // thread. Any thread.
+    virtual void SetIsDrawingBrushIcon(bool drawing) {}
+    // Whether the capture stands in for the artwork. Any thread.
+    virtual bool IsDrawingBrushIcon() const { return false; }
 };

@@ -1,0 +1,29 @@
+#include "common/painter/painter.h"
+
+#include "common/painter/images/image_one_frame_tindra.h"
+#include "common/painter/new_brush_icon_capture.h"
+#include "parameters/owning_thread.h"
+
+Canvas* Painter::GetCanvas()
+{
+    if (IsDrawingBrushIcon())
+        return mpGuiNewBrushIcon->GetCaptureCanvas();
+    return mpCanvas.get();
+}
+
+bool Painter::IsDrawingBrushIcon() const { return mpGuiNewBrushIcon && mpGuiNewBrushIcon->IsActive(); }
+
+void Painter::SetIsDrawingBrushIcon(bool drawing)
+{
+    ExecBeforeMainLoop([this, drawing] { SetIsDrawingBrushIcon_Process(drawing); }, true);
+}
+
+void Painter::SetIsDrawingBrushIcon_Process(bool drawing)
+{
+    VELLORA_ASSERT_OWNING_THREAD(this, "Painter::SetIsDrawingBrushIcon_Process");
+    if (mpGuiNewBrushIcon)
+        mpGuiNewBrushIcon->SetActive(drawing);
+    UpdateBrushTargets();
+    UpdateCanDraw();
+    emit DrawingBrushIconModeChanged(drawing);
+}
