@@ -16,6 +16,7 @@
 #include "common/painter/layers/layer_bitmap.h"
 #include "common/painter/layers/layer_manager.h"
 #include "common/qt/panel_brushes.h"
+#include "common/qt/tools/ui_panel_brushes.h"
 #include "common/qt/panel_gradients.h"
 #include "common/qt/panel_layers.h"
 #include "common/qt/toolkit/titlebar_widget.h"

@@ -23,6 +23,7 @@ class QBoxLayout;
 class QButtonGroup;
 class QListWidget;
 class Ui_PanelControls;
+class TransformOverlay;
 
 // The content of the "Properties" dock: the settings of the current tool.
 // One frame per tool that has settings (the colour picker, the thirteen
@@ -90,6 +91,22 @@ public slots:
     void OnButtonGroupButtonClicked(QAbstractButton* button);
     void SelectTool(ToolId::Enum tool);
 
+    // The colour picker's and the transform tool's frames.
+    void on_buttonPickColorLayer_toggled(bool checked);
+    void on_buttonPickColorAllLayers_toggled(bool checked);
+    void on_buttonPickColorCanvas_toggled(bool checked);
+    void on_radioButton1x1_toggled(bool checked);
+    void on_radioButton3x3_toggled(bool checked);
+    void on_radioButton5x5_toggled(bool checked);
+    void on_buttonMixColor_toggled(bool checked);
+    void OnSpinboxPosXChanged(int v);
+    void OnSpinboxPosYChanged(int v);
+    void OnSpinboxWidthChanged(int v);
+    void OnSpinboxHeightChanged(int v);
+    void OnSpinboxAngleChanged(double v);
+    void on_buttonFlipHorizontal_pressed();
+    void on_buttonFlipVertical_pressed();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
@@ -140,7 +157,19 @@ private:
     void ApplyTexture(ToolId::Enum tool, QString const& path);
     void WatchTexturePaths();
 
+    void BuildFramePickColor();
+    void BuildFrameTransform();
+    // The overlay's change report: the fields follow, except the one being
+    // typed into.
+    void OnTransformOverlayChanged();
+
     std::unique_ptr<Ui_PanelControls> mpUi;
+    QButtonGroup* mpPickSourceGroup = nullptr;
+    QButtonGroup* mpSampleSizeGroup = nullptr;
+    TransformOverlay* mpWatchedOverlay = nullptr;
+    bool mWidthEdited = false;
+    bool mHeightEdited = false;
+    bool mAngleEdited = false;
     PainterQtInterface* mpPainter = nullptr;
     QAction* mpResetAction = nullptr;
     bool mPainterReady = false;
