@@ -146,8 +146,7 @@ void ImportBehaviour::ConfirmStep(AffineTransformMapper const& mapper)
             QImage target = wrap_image_in_qimage(layer->mpImage);
             QPainter painter(&target);
             painter.setTransform(ToQTransform(mapper), false);
-            painter.setRenderHints(QPainter::Antialiasing | QPainter::HighQualityAntialiasing
-                                   | QPainter::SmoothPixmapTransform);
+            painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
             painter.setBrush(Qt::NoBrush);
             painter.setPen(Qt::NoPen);
             painter.setCompositionMode(QPainter::CompositionMode_Source);

@@ -23,7 +23,7 @@ class QBoxLayout;
 class QButtonGroup;
 class QListWidget;
 class Ui_PanelControls;
-class TransformOverlay;
+class TransformOverlayControls;
 
 // The content of the "Properties" dock: the settings of the current tool.
 // One frame per tool that has settings (the colour picker, the thirteen
@@ -58,6 +58,8 @@ public:
 
     // Without a painter the bindings to the old one's brushes go first.
     void SetPainter(PainterQtInterface* painter);
+    // The canvas's transform overlay, which the transform frame drives.
+    void SetTransformOverlay(TransformOverlayControls* overlay) { mpOverlay = overlay; }
     void PainterInitializationFinished();
     void ArtworkInitializationFinished() {}
     void RefreshToolPanels();
@@ -166,7 +168,8 @@ private:
     std::unique_ptr<Ui_PanelControls> mpUi;
     QButtonGroup* mpPickSourceGroup = nullptr;
     QButtonGroup* mpSampleSizeGroup = nullptr;
-    TransformOverlay* mpWatchedOverlay = nullptr;
+    TransformOverlayControls* mpOverlay = nullptr;
+    TransformOverlayControls* mpWatchedOverlay = nullptr;
     bool mWidthEdited = false;
     bool mHeightEdited = false;
     bool mAngleEdited = false;

@@ -19,10 +19,10 @@
 
 #include "common/painter/painter_qt_interface.h"
 #include "common/painter/tools/brush_pick_color.h"
+#include "common/painter/tools/transform_overlay_controls.h"
 #include "common/qt/toolkit/application_settings.h"
 #include "common/qt/toolkit/spinbox.h"
 #include "common/qt/tools/ui_panel_controls.h"
-#include "common/qt/transform_overlay.h"
 
 namespace {
 
@@ -322,7 +322,7 @@ void PanelControls::InitFrameTransform()
         connect(frame->findChild<QPushButton*>("buttonFlipVertical"), &QPushButton::pressed, this,
                 &PanelControls::on_buttonFlipVertical_pressed);
     }
-    TransformOverlay* const overlay = mpPainter ? mpPainter->GetTransformOverlay() : nullptr;
+    TransformOverlayControls* const overlay = mpOverlay;
     // One listener per overlay, however often the painter is initialised.
     if (overlay && overlay != mpWatchedOverlay) {
         mpWatchedOverlay = overlay;
@@ -336,7 +336,7 @@ void PanelControls::InitFrameTransform()
 
 void PanelControls::OnTransformOverlayChanged()
 {
-    TransformOverlay* const overlay = mpPainter ? mpPainter->GetTransformOverlay() : nullptr;
+    TransformOverlayControls* const overlay = mpOverlay;
     QWidget* const frame = mpUi->frameTransform;
     if (!overlay || !frame)
         return;
@@ -366,27 +366,27 @@ void PanelControls::OnTransformOverlayChanged()
 
 void PanelControls::OnSpinboxPosXChanged(int v)
 {
-    if (TransformOverlay* const overlay = mpPainter ? mpPainter->GetTransformOverlay() : nullptr)
+    if (TransformOverlayControls* const overlay = mpOverlay)
         overlay->SetContentsX(v);
 }
 
 void PanelControls::OnSpinboxPosYChanged(int v)
 {
-    if (TransformOverlay* const overlay = mpPainter ? mpPainter->GetTransformOverlay() : nullptr)
+    if (TransformOverlayControls* const overlay = mpOverlay)
         overlay->SetContentsY(v);
 }
 
 void PanelControls::OnSpinboxWidthChanged(int v)
 {
     mWidthEdited = true;
-    if (TransformOverlay* const overlay = mpPainter ? mpPainter->GetTransformOverlay() : nullptr)
+    if (TransformOverlayControls* const overlay = mpOverlay)
         overlay->SetContentsWidth(v);
 }
 
 void PanelControls::OnSpinboxHeightChanged(int v)
 {
     mHeightEdited = true;
-    if (TransformOverlay* const overlay = mpPainter ? mpPainter->GetTransformOverlay() : nullptr)
+    if (TransformOverlayControls* const overlay = mpOverlay)
         overlay->SetContentsHeight(v);
 }
 
@@ -399,18 +399,18 @@ void PanelControls::OnSpinboxAngleChanged(double v)
             angle->setValue(wrapped);
         }
     mAngleEdited = true;
-    if (TransformOverlay* const overlay = mpPainter ? mpPainter->GetTransformOverlay() : nullptr)
+    if (TransformOverlayControls* const overlay = mpOverlay)
         overlay->SetContentsRotationAngle(wrapped);
 }
 
 void PanelControls::on_buttonFlipHorizontal_pressed()
 {
-    if (TransformOverlay* const overlay = mpPainter ? mpPainter->GetTransformOverlay() : nullptr)
+    if (TransformOverlayControls* const overlay = mpOverlay)
         overlay->Flip(1);
 }
 
 void PanelControls::on_buttonFlipVertical_pressed()
 {
-    if (TransformOverlay* const overlay = mpPainter ? mpPainter->GetTransformOverlay() : nullptr)
+    if (TransformOverlayControls* const overlay = mpOverlay)
         overlay->Flip(2);
 }

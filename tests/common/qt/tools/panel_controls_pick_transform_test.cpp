@@ -31,14 +31,10 @@ struct TransformFrameRig
     TransformFrameRig()
     {
         overlay = new TransformOverlay(rig.canvas.get());
-        rig.canvas->Run([this] { rig.painter->mpTransformOverlay = overlay; });
+        rig.panel->SetTransformOverlay(overlay);
         rig.Start();
         overlay->Open(std::make_shared<PlainBehaviour>(), nullptr, AffineTransformMapper(), AffineTransformMapper());
         rig.Settle();
-    }
-    ~TransformFrameRig()
-    {
-        rig.canvas->Run([this] { rig.painter->mpTransformOverlay = nullptr; });
     }
     Spinbox* Box(char const* name) const { return rig.panel->GetFrame(ToolId::TRANSFORM)->findChild<Spinbox*>(name); }
     QDoubleSpinBox* Angle() const
