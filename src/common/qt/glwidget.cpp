@@ -582,31 +582,3 @@ void GLWidget::SetTransformOverlayViewportMoving(bool moving)
     if (mpTransformOverlay)
         mpTransformOverlay->mViewportMoving = moving;
 }
-
-void GLWidget::StartMovingLayer()
-{
-    PainterAquarelle* const painter = mpPainter;
-    painter->Exec(
-        [painter] {
-            painter->FlushDataToLayer();
-            LayerManager* const layers = painter->GetLayerManager();
-            Layer* const layer = layers ? layers->GetCurrentLayer() : nullptr;
-            if (!layer || !dynamic_cast<LayerBitmap*>(layer))
-                return;
-            switch (layer->GetType()) {
-            case LayerType::EDITABLE:
-                if (Editor* const editor = painter->GetEditor())
-                    editor->SetMode(5);
-                break;
-            case LayerType::BITMAP:
-            case LayerType::FLUID:
-                // The layer transform opens the transform overlay on the
-                // layer; until the overlay exists only the layer is refreshed.
-                layers->UpdateCurrentLayer();
-                break;
-            default:
-                break;
-            }
-        },
-        "");
-}

@@ -137,6 +137,11 @@ public:
     void SetTransformOverlayViewportMoving(bool moving) override;
     // The one transform overlay, made with the widget and kept for its life.
     TransformOverlay* GetTransformOverlay() const { return mpTransformOverlay; }
+    // Places a picture file, or a picture with its name, under the transform
+    // overlay; from any thread (the picture is read on the GUI thread). A
+    // null picture is reported, never taken as a file.
+    void ImportPicture(QString const& path);
+    void ImportPicture(QImage const& picture, QString const& name);
 
     // The sign reactions.
     void ShowUndoSign();

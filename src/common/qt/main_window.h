@@ -23,6 +23,10 @@
 #include "parameters/delayed_events.h"
 
 class ArtworkFileNames;
+class RemoteData;
+class QMimeData;
+class QDragEnterEvent;
+class QDropEvent;
 class ArtworkSaver;
 class DialogTutorial;
 class DockWidget;
@@ -185,8 +189,23 @@ public slots:
     void OpenArtwork();
     void OpenRecentArtwork();
     void OpenDialogAccepted();
+    // File > Import and the drop of pictures and artwork files.
+    void ShowImportDialog();
+    void ImportFile();
 
 protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+public:
+    // The downloader of dropped web pictures, made on first use.
+    RemoteData* GetRemoteData();
+    // A drag carrying addresses or a picture, not started inside window.
+    static bool IsImportableDrag(QMimeData const* data, QObject const* source, QWidget const* window);
+    // What a drop does with its data; true when it was taken (a download
+    // counts from its start).
+    bool DropMimeData(QMimeData const* data);
+
     bool event(QEvent* event) override;
     bool eventFilter(QObject* object, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -225,6 +244,7 @@ private:
 
     CanvasWidgetInterface* mGLWidget = nullptr;
     PainterQtInterface* mPainter = nullptr;
+    RemoteData* mpRemoteData = nullptr; // a child of the window
     PanelBrushes* mPanelBrushes = nullptr;
     PanelControls* mPanelControls = nullptr;
     PanelGradients* mPanelGradients = nullptr;

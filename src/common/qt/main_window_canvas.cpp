@@ -25,6 +25,8 @@ public:
     void SetSplashShown(bool shown) override { mSplashShown = shown; }
     void StopStroke() override { mpWidget->StopStroke(); }
     TransformOverlay* GetTransformOverlay() const override { return mpWidget->GetTransformOverlay(); }
+    void ImportPicture(QString const& path) override { mpWidget->ImportPicture(path); }
+    void ImportPicture(QImage const& picture, QString const& name) override { mpWidget->ImportPicture(picture, name); }
 
 private:
     GLWidget* mpWidget;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QImage>
+#include <QString>
 #include <QWidget>
 
 #include <functional>
@@ -36,6 +38,14 @@ public:
     virtual void StopStroke() {}
     // The canvas's transform overlay; null for a canvas without one.
     virtual TransformOverlay* GetTransformOverlay() const { return nullptr; }
+    // Places a picture file, or a picture with its name, on the canvas to be
+    // positioned; from any thread. A canvas without placement ignores it.
+    virtual void ImportPicture(QString const& path) { (void)path; }
+    virtual void ImportPicture(QImage const& picture, QString const& name)
+    {
+        (void)picture;
+        (void)name;
+    }
 };
 
 // Makes the canvas widget for the window (its parent).

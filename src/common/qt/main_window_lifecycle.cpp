@@ -154,6 +154,7 @@ void MainWindow::PainterCoreInitialized()
                     &PanelControls::OnScalableImagePlacedOrCanceled, Qt::UniqueConnection);
         }
         mPanelControls->SetPainter(mPainter);
+        mPanelControls->SetTransformOverlay(mGLWidget ? mGLWidget->GetTransformOverlay() : nullptr);
         mPanelControls->PainterInitializationFinished();
     }
     PRINT_TIMING_LINE("t2", t);

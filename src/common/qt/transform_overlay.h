@@ -3,6 +3,7 @@
 #include "common/core/touch_handler.h"
 #include "common/painter/editors/affine_transform.h"
 #include "common/painter/editors/snap_handler.h"
+#include "common/painter/tools/transform_overlay_controls.h"
 #include "common/core/dpi_manager.h"
 #include "common/qt/overlay_widget.h"
 #include "parameters/callbacks.h"
@@ -56,7 +57,7 @@ struct OverlayHit
 // Coordinates: content (the behaviour's pixels), canvas (artwork pixels),
 // view (pixels of the overlay, which covers the canvas widget exactly).
 // GUI thread, except Open (any thread) and mViewportMoving.
-class TransformOverlay : public OverlayWidget
+class TransformOverlay : public OverlayWidget, public TransformOverlayControls
 {
     Q_OBJECT
 
@@ -74,16 +75,16 @@ public:
     bool IsOpen() const { return !isHidden(); }
 
     // Numeric entry and read-back, canvas pixels and degrees.
-    void Flip(int mask);
-    QPoint GetContentsPosition() const;
-    QSize GetContentsSize() const;
-    double GetContentsRotationAngle() const;
+    void Flip(int mask) override;
+    QPoint GetContentsPosition() const override;
+    QSize GetContentsSize() const override;
+    double GetContentsRotationAngle() const override;
     // 0 no behaviour, 1 a layer transform, 2 a picture being placed.
     int GetBehaviourKind() const;
 
     // The listener runs on thread after every change of the edited
     // transform, posted when that is not the changing thread.
-    void AddOnContentsChangedCallback(QThread* thread, std::function<void()> const& function);
+    void AddOnContentsChangedCallback(QThread* thread, std::function<void()> const& function) override;
 
     // The main window's keyboard routing, while the overlay is shown; true
     // when the key was used.
@@ -173,11 +174,11 @@ signals:
 public slots:
     void Confirm();
     void Cancel();
-    void SetContentsWidth(int w);
-    void SetContentsHeight(int h);
-    void SetContentsX(int x);
-    void SetContentsY(int y);
-    void SetContentsRotationAngle(double a);
+    void SetContentsWidth(int w) override;
+    void SetContentsHeight(int h) override;
+    void SetContentsX(int x) override;
+    void SetContentsY(int y) override;
+    void SetContentsRotationAngle(double a) override;
 
 protected:
     bool event(QEvent* event) override;

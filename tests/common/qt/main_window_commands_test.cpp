@@ -105,8 +105,8 @@ TEST(MainWindowCommands, TheMenuBarHoldsTheSixMenusWithTheCommandsTheSaverAndThe
         {"&Help", "menuHelp_tutorial", true},
         {"&File", "menuFile_new", true},
         {"&File", "menuFile_open", true},
+        {"&File", "menuFile_import", true},
         // Commands of parts the window does not have yet.
-        {"&File", "menuFile_import", false},
         {"&Help", "menuHelp_about", false},
     };
     for (Row const& row : rows) {

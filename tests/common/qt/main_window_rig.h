@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QImage>
+#include <QStringList>
 #include <QDialog>
 #include <QSettings>
 #include <QThread>
@@ -132,6 +134,17 @@ public:
     void SetSplashShown(bool shown) override { mSplashShown = shown; }
     void StopStroke() override { ++mStrokeStops; }
     TransformOverlay* GetTransformOverlay() const override { return mpOverlay; }
+    void ImportPicture(QString const& path) override { mImportedFiles << path; }
+    void ImportPicture(QImage const& picture, QString const& name) override
+    {
+        mImportedPictures.push_back(picture);
+        mImportedNames << name;
+    }
+
+    // What the window handed over for placing.
+    QStringList mImportedFiles;
+    std::vector<QImage> mImportedPictures;
+    QStringList mImportedNames;
 
     int mPeriodicStarts = 0;
     int mStrokeStops = 0;

@@ -23,6 +23,7 @@ class QBoxLayout;
 class QButtonGroup;
 class QListWidget;
 class Ui_PanelControls;
+class TransformOverlayControls;
 
 // The content of the "Properties" dock: the settings of the current tool.
 // One frame per tool that has settings (the colour picker, the thirteen
@@ -57,6 +58,8 @@ public:
 
     // Without a painter the bindings to the old one's brushes go first.
     void SetPainter(PainterQtInterface* painter);
+    // The canvas's transform overlay, which the transform frame drives.
+    void SetTransformOverlay(TransformOverlayControls* overlay) { mpOverlay = overlay; }
     void PainterInitializationFinished();
     void ArtworkInitializationFinished() {}
     void RefreshToolPanels();
@@ -89,6 +92,22 @@ public slots:
     void OnListBrushPresetsCurrentRowChanged(int row);
     void OnButtonGroupButtonClicked(QAbstractButton* button);
     void SelectTool(ToolId::Enum tool);
+
+    // The colour picker's and the transform tool's frames.
+    void on_buttonPickColorLayer_toggled(bool checked);
+    void on_buttonPickColorAllLayers_toggled(bool checked);
+    void on_buttonPickColorCanvas_toggled(bool checked);
+    void on_radioButton1x1_toggled(bool checked);
+    void on_radioButton3x3_toggled(bool checked);
+    void on_radioButton5x5_toggled(bool checked);
+    void on_buttonMixColor_toggled(bool checked);
+    void OnSpinboxPosXChanged(int v);
+    void OnSpinboxPosYChanged(int v);
+    void OnSpinboxWidthChanged(int v);
+    void OnSpinboxHeightChanged(int v);
+    void OnSpinboxAngleChanged(double v);
+    void on_buttonFlipHorizontal_pressed();
+    void on_buttonFlipVertical_pressed();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -140,7 +159,20 @@ private:
     void ApplyTexture(ToolId::Enum tool, QString const& path);
     void WatchTexturePaths();
 
+    void BuildFramePickColor();
+    void BuildFrameTransform();
+    // The overlay's change report: the fields follow, except the one being
+    // typed into.
+    void OnTransformOverlayChanged();
+
     std::unique_ptr<Ui_PanelControls> mpUi;
+    QButtonGroup* mpPickSourceGroup = nullptr;
+    QButtonGroup* mpSampleSizeGroup = nullptr;
+    TransformOverlayControls* mpOverlay = nullptr;
+    TransformOverlayControls* mpWatchedOverlay = nullptr;
+    bool mWidthEdited = false;
+    bool mHeightEdited = false;
+    bool mAngleEdited = false;
     PainterQtInterface* mpPainter = nullptr;
     QAction* mpResetAction = nullptr;
     bool mPainterReady = false;

@@ -72,18 +72,6 @@ Brush* brush_of(BrushAquarelleHooks* hooks)
 
 } // namespace
 
-void PanelControls::InitFramePickColor()
-{
-    // The colour picker's controls are built by their own frame code; the
-    // frame is the form's.
-    mFrames[ToolId::PICK_COLOR] = mpUi->framePickColor;
-}
-
-void PanelControls::InitFrameTransform()
-{
-    mFrames[ToolId::TRANSFORM] = mpUi->frameTransform;
-}
-
 #define VELLORA_PAINT_FRAME(Method, Getter)                                                                       \
     void PanelControls::Method()                                                                                  \
     {                                                                                                             \
