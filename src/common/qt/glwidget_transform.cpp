@@ -1,6 +1,6 @@
 #include "common/qt/glwidget.h"
 
-#include "common/painter/editors/editor.h"
+#include "common/painter/editor.h"
 #include "common/painter/layer_transform/import_behaviour.h"
 #include "common/painter/layer_transform/layer_behaviour.h"
 #include "common/painter/layers/layer_bitmap.h"
