@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <mutex>
 
 #include "common/core/color_qt.h"
 #include "common/core/messages.h"
@@ -31,10 +32,17 @@
 #include "common/qt/colors/colors_view.h"
 #include "common/qt/colors/palette_color_item_delegate.h"
 #include "common/qt/colors/ui_panel_colors.h"
+#include "common/qt/layers/panel_layers_icons.h"
 #include "common/qt/toolkit/keyboard_action_manager.h"
 #include "common/qt/toolkit/list_view_drop_sort.h"
 #include "common/qt/toolkit/titlebar_widget.h"
 #include "settings/settings.h"
+
+// A resource compiled into a static library is linked in only when named.
+static void init_panel_colors_icons()
+{
+    Q_INIT_RESOURCE(panel_colors_icons);
+}
 
 namespace {
 
@@ -61,6 +69,10 @@ void remove_spacer_at(QLayout* layout, int position)
 PanelColors::PanelColors(QWidget* parent)
     : QWidget(parent)
 {
+    static std::once_flag icons;
+    std::call_once(icons, init_panel_colors_icons);
+    // The add, duplicate and remove buttons share the layers panel's icons.
+    register_panel_layers_icons();
     mpForm = new Ui_PanelColors;
     mpForm->setupUi(this);
     Ui_PanelColors& ui = *mpForm;
