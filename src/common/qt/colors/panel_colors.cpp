@@ -128,11 +128,7 @@ PanelColors::PanelColors(QWidget* parent)
     connect(mpPaletteModel, &QAbstractItemModel::dataChanged, this, &PanelColors::OnColorsModel_ColorsChanged);
     connect(mpPaletteModel, &ColorsModelPalette::ColorsChanged, this, &PanelColors::OnColorsModel_ColorsChanged);
 
-    mpPictureDialog = new QFileDialog(this, tr("Open picture"), pictureFolder,
-                                      tr("Image Files (*.png *.jpg *.bmp *.tif)"));
-    mpPictureDialog->setDefaultSuffix(QStringLiteral("png"));
-    mpPictureDialog->setAcceptMode(QFileDialog::AcceptOpen);
-    connect(mpPictureDialog, &QDialog::accepted, this, &PanelColors::OnOpenPictureDialogAccepted);
+    mPictureFolder = pictureFolder;
 
     auto* const dock = qobject_cast<QDockWidget*>(parent);
     if (auto* const titlebar = dock ? qobject_cast<TitlebarWidget*>(dock->titleBarWidget()) : nullptr) {
@@ -143,7 +139,7 @@ PanelColors::PanelColors(QWidget* parent)
         SetShowColorNames(showNames ? 1 : 0);
         connect(names, &QAction::triggered, this, [this](bool checked) { SetShowColorNames(checked ? 1 : 0); });
         QAction* const fromImage = menu->addAction(tr("Create color set from image"));
-        connect(fromImage, &QAction::triggered, mpPictureDialog, &QDialog::exec);
+        connect(fromImage, &QAction::triggered, this, [this] { GetPictureDialog()->exec(); });
     }
 
     if (!defaultExists)
@@ -176,6 +172,20 @@ PanelColors::~PanelColors()
     mpRecentView->setItemDelegate(nullptr);
     delete mpForm;
     mpForm = nullptr;
+}
+
+QFileDialog* PanelColors::GetPictureDialog()
+{
+    // Built once, when first wanted: its many widgets stay out of the dock
+    // until then.
+    if (!mpPictureDialog) {
+        mpPictureDialog = new QFileDialog(this, tr("Open picture"), mPictureFolder,
+                                          tr("Image Files (*.png *.jpg *.bmp *.tif)"));
+        mpPictureDialog->setDefaultSuffix(QStringLiteral("png"));
+        mpPictureDialog->setAcceptMode(QFileDialog::AcceptOpen);
+        connect(mpPictureDialog, &QDialog::accepted, this, &PanelColors::OnOpenPictureDialogAccepted);
+    }
+    return mpPictureDialog;
 }
 
 bool PanelColors::AreColorNamesShown() const
@@ -525,7 +535,7 @@ bool PanelColors::CreateColorSetFromPicture(QString const& path)
 
 void PanelColors::OnOpenPictureDialogAccepted()
 {
-    QStringList const files = mpPictureDialog->selectedFiles();
+    QStringList const files = GetPictureDialog()->selectedFiles();
     if (files.isEmpty())
         return;
     QString const path = files.first();

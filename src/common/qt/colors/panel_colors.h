@@ -64,7 +64,8 @@ public:
     ColorsModelPalette* GetPaletteModel() const { return mpPaletteModel; }
     ColorsModelRecent* GetRecentModel() const { return mpRecentModel; }
     ColorSetListModel* GetSetList() const { return mpSetList; }
-    QFileDialog* GetPictureDialog() const { return mpPictureDialog; }
+    // The "Open picture" dialog, built at its first use.
+    QFileDialog* GetPictureDialog();
     int GetLayoutState() const { return mLayoutState; }
     bool GetSkipNextApply() const { return mSkipNextApply; }
     bool AreColorNamesShown() const;
@@ -121,6 +122,8 @@ private:
     std::shared_ptr<PaletteColorItemDelegate> mpPaletteDelegate;
     std::shared_ptr<PaletteColorItemDelegate> mpRecentDelegate;
     QFileDialog* mpPictureDialog = nullptr;
+    // Where the picture dialog opens, read at construction.
+    QString mPictureFolder;
     int mLayoutState = kWide;
     DpiManager::Listener mDpiListener;
 };
