@@ -1097,6 +1097,20 @@ int main(int argc, char** argv)
              p.drawLine(QPointF(10, 38), QPointF(38, 38));
          })},
         {"layer-remove-2", panel_glyph([](QPainter& p) { p.drawLine(QPointF(11, 24), QPointF(37, 24)); })},
+        // The colour-set panel's mix, tracing and order buttons.
+        {"vel-mix-color", panel_glyph([](QPainter& p) {
+             p.drawEllipse(QPointF(18, 24), 10, 10);
+             p.drawEllipse(QPointF(30, 24), 10, 10);
+         })},
+        {"vel-trace-image", panel_glyph([](QPainter& p) {
+             p.drawRoundedRect(QRectF(9, 9, 30, 30), 2, 2);
+             p.drawLine(QPointF(15, 33), QPointF(33, 15));
+         })},
+        {"list-order", panel_glyph([](QPainter& p) {
+             p.drawLine(QPointF(10, 14), QPointF(38, 14));
+             p.drawLine(QPointF(10, 24), QPointF(30, 24));
+             p.drawLine(QPointF(10, 34), QPointF(22, 34));
+         })},
         {"layer-clean", panel_glyph([](QPainter& p) {
              p.drawRoundedRect(QRectF(9, 9, 30, 30), 3, 3);
              p.drawLine(QPointF(17, 17), QPointF(31, 31));

@@ -1,5 +1,7 @@
 #include "common/qt/main_window.h"
 
+#include "common/qt/colors/panel_colors.h"
+
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
@@ -153,6 +155,8 @@ MainWindow::MainWindow(CanvasFactory const& canvasFactory)
             mPanelLayers->UpdateShortcutTooltips();
         if (mPanelNavigator)
             mPanelNavigator->UpdateShortcutTooltips();
+        if (mPanelColors)
+            mPanelColors->UpdateShortcutTooltips();
 
         connect_if_present(mPainter, SIGNAL(Remove_signal()), this, SLOT(OnRemove()));
         QPointer<MainWindow> self(this);
@@ -211,6 +215,8 @@ MainWindow::~MainWindow()
         mPanelControls->SetPainter(nullptr);
     if (mPanelGradients)
         mPanelGradients->SetPainter(nullptr, nullptr);
+    if (mPanelColors)
+        mPanelColors->SetPainter(nullptr, nullptr);
     if (mPanelLayers)
         mPanelLayers->SetPainter(nullptr);
     // Saved-state changes the painter sent are still queued for the names.
@@ -355,6 +361,7 @@ void MainWindow::createMenu()
     targets.saver = mSaver;
     targets.panelLayers = mPanelLayers;
     targets.panelBrushes = mPanelBrushes;
+    targets.panelColors = mPanelColors;
     targets.dialogTutorial = mDialogTutorial.get();
     // The Window menu's order, by the docks' names.
     char const* const docks[] = {"DockTools", "DockProperties", "DockGradients", "DockColors",

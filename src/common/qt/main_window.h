@@ -39,6 +39,7 @@ class PanelControls;
 class PanelGradients;
 class PanelLayers;
 class PanelNavigator;
+class PanelColors;
 class QAction;
 class QDialog;
 class QDockWidget;
@@ -87,6 +88,7 @@ public:
     // The Show Panels check: on while a panel is visible.
     void UpdateShowPanelsCheck();
     // The docked panels of the area, in dock order.
+    static QString DebugDumpPath(QString const& name);
     QList<QDockWidget*> GetDocksInArea(Qt::DockWidgetArea area) const;
     // Widgets that count as one place for undo merging.
     void AddFocusGroup(std::vector<QWidget*> const& widgets);
@@ -132,6 +134,7 @@ public:
     PanelGradients* GetPanelGradients() const { return mPanelGradients; }
     PanelLayers* GetPanelLayers() const { return mPanelLayers; }
     PanelNavigator* GetPanelNavigator() const { return mPanelNavigator; }
+    PanelColors* GetPanelColors() const { return mPanelColors; }
     QAction* GetShowPanelsAction() const { return mActionShowPanels; }
     MainWindowMenu* GetMenu() const { return mMenu; }
     ArtworkFileNames* GetFileNames() const { return mFileNames; }
@@ -193,6 +196,44 @@ public slots:
     void ShowImportDialog();
     void ImportFile();
 
+    // Canvas and layer commands. Most are reached through the meta-object
+    // only; the dialogs and docks they would open are not built yet, so each
+    // checks its target first.
+    void EffectGlow();
+    void EffectBlur();
+    void ConvertLayerToBitmap();
+    void HiresRender();
+    void SetTiling();
+    void SwitchSafeBoundary();
+    void LockOnGuides(bool lock);
+    void LockOnGuides();
+    void CropPicture();
+    void SetUseColorTracing(bool use);
+    void OnPaletteColorClicked();
+    void OnPreferencesAccepted();
+    void OnLayersCountChanged();
+    void OpenHelp();
+    void ShowBrushesFolder();
+    void OnGotUpdate(int mode);
+    void DialogFinalRenderAccepted();
+    void OnFinalRenderFinished();
+    void OnRenderButtonToggled(bool checked);
+    void OnRenderAnimToggled(bool checked);
+    void DialogExportSvgAccepted();
+    void UpdateTimelineDock();
+    // Each returns the file written, in a fresh folder of its own under the
+    // temporary folder, or an empty string.
+    QString DebugSaveCurrentLayer();
+    QString DebugSaveCanvas();
+    QString DebugSaveViewport();
+    QString DebugSaveImageOneFrame();
+    void CopyToClipboard() {}
+    void PasteFromClipboard() {}
+    void OnRenderModeChanged(bool) {}
+    void DialogPolygonFillerAccepted() {}
+    void ExportSvgFileDialogAccepted() {}
+    void ExportToSvg() {}
+
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -250,7 +291,21 @@ private:
     PanelGradients* mPanelGradients = nullptr;
     PanelLayers* mPanelLayers = nullptr;
     PanelNavigator* mPanelNavigator = nullptr;
+    PanelColors* mPanelColors = nullptr;
     std::vector<QDockWidget*> mDocks;
+    // Dialogs, dock and actions of commands not built yet: always null.
+    QDialog* mDialogEffectGlow = nullptr;
+    QDialog* mDialogEffectBlur = nullptr;
+    QDialog* mDialogPolygonFiller = nullptr;
+    QDialog* mDialogUpdateChecker = nullptr;
+    QDialog* mExportSvgFileDialog = nullptr;
+    QWidget* mTimelineDock = nullptr;
+    QAction* mActionTiling = nullptr;
+    QAction* mActionGuides = nullptr;
+    QAction* mActionCrop = nullptr;
+    QAction* mActionRender = nullptr;
+    QAction* mActionRenderAnimation = nullptr;
+    std::atomic<bool> mLockOnGuides{false};
     std::unique_ptr<DialogTutorial> mDialogTutorial;
     QDialog* mDialogNewArtwork = nullptr;
     DialogResizeArtwork* mDialogResizeArtwork = nullptr;

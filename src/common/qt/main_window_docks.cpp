@@ -11,6 +11,7 @@
 #include "common/painter/layers/canvas.h"
 #include "common/painter/painter.h"
 #include "common/painter/viewport/viewport.h"
+#include "common/qt/colors/panel_colors.h"
 #include "common/qt/dock_widgets.h"
 #include "common/qt/panel_brushes.h"
 #include "common/qt/panel_gradients.h"
@@ -103,7 +104,13 @@ void MainWindow::createDockWindows()
 
     t = SteadyClock::now();
     auto* const colors = new DockWidget("DockColors", tr("Color Set"), this, Qt::WindowFlags());
-    place(colors, Qt::AllDockWidgetAreas, nullptr, Qt::RightDockWidgetArea);
+    // The panel puts its two entries into the title bar's menu: the bar comes first.
+    colors->SetTitlebarWidget(new TitlebarWidget(colors));
+    mPanelColors = new PanelColors(colors);
+    place(colors, Qt::AllDockWidgetAreas, mPanelColors, Qt::RightDockWidgetArea);
+    connect(mPanelColors, &PanelColors::ColorClicked, this, &MainWindow::OnPaletteColorClicked);
+    connect(mPanelColors, &PanelColors::SetUseColorTracing, this, &MainWindow::SetUseColorTracing);
+    connect(mPanelGradients, &PanelGradients::ColorClicked, this, &MainWindow::OnPaletteColorClicked);
     tabifyDockWidget(gradients, colors);
     gradients->raise();
     PRINT_TIMING_LINE("t12", t);

@@ -4,6 +4,8 @@
 
 #include "common/qt/main_window.h"
 
+#include "common/qt/colors/panel_colors.h"
+
 #include <QAction>
 #include <QMutexLocker>
 #include <QPointer>
@@ -207,8 +209,12 @@ void MainWindow::PainterCoreInitialized()
 
     t = SteadyClock::now();
     if (mPanelGradients) {
-        mPanelGradients->SetPainter(mPainter, nullptr);
+        mPanelGradients->SetPainter(mPainter, mPanelColors);
         mPanelGradients->PainterInitializationFinished();
+    }
+    if (mPanelColors) {
+        mPanelColors->SetPainter(mPainter, mPanelGradients);
+        mPanelColors->PainterInitializationFinished();
     }
     PRINT_TIMING_LINE("t4", t);
 

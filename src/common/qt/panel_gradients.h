@@ -10,6 +10,7 @@
 #include "common/core/dpi_manager.h"
 #include "common/core/gradient.h"
 #include "common/qt/colors/action_change_gradient.h"
+#include "common/qt/colors/color_panel_interface.h"
 #include "parameters/color_a.h"
 
 class ClassicColorSelectorFactory;
@@ -36,7 +37,7 @@ class Ui_PanelGradients;
 // nine-stop gradient with its editor and the stored gradients. Once the
 // painter is ready every colour change reaches its palette. GUI thread,
 // except where said.
-class PanelGradients : public QWidget, public GradientUndoTarget
+class PanelGradients : public QWidget, public GradientUndoTarget, public ColorPanelInterface
 {
     Q_OBJECT
 
@@ -69,11 +70,11 @@ public:
     Gradient GetGradient() const;
     QColor GetBasicColor() const;
     // The colour of the selected stop in gradient mode, else the basic colour.
-    QColor GetCurrentColor() const;
-    void SetCurrentColor(QColor const& color);
+    QColor GetCurrentColor() const override;
+    void SetCurrentColor(QColor const& color) override;
     // Makes the colour the basic colour, as choosing it on the panel does.
     void ApplyBasicColor(QColor const& color) { SetBasicColor(color); }
-    void SetMixMode(bool mix);
+    void SetMixMode(bool mix) override;
     // A paint stroke starts: the current colour goes to the recent colours.
     void OnStrokeStarted() { AddCurrentColorToRecent(); }
     void AddCurrentColorToRecent();
@@ -119,7 +120,7 @@ public slots:
     void SetBasicColor(QColor const& color);
     void SetBasicColor(ColorA8 color);
     void SetBgColor(QColor const& color);
-    void OnColorClicked(QColor const& color, bool rgbMix);
+    void OnColorClicked(QColor const& color, bool rgbMix) override;
     void OnColorClicked(QColor const& color) { OnColorClicked(color, true); }
     void OnDpiChanged(int dpi);
     // Any thread: copies the gradient in and switches to gradient mode.
