@@ -169,21 +169,23 @@ void PanelGradients::UpdateGradient()
     Palette* const palette = GetPalette();
     if (!mPainterReady || !palette)
         return;
-    namespace Ids = PaletteParameterIds;
-    ParameterFloat* const speed = palette->mParameters.GetFloat(Ids::GRADIENT_SPEED);
-    speed->SetInputValue(gradient.mTimeValue);
-    speed->OnChange();
-    ParameterBool* const timing = palette->mParameters.GetBool(Ids::USE_GRADIENT_TIMING);
-    timing->mValue = gradient.mUseTime;
-    timing->OnChange();
-
-    // The table is drawn on the painter thread from the gradient as it is
-    // now; every change queues a new drawing, so the last one wins.
+    // The palette's settings and table are the painter thread's: both are
+    // set there from the gradient as it is now; every change queues a new
+    // setting, so the last one wins.
     Gradient const copy = GetGradient();
     bool const useGradient = ui.buttonUseGradient->isChecked();
+    float const timeValue = gradient.mTimeValue;
+    bool const useTime = gradient.mUseTime;
     QPointer<PanelGradients> self(this);
     QThread* const gui = thread();
-    mpPainter->Exec([palette, copy, useGradient, self, gui] {
+    mpPainter->Exec([palette, copy, useGradient, timeValue, useTime, self, gui] {
+        namespace Ids = PaletteParameterIds;
+        ParameterFloat* const speed = palette->mParameters.GetFloat(Ids::GRADIENT_SPEED);
+        speed->SetInputValue(timeValue);
+        speed->OnChange();
+        ParameterBool* const timing = palette->mParameters.GetBool(Ids::USE_GRADIENT_TIMING);
+        timing->mValue = useTime;
+        timing->OnChange();
         QImage image(int(palette->mColors.size()), 1, QImage::Format_ARGB32_Premultiplied);
         copy.Draw(&image, false);
         auto const* const pixels = reinterpret_cast<QRgb const*>(image.constScanLine(0));

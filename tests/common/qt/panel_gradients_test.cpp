@@ -714,6 +714,7 @@ TEST(GradientEditing, TimingLengthAndTheColourTableReachThePalette)
     ParameterFloat* const speed = palette->mParameters.GetFloat(Ids::GRADIENT_SPEED);
     ASSERT_FALSE(speed->mpRangeMap->mInFrom == 1.0f && speed->mpRangeMap->mInTo == 10.0f);
     rig.Start();
+    rig.Settle();
     EXPECT_EQ(speed->mpRangeMap->mInFrom, 1.0f);
     EXPECT_EQ(speed->mpRangeMap->mInTo, 10.0f);
     EXPECT_FLOAT_EQ(speed->GetInputValue(), 3.0f) << "the panel's gradient length";
@@ -722,6 +723,8 @@ TEST(GradientEditing, TimingLengthAndTheColourTableReachThePalette)
     g.mUseTime = true;
     g.mTimeValue = 7;
     rig.panel->SetGradient(g);
+    // The palette is the painter thread's: its settings land there.
+    rig.Settle();
     EXPECT_TRUE(palette->mParameters.GetBool(Ids::USE_GRADIENT)->mValue);
     EXPECT_FLOAT_EQ(speed->GetInputValue(), 7.0f);
     EXPECT_EQ(rig.ui->spinboxTimeValue->value(), 7);
@@ -730,12 +733,14 @@ TEST(GradientEditing, TimingLengthAndTheColourTableReachThePalette)
     rig.ui->checkboxUseGradientTiming->setChecked(false);
     EXPECT_FALSE(rig.ui->sliderTimeValue->isEnabled());
     EXPECT_FALSE(rig.ui->spinboxTimeValue->isEnabled());
+    rig.Settle();
     EXPECT_FALSE(palette->mParameters.GetBool(Ids::USE_GRADIENT_TIMING)->mValue);
     EXPECT_FALSE(rig.panel->GetGradient().mUseTime);
 
     rig.ui->checkboxUseGradientTiming->setChecked(true);
     rig.ui->spinboxTimeValue->setValue(4);
     EXPECT_FLOAT_EQ(rig.panel->GetGradient().mTimeValue, 4.0f);
+    rig.Settle();
     EXPECT_FLOAT_EQ(speed->GetInputValue(), 4.0f);
 
     // The table holds the gradient as drawn across it.

@@ -81,8 +81,11 @@ void LayerBitmap::Init(int width, int height)
 
     int tw, th;
     ThumbnailSize(width, height, true, tw, th);
-    mThumbnail = std::make_unique<Image>(tw, th);
-    mpThumbnail = mThumbnail.get();
+    {
+        QMutexLocker lock(&mThumbnailMutex);
+        mThumbnail = std::make_unique<Image>(tw, th);
+        mpThumbnail = mThumbnail.get();
+    }
 
     referential_badge();
     mpImage->AddUpdatedCallback(thread(), [this](BoundingBox<int>) { mThumbnailDirty = true; }, true);
@@ -262,19 +265,28 @@ void LayerBitmap::Clear()
     mpImage->Update(BoundingBox<int>(0, 0, mpImage->mWidth - 1, mpImage->mHeight - 1));
 }
 
+QImage LayerBitmap::CopyThumbnail() const
+{
+    QMutexLocker lock(&mThumbnailMutex);
+    return mpThumbnail ? image_to_new_qimage(mpThumbnail) : QImage();
+}
+
 void LayerBitmap::UpdateThumbnail()
 {
     Image* const t = mpThumbnail;
     int const w = mpImage->mWidth;
     int const h = mpImage->mHeight;
     float const f = float(std::max(w, h)) * 0.017857144f;
-    for (int k = 0; k < t->mHeight && float(k) * f < float(h); ++k) {
-        for (int l = 0; l < t->mWidth && float(l) * f < float(w); ++l)
-            t->mpPixels[std::ptrdiff_t(k) * t->mWidth + l]
-                = mpImage->mpPixels[std::ptrdiff_t(int(float(k) * f)) * w + int(float(l) * f)];
+    {
+        QMutexLocker lock(&mThumbnailMutex);
+        for (int k = 0; k < t->mHeight && float(k) * f < float(h); ++k) {
+            for (int l = 0; l < t->mWidth && float(l) * f < float(w); ++l)
+                t->mpPixels[std::ptrdiff_t(k) * t->mWidth + l]
+                    = mpImage->mpPixels[std::ptrdiff_t(int(float(k) * f)) * w + int(float(l) * f)];
+        }
+        if (IsReferential())
+            DrawBadge(t, referential_badge());
     }
-    if (IsReferential())
-        DrawBadge(t, referential_badge());
     t->Update(BoundingBox<int>(0, 0, t->mWidth - 1, t->mHeight - 1));
 }
 

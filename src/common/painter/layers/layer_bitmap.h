@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QImage>
+#include <QMutex>
+
 #include <memory>
 
 #include "common/painter/layers/layer.h"
@@ -56,6 +59,10 @@ public:
     Image* mpThumbnail = nullptr;
     bool mThumbnailDirty = false;
 
+    // The thumbnail as a picture, from any thread: the layer's thread writes
+    // the thumbnail under the same lock while the layers list reads it.
+    QImage CopyThumbnail() const;
+
     // Thumbnail size for a picture: the longer side 56 pixels. With atLeastOne
     // (construction) each side is at least 1; a 0 x 0 picture gives 1 x 1
     // with it and 0 x 0 without.
@@ -66,6 +73,8 @@ public:
 protected:
     void Init(int width, int height);
     void SetupCallbacks();
+
+    mutable QMutex mThumbnailMutex;
 
 private:
     std::unique_ptr<Image> mImage;

@@ -117,6 +117,9 @@ void LayerEditable::UpdateThumbnail()
     LayerBitmap::UpdateThumbnail();
     if (!mHq)
         return;
-    DrawBadge(mpThumbnail, hq_badge());
+    {
+        QMutexLocker lock(&mThumbnailMutex);
+        DrawBadge(mpThumbnail, hq_badge());
+    }
     mpThumbnail->Update(BoundingBox<int>(0, 0, mpThumbnail->mWidth - 1, mpThumbnail->mHeight - 1));
 }

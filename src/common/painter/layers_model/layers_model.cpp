@@ -152,9 +152,9 @@ QVariant LayersModel::ThumbnailCell(Layer* layer) const
     auto* const bitmap = dynamic_cast<LayerBitmap*>(layer);
 
     auto thumbnail = [&]() -> QVariant {
-        if (!bitmap || !bitmap->mpThumbnail)
+        QImage const image = bitmap ? bitmap->CopyThumbnail() : QImage();
+        if (image.isNull())
             return QPixmap();
-        QImage const image = image_to_new_qimage(bitmap->mpThumbnail);
         return QPixmap::fromImage(image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     };
 
