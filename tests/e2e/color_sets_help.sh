@@ -107,18 +107,7 @@ stroke "Ink Pen" 150 300 400 350 650 450 850 420
 step "saving with Ctrl+S"
 ARTWORK="$WORK/swatch.vel"
 press_keys "$MAIN" ctrl+s
-deadline=$((SECONDS + 20))
-dialog=""
-while [ -z "$dialog" ]; do
-  ((SECONDS < deadline)) || fail "no Save-as dialog within 20 s of Ctrl+S (windows: $(window_titles))"
-  sleep 0.3
-  for id in $(program_windows | tail -n +2); do
-    [[ $(window_title "$id") == "Save as"* ]] && dialog=$id
-  done
-done
-press_keys "$dialog" ctrl+a
-x type --delay 5 "$ARTWORK" || fail "could not type the file name"
-press_keys "$dialog" Return
+save_as_dialog_types "$ARTWORK"
 deadline=$((SECONDS + 30))
 until [ -s "$ARTWORK" ] && [[ $(window_title "$MAIN") == *"| swatch.vel |"* ]]; do
   ((SECONDS < deadline)) || fail "the artwork was not written to $ARTWORK within 30 s (windows: $(window_titles))"

@@ -123,18 +123,7 @@ sleep 1
 step "saving with Ctrl+S"
 ARTWORK="$WORK/moved.vel"
 press_keys "$MAIN" ctrl+s
-deadline=$((SECONDS + 20))
-dialog=""
-while [ -z "$dialog" ]; do
-  ((SECONDS < deadline)) || fail "no Save-as dialog within 20 s of Ctrl+S (windows: $(window_titles))"
-  sleep 0.3
-  for id in $(program_windows | tail -n +2); do
-    [[ $(window_title "$id") == "Save as"* ]] && dialog=$id
-  done
-done
-press_keys "$dialog" ctrl+a
-x type --delay 5 "$ARTWORK" || fail "could not type the file name"
-press_keys "$dialog" Return
+save_as_dialog_types "$ARTWORK"
 deadline=$((SECONDS + 30))
 until [ -s "$ARTWORK" ] && [ "$(program_windows | wc -l)" -eq 1 ]; do
   ((SECONDS < deadline)) || fail "the artwork was not written within 30 s"
