@@ -97,7 +97,12 @@ TEST(NewBrushIcon, SwitchingOnClearsAndSignalsEveryTimeAndOffRestoresTheArtwork)
 {
     std::unique_ptr<GLWidget> canvas = shown_canvas();
     PainterAquarelle* const painter = canvas->GetPainter();
-    QSignalSpy modes(painter, &PainterQtInterface::DrawingBrushIconModeChanged);
+    // Heard on the GUI thread: the painter emits from its own thread, and a
+    // spy would append there while the test reads.
+    QObject receiver;
+    QList<bool> modes;
+    QObject::connect(painter, &PainterQtInterface::DrawingBrushIconModeChanged, &receiver,
+                     [&modes](bool on) { modes.push_back(on); });
     Canvas* artwork = nullptr;
     run_on_thread(painter->thread(), [&] { artwork = painter->GetCanvas(); });
 
@@ -105,7 +110,7 @@ TEST(NewBrushIcon, SwitchingOnClearsAndSignalsEveryTimeAndOffRestoresTheArtwork)
         paint_capture(*canvas, ColorA8(0, 0, 255, 255));
         painter->SetIsDrawingBrushIcon(true);
         ASSERT_TRUE(process_events_until([&] { return modes.count() == time; }));
-        EXPECT_EQ(modes.back().front().toBool(), true);
+        EXPECT_EQ(modes.back(), true);
         EXPECT_EQ(capture_pixel(*canvas), ColorA8(0, 0, 0, 255)) << "switch " << time;
     }
     EXPECT_TRUE(process_events_until([&] { return canvas->GetNewBrushIcon()->GetControls()->isVisible(); }));
@@ -116,7 +121,7 @@ TEST(NewBrushIcon, SwitchingOnClearsAndSignalsEveryTimeAndOffRestoresTheArtwork)
 
     painter->SetIsDrawingBrushIcon(false);
     ASSERT_TRUE(process_events_until([&] { return modes.count() == 3; }));
-    EXPECT_EQ(modes.back().front().toBool(), false);
+    EXPECT_EQ(modes.back(), false);
     EXPECT_TRUE(process_events_until([&] { return !canvas->GetNewBrushIcon()->GetControls()->isVisible(); }));
     run_on_thread(painter->thread(), [&] {
         EXPECT_EQ(painter->GetCanvas(), artwork);

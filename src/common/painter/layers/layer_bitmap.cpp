@@ -174,10 +174,9 @@ ColorA8 LayerBitmap::GetTracingColor(int x, int y) const
 void LayerBitmap::Update()
 {
     UpdateParameters();
-    if (mThumbnailDirty) {
+    // Taken before drawing, so a change during the drawing marks it again.
+    if (mThumbnailDirty.exchange(false))
         UpdateThumbnail();
-        mThumbnailDirty = false;
-    }
 }
 
 void LayerBitmap::Resize(int width, int height, bool, int oldBorder, int newBorder)

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QMutex>
 
+#include <atomic>
 #include <memory>
 
 #include "common/painter/layers/layer.h"
@@ -57,7 +58,9 @@ public:
     // mThumbnail) and only it sets these.
     Image* mpImage = nullptr;
     Image* mpThumbnail = nullptr;
-    bool mThumbnailDirty = false;
+    // Set by the picture's change listener, taken by Update, which a repaint
+    // thread may run while the layer's own thread listens.
+    std::atomic<bool> mThumbnailDirty{false};
 
     // The thumbnail as a picture, from any thread: the layer's thread writes
     // the thumbnail under the same lock while the layers list reads it.
