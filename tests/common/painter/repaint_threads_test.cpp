@@ -476,6 +476,28 @@ TEST(CoronaPaintingThread, ExecStoppedRunsTheChangeWithTheThreadStoppedThenResum
     EXPECT_EQ(reports.mStarted, 2);
 }
 
+TEST(CoronaPaintingThread, AResumedPassPastItsTargetRunsOnWithTheTargetFollowingTheCount)
+{
+    CoronaScene scene;
+    scene.SetTarget(5);
+    scene.mpLayer->mIterations = 5;
+    CoronaPaintingThread thread(&scene.mPainter);
+    Reports reports;
+    reports.Listen(thread);
+    reports.ListenProgress(thread, 20);
+    thread.ResumeProcessing();
+    reports.WaitForReports(15);
+    thread.WaitForStop();
+    auto& set = *scene.mpLayer->mpCoronaFields->mpParameters;
+    EXPECT_TRUE(set.GetBool(CoronaFieldsParameterIds::TARGET_ITERATIONS_OVERRIDE)->mValue);
+    // Resumed, not restarted: counting goes on from 5, past the old target.
+    std::vector<int> const progress = reports.Progress();
+    ASSERT_EQ(progress.size(), 15u);
+    EXPECT_EQ(progress.front(), 6);
+    EXPECT_EQ(scene.mpLayer->mIterations, 20);
+    EXPECT_EQ(set.GetInt(CoronaFieldsParameterIds::TARGET_ITERATIONS)->mValue, 20);
+}
+
 TEST(CoronaPaintingThread, TheColourStartsAtItsDefaultAndTellsItsListenersOnlyOfChanges)
 {
     CoronaScene scene;
