@@ -408,6 +408,53 @@ QImage snap_center_mark()
     return image;
 }
 
+// The Corona field markers, drawn at four times the size they are shown:
+// a 17-pixel ring on the field's centre and a 13-pixel grab mark on the end
+// of each handle line, one shape per handle so that handles lying on each
+// other can still be told apart. State 0 is an unselected field, 1 a
+// selected one, 2 the handle being edited.
+QColor corona_marker_fill(int state)
+{
+    return state == 2 ? QColor(232, 64, 48) : state == 1 ? QColor(70, 130, 235) : QColor(236, 236, 236);
+}
+
+QImage corona_centre_marker(int state)
+{
+    QImage image(68, 68, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(QColor(20, 20, 20), 4.0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(QPointF(34, 34), 30, 30);
+    painter.drawEllipse(QPointF(34, 34), 18, 18);
+    // The ring between the two dark edges carries the state's colour.
+    painter.setPen(QPen(corona_marker_fill(state), 8.0));
+    painter.drawEllipse(QPointF(34, 34), 24, 24);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(20, 20, 20));
+    painter.drawEllipse(QPointF(34, 34), 4, 4);
+    return image;
+}
+
+// Handle 'a' (mass) a square, 'b' (z) a diamond, 'c' (length) a disc.
+QImage corona_handle_marker(char handle, int state)
+{
+    QImage image(52, 52, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(QColor(20, 20, 20), 4.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.setBrush(corona_marker_fill(state));
+    if (handle == 'a')
+        painter.drawRect(QRectF(10, 10, 32, 32));
+    else if (handle == 'b')
+        painter.drawPolygon(QPolygonF({{26, 4}, {48, 26}, {26, 48}, {4, 26}}));
+    else
+        painter.drawEllipse(QPointF(26, 26), 18, 18);
+    return image;
+}
+
 QImage rotate_cursor()
 {
     QImage image = blank_cursor();
@@ -1045,6 +1092,17 @@ int main(int argc, char** argv)
     };
     for (auto const& cursor : cursors)
         ok = save_png(cursor.second, root.filePath(QString("cursors/%1.png").arg(cursor.first))) && ok;
+
+    char const* const markerStates[3] = {"", "_blue", "_red"};
+    for (int state = 0; state < 3; ++state) {
+        ok = save_png(corona_centre_marker(state),
+                      root.filePath(QString("cursors/snap_17%1.png").arg(markerStates[state])))
+             && ok;
+        for (char handle : {'a', 'b', 'c'})
+            ok = save_png(corona_handle_marker(handle, state),
+                          root.filePath(QString("cursors/snap_13%1_%2.png").arg(markerStates[state]).arg(handle)))
+                 && ok;
+    }
 
     std::pair<char const*, QImage> const icons[] = {
         {"vel-eye-invisible-shadow", eye_invisible_icon()},

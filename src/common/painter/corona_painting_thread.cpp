@@ -9,6 +9,7 @@
 
 #include "common/painter/images/color_mix_mode.h"
 #include "common/painter/images/image.h"
+#include "common/painter/images/image_effects.h"
 #include "common/painter/images/image_one_frame.h"
 #include "common/painter/images/palette.h"
 #include "common/painter/layers/canvas.h"
@@ -29,6 +30,11 @@ namespace PassIds = CoronaFieldsParameterIds;
 bool read_bool(CoronaFields const& fields, PassIds::Enum id)
 {
     return fields.mpParameters->GetBool(id)->mValue;
+}
+
+float read_float(CoronaFields const& fields, PassIds::Enum id)
+{
+    return fields.mpParameters->GetFloat(id)->mValue;
 }
 
 // One update at a time in the process: a second caller skips.
@@ -166,6 +172,11 @@ void CoronaPaintingThread::Update()
         return;
     CoronaFields const& fields = *layer->mpCoronaFields;
     bool const tint = read_bool(fields, PassIds::DO_TINT);
+    bool const glow = read_bool(fields, PassIds::DO_GLOW);
+    bool const blur = read_bool(fields, PassIds::DO_BLUR);
+    float const glowStrength = read_float(fields, PassIds::GLOW_STRENGTH);
+    int const glowRadius = int(std::lround(read_float(fields, PassIds::GLOW_RADIUS)));
+    int const blurRadius = int(std::lround(read_float(fields, PassIds::BLUR_RADIUS)));
     BrushCorona* const brush = mpPainter->GetBrushCorona();
     bool const quality = !brush || brush->mHighQuality;
 
@@ -181,6 +192,19 @@ void CoronaPaintingThread::Update()
             mainLoop->unlock();
     });
     if (quality) {
+        if (Image* const picture = layer->mpImage) {
+            // An effect left off gives its memory back.
+            if (glow)
+                ImageEffects::Glow(picture, glowStrength, glowRadius);
+            else
+                ImageEffects::Glow(nullptr, 0.0f, 0);
+            if (blur)
+                ImageEffects::FastBlur(picture, blurRadius);
+            else
+                ImageEffects::FastBlur(nullptr, 0);
+            if ((glow || blur) && picture->mWidth > 0 && picture->mHeight > 0)
+                picture->Update(BoundingBox<int>(0, 0, picture->mWidth - 1, picture->mHeight - 1));
+        }
         layer->mNeedsEffects = true;
         layers->Update(true);
         layers->UpdateLayer(layer);
@@ -252,7 +276,9 @@ void CoronaPaintingThread::run()
         int countdown = 1;
         for (int index = start;; ++index) {
             int const limit = override->mValue ? INT_MAX : target->mValue;
-            if (continuing ? index >= start + 1 : index >= limit)
+            // A full pass ends at the target count, also when a scene change
+            // in the pass set the count back.
+            if (continuing ? index >= start + 1 : layer->mIterations >= limit)
                 break;
             quality = brush->mHighQuality;
             {

@@ -52,7 +52,8 @@ public:
     static int UpdateInterval(int count, int width, int height);
 
     std::atomic<bool> mFromScratch{true};
-    ColorA8 mColor{95, 0, 255, 255};
+    // Red 95, green 0, blue 255 (the pixel order is blue first).
+    ColorA8 mColor{255, 0, 95, 255};
     std::atomic<bool> mContinueRequested{false};
     std::atomic<bool> mContinuing{false};
     DelayedEvents mEvents{""};

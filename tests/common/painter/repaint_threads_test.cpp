@@ -3,20 +3,27 @@
 
 #include <gtest/gtest.h>
 
+#include <QThread>
+
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <future>
 #include <mutex>
+#include <random>
 #include <thread>
 #include <tuple>
 #include <vector>
 
+#include "common/painter/images/image.h"
+#include "common/painter/images/image_effects.h"
 #include "common/painter/layers/corona_fields.h"
 #include "common/painter/layers/layer_corona.h"
 #include "common/painter/layers/layer_manager.h"
 #include "common/painter/tools/brush_corona.h"
 #include "common/painter/repaint_reports.h"
 #include "painter_rig.h"
+#include "parameters/parameter_bool.h"
 #include "parameters/parameter_number.h"
 
 namespace {
@@ -45,7 +52,43 @@ struct Reports
         ++counter;
     }
 
+    // Progress(int) of a Corona thread. The first report of holdAt keeps
+    // the pass there until someone asks the thread to stop, so that another
+    // thread acts while the pass runs, at a known count.
+    void ListenProgress(CoronaPaintingThread& thread, int holdAt = -1)
+    {
+        QObject::connect(&thread, qOverload<int>(&CoronaPaintingThread::Progress), &thread,
+                         [this, holdAt, &thread](int count) {
+                             {
+                                 std::lock_guard<std::mutex> lock(mMutex);
+                                 mProgress.push_back(count);
+                             }
+                             ++mReports;
+                             if (count != holdAt || std::exchange(mHeld, true))
+                                 return;
+                             auto const end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                             while (!thread.mStopRequested && std::chrono::steady_clock::now() < end)
+                                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                         },
+                         Qt::DirectConnection);
+    }
+
+    void WaitForReports(int reports)
+    {
+        auto const end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (mReports < reports && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    std::vector<int> Progress()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mProgress;
+    }
+
     std::mutex mMutex;
+    std::atomic<int> mReports{0};
+    bool mHeld = false;
     int mStarted = 0;
     std::vector<Finished> mFinished;
     std::vector<int> mProgress;
@@ -74,6 +117,39 @@ struct CoronaScene
     }
 
     int LayerId() const { return mpLayer ? mpLayer->GetId() : 0; }
+
+    void SetEffects(bool glow, float strength, float glowRadius, bool blur, float blurRadius)
+    {
+        auto& set = *mpLayer->mpCoronaFields->mpParameters;
+        set.GetBool(CoronaFieldsParameterIds::DO_GLOW)->mValue = glow;
+        set.GetBool(CoronaFieldsParameterIds::DO_BLUR)->mValue = blur;
+        set.GetFloat(CoronaFieldsParameterIds::GLOW_STRENGTH)->mValue = strength;
+        set.GetFloat(CoronaFieldsParameterIds::GLOW_RADIUS)->mValue = glowRadius;
+        set.GetFloat(CoronaFieldsParameterIds::BLUR_RADIUS)->mValue = blurRadius;
+    }
+
+    // Premultiplied noise in the layer's picture, returned as bytes.
+    std::vector<unsigned char> FillLayerWithNoise(unsigned seed)
+    {
+        Image& image = *mpLayer->mpImage;
+        std::mt19937 random(seed);
+        for (int i = 0; i < image.mWidth * image.mHeight; ++i) {
+            unsigned const a = random() % 256;
+            ColorA8& p = image.mpPixels[i];
+            p.b = (unsigned char)(random() % (a + 1));
+            p.g = (unsigned char)(random() % (a + 1));
+            p.r = (unsigned char)(random() % (a + 1));
+            p.a = (unsigned char)a;
+        }
+        return LayerBytes();
+    }
+
+    std::vector<unsigned char> LayerBytes() const
+    {
+        Image const& image = *mpLayer->mpImage;
+        auto const* const b = reinterpret_cast<unsigned char const*>(image.mpPixels);
+        return std::vector<unsigned char>(b, b + std::size_t(image.mWidth) * std::size_t(image.mHeight) * 4);
+    }
 
     TestPainter mPainter;
     LayerCorona* mpLayer = nullptr;
@@ -199,6 +275,256 @@ TEST(CoronaPaintingThread, ItsReportsReachThePainterSignals)
     EXPECT_EQ(started, 1);
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(progress, 5);
+}
+
+TEST(CoronaPaintingThread, AnUpdateAppliesTheGlowAndBlurItsFieldsAskAsTheEffectsDoOnACopy)
+{
+    struct Case
+    {
+        char const* name;
+        bool glow;
+        float strength, glowRadius;
+        bool blur;
+        float blurRadius;
+        bool quality;
+    };
+    // Radii are rounded to the nearest whole pixel, halves away from zero.
+    std::vector<Case> const cases = {
+        {"glow", true, 0.8f, 2.5f, false, 2.0f, true},
+        {"blur", false, 0.8f, 3.0f, true, 1.5f, true},
+        {"both", true, 1.5f, 1.4f, true, 3.0f, true},
+        {"neither", false, 0.8f, 3.0f, false, 2.0f, true},
+        {"both, draft quality", true, 1.5f, 1.4f, true, 3.0f, false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        CoronaScene scene;
+        scene.mPainter.mpBrushCorona->mHighQuality = c.quality;
+        scene.SetEffects(c.glow, c.strength, c.glowRadius, c.blur, c.blurRadius);
+        std::vector<unsigned char> const before = scene.FillLayerWithNoise(17);
+
+        Image copy(scene.mpLayer->mpImage->mWidth, scene.mpLayer->mpImage->mHeight);
+        copy.CopyFrom(*scene.mpLayer->mpImage);
+        if (c.quality && c.glow)
+            ImageEffects::Glow(&copy, c.strength, int(std::lround(c.glowRadius)));
+        if (c.quality && c.blur)
+            ImageEffects::FastBlur(&copy, int(std::lround(c.blurRadius)));
+        auto const* const b = reinterpret_cast<unsigned char const*>(copy.mpPixels);
+        std::vector<unsigned char> const expected(b, b + before.size());
+
+        CoronaPaintingThread thread(&scene.mPainter);
+        thread.Update();
+        EXPECT_EQ(scene.LayerBytes(), expected);
+        EXPECT_EQ(expected != before, c.quality && (c.glow || c.blur));
+        // An effect switched off gives its memory back.
+        if (c.quality && !c.glow && !c.blur)
+            EXPECT_EQ(ImageEffects::HeldBytes(), 0u);
+    }
+    ImageEffects::FastBlur(nullptr, 0);
+    ImageEffects::Glow(nullptr, 0.0f, 0);
+}
+
+TEST(CoronaPaintingThread, APassBlursTheLayerAtEachUpdateAndWithoutEffectsLeavesItAsTheBrushDid)
+{
+    for (bool blur : {false, true}) {
+        SCOPED_TRACE(blur);
+        CoronaScene scene;
+        scene.SetTarget(1);
+        scene.SetEffects(false, 0.0f, 0.0f, blur, 2.0f);
+        std::vector<unsigned char> const before = scene.FillLayerWithNoise(23);
+        Image copy(scene.mpLayer->mpImage->mWidth, scene.mpLayer->mpImage->mHeight);
+        copy.CopyFrom(*scene.mpLayer->mpImage);
+        // One update in the only iteration, one when the pass reaches its target.
+        if (blur)
+            for (int update = 0; update < 2; ++update)
+                ImageEffects::FastBlur(&copy, 2);
+        auto const* const b = reinterpret_cast<unsigned char const*>(copy.mpPixels);
+
+        CoronaPaintingThread thread(&scene.mPainter);
+        thread.RequestRepaint(true, scene.LayerId(), true);
+        ASSERT_TRUE(thread.wait(30000));
+        EXPECT_EQ(scene.mpLayer->mIterations, 1);
+        EXPECT_EQ(scene.LayerBytes(), std::vector<unsigned char>(b, b + before.size()));
+    }
+    ImageEffects::FastBlur(nullptr, 0);
+}
+
+TEST(CoronaPaintingThread, ASceneChangeOnAnIdleThreadRunsOnTheWorkerInOneContinuationIteration)
+{
+    CoronaScene scene;
+    scene.SetTarget(100);
+    scene.mpLayer->mIterations = 40;
+    CoronaPaintingThread thread(&scene.mPainter);
+    Reports reports;
+    reports.Listen(thread);
+    reports.ListenProgress(thread);
+    std::atomic<int> runs{0};
+    std::atomic<bool> onWorker{false};
+    thread.ApplySceneChange(
+        [&] {
+            ++runs;
+            onWorker = QThread::currentThread() == &thread;
+        },
+        false);
+    ASSERT_TRUE(thread.wait(10000));
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(onWorker);
+    // The continuation iteration does not step the brush: the count stays.
+    EXPECT_EQ(scene.mpLayer->mIterations, 40);
+    EXPECT_EQ(reports.Progress(), std::vector<int>{40});
+    EXPECT_EQ(reports.mStarted, 0);
+    EXPECT_EQ(reports.mFinished.size(), 1u);
+    EXPECT_FALSE(thread.IsWorking());
+}
+
+TEST(CoronaPaintingThread, ASceneChangeBeforeTheArtworkExistsIsDropped)
+{
+    CoronaScene scene;
+    scene.mPainter.mArtworkInitialized = false;
+    CoronaPaintingThread thread(&scene.mPainter);
+    bool ran = false;
+    thread.ApplySceneChange([&] { ran = true; }, false);
+    EXPECT_FALSE(thread.isRunning());
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(thread.IsWorking());
+    scene.mPainter.mArtworkInitialized = true;
+}
+
+TEST(CoronaPaintingThread, ASceneChangeDuringAFullPassCutsItAndRunsBeforeTheFirstStepOfTheNextPass)
+{
+    CoronaScene scene;
+    int const target = 60;
+    scene.SetTarget(target);
+    CoronaPaintingThread thread(&scene.mPainter);
+    Reports reports;
+    reports.Listen(thread);
+    reports.ListenProgress(thread, 10);
+    thread.RequestRepaint(true, scene.LayerId(), true);
+    reports.WaitForReports(10);
+    std::atomic<int> runs{0}, countSeen{-1};
+    std::atomic<bool> onWorker{false};
+    // Clears the count, as clearing the scene does.
+    thread.ApplySceneChange(
+        [&] {
+            ++runs;
+            onWorker = QThread::currentThread() == &thread;
+            countSeen = scene.mpLayer->mIterations.load();
+            scene.mpLayer->mIterations = 0;
+        },
+        false);
+    ASSERT_TRUE(thread.wait(60000));
+
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(onWorker);
+    std::vector<int> const progress = reports.Progress();
+    // The cut pass counted 1, 2, ... up to where it was stopped.
+    std::size_t const cut = 10;
+    ASSERT_GT(progress.size(), cut);
+    for (std::size_t k = 0; k < cut; ++k)
+        ASSERT_EQ(progress[k], int(k) + 1);
+    EXPECT_EQ(countSeen, 10); // ran before the next pass's first step
+    // The next pass counts again from the cleared count up to the target.
+    ASSERT_EQ(progress.size(), cut + std::size_t(target));
+    for (int k = 0; k < target; ++k)
+        ASSERT_EQ(progress[cut + std::size_t(k)], k + 1) << k;
+    EXPECT_EQ(scene.mpLayer->mIterations, target);
+    EXPECT_EQ(reports.mStarted, 2);
+    EXPECT_FALSE(thread.IsWorking());
+}
+
+TEST(CoronaPaintingThread, ExecStoppedRunsTheChangeWithTheThreadStoppedThenResumesWhereItStopped)
+{
+    // Idle: the change runs at once on the caller and nothing starts.
+    {
+        CoronaScene scene;
+        CoronaPaintingThread thread(&scene.mPainter);
+        bool onCaller = false;
+        thread.ExecStopped([&] { onCaller = QThread::currentThread() != &thread; });
+        EXPECT_TRUE(onCaller);
+        EXPECT_FALSE(thread.IsWorking());
+        EXPECT_FALSE(thread.isRunning());
+    }
+    // Running: stopped during the change, resumed from its count after.
+    CoronaScene scene;
+    int const target = 60;
+    scene.SetTarget(target);
+    CoronaPaintingThread thread(&scene.mPainter);
+    Reports reports;
+    reports.Listen(thread);
+    reports.ListenProgress(thread, 10);
+    thread.RequestRepaint(true, scene.LayerId(), true);
+    reports.WaitForReports(10);
+    std::atomic<bool> workingDuring{true};
+    std::atomic<int> reportsDuring{-1};
+    int countDuring = -1;
+    thread.ExecStopped([&] {
+        workingDuring = thread.IsWorking();
+        countDuring = scene.mpLayer->mIterations;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        reportsDuring = reports.mReports - countDuring; // nothing reported meanwhile
+    });
+    ASSERT_TRUE(thread.wait(60000));
+    EXPECT_FALSE(workingDuring);
+    EXPECT_EQ(reportsDuring, 0);
+    EXPECT_EQ(countDuring, 10);
+    std::vector<int> const progress = reports.Progress();
+    ASSERT_GT(progress.size(), std::size_t(countDuring));
+    EXPECT_EQ(progress[std::size_t(countDuring)], countDuring + 1); // not started over
+    EXPECT_EQ(progress.back(), target);
+    EXPECT_EQ(scene.mpLayer->mIterations, target);
+    EXPECT_EQ(reports.mStarted, 2);
+}
+
+TEST(CoronaPaintingThread, AResumedPassPastItsTargetRunsOnWithTheTargetFollowingTheCount)
+{
+    CoronaScene scene;
+    scene.SetTarget(5);
+    scene.mpLayer->mIterations = 5;
+    CoronaPaintingThread thread(&scene.mPainter);
+    Reports reports;
+    reports.Listen(thread);
+    reports.ListenProgress(thread, 20);
+    thread.ResumeProcessing();
+    reports.WaitForReports(15);
+    thread.WaitForStop();
+    auto& set = *scene.mpLayer->mpCoronaFields->mpParameters;
+    EXPECT_TRUE(set.GetBool(CoronaFieldsParameterIds::TARGET_ITERATIONS_OVERRIDE)->mValue);
+    // Resumed, not restarted: counting goes on from 5, past the old target.
+    std::vector<int> const progress = reports.Progress();
+    ASSERT_EQ(progress.size(), 15u);
+    EXPECT_EQ(progress.front(), 6);
+    EXPECT_EQ(scene.mpLayer->mIterations, 20);
+    EXPECT_EQ(set.GetInt(CoronaFieldsParameterIds::TARGET_ITERATIONS)->mValue, 20);
+}
+
+TEST(CoronaPaintingThread, TheColourStartsAtItsDefaultAndTellsItsListenersOnlyOfChanges)
+{
+    CoronaScene scene;
+    CoronaPaintingThread thread(&scene.mPainter);
+    EXPECT_EQ(thread.mColor, (ColorA8{255, 0, 95, 255})) << "red 95, green 0, blue 255, opaque";
+    EXPECT_EQ(thread.mColor.r, 95);
+    EXPECT_EQ(thread.mColor.b, 255);
+    std::vector<ColorA8> heard;
+    thread.AddColorChangedCallback(QThread::currentThread(), [&](ColorA8 c) { heard.push_back(c); }, true);
+    ASSERT_EQ(heard.size(), 1u); // called at once with the current colour
+    EXPECT_EQ(heard.back(), thread.mColor);
+    thread.SetColor(thread.mColor);
+    EXPECT_EQ(heard.size(), 1u);
+    ColorA8 const other(10, 20, 30, 255);
+    thread.SetColor(other);
+    EXPECT_EQ(thread.mColor, other);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard.back(), other);
+    thread.SetColor(other);
+    EXPECT_EQ(heard.size(), 2u);
+    // Without call now a listener hears only later changes.
+    int later = 0;
+    thread.AddColorChangedCallback(QThread::currentThread(), [&](ColorA8) { ++later; }, false);
+    EXPECT_EQ(later, 0);
+    thread.SetColor(ColorA8(1, 2, 3, 4));
+    EXPECT_EQ(later, 1);
+    EXPECT_EQ(heard.size(), 3u);
 }
 
 TEST(AquarellePaintingThread, OneRequestGivesOnePassReportedOnce)

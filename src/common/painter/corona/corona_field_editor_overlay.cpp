@@ -10,6 +10,7 @@
 
 #include "common/core/dpi_manager.h"
 #include "common/painter/corona/corona_field_snap_handlers.h"
+#include "common/painter/corona/corona_marker_resources.h"
 #include "common/painter/corona/curve_editor.h"
 #include "common/painter/editors/bounding_box_editor.h"
 #include "common/painter/layers/canvas.h"
@@ -36,25 +37,6 @@ QColor const kUnselected(170, 170, 170);
 QColor const kSelected(100, 160, 240);
 QColor const kCurrent(255, 200, 60);
 
-// A stand-in for a marker file that is not among the resources: a ring
-// for the centre, a dot for a handle, four times the size it is drawn.
-QImage drawn_marker(int handle, int state)
-{
-    int const size = handle == OverlayMode::CENTRE ? 68 : 52;
-    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    QColor const colour = state == 2 ? kCurrent : state == 1 ? kSelected : kUnselected;
-    p.setPen(QPen(Qt::black, 4));
-    p.setBrush(colour);
-    if (handle == OverlayMode::CENTRE)
-        p.drawEllipse(QRectF(6, 6, size - 12, size - 12));
-    else
-        p.drawRect(QRectF(8, 8, size - 16, size - 16));
-    return image;
-}
-
 int scaled(int pixels)
 {
     return DpiManager::GetInstance().GetScaledPixels(pixels, 72);
@@ -64,11 +46,13 @@ int scaled(int pixels)
 
 void CoronaFieldEditor::LoadMarkerImages()
 {
+    init_corona_marker_resources();
     for (int handle = 0; handle < 4; ++handle)
         for (int state = 0; state < 3; ++state) {
             QImage image(QString::fromLatin1(kMarkerPaths[handle][state]));
-            mMarkerImages[std::size_t(handle)][std::size_t(state)]
-                = image.isNull() ? drawn_marker(handle, state) : image;
+            // Built into the program: missing only when the build lost it.
+            Q_ASSERT_X(!image.isNull(), "CoronaFieldEditor", kMarkerPaths[handle][state]);
+            mMarkerImages[std::size_t(handle)][std::size_t(state)] = image;
         }
 }
 

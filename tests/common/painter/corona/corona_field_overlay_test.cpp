@@ -55,6 +55,33 @@ TEST(CoronaFieldOverlay, MarkerColoursFollowSelectionModeAndEditing)
             EXPECT_FALSE(image.isNull());
 }
 
+TEST(CoronaFieldOverlay, EveryMarkerStyleShowsItsBuiltInPictureAtFourTimesItsDrawnSize)
+{
+    FieldsRig rig;
+    CoronaFieldEditor& editor = *rig.mpEditor;
+    editor.SetEditingEnabled(true);
+    // The centre is drawn 17 interface pixels wide, the handles 13.
+    int const sides[4] = {68, 52, 52, 52};
+    std::vector<QImage> seen;
+    for (int handle = 0; handle < 4; ++handle)
+        for (int state = 0; state < 3; ++state) {
+            SCOPED_TRACE(testing::Message() << "handle " << handle << ", state " << state);
+            // Unselected, selected with another handle current, current.
+            editor.SetSelectedFields(state == 0 ? std::unordered_set<int>{1} : std::unordered_set<int>{0});
+            editor.SetSelectionMode(state == 2 ? handle : (handle + 1) % 4);
+            QImage const* const image = editor.GetMarkerStyle(0, handle).image;
+            ASSERT_NE(image, nullptr);
+            ASSERT_FALSE(image->isNull());
+            EXPECT_EQ(image->size(), QSize(sides[handle], sides[handle]));
+            // Transparent around the mark, which has a visible middle.
+            EXPECT_EQ(qAlpha(image->pixel(0, 0)), 0);
+            EXPECT_GT(qAlpha(image->pixel(image->width() / 2, image->height() / 2)), 0);
+            for (QImage const& other : seen)
+                EXPECT_NE(*image, other) << "two styles share one picture";
+            seen.push_back(*image);
+        }
+}
+
 TEST(CoronaFieldOverlay, CurveModeGreysTheHandlesAndLeavesThemWithoutImages)
 {
     FieldsRig rig;
