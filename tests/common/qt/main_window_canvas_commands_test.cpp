@@ -474,4 +474,44 @@ TEST(MainWindowCanvasCommands, StrokesWithAPaintBrushPutTheColourInTheRecentRow)
     }
 }
 
+TEST(MainWindowCanvasCommands, RenderChecksFollowTheRenderWithoutSignallingAndKeepTheirBlocking)
+{
+    WindowRig rig;
+    QAction render("Render"), animation("Render Animation");
+    int toggles = 0;
+    for (QAction* action : {&render, &animation}) {
+        action->setCheckable(true);
+        QObject::connect(action, &QAction::toggled, [&toggles] { ++toggles; });
+    }
+    rig.window->OnRenderButtonToggled(true); // no actions yet: nothing to check
+    MainWindow::CommandChecks checks;
+    checks.render = &render;
+    checks.renderAnimation = &animation;
+    rig.window->SetCommandChecks(checks);
+    struct Case
+    {
+        void (MainWindow::*slot)(bool);
+        QAction* action;
+        bool blockedBefore;
+    };
+    Case const cases[] = {
+        {&MainWindow::OnRenderButtonToggled, &render, false},
+        {&MainWindow::OnRenderAnimToggled, &animation, false},
+        {&MainWindow::OnRenderButtonToggled, &render, true},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.action->text().toStdString() + (c.blockedBefore ? ", blocked" : ""));
+        c.action->blockSignals(c.blockedBefore);
+        for (bool const on : {true, false}) {
+            (rig.window.get()->*c.slot)(on);
+            EXPECT_EQ(c.action->isChecked(), on);
+        }
+        EXPECT_EQ(c.action->signalsBlocked(), c.blockedBefore);
+        c.action->blockSignals(false);
+    }
+    EXPECT_EQ(toggles, 0);
+    EXPECT_FALSE(render.isChecked() || animation.isChecked());
+    rig.window->SetCommandChecks(MainWindow::CommandChecks());
+}
+
 #include "main_window_canvas_commands_test.moc"
