@@ -126,6 +126,19 @@ public:
     NewArtworkPaper GetNewArtworkPaper() const;
     DialogResizeArtwork* GetDialogResizeArtwork() const { return mDialogResizeArtwork; }
 
+    // The checkable actions of the tiling, guides, crop, render and
+    // render-animation commands, from the menus that offer them; the
+    // commands keep their checks up to date. Any of them may be null.
+    struct CommandChecks
+    {
+        QAction* tiling = nullptr;
+        QAction* guides = nullptr;
+        QAction* crop = nullptr;
+        QAction* render = nullptr;
+        QAction* renderAnimation = nullptr;
+    };
+    void SetCommandChecks(CommandChecks const& checks);
+
     CanvasWidgetInterface* GetCanvas() const { return mGLWidget; }
     PainterQtInterface* GetPainter() const { return mPainter; }
     std::vector<QDockWidget*> const& GetDocks() const { return mDocks; }
@@ -293,13 +306,14 @@ private:
     PanelNavigator* mPanelNavigator = nullptr;
     PanelColors* mPanelColors = nullptr;
     std::vector<QDockWidget*> mDocks;
-    // Dialogs, dock and actions of commands not built yet: always null.
+    // Dialogs and dock of commands not built yet: always null.
     QDialog* mDialogEffectGlow = nullptr;
     QDialog* mDialogEffectBlur = nullptr;
     QDialog* mDialogPolygonFiller = nullptr;
     QDialog* mDialogUpdateChecker = nullptr;
     QDialog* mExportSvgFileDialog = nullptr;
     QWidget* mTimelineDock = nullptr;
+    // Null until a menu hands them in (SetCommandChecks).
     QAction* mActionTiling = nullptr;
     QAction* mActionGuides = nullptr;
     QAction* mActionCrop = nullptr;

@@ -73,6 +73,15 @@ void set_checked_on_gui(QObject* gui, QAction* action, bool checked)
 
 } // namespace
 
+void MainWindow::SetCommandChecks(CommandChecks const& checks)
+{
+    mActionTiling = checks.tiling;
+    mActionGuides = checks.guides;
+    mActionCrop = checks.crop;
+    mActionRender = checks.render;
+    mActionRenderAnimation = checks.renderAnimation;
+}
+
 void MainWindow::EffectGlow()
 {
     with_current_layer_type(mPainter, this, [this](int type) {

@@ -241,8 +241,8 @@ void PanelColors::SetShowColorNames(int show)
 
 int PanelColors::ScaledDpi() const
 {
-    DpiManager const& dpi = DpiManager::GetInstance();
-    return int(DpiManager::BASE_DPI * dpi.GetDpiMultiplier());
+    // The screen's base DPI counts too, not only the user's multiplier.
+    return DpiManager::GetInstance().GetCurrentDpi();
 }
 
 void PanelColors::OnDpiChanged(int)
@@ -259,8 +259,11 @@ void PanelColors::OnDpiChanged(int)
     mpRecentView->setIconSize(QSize(s, s));
     mpRecentDelegate->mSwatchWidth = mpRecentView->iconSize().width();
     mpRecentDelegate->mItemHeight = mpRecentView->iconSize().height();
+    // The sheet gives the set view its icon size when the view is polished;
+    // a view never shown yet would still report its default.
+    mpForm->colorSetsView->ensurePolished();
     QSize const preview = mpForm->colorSetsView->iconSize();
-    // Before the style sheet has sized the view, the list keeps its own size.
+    // Without a sheet that sizes the view, the list keeps its own size.
     if (preview.isValid() && preview.width() > 0)
         mpSetList->SetIconSize(preview);
     UpdateLayout(true);
@@ -578,14 +581,11 @@ void PanelColors::AddCurrentColorToRecent()
     int const selected = mpRecentView->GetSelectedRow();
     QColor const previous = selected >= 0 ? mpRecentModel->GetColor(selected).mColor : QColor();
     int const row = mpRecentModel->AddColor(current);
-    if (selected >= 0) {
-        if (colors_match(previous, current))
-            mpRecentView->setCurrentIndex(mpRecentModel->index(row));
-        else if (QItemSelectionModel* const selection = mpRecentView->selectionModel())
-            selection->clearCurrentIndex();
-    }
+    // An invalid current index also drops the selection (single selection),
+    // so no swatch stays marked that is not the colour painted with.
+    if (selected >= 0)
+        mpRecentView->setCurrentIndex(colors_match(previous, current) ? mpRecentModel->index(row) : QModelIndex());
     int const paletteRow = mpPaletteView->GetSelectedRow();
     if (paletteRow >= 0 && !colors_match(mpPaletteModel->GetColor(paletteRow).mColor, current))
-        if (QItemSelectionModel* const selection = mpPaletteView->selectionModel())
-            selection->clearCurrentIndex();
+        mpPaletteView->setCurrentIndex(QModelIndex());
 }

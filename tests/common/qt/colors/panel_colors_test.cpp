@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
@@ -17,13 +18,18 @@
 #include <memory>
 #include <vector>
 
+#include "common/core/dpi_manager.h"
 #include "common/core/paths.h"
 #include "common/palettes/color_set_list_model.h"
 #include "common/palettes/colors_model_palette.h"
+#include "common/palettes/colors_model_recent.h"
 #include "common/qt/colors/color_panel_interface.h"
 #include "common/qt/colors/colors_view.h"
 #include "common/qt/colors/panel_colors.h"
 #include "common/qt/colors/ui_panel_colors.h"
+#include "common/qt/toolkit/keyboard_action.h"
+#include "common/qt/toolkit/keyboard_action_manager.h"
+#include "common/qt/toolkit/stylesheet_manager.h"
 #include "common/qt/toolkit/dock_widget.h"
 #include "common/qt/toolkit/list_view_drop_sort.h"
 #include "common/qt/toolkit/titlebar_widget.h"
@@ -434,4 +440,314 @@ TEST_F(PanelColorsTest, TitleBarMenuGetsTheTwoEntries)
     EXPECT_TRUE(panel->GetPaletteModel()->GetNamesEditable());
     delete panel;
     EXPECT_EQ(palette_setting("show_color_names"), "1");
+}
+
+namespace {
+
+// Puts the interface scale back for the tests that follow.
+struct DpiRestorer
+{
+    ~DpiRestorer()
+    {
+        DpiManager::GetInstance().SetDpiMultiplier(1.0f);
+        DpiManager::GetInstance().SetDpi(72.0f);
+    }
+};
+
+QSize item_size(ColorsView* view)
+{
+    return view->itemDelegate()->sizeHint(QStyleOptionViewItem(), view->model()->index(0, 0));
+}
+
+} // namespace
+
+TEST_F(PanelColorsTest, SwatchSizesAndTheTwoLineThresholdFollowTheInterfaceDpi)
+{
+    DpiRestorer restore;
+    DpiManager& dpi = DpiManager::GetInstance();
+    dpi.SetDpi(72.0f);
+    dpi.SetDpiMultiplier(0.5f);
+    MakeSets({make_set("Some", {Qt::red, Qt::blue})});
+    PanelColors panel;
+    RecordingColorPanel colours;
+    panel.SetPainter(nullptr, &colours);
+    colours.mCurrent = Qt::green;
+    panel.AddCurrentColorToRecent();
+    panel.show();
+    Ui_PanelColors& ui = *panel.GetForm();
+
+    struct Case
+    {
+        float base;
+        float multiplier;
+        int swatch; // swatch side s
+        int named;  // item width with names shown
+        int threshold;
+    };
+    // The DPI is the integer part of base times multiplier (93.6 counts as
+    // 93); the sizes are rounded from it.
+    Case const cases[] = {
+        {72, 1.0f, 16, 80, 134}, {72, 1.25f, 20, 100, 168}, {72, 1.3f, 21, 103, 173},
+        {96, 1.0f, 21, 107, 179}, {72, 2.0f, 32, 160, 268},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.base << " x " << c.multiplier);
+        // One line at the old DPI; the new one alone brings two.
+        panel.resize(c.threshold - 1, 300);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(panel.GetLayoutState(), PanelColors::kWide);
+        dpi.SetDpiMultiplier(c.multiplier);
+        dpi.SetDpi(c.base);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(panel.GetLayoutState(), PanelColors::kNarrow);
+        EXPECT_EQ(ui.hlayoutColorsView->direction(), QBoxLayout::TopToBottom);
+        panel.resize(c.threshold, 300);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(panel.GetLayoutState(), PanelColors::kWide);
+
+        QSize const square(c.swatch, c.swatch);
+        EXPECT_EQ(item_size(ui.colorsView), square);
+        EXPECT_EQ(item_size(ui.colorsViewRecent), square);
+        EXPECT_EQ(ui.colorsView->iconSize(), square);
+        EXPECT_EQ(ui.colorsViewRecent->iconSize(), square);
+        EXPECT_EQ(panel.GetPaletteModel()->GetSwatchSize(), c.swatch - 2);
+        EXPECT_EQ(panel.GetRecentModel()->GetSwatchSize(), c.swatch - 2);
+        panel.SetShowColorNames(1);
+        EXPECT_EQ(item_size(ui.colorsView), QSize(c.named, c.swatch));
+        EXPECT_EQ(item_size(ui.colorsViewRecent), square) << "the recent row never shows names";
+        panel.SetShowColorNames(0);
+    }
+}
+
+namespace {
+
+// The shipped application sheet, scaled and applied again at every DPI
+// change before the panel hears of it, as the program does at start.
+class ShippedStyleSheet
+{
+public:
+    ShippedStyleSheet()
+    {
+        QFile file(qEnvironmentVariable("VELLORA_RESOURCES_DIR") + "/configs/style.qss");
+        if (file.open(QIODevice::ReadOnly))
+            mSheet = QString::fromUtf8(file.readAll());
+        mListener = DpiManager::GetInstance().AddOnDpiChangedCallback(
+            qApp->thread(), [this](int, int) { qApp->setStyleSheet(StylesheetManager::ScaleSheet(mSheet)); }, true);
+    }
+    ~ShippedStyleSheet()
+    {
+        DpiManager::GetInstance().RemoveOnDpiChangedCallback(mListener);
+        qApp->setStyleSheet(QString());
+    }
+    bool IsRead() const { return !mSheet.isEmpty(); }
+
+private:
+    QString mSheet;
+    DpiManager::Listener mListener;
+};
+
+} // namespace
+
+TEST_F(PanelColorsTest, ShippedStyleSheetSizesThePanelAtEveryScale)
+{
+    DpiRestorer restore;
+    DpiManager::GetInstance().SetDpiMultiplier(1.0f);
+    ShippedStyleSheet sheet;
+    ASSERT_TRUE(sheet.IsRead());
+    MakeSets({make_set("First", {Qt::red}), make_set("Second", {Qt::blue})});
+    PanelColors panel;
+    panel.show();
+    Ui_PanelColors& ui = *panel.GetForm();
+
+    for (float const multiplier : {1.0f, 2.0f, 1.5f}) {
+        SCOPED_TRACE(multiplier);
+        DpiManager::GetInstance().SetDpiMultiplier(multiplier);
+        QCoreApplication::processEvents();
+        auto const px = [](int pixels) { return DpiManager::GetInstance().GetScaledPixels(pixels); };
+        int const border = px(1); // the sheet's frame of buttons and views
+        EXPECT_EQ(panel.minimumWidth(), px(76));
+        // 22-pixel buttons inside their frame, with 16-pixel icons; the mix
+        // and tracing buttons have 18-pixel ones.
+        for (QPushButton* const button : panel.findChildren<QPushButton*>()) {
+            SCOPED_TRACE(button->objectName().toStdString());
+            QSize const box(px(22) + 2 * border, px(22) + 2 * border);
+            EXPECT_EQ(button->size(), box);
+            EXPECT_EQ(button->maximumSize(), box);
+            bool const large = button == ui.buttonMixColor || button == ui.buttonUseColorTracing;
+            EXPECT_EQ(button->iconSize(), QSize(px(large ? 18 : 16), px(large ? 18 : 16)));
+        }
+        // A 16-pixel row of recent colours inside 1-pixel padding and the frame.
+        EXPECT_EQ(ui.colorsViewRecent->height(), px(16) + 2 * px(1) + 2 * border);
+        EXPECT_EQ(ui.colorsViewRecent->minimumHeight(), ui.colorsViewRecent->maximumHeight());
+        for (QWidget* const view : {static_cast<QWidget*>(ui.colorsViewRecent), static_cast<QWidget*>(ui.colorsView),
+                                    static_cast<QWidget*>(ui.colorSetsView)})
+            EXPECT_EQ(view->font().pixelSize(), px(10)) << view->objectName().toStdString();
+        // The set previews follow the view's icon size at every change.
+        QSize const preview(px(49), px(49));
+        EXPECT_EQ(ui.colorSetsView->iconSize(), preview);
+        EXPECT_EQ(panel.GetSetList()->GetIconSize(), preview);
+        EXPECT_EQ(ui.colorSetsView->sizeHintForIndex(panel.GetSetList()->index(0)),
+                  QSize(px(51) + 2 * (px(1) + border), px(84) + 2 * (px(1) + border)));
+    }
+}
+
+namespace {
+
+QColor selected_color(ColorsView* view)
+{
+    int const row = view->GetSelectedRow();
+    return row < 0 ? QColor() : view->GetColor(row).mColor;
+}
+
+} // namespace
+
+TEST_F(PanelColorsTest, PaintedColoursComeFirstInTheRecentRowOnlyOnce)
+{
+    PanelColors panel;
+    RecordingColorPanel colours;
+    panel.SetPainter(nullptr, &colours);
+    ColorsModelRecent* const recent = panel.GetRecentModel();
+    struct Step
+    {
+        QColor painted;
+        std::vector<QRgb> row;
+    };
+    QColor const red(200, 10, 10), blue(10, 10, 200);
+    QColor const paleRed(200, 10, 10, 90); // alpha does not make it another colour
+    Step const steps[] = {
+        {red, {red.rgb()}},
+        {blue, {blue.rgb(), red.rgb()}},
+        {paleRed, {red.rgb(), blue.rgb()}},
+        {red, {red.rgb(), blue.rgb()}},
+    };
+    for (Step const& step : steps) {
+        colours.mCurrent = step.painted;
+        panel.AddCurrentColorToRecent();
+        std::vector<QRgb> row;
+        for (int i = 0; i < recent->rowCount(); ++i)
+            row.push_back(recent->GetColor(i).mColor.rgb());
+        EXPECT_EQ(row, step.row) << step.painted.name().toStdString();
+    }
+}
+
+TEST_F(PanelColorsTest, AfterAStrokeOnlyTheSwatchOfThePaintedColourStaysSelected)
+{
+    QColor const red(200, 10, 10), green(10, 200, 10), blue(10, 10, 200);
+    MakeSets({make_set("Three", {red, green, blue})});
+    struct Case
+    {
+        char const* what;
+        QColor recentSelected; // invalid: none chosen there
+        QColor paletteSelected;
+        QColor painted;
+        QColor recentAfter; // invalid: no selection left
+        QColor paletteAfter;
+    };
+    Case const cases[] = {
+        {"recent swatch painted with", red, QColor(), red, red, QColor()},
+        {"recent swatch, another colour painted", red, QColor(), blue, QColor(), QColor()},
+        {"palette swatch painted with", QColor(), green, green, QColor(), green},
+        {"palette swatch, another colour painted", QColor(), green, blue, QColor(), QColor()},
+        {"nothing selected", QColor(), QColor(), blue, QColor(), QColor()},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        PanelColors panel;
+        RecordingColorPanel colours;
+        panel.SetPainter(nullptr, &colours);
+        ColorsView* const recentView = panel.GetForm()->colorsViewRecent;
+        ColorsView* const paletteView = panel.GetForm()->colorsView;
+        for (QColor const& earlier : {red, green}) {
+            colours.mCurrent = earlier;
+            panel.AddCurrentColorToRecent();
+        }
+        if (c.recentSelected.isValid())
+            recentView->setCurrentIndex(panel.GetRecentModel()->index(panel.GetRecentModel()->FindColor(c.recentSelected)));
+        if (c.paletteSelected.isValid())
+            paletteView->setCurrentIndex(panel.GetPaletteModel()->index(panel.GetPaletteModel()->FindColor(c.paletteSelected)));
+        ASSERT_EQ(selected_color(recentView), c.recentSelected);
+        ASSERT_EQ(selected_color(paletteView), c.paletteSelected);
+
+        colours.mCurrent = c.painted;
+        panel.AddCurrentColorToRecent();
+        EXPECT_EQ(panel.GetRecentModel()->GetColor(0).mColor, c.painted);
+        EXPECT_EQ(selected_color(recentView), c.recentAfter);
+        EXPECT_EQ(selected_color(paletteView), c.paletteAfter);
+        if (c.recentAfter.isValid())
+            EXPECT_EQ(recentView->currentIndex().row(), 0);
+        EXPECT_EQ(colours.mCurrent, c.painted) << "the painted colour stays the current one";
+    }
+}
+
+TEST_F(PanelColorsTest, AColourChosenElsewhereUnselectsSwatchesOfOtherColours)
+{
+    QColor const red(200, 10, 10), green(10, 200, 10);
+    MakeSets({make_set("Two", {red, green})});
+    struct Case
+    {
+        bool inRecent;
+        QColor chosen;
+        bool staysSelected;
+    };
+    Case const cases[] = {
+        {false, green, true},
+        {false, QColor(10, 200, 10, 40), true},
+        {false, red, false},
+        {true, green, true},
+        {true, QColor(11, 200, 10), false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.inRecent ? "recent " : "palette ") << c.chosen.name().toStdString());
+        PanelColors panel;
+        RecordingColorPanel colours;
+        panel.SetPainter(nullptr, &colours);
+        colours.mCurrent = green;
+        panel.AddCurrentColorToRecent();
+        ColorsView* const view = c.inRecent ? panel.GetForm()->colorsViewRecent : panel.GetForm()->colorsView;
+        ColorsModel* const model = view->GetColorsModel();
+        view->setCurrentIndex(model->index(model->FindColor(green)));
+        ASSERT_EQ(selected_color(view), green);
+        colours.mSet.clear();
+
+        panel.OnCurrentColorChanged(c.chosen);
+        EXPECT_EQ(selected_color(view), c.staysSelected ? green : QColor());
+        EXPECT_TRUE(colours.mSet.empty()) << "unselecting applies no colour";
+    }
+}
+
+namespace {
+
+// A keyboard action that only carries its binding.
+class BindingOnly : public KeyboardActionInterface
+{
+public:
+    explicit BindingOnly(QString const& id) : KeyboardActionInterface(id, id, "widget", false) {}
+    bool Press() override { return false; }
+    bool Release() override { return false; }
+};
+
+} // namespace
+
+TEST_F(PanelColorsTest, MixButtonTooltipCarriesTheMixKey)
+{
+    QMenuBar bar;
+    KeyboardActionManager& keys = KeyboardActionManager::GetInstance();
+    keys.Init(&bar);
+    auto const mix = std::make_shared<BindingOnly>("mix_mode");
+    keys.AddAction(mix, "Tools");
+    PanelColors panel;
+    struct Case
+    {
+        QString shortcut;
+        QString tip;
+    };
+    Case const cases[] = {{"X", "Mix Color (X)"}, {"M", "Mix Color (M)"}, {"", "Mix Color "}, {"Ctrl+M", "Mix Color (Ctrl+M)"}};
+    for (Case const& c : cases) {
+        mix->SetShortcut(c.shortcut, PointerType::NONE);
+        panel.UpdateShortcutTooltips();
+        EXPECT_EQ(panel.GetForm()->buttonMixColor->toolTip(), c.tip);
+    }
+    keys.Init(nullptr);
+    panel.UpdateShortcutTooltips();
+    EXPECT_EQ(panel.GetForm()->buttonMixColor->toolTip(), "Mix Color ") << "without the action";
 }
