@@ -292,12 +292,14 @@ TEST(GLWidgetPainting, TheFrameTimeRingOverwritesItsOldestEntry)
     ASSERT_EQ(widget->GetFrameTimeCount(), 10);
     int const oldest = widget->GetFrameTimeIndex();
     float const oldValue = widget->GetFrameTimes()[oldest];
-    QThread::msleep(300);
+    // A pause the old entry cannot equal, so the overwrite shows.
+    int const pause = oldValue < 250 || oldValue > 1000 ? 300 : int(oldValue) + 100;
+    QThread::msleep(pause);
     widget->grab();
     EXPECT_EQ(widget->GetFrameTimeCount(), 10);
     EXPECT_EQ(widget->GetFrameTimeIndex(), (oldest + 1) % 10);
     float const newValue = widget->GetFrameTimes()[oldest];
-    EXPECT_GE(newValue, 300.0f);
+    EXPECT_GE(newValue, float(pause));
     EXPECT_NE(newValue, oldValue);
 
     float sum = 0;
