@@ -313,3 +313,30 @@ TEST(ScalableImage, TheBoxIsDrawnInBlackWithItsHandlesAndNoRotationRing)
     EXPECT_EQ(view.pixelColor(550, 400), ground) << "a ring where rotation is off";
     EXPECT_EQ(view.pixelColor(450, 350), ground);
 }
+
+TEST(ScalableImage, APlacedPictureIsTwoUndoStepsTheNewLayerThenItsWetStateAndComesBackOnRedo)
+{
+    PlacedRig p(40, 30);
+    int const undo = p.rig.Undo()->GetCount();
+    int const layers = p.rig.Layers()->GetLayersCount();
+    QSignalSpy placed(&p.image, &ScalableImage::ImagePlaced);
+    p.Place(picture_of(20, 10), "/x/boat.png");
+    QMetaObject::invokeMethod(&p.image, "PlaceImage");
+    ASSERT_TRUE(process_events_until([&] { return placed.count() == 1; }));
+    ASSERT_EQ(p.rig.Undo()->GetCount(), undo + 2);
+    Layer* const placedLayer = p.rig.Layers()->GetLayerAt(0);
+    ASSERT_EQ(placedLayer->GetName(), "boat");
+
+    p.rig.mPainter.Undo();
+    EXPECT_EQ(p.rig.Layers()->GetLayersCount(), layers + 1) << "the wet state goes first";
+    p.rig.mPainter.Undo();
+    EXPECT_EQ(p.rig.Layers()->GetLayersCount(), layers);
+    EXPECT_EQ(p.rig.Layers()->GetLayerIndex(placedLayer->GetId()), -1);
+
+    p.rig.mPainter.Redo();
+    p.rig.mPainter.Redo();
+    ASSERT_EQ(p.rig.Layers()->GetLayersCount(), layers + 1);
+    auto* const back = dynamic_cast<LayerFluid*>(p.rig.Layers()->GetLayerAt(0));
+    ASSERT_EQ(back, placedLayer);
+    EXPECT_EQ(back->mpImage->mpPixels[15 * 40 + 20], ColorA8(255, 0, 0, 255)) << "the picture, blue";
+}
