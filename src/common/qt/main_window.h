@@ -35,6 +35,7 @@ class MainWindowMenu;
 class Painter;
 class PainterQtInterface;
 class PanelBrushes;
+class PanelBrushPresets;
 class PanelControls;
 class PanelGradients;
 class PanelLayers;
@@ -195,6 +196,10 @@ public slots:
     // File > Import and the drop of pictures and artwork files.
     void ShowImportDialog();
     void ImportFile();
+    // The export dialog (when there is one) with the painter paused; the
+    // publish dialog (when there is one).
+    void Export();
+    void Publish();
 
     // Canvas and layer commands. Most are reached through the meta-object
     // only; the dialogs and docks they would open are not built yet, so each
@@ -246,6 +251,8 @@ public:
     // What a drop does with its data; true when it was taken (a download
     // counts from its start).
     bool DropMimeData(QMimeData const* data);
+    // The gallery publishing dialog; none is built yet.
+    void SetDialogPublish(QDialog* dialog) { mDialogPublish = dialog; }
 
     bool event(QEvent* event) override;
     bool eventFilter(QObject* object, QEvent* event) override;
@@ -281,6 +288,8 @@ private:
     void SetBasicColorFromPainter(PainterQtInterface* painter, QColor const& colour);
     // Shows or hides one dock without OnDockVisibilityChanged hearing it.
     void ToggleDock(QDockWidget* dock);
+    // Before a dialog: the animation playback stops, when there is a timeline.
+    void StopTimelinePlayback();
     bool AnyDockVisible() const;
 
     CanvasWidgetInterface* mGLWidget = nullptr;
@@ -300,6 +309,10 @@ private:
     QDialog* mDialogUpdateChecker = nullptr;
     QDialog* mExportSvgFileDialog = nullptr;
     QWidget* mTimelineDock = nullptr;
+    QDialog* mDialogPublish = nullptr;
+    // The window builds no brush presets panel: every web picture dropped
+    // is imported.
+    PanelBrushPresets* mPanelBrushPresets = nullptr;
     QAction* mActionTiling = nullptr;
     QAction* mActionGuides = nullptr;
     QAction* mActionCrop = nullptr;
