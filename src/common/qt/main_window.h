@@ -251,8 +251,10 @@ public:
     // What a drop does with its data; true when it was taken (a download
     // counts from its start).
     bool DropMimeData(QMimeData const* data);
-    // The gallery publishing dialog; none is built yet.
+    // The gallery publishing dialog and the brush presets panel; the window
+    // builds neither yet.
     void SetDialogPublish(QDialog* dialog) { mDialogPublish = dialog; }
+    void SetPanelBrushPresets(PanelBrushPresets* panel) { mPanelBrushPresets = panel; }
 
     bool event(QEvent* event) override;
     bool eventFilter(QObject* object, QEvent* event) override;

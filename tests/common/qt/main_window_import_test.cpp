@@ -13,6 +13,9 @@
 
 #include "common/qt/artwork_file_names.h"
 #include "common/qt/main_window.h"
+#include "common/qt/panel_brush_presets.h"
+#include "common/qt/presets/brush_presets_model.h"
+#include "presets/presets_test_support.h"
 #include "settings/settings.h"
 #include "main_window_rig.h"
 #include "message_capture.h"
@@ -37,6 +40,17 @@ QByteArray png_bytes(int w, int h)
     buffer.open(QIODevice::WriteOnly);
     picture.save(&buffer, "PNG");
     return bytes;
+}
+
+// A brush preset as a web page offers it: a PNG with the preset inside.
+QByteArray preset_bytes()
+{
+    QTemporaryDir dir;
+    QString const path = dir.path() + "/p.png";
+    make_preset("wet edge").SaveToFile(path);
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
 }
 
 } // namespace
@@ -329,4 +343,60 @@ TEST(MainWindowDrop, DragAndDropEventsSentToTheWindowFetchWebPicturesAndOpenOrIm
         return false;
     };
     EXPECT_TRUE(process_events_until(opened, 20000));
+}
+
+TEST(MainWindowDrop, AWebBrushPresetGoesToThePresetsPanelWhenThereIsOneAndOtherwiseIsImported)
+{
+    QTemporaryDir data;
+    qputenv("VELLORA_DATA_DIR", data.path().toLocal8Bit());
+    LoopbackHttpServer server;
+    server.Set("/brushes/Wet_Edge.png", {200, preset_bytes()});
+    server.Set("/sea.png", {200, png_bytes(5, 3)});
+    WindowRig rig;
+    rig.canvas->SetUpCore();
+    MessageCapture messages;
+    PanelBrushPresets panel(nullptr);
+    BrushPresetsModel* const presets = panel.GetModel();
+    int const stored = presets->rowCount();
+
+    struct Case
+    {
+        char const* what;
+        bool withPanel;
+        QString path;
+        int presetsAdded;
+        QSize imported;
+    };
+    Case const cases[] = {
+        {"a preset with the panel", true, "/brushes/Wet_Edge.png", 1, QSize()},
+        {"a plain picture with the panel", true, "/sea.png", 0, QSize(5, 3)},
+        {"a preset as the window is built", false, "/brushes/Wet_Edge.png", 0, QSize(16, 16)},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        rig.window->SetPanelBrushPresets(c.withPanel ? &panel : nullptr);
+        rig.canvas->mImportedPictures.clear();
+        int const before = presets->rowCount();
+        QMimeData web;
+        web.setUrls({QUrl(server.Base() + c.path)});
+        ASSERT_TRUE(rig.window->DropMimeData(&web));
+        ASSERT_TRUE(process_events_until(
+            [&] { return presets->rowCount() != before || !rig.canvas->mImportedPictures.empty(); }, 20000));
+        process_events_until([] { return false; }, 100);
+        EXPECT_EQ(presets->rowCount() - before, c.presetsAdded);
+        if (c.imported.isEmpty()) {
+            EXPECT_TRUE(rig.canvas->mImportedPictures.empty());
+        } else {
+            ASSERT_EQ(rig.canvas->mImportedPictures.size(), 1u);
+            EXPECT_EQ(rig.canvas->mImportedPictures[0].size(), c.imported);
+        }
+    }
+    EXPECT_EQ(presets->rowCount(), stored + 1);
+    // (The panel, without a painter here, may say it could not load the
+    // chosen preset into a brush; the drop itself reports nothing.)
+    for (auto const& m : messages.Messages())
+        EXPECT_TRUE(m.text != "Unable to open the image." && m.text != "Unable to download the image.")
+            << m.text.toStdString();
+    rig.window->SetPanelBrushPresets(nullptr);
+    qunsetenv("VELLORA_DATA_DIR");
 }
