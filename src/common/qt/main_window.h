@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QMutex>
 #include <QPointF>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -253,8 +254,8 @@ public:
     bool DropMimeData(QMimeData const* data);
     // The gallery publishing dialog and the brush presets panel; the window
     // builds neither yet.
-    void SetDialogPublish(QDialog* dialog) { mDialogPublish = dialog; }
-    void SetPanelBrushPresets(PanelBrushPresets* panel) { mPanelBrushPresets = panel; }
+    void SetDialogPublish(QDialog* dialog);
+    void SetPanelBrushPresets(PanelBrushPresets* panel);
 
     bool event(QEvent* event) override;
     bool eventFilter(QObject* object, QEvent* event) override;
@@ -311,10 +312,10 @@ private:
     QDialog* mDialogUpdateChecker = nullptr;
     QDialog* mExportSvgFileDialog = nullptr;
     QWidget* mTimelineDock = nullptr;
-    QDialog* mDialogPublish = nullptr;
+    QPointer<QDialog> mDialogPublish;
     // The window builds no brush presets panel: every web picture dropped
     // is imported.
-    PanelBrushPresets* mPanelBrushPresets = nullptr;
+    QPointer<PanelBrushPresets> mPanelBrushPresets;
     QAction* mActionTiling = nullptr;
     QAction* mActionGuides = nullptr;
     QAction* mActionCrop = nullptr;

@@ -20,6 +20,7 @@
 #include "undo/memory_manager.h"
 
 #include <QBuffer>
+#include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -142,6 +143,10 @@ void MainWindow::Export()
     dialog->exec();
     disconnect(accepted);
 }
+
+void MainWindow::SetDialogPublish(QDialog* dialog) { mDialogPublish = dialog; }
+
+void MainWindow::SetPanelBrushPresets(PanelBrushPresets* panel) { mPanelBrushPresets = panel; }
 
 void MainWindow::Publish()
 {
