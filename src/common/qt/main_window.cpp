@@ -346,6 +346,7 @@ void MainWindow::createDialogs()
     mFileNames->CreateFileDialogs();
     // The saver answers the Save as dialog, so it comes after it.
     mSaver = new ArtworkSaver(dynamic_cast<Painter*>(mPainter), mFileNames, this);
+    mSaver->SetStopPlayback([this] { StopTimelinePlayback(); });
     // The saver's worker announces on the painter thread; the window's own
     // signals carry it to the processing slots.
     connect(mSaver, &ArtworkSaver::ProcessingStart, this, &MainWindow::ProcessingStart, Qt::DirectConnection);
@@ -363,6 +364,7 @@ void MainWindow::createMenu()
     targets.panelBrushes = mPanelBrushes;
     targets.panelColors = mPanelColors;
     targets.dialogTutorial = mDialogTutorial.get();
+    targets.dialogPublish = mDialogPublish;
     // The Window menu's order, by the docks' names.
     char const* const docks[] = {"DockTools", "DockProperties", "DockGradients", "DockColors",
                                  "DockTilt",  "DockNavigator",  "DockLayers"};

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QMutex>
 #include <QPointF>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +36,7 @@ class MainWindowMenu;
 class Painter;
 class PainterQtInterface;
 class PanelBrushes;
+class PanelBrushPresets;
 class PanelControls;
 class PanelGradients;
 class PanelLayers;
@@ -208,6 +210,10 @@ public slots:
     // File > Import and the drop of pictures and artwork files.
     void ShowImportDialog();
     void ImportFile();
+    // The export dialog (when there is one) with the painter paused; the
+    // publish dialog (when there is one).
+    void Export();
+    void Publish();
 
     // Canvas and layer commands. Most are reached through the meta-object
     // only; the dialogs and docks they would open are not built yet, so each
@@ -259,6 +265,10 @@ public:
     // What a drop does with its data; true when it was taken (a download
     // counts from its start).
     bool DropMimeData(QMimeData const* data);
+    // The gallery publishing dialog and the brush presets panel; the window
+    // builds neither yet.
+    void SetDialogPublish(QDialog* dialog);
+    void SetPanelBrushPresets(PanelBrushPresets* panel);
 
     bool event(QEvent* event) override;
     bool eventFilter(QObject* object, QEvent* event) override;
@@ -294,6 +304,8 @@ private:
     void SetBasicColorFromPainter(PainterQtInterface* painter, QColor const& colour);
     // Shows or hides one dock without OnDockVisibilityChanged hearing it.
     void ToggleDock(QDockWidget* dock);
+    // Before a dialog: the animation playback stops, when there is a timeline.
+    void StopTimelinePlayback();
     bool AnyDockVisible() const;
 
     CanvasWidgetInterface* mGLWidget = nullptr;
@@ -313,6 +325,10 @@ private:
     QDialog* mDialogUpdateChecker = nullptr;
     QDialog* mExportSvgFileDialog = nullptr;
     QWidget* mTimelineDock = nullptr;
+    QPointer<QDialog> mDialogPublish;
+    // The window builds no brush presets panel: every web picture dropped
+    // is imported.
+    QPointer<PanelBrushPresets> mPanelBrushPresets;
     // Null until a menu hands them in (SetCommandChecks).
     QAction* mActionTiling = nullptr;
     QAction* mActionGuides = nullptr;

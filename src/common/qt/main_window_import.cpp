@@ -7,7 +7,10 @@
 #include "common/core/memory_retry.h"
 #include "common/core/messages.h"
 #include "common/qt/artwork_file_names.h"
+#include "common/qt/artwork_saver.h"
 #include "common/qt/main_window_canvas.h"
+#include "common/qt/panel_brush_presets.h"
+#include "common/qt/presets/brush_presets_view.h"
 #include "common/painter/painter_qt_interface.h"
 #include "fileformats/file_format_aquarelle.h"
 #include "network/remote_data.h"
@@ -17,6 +20,7 @@
 #include "undo/memory_manager.h"
 
 #include <QBuffer>
+#include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -82,11 +86,18 @@ RemoteData* MainWindow::GetRemoteData()
     return mpRemoteData;
 }
 
+void MainWindow::StopTimelinePlayback()
+{
+    if (mTimelineDock)
+        QMetaObject::invokeMethod(mTimelineDock, "StopPlayback");
+}
+
 void MainWindow::ShowImportDialog()
 {
     QFileDialog* const dialog = mFileNames ? mFileNames->GetImportDialog() : nullptr;
     if (!dialog)
         return;
+    StopTimelinePlayback();
     connect(dialog, &QFileDialog::accepted, this, &MainWindow::ImportFile, Qt::UniqueConnection);
     dialog->exec();
 }
@@ -113,6 +124,35 @@ void MainWindow::ImportFile()
                 self->mGLWidget->ImportPicture(file);
         },
         "");
+}
+
+void MainWindow::Export()
+{
+    StopTimelinePlayback();
+    PainterPauseGuard guard(mPainter);
+    QFileDialog* const dialog = mFileNames ? mFileNames->GetExportDialog() : nullptr;
+    if (!dialog)
+        return;
+    QPointer<ArtworkSaver> saver(mSaver);
+    QPointer<QFileDialog> watched(dialog);
+    // For this run of the dialog only: its acceptance is the export.
+    QMetaObject::Connection const accepted = connect(dialog, &QFileDialog::accepted, this, [saver, watched] {
+        if (saver && watched)
+            saver->SaveDialogAccepted(watched, "export_file_path");
+    });
+    dialog->exec();
+    disconnect(accepted);
+}
+
+void MainWindow::SetDialogPublish(QDialog* dialog) { mDialogPublish = dialog; }
+
+void MainWindow::SetPanelBrushPresets(PanelBrushPresets* panel) { mPanelBrushPresets = panel; }
+
+void MainWindow::Publish()
+{
+    StopTimelinePlayback();
+    if (mDialogPublish)
+        mDialogPublish->exec();
 }
 
 bool MainWindow::IsImportableDrag(QMimeData const* data, QObject const* source, QWidget const* window)
@@ -194,8 +234,13 @@ bool MainWindow::DropMimeData(QMimeData const* data)
     QPointer<MainWindow> self(this);
     bool const started = GetRemoteData()->Get(
         url.toString(),
-        [self, held](QByteArray const& bytes) {
+        [self, held, text = url.toString()](QByteArray const& bytes) {
             if (!self || !self->mGLWidget)
+                return;
+            // A brush preset goes to the presets, when there is a panel for them.
+            BrushPresetsView* const presets =
+                self->mPanelBrushPresets ? self->mPanelBrushPresets->GetView() : nullptr;
+            if (presets && presets->AddBrushFromData(text, bytes))
                 return;
             QImage const picture = held.isNull() ? picture_from_bytes(bytes) : held;
             if (picture.isNull()) {

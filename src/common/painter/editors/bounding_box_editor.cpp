@@ -3,6 +3,9 @@
 #include "common/core/dpi_manager.h"
 #include "common/painter/editors/editor_view_access.h"
 
+#include <QPainter>
+#include <QPen>
+
 #include <algorithm>
 #include <cmath>
 
@@ -516,4 +519,42 @@ int BoundingBoxEditor::GetCursorType()
     mCursorType = cursor;
     mCursorDirty = false;
     return cursor;
+}
+
+void BoundingBoxEditor::Draw(QPainter& painter)
+{
+    if (mSnapHandler)
+        mSnapHandler->DrawGuides(painter);
+    if (mPoints.size() < 5)
+        return;
+    AffineTransformMapper const m = read_editor_view(mpViewport).forward;
+    auto toView = [&m](Coord2d<float> c) {
+        return QPointF(m.m11 * c.x + m.m21 * c.y + m.dx, m.m12 * c.x + m.m22 * c.y + m.dy);
+    };
+    DpiManager& dpi = DpiManager::GetInstance();
+    int const line = std::max(1, dpi.GetScaledPixels(1));
+    int const half = std::max(2, dpi.GetScaledPixels(4));
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(QBrush(mFrameColor), line, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.setBrush(Qt::NoBrush);
+    QPointF const frame[4] = {toView(mPoints[0]), toView(mPoints[1]), toView(mPoints[3]), toView(mPoints[2])};
+    painter.drawPolygon(frame, 4);
+
+    QPointF const pivot = toView(mPoints[4]);
+    if (!mNoRotation) {
+        // Where the ring is grabbed: 50 view pixels about the pivot.
+        painter.drawEllipse(pivot, 50.0, 50.0);
+    }
+    // The handles: white squares framed, the pivot a ring of its own.
+    painter.setBrush(QBrush(Qt::white));
+    for (std::size_t i = 0; i < mPoints.size(); ++i) {
+        QPointF const c = toView(mPoints[i]);
+        if (i == 4)
+            painter.drawEllipse(c, double(half), double(half));
+        else
+            painter.drawRect(QRectF(c.x() - half, c.y() - half, 2.0 * half, 2.0 * half));
+    }
+    painter.restore();
 }

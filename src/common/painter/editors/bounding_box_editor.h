@@ -5,10 +5,13 @@
 #include "parameters/bounding_box.h"
 #include "parameters/coord2d.h"
 
+#include <QColor>
+
 #include <memory>
 #include <vector>
 
 class Mouse;
+class QPainter;
 class Viewport;
 class BoundingBoxEditor;
 
@@ -100,6 +103,10 @@ public:
     // A CursorType number.
     int GetCursorType();
 
+    // Over the view: the snap guides, the frame, the handles and, unless
+    // mNoRotation, the rotation ring, in mFrameColor.
+    void Draw(QPainter& painter);
+
     // The handle a press at the pointer would take.
     int HitTest(int radius) const;
     // The pointer in canvas units.
@@ -133,6 +140,7 @@ public:
     Coord2d<float> mGrabOffset{0, 0};
     // Logical pixels around the object.
     float mMargin = 0;
+    QColor mFrameColor{0xc8, 0xc8, 0xc8};
 
 private:
     float Zoom() const;

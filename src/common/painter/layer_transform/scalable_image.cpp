@@ -68,6 +68,8 @@ void ScalableImage::OnPainterCoreInitialized()
     // The editor only reads the pointer state it is given.
     mpEditor = std::make_unique<BoundingBoxEditor>(const_cast<Mouse*>(mpPainter->GetMouseGui()), viewport);
     mpEditor->mCursorDirty = true;
+    // Corners only scale: the picture is never turned.
+    mpEditor->mKeyModifier = 2;
     mpEditor->mNoRotation = true;
     mpEditor->mScaleAboutPivot = false;
     if (viewport)
@@ -167,7 +169,8 @@ void ScalableImage::SetupPicture(QImage const& picture, QString const& name)
     mBox = BoundingBox<float>(left, top, left + w, top + h);
     if (mpEditor) {
         mpEditor->mpObject = this;
-        mpEditor->UpdateFromObject();
+        mpEditor->SetBoundingBox(Coord2d<float>(1, 1), Coord2d<float>(0, 0));
+        mpEditor->mFrameColor = QColor(0, 0, 0);
     }
     mFlipH = false;
     mFlipV = false;
@@ -410,6 +413,8 @@ void ScalableImage::Draw(QPainter& painter)
             painter.drawImage(QRectF(0, 0, mPicture.width(), mPicture.height()), mPicture);
             painter.restore();
         }
+        if (mpEditor)
+            mpEditor->Draw(painter);
     }
     if (mIsActive)
         SetControlsGeometry();

@@ -53,6 +53,8 @@ public:
     void UpdateControls();
     void SetControlsGeometry();
     QWidget* GetControls() const { return mpControls; }
+    // The on-canvas box, once the painter core is set up; null before.
+    BoundingBoxEditor* GetEditor() const { return mpEditor.get(); }
 
     BoundingBox<float> GetBoundingBox() override;
     BoundingBox<float> GetBoundingBoxRotated(Coord2d<int> centre, bool centred, float angle) override;

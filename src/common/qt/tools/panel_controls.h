@@ -148,8 +148,8 @@ private:
     void UpdateMinimumWidth(bool floating);
     void UpdateMinimumHeight(ToolId::Enum tool = ToolId::NONE);
     void LayoutBrushFrame(ToolId::Enum tool);
-    void LayoutFramePickColor() {}
-    void LayoutFrameTransform() {}
+    void LayoutFramePickColor();
+    void LayoutFrameTransform();
     void SetLabelWidths(QWidget* frame, int n);
     void UpdateDockTitle();
     void UpdateTextureListWrapping();

@@ -60,6 +60,40 @@ void collect_boxes(QLayout* layout, std::vector<QBoxLayout*>& boxes)
         }
 }
 
+void remove_leading_spacer(QBoxLayout* layout)
+{
+    if (is_spacer(layout->itemAt(0)))
+        remove_item(layout, 0);
+}
+
+QBoxLayout* box_named(QWidget* frame, char const* name)
+{
+    return frame->findChild<QBoxLayout*>(name);
+}
+
+// The spacer right after the widget in its row, or null.
+QSpacerItem* spacer_after(QBoxLayout* row, QWidget* widget)
+{
+    int const index = row && widget ? row->indexOf(widget) : -1;
+    QLayoutItem* const next = index >= 0 ? row->itemAt(index + 1) : nullptr;
+    return next ? next->spacerItem() : nullptr;
+}
+
+QSpacerItem* last_spacer(QBoxLayout* row)
+{
+    QLayoutItem* const last = row ? last_item(row) : nullptr;
+    return last ? last->spacerItem() : nullptr;
+}
+
+void resize_spacer(QBoxLayout* row, QSpacerItem* spacer, int w, int h, QSizePolicy::Policy horizontal,
+                   QSizePolicy::Policy vertical)
+{
+    if (!spacer)
+        return;
+    spacer->changeSize(w, h, horizontal, vertical);
+    row->invalidate();
+}
+
 } // namespace
 
 bool PanelControls::UpdateLayoutOrientation(bool force, ToolId::Enum tool)
@@ -222,6 +256,84 @@ void PanelControls::LayoutBrushFrame(ToolId::Enum tool)
 
     SetLabelWidths(frame, 60);
     UpdateTextureListWrapping();
+}
+
+void PanelControls::LayoutFramePickColor()
+{
+    QWidget* const frame = mpUi->framePickColor;
+    QBoxLayout* const main = box_named(frame, "verticalLayoutMain");
+    QBoxLayout* const mix = box_named(frame, "horizontalLayout_0");
+    QBoxLayout* const sample = box_named(frame, "horizontalLayout_1");
+    QBoxLayout* const size = box_named(frame, "horizontalLayout_2");
+    QBoxLayout* const top = box_named(frame, "verticalLayout_0");
+    QBoxLayout* const sizeLabel = box_named(frame, "verticalLayoutSampleSize");
+    // Not built before the painter is known.
+    if (!main || !mix || !sample || !size || !top || !sizeLabel)
+        return;
+    bool const vertical = mLayoutOrientation == LayoutOrientation::VERTICAL;
+    bool const horizontal = mLayoutOrientation == LayoutOrientation::HORIZONTAL;
+    QBoxLayout::Direction const rows = vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+    main->setDirection(horizontal ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    mix->setDirection(rows);
+    sample->setDirection(rows);
+    size->setDirection(rows);
+
+    QSizePolicy::Policy const grow = horizontal ? QSizePolicy::Fixed : QSizePolicy::MinimumExpanding;
+    resize_spacer(mix, spacer_after(mix, frame->findChild<QWidget*>("buttonMixColor")), scaled(56), 0, grow,
+                  QSizePolicy::Fixed);
+    resize_spacer(sample, last_spacer(sample), scaled(6), 0, grow, QSizePolicy::Fixed);
+
+    if (horizontal)
+        add_trailing_stretch(top);
+    else
+        remove_trailing_spacer(top);
+    if (vertical) {
+        if (!is_spacer(top->itemAt(0)))
+            top->insertSpacing(0, scaled(3));
+        remove_trailing_spacer(sizeLabel);
+    } else {
+        remove_leading_spacer(top);
+        add_trailing_stretch(sizeLabel);
+    }
+    SetLabelWidths(frame, 72);
+}
+
+void PanelControls::LayoutFrameTransform()
+{
+    QWidget* const frame = mpUi->frameTransform;
+    QBoxLayout* const column = box_named(frame, "verticalLayoutTransform");
+    QBoxLayout* const inner = box_named(frame, "verticalLayout_3");
+    QBoxLayout* const flips = box_named(frame, "horizLayout_5");
+    if (!column || !inner || !flips)
+        return;
+    bool const vertical = mLayoutOrientation == LayoutOrientation::VERTICAL;
+    bool const horizontal = mLayoutOrientation == LayoutOrientation::HORIZONTAL;
+    column->setDirection(horizontal ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+
+    for (char const* name : {"vertLayoutTransform_0", "vertLayoutTransform_1", "vertLayoutTransform_2"})
+        if (QBoxLayout* const group = box_named(frame, name)) {
+            if (horizontal)
+                add_trailing_stretch(group);
+            else
+                remove_trailing_spacer(group);
+        }
+    flips->setContentsMargins(0, horizontal ? 2 : 6, 0, 0);
+
+    if (QLayoutItem* const first = inner->itemAt(0))
+        resize_spacer(inner, first->spacerItem(), 20, vertical ? 9 : 7, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    char const* const rows[] = {"horizLayout_0", "horizLayout_1", "horizLayout_2", "horizLayout_3", "horizLayout_4"};
+    for (int i = 0; i < 5; ++i) {
+        QBoxLayout* const row = box_named(frame, rows[i]);
+        if (!row)
+            continue;
+        row->setDirection(vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+        if (vertical)
+            resize_spacer(row, last_spacer(row), 0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+        else
+            resize_spacer(row, last_spacer(row), 20, 20, i == 4 ? QSizePolicy::Expanding : QSizePolicy::Fixed,
+                          QSizePolicy::Fixed);
+    }
+    SetLabelWidths(frame, 50);
 }
 
 void PanelControls::UpdateTextureListWrapping()

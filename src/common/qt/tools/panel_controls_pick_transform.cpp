@@ -50,12 +50,23 @@ QLabel* new_label(QWidget* parent, char const* name, char const* text, int width
     return label;
 }
 
+// A margin left to the style.
+constexpr int kStyleMargin = -1;
+
 QHBoxLayout* new_row(char const* name)
 {
     auto* const row = new QHBoxLayout();
     row->setObjectName(name);
     row->setSpacing(0);
     return row;
+}
+
+QVBoxLayout* new_column(char const* name)
+{
+    auto* const column = new QVBoxLayout();
+    column->setObjectName(name);
+    column->setSpacing(0);
+    return column;
 }
 
 // A value outside -180..180 wraps into it: 190 is -170, -190 is 170.
@@ -80,19 +91,29 @@ void PanelControls::BuildFramePickColor()
     outer->setObjectName("verticalLayout_9");
     outer->setSpacing(8);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* const main = new QVBoxLayout();
-    main->setObjectName("verticalLayoutMain");
-    main->setSpacing(0);
-    outer->addLayout(main);
+    QHBoxLayout* const wrap = new_row("horizontalLayout_14");
+    wrap->setContentsMargins(0, kStyleMargin, 0, 0);
+    outer->addLayout(wrap);
+    QVBoxLayout* const main = new_column("verticalLayoutMain");
+    main->setContentsMargins(kStyleMargin, kStyleMargin, kStyleMargin, 0);
+    wrap->addLayout(main);
+    wrap->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+
+    QVBoxLayout* const top = new_column("verticalLayout_0");
+    top->setSizeConstraint(QLayout::SetFixedSize);
+    top->setContentsMargins(kStyleMargin, 0, kStyleMargin, 0);
+    main->addLayout(top);
 
     QHBoxLayout* const mix = new_row("horizontalLayout_0");
+    mix->setContentsMargins(kStyleMargin, 6, kStyleMargin, 0);
     mix->addWidget(new_label(frame, "labelMixColor", "Mix Color:", 75));
     mix->addWidget(new_icon_button(frame, "buttonMixColor", ":/icons/final/hires/vel-mix-color.png", "Mix Color (X)",
                                    true));
     mix->addItem(new QSpacerItem(56, 20, QSizePolicy::MinimumExpanding, QSizePolicy::Minimum));
-    main->addLayout(mix);
+    top->addLayout(mix);
 
     QHBoxLayout* const sample = new_row("horizontalLayout_1");
+    sample->setContentsMargins(kStyleMargin, 4, kStyleMargin, 0);
     QLabel* const sampleLabel = new_label(frame, "labelSample", "Sample:", 75);
     sampleLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     sample->addWidget(sampleLabel);
@@ -103,13 +124,25 @@ void PanelControls::BuildFramePickColor()
     sample->addWidget(new_icon_button(frame, "buttonPickColorCanvas", ":/icons/final/hires/pick-paper.png",
                                       "All Layers and Canvas", true));
     sample->addItem(new QSpacerItem(6, 20, QSizePolicy::MinimumExpanding, QSizePolicy::Minimum));
-    main->addLayout(sample);
+    top->addLayout(sample);
 
+    QVBoxLayout* const bottom = new_column("verticalLayout_1");
+    bottom->setContentsMargins(kStyleMargin, 4, 0, kStyleMargin);
+    main->addLayout(bottom);
     QHBoxLayout* const size = new_row("horizontalLayout_2");
-    size->addWidget(new_label(frame, "labelSampleSize", "Sample Size:", 75), 0, Qt::AlignTop);
-    auto* const radios = new QVBoxLayout();
-    radios->setObjectName("verticalLayout_6");
-    radios->setContentsMargins(6, 5, 0, 0);
+    size->setContentsMargins(kStyleMargin, 0, 0, kStyleMargin);
+    bottom->addLayout(size);
+
+    QVBoxLayout* const sizeLabel = new_column("verticalLayoutSampleSize");
+    sizeLabel->setContentsMargins(kStyleMargin, 4, kStyleMargin, kStyleMargin);
+    sizeLabel->addWidget(new_label(frame, "labelSampleSize", "Sample Size:", 75));
+    sizeLabel->addItem(new QSpacerItem(20, 34, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    size->addLayout(sizeLabel);
+
+    QVBoxLayout* const radioColumn = new_column("verticalLayout_5");
+    radioColumn->setContentsMargins(kStyleMargin, kStyleMargin, 0, 0);
+    QVBoxLayout* const radios = new_column("verticalLayout_6");
+    radios->setContentsMargins(6, 5, 0, kStyleMargin);
     for (auto const& r : {std::make_pair("radioButton1x1", "1 px"), std::make_pair("radioButton3x3", "3x3 px"),
                           std::make_pair("radioButton5x5", "5x5 px")}) {
         auto* const radio = new QRadioButton(tr_controls(r.second), frame);
@@ -118,10 +151,10 @@ void PanelControls::BuildFramePickColor()
         radio->setFocusPolicy(Qt::ClickFocus);
         radios->addWidget(radio);
     }
-    size->addLayout(radios);
+    radioColumn->addLayout(radios);
+    radioColumn->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    size->addLayout(radioColumn);
     size->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    main->addLayout(size);
-    outer->addStretch();
 }
 
 void PanelControls::InitFramePickColor()
@@ -235,12 +268,28 @@ void PanelControls::BuildFrameTransform()
         return;
     auto* const outer = new QVBoxLayout(frame);
     outer->setObjectName("verticalLayoutEraser_5");
+    outer->setSpacing(0);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* const column = new QVBoxLayout();
-    column->setObjectName("verticalLayoutTransform");
-    column->setSpacing(0);
-    outer->addItem(new QSpacerItem(20, 7, QSizePolicy::Minimum, QSizePolicy::Fixed));
-    outer->addLayout(column);
+    QHBoxLayout* const wrap = new_row("horizontalLayout");
+    wrap->setContentsMargins(kStyleMargin, 0, 0, 0);
+    outer->addLayout(wrap);
+    QVBoxLayout* const inner = new_column("verticalLayout_3");
+    inner->setContentsMargins(kStyleMargin, 0, 0, kStyleMargin);
+    wrap->addLayout(inner);
+    wrap->addItem(new QSpacerItem(1000, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    inner->addItem(new QSpacerItem(20, 7, QSizePolicy::Minimum, QSizePolicy::Fixed));
+    QVBoxLayout* const column = new_column("verticalLayoutTransform");
+    column->setContentsMargins(kStyleMargin, 0, kStyleMargin, 0);
+    inner->addLayout(column);
+
+    QVBoxLayout* const groups[3] = {new_column("vertLayoutTransform_0"), new_column("vertLayoutTransform_1"),
+                                    new_column("vertLayoutTransform_2")};
+    groups[0]->setContentsMargins(kStyleMargin, 0, 0, 0);
+    groups[1]->setContentsMargins(kStyleMargin, kStyleMargin, kStyleMargin, 0);
+    groups[2]->setContentsMargins(kStyleMargin, kStyleMargin, kStyleMargin, 0);
+    for (QVBoxLayout* const group : groups)
+        column->addLayout(group);
+    column->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
 
     struct Field
     {
@@ -249,16 +298,18 @@ void PanelControls::BuildFrameTransform()
         char const* labelText;
         char const* box;
         int minimum;
+        int group;
+        int bottomMargin;
     };
     Field const fields[] = {
-        {"horizLayout_0", "labelX", "X", "spinboxPosX", -1000000},
-        {"horizLayout_1", "labelY", "Y", "spinboxPosY", -1000000},
-        {"horizLayout_2", "labelWidth", "Width", "spinboxWidth", 1},
-        {"horizLayout_3", "labelHeight", "Height", "spinboxHeight", 1},
+        {"horizLayout_0", "labelX", "X", "spinboxPosX", -1000000, 0, 0},
+        {"horizLayout_1", "labelY", "Y", "spinboxPosY", -1000000, 0, kStyleMargin},
+        {"horizLayout_2", "labelWidth", "Width", "spinboxWidth", 1, 1, 0},
+        {"horizLayout_3", "labelHeight", "Height", "spinboxHeight", 1, 1, 0},
     };
     for (Field const& f : fields) {
         QHBoxLayout* const row = new_row(f.row);
-        row->setContentsMargins(0, 2, 0, 0);
+        row->setContentsMargins(kStyleMargin, 2, 0, f.bottomMargin);
         row->addWidget(new_label(frame, f.label, f.labelText, 45));
         auto* const box = new Spinbox(frame);
         box->setObjectName(f.box);
@@ -268,10 +319,10 @@ void PanelControls::BuildFrameTransform()
         box->SetAlwaysEditable(true);
         row->addWidget(box);
         row->addItem(new QSpacerItem(20, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
-        column->addLayout(row);
+        groups[f.group]->addLayout(row);
     }
     QHBoxLayout* const angleRow = new_row("horizLayout_4");
-    angleRow->setContentsMargins(0, 2, 0, 0);
+    angleRow->setContentsMargins(kStyleMargin, 2, 0, 0);
     angleRow->addWidget(new_label(frame, "labelAngle", "Angle", 45));
     auto* const angle = new QDoubleSpinBox(frame);
     angle->setObjectName("spinboxAngle");
@@ -286,17 +337,16 @@ void PanelControls::BuildFrameTransform()
     angle->setWrapping(false);
     angleRow->addWidget(angle);
     angleRow->addItem(new QSpacerItem(20, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    column->addLayout(angleRow);
+    groups[2]->addLayout(angleRow);
 
     QHBoxLayout* const flips = new_row("horizLayout_5");
-    flips->setContentsMargins(0, 6, 0, 0);
+    flips->setContentsMargins(kStyleMargin, 6, kStyleMargin, 0);
     flips->addWidget(new_icon_button(frame, "buttonFlipVertical", ":/icons/final/hires/flip-vertical.png",
                                      "Flip Vertically", false));
     flips->addWidget(new_icon_button(frame, "buttonFlipHorizontal", ":/icons/final/hires/flip-horizontal.png",
                                      "Flip Horizontally", false));
     flips->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    column->addLayout(flips);
-    column->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    groups[2]->addLayout(flips);
 }
 
 void PanelControls::InitFrameTransform()

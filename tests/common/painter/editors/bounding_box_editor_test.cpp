@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -15,8 +18,8 @@ namespace {
 // the view origin (view pixels are canvas units), snapping on.
 struct BoxFixture
 {
-    BoxFixture(Coord2d<float> a, Coord2d<float> b)
-        : mView(1000, 800)
+    BoxFixture(Coord2d<float> a, Coord2d<float> b, float zoom = 1.0f)
+        : mView(1000, 800, zoom)
         , mEditor(&mView.mMouse, mView.mViewport.get())
     {
         for (Coord2d<float> p : {a, b})
@@ -275,3 +278,45 @@ TEST(BoundingBoxEditor, CursorFollowsTheHandleAndTheModifier)
 }
 
 } // namespace
+
+TEST(BoundingBoxEditor, DrawsTheFrameAndHandlesInTheViewAndTheRingOnlyWithRotation)
+{
+    struct Case
+    {
+        float zoom;
+        bool rotation;
+    };
+    for (Case const c : {Case{1.0f, true}, Case{2.0f, false}}) {
+        SCOPED_TRACE(c.zoom);
+        BoxFixture f(Coord2d<float>(100, 100), Coord2d<float>(300, 200), c.zoom);
+        f.mEditor.mNoRotation = !c.rotation;
+        QImage view(1000, 800, QImage::Format_ARGB32_Premultiplied);
+        QColor const ground(40, 40, 40);
+        view.fill(ground);
+        {
+            QPainter painter(&view);
+            f.mEditor.Draw(painter);
+        }
+        auto at = [&](float x, float y) {
+            Coord2d<float> const v = f.mView.ToView(x, y);
+            return view.pixelColor(int(std::lround(v.x)), int(std::lround(v.y)));
+        };
+        QColor const frame(0xc8, 0xc8, 0xc8);
+        EXPECT_EQ(at(150, 100), frame) << "the top side";
+        EXPECT_EQ(at(300, 130), frame) << "the right side";
+        EXPECT_EQ(at(250, 200), frame) << "the bottom side";
+        for (Coord2d<float> const& handle : f.mEditor.mPoints) {
+            Coord2d<float> const v = f.mView.ToView(handle.x, handle.y);
+            // Just inside the handle's own mark.
+            EXPECT_EQ(view.pixelColor(int(std::lround(v.x)) + 2, int(std::lround(v.y)) + 1), QColor(Qt::white))
+                << handle.x << ", " << handle.y;
+        }
+        EXPECT_EQ(at(130, 120), ground) << "inside the box, off the ring";
+        // The ring lies 50 view pixels about the pivot, as its grab zone.
+        Coord2d<float> const pivot = f.mView.ToView(200, 150);
+        bool ring = false;
+        for (int dx = -1; dx <= 1; ++dx)
+            ring = ring || view.pixelColor(int(std::lround(pivot.x)) + 50 + dx, int(std::lround(pivot.y))) == frame;
+        EXPECT_EQ(ring, c.rotation);
+    }
+}

@@ -100,6 +100,27 @@ TEST(ImportBehaviour, AHalfTransparentPictureKeepsItsAlphaInTheLayer)
     EXPECT_EQ(pixel.g, 0);
 }
 
+TEST(ImportBehaviour, AHalfTransparentPngFileKeepsItsAlphaInTheLayer)
+{
+    QTemporaryDir dir;
+    QString const path = QDir(dir.path()).filePath("glass.png");
+    QImage picture(4, 4, QImage::Format_ARGB32);
+    picture.fill(QColor(0, 0, 255, 128));
+    picture.setPixelColor(3, 3, QColor(0, 0, 255, 0));
+    ASSERT_TRUE(picture.save(path, "PNG"));
+    TransformRig rig;
+    std::make_shared<ImportBehaviour>(path, &rig.mPainter)->Confirm(AffineTransformMapper());
+
+    auto* const layer = static_cast<LayerFluid*>(rig.Layers()->GetLayerAt(0));
+    EXPECT_EQ(layer->GetName(), "glass");
+    Image const& image = *layer->mpImage;
+    ColorA8 const half = image.mpPixels[1 * 40 + 1];
+    EXPECT_NEAR(half.a, 128, 1);
+    EXPECT_NEAR(half.b, 128, 1) << "kept premultiplied";
+    EXPECT_EQ(half.r, 0);
+    EXPECT_EQ(image.mpPixels[3 * 40 + 3].a, 0) << "a clear pixel stays clear";
+}
+
 TEST(ImportBehaviour, ANullPictureIsAnErrorNeverTakenAsAFilePath)
 {
     QTemporaryDir dir;

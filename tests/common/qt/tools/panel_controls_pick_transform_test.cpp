@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QBoxLayout>
+#include <QLabel>
+#include <QSpacerItem>
 #include <QDoubleSpinBox>
 #include <QPainter>
 
@@ -9,6 +12,8 @@
 #include "common/qt/toolkit/spinbox.h"
 #include "common/qt/transform_overlay.h"
 #include "options_rig.h"
+
+#include <string>
 
 namespace {
 
@@ -145,4 +150,165 @@ TEST(ToolOptionsPickColorFrame, StartsOnAllLayersAndCanvasWithOnePixelAndTheButt
     EXPECT_TRUE(mix->isChecked());
     mix->click();
     EXPECT_FALSE(picker->mMixModeParameter.mValue);
+}
+
+namespace {
+
+QBoxLayout* box_of(QWidget* frame, char const* name) { return frame->findChild<QBoxLayout*>(name); }
+
+bool ends_with_spacer(QBoxLayout* box)
+{
+    return box->count() > 0 && box->itemAt(box->count() - 1)->spacerItem();
+}
+
+bool starts_with_spacer(QBoxLayout* box) { return box->count() > 0 && box->itemAt(0)->spacerItem(); }
+
+QSpacerItem* last_spacer_of(QBoxLayout* box) { return box->itemAt(box->count() - 1)->spacerItem(); }
+
+// The panel at the width, its layouts settled.
+void arrange(OptionsRig& rig, int width)
+{
+    rig.panel->setMinimumSize(0, 0);
+    rig.panel->resize(width, 700);
+    rig.Settle();
+    rig.panel->layout()->activate();
+    QCoreApplication::processEvents();
+}
+
+struct OrientationCase
+{
+    int width;
+    LayoutOrientation::Enum orientation;
+};
+
+// Back and forth, so that an arrangement that piles up or loses spacers on a
+// change shows.
+OrientationCase const kOrientations[] = {
+    {120, LayoutOrientation::VERTICAL},  {300, LayoutOrientation::TWO_ROWS}, {600, LayoutOrientation::HORIZONTAL},
+    {120, LayoutOrientation::VERTICAL},  {600, LayoutOrientation::HORIZONTAL}, {300, LayoutOrientation::TWO_ROWS},
+    {120, LayoutOrientation::VERTICAL},
+};
+
+} // namespace
+
+TEST(ToolOptionsPickColorFrame, EachOrientationArrangesTheRowsAndSpacersAndChangingBackRestoresThem)
+{
+    OptionsRig rig;
+    rig.Start();
+    rig.panel->SelectTool(ToolId::PICK_COLOR);
+    QWidget* const frame = rig.panel->GetFrame(ToolId::PICK_COLOR);
+    ASSERT_FALSE(frame->isHidden());
+    QBoxLayout* const top = box_of(frame, "verticalLayout_0");
+    QBoxLayout* const sizeLabel = box_of(frame, "verticalLayoutSampleSize");
+    QBoxLayout* const mix = box_of(frame, "horizontalLayout_0");
+    QBoxLayout* const sample = box_of(frame, "horizontalLayout_1");
+    ASSERT_TRUE(top && sizeLabel && mix && sample);
+    auto widget = [frame](char const* name) { return frame->findChild<QWidget*>(name)->geometry(); };
+
+    for (OrientationCase const& c : kOrientations) {
+        SCOPED_TRACE(c.width);
+        arrange(rig, c.width);
+        ASSERT_EQ(rig.panel->GetLayoutOrientation(), c.orientation);
+        bool const vertical = c.orientation == LayoutOrientation::VERTICAL;
+        bool const horizontal = c.orientation == LayoutOrientation::HORIZONTAL;
+
+        // The two rows and the sample size: stacked, in rows, or side by side.
+        QRect const mixLabel = widget("labelMixColor"), mixButton = widget("buttonMixColor");
+        QRect const sampleLabel = widget("labelSample"), layerButton = widget("buttonPickColorLayer");
+        QRect const sizeText = widget("labelSampleSize"), radio = widget("radioButton1x1");
+        if (vertical) {
+            EXPECT_GE(mixButton.top(), mixLabel.bottom());
+            EXPECT_GE(layerButton.top(), sampleLabel.bottom());
+            EXPECT_GE(radio.top(), sizeText.bottom());
+        } else {
+            EXPECT_GE(mixButton.left(), mixLabel.right());
+            EXPECT_GE(layerButton.left(), sampleLabel.right());
+            EXPECT_GE(radio.left(), sizeText.right());
+        }
+        if (horizontal)
+            EXPECT_GT(sizeText.left(), layerButton.right()) << "the sample size beside the rows";
+        else
+            EXPECT_GT(sizeText.top(), sampleLabel.bottom()) << "the sample size under the rows";
+
+        // A gap of S(3) above the rows in a column only; a stretch after
+        // them side by side only; the size label's stretch except in a column.
+        EXPECT_EQ(top->count(), vertical || horizontal ? 3 : 2);
+        EXPECT_EQ(starts_with_spacer(top), vertical);
+        EXPECT_EQ(ends_with_spacer(top), horizontal);
+        EXPECT_EQ(sizeLabel->count(), vertical ? 1 : 2);
+        EXPECT_EQ(ends_with_spacer(sizeLabel), !vertical);
+
+        QSizePolicy::Policy const grow = horizontal ? QSizePolicy::Fixed : QSizePolicy::MinimumExpanding;
+        for (auto const& s : {std::make_pair(mix, 56), std::make_pair(sample, 6)}) {
+            QSpacerItem* const spacer = last_spacer_of(s.first);
+            ASSERT_NE(spacer, nullptr);
+            EXPECT_EQ(spacer->sizeHint(), QSize(s.second, 0));
+            EXPECT_EQ(spacer->sizePolicy().horizontalPolicy(), grow);
+            EXPECT_EQ(spacer->sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
+        }
+        for (QLabel* const label : frame->findChildren<QLabel*>()) {
+            EXPECT_EQ(label->minimumWidth(), 72) << label->objectName().toStdString();
+            EXPECT_EQ(label->maximumWidth(), vertical ? 16777215 : 72) << label->objectName().toStdString();
+        }
+    }
+}
+
+TEST(ToolOptionsTransformFrame, EachOrientationArrangesTheFieldsAndSpacersAndChangingBackRestoresThem)
+{
+    TransformFrameRig t;
+    // As the window wires the overlay's opening.
+    t.rig.panel->OnScalableImageStarted();
+    t.rig.Settle();
+    QWidget* const frame = t.rig.panel->GetFrame(ToolId::TRANSFORM);
+    ASSERT_FALSE(frame->isHidden());
+    QBoxLayout* const inner = box_of(frame, "verticalLayout_3");
+    QBoxLayout* const flips = box_of(frame, "horizLayout_5");
+    ASSERT_TRUE(inner && flips);
+    auto widget = [frame](char const* name) { return frame->findChild<QWidget*>(name)->geometry(); };
+
+    for (OrientationCase const& c : kOrientations) {
+        SCOPED_TRACE(c.width);
+        arrange(t.rig, c.width);
+        ASSERT_EQ(t.rig.panel->GetLayoutOrientation(), c.orientation);
+        bool const vertical = c.orientation == LayoutOrientation::VERTICAL;
+        bool const horizontal = c.orientation == LayoutOrientation::HORIZONTAL;
+
+        QRect const x = widget("spinboxPosX"), y = widget("spinboxPosY"), width = widget("spinboxWidth");
+        QRect const labelX = widget("labelX"), flip = widget("buttonFlipVertical");
+        if (vertical)
+            EXPECT_GE(x.top(), labelX.bottom()) << "the field under its label";
+        else
+            EXPECT_GE(x.left(), labelX.right()) << "the field beside its label";
+        EXPECT_GE(y.top(), x.bottom()) << "Y under X";
+        if (horizontal) {
+            EXPECT_GT(width.left(), x.right()) << "the size beside the position";
+            EXPECT_GT(flip.left(), width.right()) << "the flips in the third group, beside the size";
+        } else {
+            EXPECT_GT(width.top(), y.bottom()) << "the size under the position";
+        }
+
+        for (char const* name : {"vertLayoutTransform_0", "vertLayoutTransform_1", "vertLayoutTransform_2"}) {
+            QBoxLayout* const group = box_of(frame, name);
+            EXPECT_EQ(group->count(), horizontal ? 3 : 2) << name;
+            EXPECT_EQ(ends_with_spacer(group), horizontal) << name;
+        }
+        EXPECT_EQ(flips->contentsMargins(), QMargins(0, horizontal ? 2 : 6, 0, 0));
+        QSpacerItem* const gap = inner->itemAt(0)->spacerItem();
+        ASSERT_NE(gap, nullptr);
+        EXPECT_EQ(gap->sizeHint(), QSize(20, vertical ? 9 : 7));
+        EXPECT_EQ(gap->sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
+        for (char const* name : {"horizLayout_0", "horizLayout_1", "horizLayout_2", "horizLayout_3", "horizLayout_4"}) {
+            QSpacerItem* const spacer = last_spacer_of(box_of(frame, name));
+            ASSERT_NE(spacer, nullptr) << name;
+            EXPECT_EQ(spacer->sizeHint(), vertical ? QSize(0, 0) : QSize(20, 20)) << name;
+            bool const grows = !vertical && std::string(name) == "horizLayout_4";
+            EXPECT_EQ(spacer->sizePolicy().horizontalPolicy(), grows ? QSizePolicy::Expanding : QSizePolicy::Fixed)
+                << name;
+            EXPECT_EQ(spacer->sizePolicy().verticalPolicy(), QSizePolicy::Fixed) << name;
+        }
+        for (QLabel* const label : frame->findChildren<QLabel*>()) {
+            EXPECT_EQ(label->minimumWidth(), 50) << label->objectName().toStdString();
+            EXPECT_EQ(label->maximumWidth(), vertical ? 16777215 : 50) << label->objectName().toStdString();
+        }
+    }
 }
