@@ -95,19 +95,10 @@ void CoronaFieldEditor::Draw(QPainter* painter)
         if (curveMode)
             mpCurveEditor->Draw(painter);
         mpFieldsSnapHandler->DrawGuides(*painter);
-        if (mEditingEnabled && mpBoundingBoxEditor && mpBoundingBoxEditor->mPoints.size() >= 4) {
+        if (mEditingEnabled && mpBoundingBoxEditor) {
             painter->setPen(QPen(QBrush(QColor("#c8c8c8")), scaled(1), Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
             painter->setBrush(Qt::NoBrush);
-            // The box editor's points are canvas pixels.
-            auto const toView = [this](Coord2d<float> c) {
-                if (!mpViewport)
-                    return QPointF(c.x, c.y);
-                AffineTransformMapper const t = mpViewport->GetTransforms().forward;
-                return QPointF(t.m11 * c.x + t.m21 * c.y + t.dx, t.m12 * c.x + t.m22 * c.y + t.dy);
-            };
-            std::vector<Coord2d<float>> const& q = mpBoundingBoxEditor->mPoints;
-            QPointF const corners[4] = {toView(q[0]), toView(q[1]), toView(q[3]), toView(q[2])};
-            painter->drawPolygon(corners, 4);
+            mpBoundingBoxEditor->Draw(*painter);
         }
         DrawRect(painter);
     } else if (IsCropMode()) {

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <cmath>
 #include <vector>
 
 #include "common/painter/corona/corona_field_snap_handlers.h"
@@ -140,6 +141,29 @@ TEST(CoronaFieldOverlay, TheRubberBandIsSolidAndTheCropRectangleDashedAndShownWh
     EXPECT_GT(gaps(draw(editor)), 20);
     editor.SetCropMode(false);
     EXPECT_EQ(gaps(draw(editor)), 201);
+}
+
+TEST(CoronaFieldOverlay, TheBoxOfASeveralSelectionIsDrawnWithItsHandlesOnlyWhileEditing)
+{
+    FieldsRig rig;
+    CoronaFieldEditor& editor = *rig.mpEditor;
+    editor.SetSelectedFields({0, 1});
+    editor.UpdateBoundingBoxEditor(rig.mMouse);
+    ASSERT_TRUE(editor.HasBoundingBoxEditor());
+    std::vector<Coord2d<float>> const corners = editor.GetBoundingBoxEditor()->mPoints;
+    ASSERT_GE(corners.size(), 5u);
+    // The box's handles are white squares; nothing else of the overlay is white.
+    auto const whiteAt = [](QImage const& image, Coord2d<float> c) {
+        int const x = int(std::lround(c.x)), y = int(std::lround(c.y));
+        return image.valid(x, y) && image.pixel(x, y) == qRgba(255, 255, 255, 255);
+    };
+    QImage const shown = draw(editor);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(whiteAt(shown, corners[std::size_t(i)])) << "corner " << i;
+    editor.SetEditingEnabled(false);
+    QImage const hidden = draw(editor);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(whiteAt(hidden, corners[std::size_t(i)])) << "corner " << i;
 }
 
 TEST(CoronaFieldOverlay, TheCursorByState)
