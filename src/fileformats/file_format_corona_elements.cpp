@@ -237,8 +237,11 @@ bool corona_in_user_area(QString const& path, QString const& artworkFolder)
         area = QDir::cleanPath(area);
         if (area.isEmpty() || area == "/")
             continue;
-        if (path == area || path.startsWith(area + "/"))
+        if (path == area)
             return true;
+        // Not into hidden folders, where programs keep their settings.
+        if (path.startsWith(area + "/"))
+            return !path.mid(area.size() + 1).split('/').filter(QRegularExpression("^\\.")).size();
     }
     return false;
 }

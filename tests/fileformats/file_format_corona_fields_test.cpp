@@ -220,7 +220,10 @@ TEST(CoronaPaletteElement, TheTypeAndStopsAreReadWithTheirFallbacks)
     // The Corona document has no timing: off and 0.
     EXPECT_FALSE(e.mGradient.mUseTime);
     EXPECT_EQ(e.mGradient.mTimeValue, 0.0f);
+}
 
+TEST(CoronaPaletteElement, GradientStopsPastTheNinthAreIgnored)
+{
     QStringList twelve;
     for (int i = 0; i < 12; ++i)
         twelve << QString("<color active='1' val='#0000%1'/>").arg(i + 16, 2, 16);

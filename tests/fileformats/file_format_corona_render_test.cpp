@@ -79,7 +79,7 @@ void load_timeline(QString const& timeline)
 
 } // namespace
 
-TEST(CoronaTimeline, ValuesAreTakenWithTheirDefaultsAndKeptInOrder)
+TEST(CoronaTimeline, ValuesTakeTheirDefaultsAndAreClampedIntoOrder)
 {
     struct Row
     {
@@ -278,7 +278,7 @@ TEST(CoronaFinalRender, HostileValuesLeaveTheSettingsAsTheyWere)
     // Render folders outside the user's areas, or with control characters,
     // keep the path.
     for (QString const& value : {QString("../../../../../../etc/cron.d"), QString("/etc"), QString("/usr/bin/x"),
-                                 QString("/")}) {
+                                 QString("/"), QString(".config/autostart"), QString("frames/.hidden")}) {
         for (char const* relative : {"1", "0"}) {
             RenderFixture r;
             set_render("path", "kept");

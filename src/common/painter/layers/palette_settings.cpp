@@ -1,11 +1,6 @@
 #include "common/painter/layers/palette_settings.h"
 
-#include <functional>
 #include <ostream>
-
-#include "common/painter/images/palette.h"
-#include "common/painter/tools/painter_interface.h"
-#include "parameters/parameter_enum.h"
 
 namespace {
 
@@ -53,22 +48,6 @@ void PaletteSettings::Assign(Gradient const& gradient, QColor const& basic, bool
     else
         mGradient.SetShadesOfColor(basic);
     mTargetColor = targetColor;
-}
-
-void PaletteSettings::ApplyToPainter(PainterInterface* painter) const
-{
-    if (!painter)
-        return;
-    try {
-        painter->SetGradient(mGradient);
-    } catch (std::bad_function_call const&) {
-        // No colour panel to take the gradient.
-    }
-    if (Palette* const palette = painter->GetPalette()) {
-        ParameterEnum* const target = palette->mParameters.GetEnum(PaletteParameterIds::GRADIENT_TARGET_COLOR);
-        target->mValue = mTargetColor;
-        target->OnChange();
-    }
 }
 
 std::ostream& operator<<(std::ostream& os, PaletteSettings const& settings)

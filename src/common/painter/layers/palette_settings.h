@@ -30,6 +30,7 @@ public:
     // Makes the record the painter's current palette: its gradient goes to
     // the colour panel (nothing happens without one) and its target colour
     // to the palette's parameter. The use-gradient flag is not passed on.
+    // Built with the tools, which know the painter.
     void ApplyToPainter(PainterInterface* painter) const;
 
     bool mIsSet = false;
