@@ -266,3 +266,20 @@ QPixmap FileFormat::LoadPreview(QString const& path)
         return QPixmap();
     return QPixmap::fromImage(reader.read());
 }
+
+int FileFormat::DotsPerMeter(float dotsPerInch)
+{
+    double const value = std::round(double(dotsPerInch) * 39.37007874015748);
+    if (!std::isfinite(value) || value < 1.0)
+        return 0;
+    return value > 1e9 ? 1000000000 : int(value);
+}
+
+float FileFormat::DotsPerInch(int dotsPerMeter)
+{
+    double const value = double(dotsPerMeter) * 0.0254;
+    double const whole = std::round(value);
+    if (std::fabs(value - whole) < 0.05)
+        return float(whole);
+    return float(std::round(value * 100.0) / 100.0);
+}

@@ -92,6 +92,12 @@ public:
     // path has room for (every entry takes 46 bytes of directory at least).
     // Walking a directory that claims more costs time for nothing.
     static bool EntryCountPlausible(QuaZip& zip, QString const& path);
+    // The canvas resolution stored in the pictures, and back: the nearest
+    // dots per metre, and a reading within 0.05 of a whole number of dots per
+    // inch snaps to it, so the usual resolutions survive any number of cycles.
+    static int DotsPerMeter(float dotsPerInch);
+    static float DotsPerInch(int dotsPerMeter);
+
     // The text of the XML bytes as the readers parse it: UTF-8 up to the first
     // zero byte.
     static QString XmlText(QByteArray const& xml);

@@ -29,6 +29,7 @@
 #include "common/painter/tools/brush_tindra.h"
 #include "common/painter/tools/painter_interface.h"
 #include "fileformats/artwork_layer_creator.h"
+#include "fileformats/palette_element.h"
 #include "fileformats/png_encoder.h"
 #include "fileformats/replacing_file.h"
 #include "settings/application_info.h"
@@ -131,35 +132,18 @@ void write_path(QString& text, EditorPath const& path)
     text += "\t\t\t\t\t</brush>\n\t\t\t\t\t<strings>\n";
     write_parameters(text, params.strings_params);
     text += "\t\t\t\t\t</strings>\n";
-    text += "\t\t\t\t\t<palette" + attribute("type", params.use_gradient ? "gradient" : "color") + ">\n";
-    if (params.use_gradient) {
-        Gradient const& g = params.gradient;
-        text += "\t\t\t\t\t\t<gradient" + attribute("usetime", flag_text(g.mUseTime))
-                + attribute("timeval", number_text(g.mTimeValue)) + ">\n";
-        for (int i = 0; i < Gradient::STOP_COUNT; ++i) {
-            bool const active = std::size_t(i) < g.mColorsActive.size() && g.mColorsActive[std::size_t(i)];
-            QColor const colour = std::size_t(i) < g.mColors.size() ? g.mColors[std::size_t(i)] : QColor();
-            text += "\t\t\t\t\t\t\t<color" + attribute("active", flag_text(active)) + attribute("val", colour.name())
-                    + "/>\n";
-        }
-        text += "\t\t\t\t\t\t</gradient>\n";
-    } else {
-        text += "\t\t\t\t\t\t<color" + attribute("val", params.basic_color.name()) + "/>\n";
-    }
-    text += "\t\t\t\t\t</palette>\n\t\t\t\t</paint_params>\n\t\t\t</path>\n";
+    PaletteElement palette;
+    palette.mUseGradient = params.use_gradient;
+    palette.mGradient = params.gradient;
+    palette.mBasicColor = params.basic_color;
+    text += palette.Lines(5, PaletteElement::Form::TINDRA);
+    text += "\t\t\t\t</paint_params>\n\t\t\t</path>\n";
 }
 
 float float_of(QDomElement const& element, char const* name, float fallback)
 {
     float const value = string_to_float(element.attribute(name), fallback);
     return std::isfinite(value) ? value : fallback;
-}
-
-// A stop or basic colour from a file: white where the name is no colour.
-QColor colour_of(QDomElement const& element)
-{
-    QColor const colour(element.attribute("val"));
-    return colour.isValid() ? colour : QColor(Qt::white);
 }
 
 std::unique_ptr<QuaZipFile> open_entry(QuaZip& zip, QString const& name, char const* failure)
@@ -224,23 +208,6 @@ FileFormatTindra::FileFormatTindra(PainterInterface* painter, ArtworkLayerCreato
 }
 
 QString FileFormatTindra::GetExtension() { return "tpa"; }
-
-int FileFormatTindra::DotsPerMeter(float dotsPerInch)
-{
-    double const value = std::round(double(dotsPerInch) * 39.37007874015748);
-    if (!std::isfinite(value) || value < 1.0)
-        return 0;
-    return value > 1e9 ? 1000000000 : int(value);
-}
-
-float FileFormatTindra::DotsPerInch(int dotsPerMeter)
-{
-    double const value = double(dotsPerMeter) * 0.0254;
-    double const whole = std::round(value);
-    if (std::fabs(value - whole) < 0.05)
-        return float(whole);
-    return float(std::round(value * 100.0) / 100.0);
-}
 
 QByteArray FileFormatTindra::ArtworkXml() const
 {
@@ -542,29 +509,13 @@ bool FileFormatTindra::LoadPath(EditorPath* path, QDomElement const& element, in
     path->UpdateCurve();
 
     QDomElement const paintParams = GetRequiredChild(element, "paint_params");
-    QDomElement const palette = GetRequiredChild(paintParams, "palette");
-    bool const useGradient = palette.attribute("type").compare("gradient", Qt::CaseInsensitive) == 0;
-    Gradient gradient(QColor(0, 0, 0, 0));
-    QColor basic;
-    if (useGradient) {
-        QDomElement const g = GetRequiredChild(palette, "gradient");
-        gradient.mUseTime = string_to_bool(g.attribute("usetime"), false);
-        gradient.mTimeValue = float_of(g, "timeval", 0.0f);
-        int stop = 0;
-        // Nine stops; further children are ignored.
-        for (QDomElement c = g.firstChildElement(); !c.isNull() && stop < Gradient::STOP_COUNT;
-             c = c.nextSiblingElement(), ++stop) {
-            gradient.SetColor(stop, colour_of(c));
-            gradient.SetColorActive(stop, string_to_bool(c.attribute("active"), false));
-        }
-    } else {
-        basic = colour_of(GetRequiredChild(palette, "color"));
-    }
+    PaletteElement palette = PaletteElement::Read(paintParams, PaletteElement::Form::TINDRA);
 
     BrushTindra* const brush = mpPainter ? mpPainter->GetBrushTindra() : nullptr;
     if (!brush)
         throw std::runtime_error("There is no Tindra brush.");
-    path->paint_params.Init(&brush->mParameters, &brush->mStrings.mStringsParameters, &gradient, basic, useGradient);
+    path->paint_params.Init(&brush->mParameters, &brush->mStrings.mStringsParameters, &palette.mGradient, palette.mBasicColor,
+                           palette.mUseGradient);
 
     auto const invalid = [](std::string const& value, std::string const& name) {
         return std::runtime_error("invalid value '" + value + "' for parameter '" + name + "'");

@@ -62,12 +62,6 @@ public:
     // missing part, an unknown strings parameter or a value not accepted.
     bool LoadPath(EditorPath* path, QDomElement const& element, int version);
 
-    // The canvas resolution stored in the pictures, and back: the nearest
-    // dots per metre, and a reading within 0.05 of a whole number of dots per
-    // inch snaps to it, so the usual resolutions survive any number of cycles.
-    static int DotsPerMeter(float dotsPerInch);
-    static float DotsPerInch(int dotsPerMeter);
-
 private:
     PainterInterface* mpPainter;
     ArtworkLayerCreator* mpLayers;

@@ -19,7 +19,9 @@
 #include "common/painter/tools/brush_corona.h"
 #include "common/painter/tools/painter_interface.h"
 #include "common/painter/viewport/viewport.h"
+#include "common/core/color_qt.h"
 #include "parameters/parameter_bool.h"
+#include "parameters/parameter_enum.h"
 #include "parameters/parameter_number.h"
 #include "parameters/scoped_guard.h"
 
@@ -240,11 +242,24 @@ void CoronaPaintingThread::run()
         mContinuing = continuing;
         bool const fromScratch = mFromScratch;
         CoronaFields* const fields = layer->mpCoronaFields.get();
-        try {
-            fields->mPaintParams.mGradient = mpPainter->GetGradient();
-            fields->mPaintParams.mIsSet = true;
-        } catch (std::bad_function_call const&) {
-            // No colour panel: the layer keeps its own gradient.
+        {
+            PaletteSettings& settings = fields->mPaletteSettings;
+            Gradient gradient = settings.mGradient;
+            try {
+                gradient = mpPainter->GetGradient();
+            } catch (std::bad_function_call const&) {
+                // No colour panel: the layer keeps its own gradient.
+            }
+            QColor basic = settings.mGradient.mColors.empty() ? QColor(Qt::white) : settings.mGradient.mColors[4];
+            bool useGradient = settings.mUseGradient;
+            int target = settings.mTargetColor;
+            if (Palette* const palette = mpPainter->GetPalette()) {
+                // The parameters, not the mirrors: those belong to the painter thread.
+                basic = color_to_qcolor(palette->GetRequestedBasicColor());
+                useGradient = palette->mParameters.GetBool(PaletteParameterIds::USE_GRADIENT)->mValue;
+                target = palette->mParameters.GetEnum(PaletteParameterIds::GRADIENT_TARGET_COLOR)->mValue;
+            }
+            settings.Set(gradient, basic, useGradient, target);
         }
         bool quality = brush->mHighQuality;
         if (!continuing)

@@ -32,7 +32,7 @@ public:
     virtual LayersModel* GetLayersModel() = 0;
     virtual void SetLayersModel(LayersModel* model) = 0;
     virtual CoronaFieldEditor* GetCoronaFieldEditor() { return nullptr; }
-    virtual void SetGradient(Gradient const& gradient) = 0;
+    void SetGradient(Gradient const& gradient) override = 0;
     // Stroke repaint is enabled while the disabling steps are all taken back.
     virtual void SetStrokeRepaintEnabled(bool enable) override = 0;
     virtual bool IsStrokeRepaintEnabled() const override = 0;

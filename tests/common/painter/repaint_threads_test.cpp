@@ -17,6 +17,9 @@
 
 #include "common/painter/images/image.h"
 #include "common/painter/images/image_effects.h"
+#include "common/core/color_qt.h"
+#include "common/core/gradient.h"
+#include "common/painter/images/palette.h"
 #include "common/painter/layers/corona_fields.h"
 #include "common/painter/layers/layer_corona.h"
 #include "common/painter/layers/layer_manager.h"
@@ -24,6 +27,7 @@
 #include "common/painter/repaint_reports.h"
 #include "painter_rig.h"
 #include "parameters/parameter_bool.h"
+#include "parameters/parameter_enum.h"
 #include "parameters/parameter_number.h"
 
 namespace {
@@ -525,6 +529,45 @@ TEST(CoronaPaintingThread, TheColourStartsAtItsDefaultAndTellsItsListenersOnlyOf
     thread.SetColor(ColorA8(1, 2, 3, 4));
     EXPECT_EQ(later, 1);
     EXPECT_EQ(heard.size(), 3u);
+}
+
+TEST(CoronaPaintingThread, APassStartsFromThePaintersWholePalette)
+{
+    struct Row
+    {
+        bool useGradient;
+        int target;
+    };
+    for (Row const row : {Row{true, PaletteGradientTargetColor::BLACK}, Row{false, PaletteGradientTargetColor::WHITE}}) {
+        CoronaScene scene;
+        scene.SetTarget(1);
+        Palette* const palette = scene.mPainter.GetPalette();
+        ASSERT_NE(palette, nullptr);
+        Gradient panel(QColor(0, 0, 0, 0));
+        panel.SetColor(0, QColor(1, 2, 3));
+        scene.mPainter.mGetGradientFunc = [panel] { return panel; };
+        ColorA8 const basic(200, 40, 40, 255);
+        palette->SetBasicColor(basic);
+        palette->mParameters.GetBool(PaletteParameterIds::USE_GRADIENT)->mValue = row.useGradient;
+        palette->mParameters.GetEnum(PaletteParameterIds::GRADIENT_TARGET_COLOR)->mValue = row.target;
+        CoronaPaintingThread thread(&scene.mPainter);
+        thread.RequestRepaint(true, scene.LayerId(), true);
+        ASSERT_TRUE(thread.wait(10000));
+
+        PaletteSettings const& settings = scene.mpLayer->mpCoronaFields->mPaletteSettings;
+        EXPECT_TRUE(settings.mIsSet);
+        EXPECT_EQ(settings.mUseGradient, row.useGradient);
+        EXPECT_EQ(settings.mTargetColor, row.target);
+        if (row.useGradient) {
+            EXPECT_EQ(settings.mGradient.mColors[0], QColor(1, 2, 3));
+        } else {
+            // The shades of the basic colour.
+            Gradient shades;
+            shades.SetShadesOfColor(color_to_qcolor(basic));
+            EXPECT_EQ(settings.mGradient.mColors, shades.mColors);
+            EXPECT_EQ(settings.mGradient.mColorsActive, shades.mColorsActive);
+        }
+    }
 }
 
 TEST(AquarellePaintingThread, OneRequestGivesOnePassReportedOnce)

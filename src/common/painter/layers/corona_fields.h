@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "common/core/gradient.h"
+#include "common/painter/layers/palette_settings.h"
 #include "parameters/callbacks.h"
 #include "parameters/color_a.h"
 #include "parameters/coord2d.h"
@@ -84,16 +85,6 @@ public:
 // "[x:.. y:.. m:.. z:.. l:..]", the members.
 std::ostream& operator<<(std::ostream& os, CoronaField const& field);
 
-// The palette settings a Corona layer is rendered with, as its artwork
-// stores them.
-struct CoronaPaintParams
-{
-    bool mIsSet = false;
-    Gradient mGradient{QColor(0, 0, 0, 0)};
-    bool mUseGradient = false;
-    int mTargetColor = PaletteGradientTargetColor::NONE;
-};
-
 // The Corona field set: 12 field slots, of which the first mCount entries of
 // the slot order are the active fields, the set-wide rendering settings, the
 // brush variation and wave settings, a seed, the canvas size the positions
@@ -112,7 +103,7 @@ public:
     using ChangeCallbacks = Callbacks_Impl<CallbacksMode::THREAD_TARGETED, int, Parameter*>;
 
     CoronaFields();
-    // Values, order, seed, count and size; not the paint params nor the listeners.
+    // Values, order, seed, count and size; not the palette settings nor the listeners.
     CoronaFields(CoronaFields const& other);
     CoronaFields& operator=(CoronaFields const& other);
     ~CoronaFields() override;
@@ -165,7 +156,7 @@ public:
     float mBlurRadius = 6;
     ColorA8 mTintColor = ColorA8(255, 0, 95, 255);
     std::unique_ptr<SetParameters> mpParameters;
-    CoronaPaintParams mPaintParams;
+    PaletteSettings mPaletteSettings;
     ChangeCallbacks mCallbacks;
     CoronaBrushVariationsType::Enum mVariationsType = CoronaBrushVariationsType::RANDOM;
     int mVariationsNumber = 50;

@@ -143,7 +143,7 @@ void LayerCorona::CopyFieldsFrom(LayerCorona const& other)
     if (&other == this)
         return;
     *mpCoronaFields = *other.mpCoronaFields;
-    mpCoronaFields->mPaintParams = other.mpCoronaFields->mPaintParams;
+    mpCoronaFields->mPaletteSettings = other.mpCoronaFields->mPaletteSettings;
     mNeedsRedraw = true;
     mNeedsTint = true;
     mNeedsEffects = true;

@@ -11,6 +11,11 @@ Gradient PainterInterface::GetGradient() const
     throw std::bad_function_call();
 }
 
+void PainterInterface::SetGradient(Gradient const&)
+{
+    throw std::bad_function_call();
+}
+
 void PainterInterface::SetBasicColor(QColor const&)
 {
     throw std::bad_function_call();

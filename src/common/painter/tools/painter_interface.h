@@ -112,6 +112,9 @@ public:
     // The colour panel's current gradient, through the function object the
     // user interface installs; std::bad_function_call while there is none.
     virtual Gradient GetGradient() const;
+    // Makes the gradient the colour panel's current one through the user
+    // interface's function object; std::bad_function_call while there is none.
+    virtual void SetGradient(Gradient const& gradient);
     // Makes the colour the basic painting colour through the user
     // interface's function object; std::bad_function_call while there is none.
     virtual void SetBasicColor(QColor const& colour);

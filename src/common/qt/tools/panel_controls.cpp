@@ -1,5 +1,6 @@
 #include "common/qt/tools/panel_controls.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>

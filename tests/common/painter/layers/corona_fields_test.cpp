@@ -164,15 +164,15 @@ TEST(CoronaFields, ResizeScalesOrMovesPositionsValuesAndKeyframes)
     EXPECT_EQ(f.mMass, 12.0f);
 }
 
-TEST(CoronaFields, ACopyEqualsItsSourceWhateverItsPaintParams)
+TEST(CoronaFields, ACopyEqualsItsSourceWhateverItsPaletteSettings)
 {
     CoronaFields source;
     source.Randomize(640, 480, 5);
     source.mSeed = 11;
-    source.mPaintParams.mUseGradient = true;
-    source.mPaintParams.mIsSet = true;
+    source.mPaletteSettings.mUseGradient = true;
+    source.mPaletteSettings.mIsSet = true;
     CoronaFields copy(source);
-    EXPECT_FALSE(copy.mPaintParams.mIsSet);
+    EXPECT_FALSE(copy.mPaletteSettings.mIsSet);
     EXPECT_TRUE(copy == source);
     EXPECT_EQ(copy.mpFields[3].mPos, source.mpFields[3].mPos);
     copy.mSeed = 12;

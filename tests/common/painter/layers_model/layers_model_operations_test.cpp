@@ -133,15 +133,15 @@ TEST(LayersModelStack, DuplicatingACoronaLayerCopiesItsFieldSet)
     ASSERT_NE(source, nullptr);
     ASSERT_TRUE(source->mpCoronaFields->mpParameters->GetParameter(CoronaFieldsParameterIds::COUNT)->ValueFromString("9"));
     source->mpCoronaFields->UpdateTargetVars();
-    source->mpCoronaFields->mPaintParams.mIsSet = true;
-    source->mpCoronaFields->mPaintParams.mUseGradient = true;
+    source->mpCoronaFields->mPaletteSettings.mIsSet = true;
+    source->mpCoronaFields->mPaletteSettings.mUseGradient = true;
     auto* const copy = dynamic_cast<LayerCorona*>(rig.Model()->DuplicateLayerAtPos(0));
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy->mpCoronaFields, source->mpCoronaFields);
     EXPECT_EQ(*copy->mpCoronaFields, *source->mpCoronaFields);
     EXPECT_EQ(copy->mpCoronaFields->mCount, 9);
-    EXPECT_TRUE(copy->mpCoronaFields->mPaintParams.mIsSet);
-    EXPECT_TRUE(copy->mpCoronaFields->mPaintParams.mUseGradient);
+    EXPECT_TRUE(copy->mpCoronaFields->mPaletteSettings.mIsSet);
+    EXPECT_TRUE(copy->mpCoronaFields->mPaletteSettings.mUseGradient);
     EXPECT_TRUE(copy->mNeedsRedraw);
 }
 
