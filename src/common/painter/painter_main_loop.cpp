@@ -45,6 +45,9 @@ void Painter::Record(char const* name, Clock::time_point since)
 
 void Painter::Update()
 {
+    // Whatever a paused painter is asked for reads the pictures whole.
+    if (mPauseControl.Count() > 0)
+        CatchUpFluidPicture();
     if (mPauseControl.TickPaused())
         return;
     if (WaitsForPostedStrokeEvent())
@@ -82,6 +85,22 @@ bool Painter::WaitsForPostedStrokeEvent()
         mWaitedForPostedSince = now;
     }
     return now - mWaitedForPostedSince < std::chrono::milliseconds(200);
+}
+
+bool Painter::HoldsFluidPicture() const
+{
+    return mStrokeEventsPosted.load() > 0 && !IsBrushDrawing();
+}
+
+void Painter::CatchUpFluidPicture()
+{
+    if (!mpFluid || !mpFluid->IsPictureHeld())
+        return;
+    if (mStrokeEventsPosted.load() > 0 || mEventsBuffer.FrontType() == 2)
+        return;
+    mpFluid->CatchUpPicture();
+    if (mpLayerManager)
+        mpLayerManager->Update(true);
 }
 
 void Painter::WakeForEvent(int kind)
@@ -180,6 +199,9 @@ void Painter::MainLoop()
     Clock::time_point const passStart = Clock::now();
 
     mBeforeMainLoopEvents.Process();
+    // Left by the idle step a press came during, now that the pass of the
+    // press has shown its paint.
+    CatchUpFluidPicture();
 
     Clock::time_point const now = Clock::now();
     float const ms = float(std::chrono::duration_cast<std::chrono::nanoseconds>(now - mLastFrameTime).count()
