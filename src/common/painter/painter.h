@@ -209,6 +209,10 @@ public:
     // Asked by a full fluid step before it draws: a press is on its way, so
     // the picture waits until the press's own paint has been shown.
     bool HoldsFluidPicture() const;
+    // A press or release posted and not landed, for no longer than passes
+    // wait for one.
+    bool StrokeEventOnItsWay() const;
+    static constexpr std::chrono::milliseconds kPostedEventWait{200};
     // Draws and composites what a held step left undrawn, unless a press is
     // still to be taken first.
     void CatchUpFluidPicture();

@@ -84,19 +84,27 @@ bool Painter::WaitsForPostedStrokeEvent()
         mWaitingForPosted = true;
         mWaitedForPostedSince = now;
     }
-    return now - mWaitedForPostedSince < std::chrono::milliseconds(200);
+    return now - mWaitedForPostedSince < kPostedEventWait;
+}
+
+bool Painter::StrokeEventOnItsWay() const
+{
+    // Past the bound that passes wait for it, an event that never landed
+    // holds nothing back.
+    return mStrokeEventsPosted.load() > 0
+           && (!mWaitingForPosted || Clock::now() - mWaitedForPostedSince < kPostedEventWait);
 }
 
 bool Painter::HoldsFluidPicture() const
 {
-    return mStrokeEventsPosted.load() > 0 && !IsBrushDrawing();
+    return StrokeEventOnItsWay() && !IsBrushDrawing();
 }
 
 void Painter::CatchUpFluidPicture()
 {
     if (!mpFluid || !mpFluid->IsPictureHeld())
         return;
-    if (mStrokeEventsPosted.load() > 0 || mEventsBuffer.FrontType() == 2)
+    if (StrokeEventOnItsWay() || mEventsBuffer.FrontType() == 2)
         return;
     mpFluid->CatchUpPicture();
     if (mpLayerManager)

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdint>
@@ -612,6 +613,40 @@ TEST(PainterStrokes, APressDuringAnIdlePassIsShownBeforeThatPassIsDrawn)
             EXPECT_TRUE(image_copy(canvas) == shown);
         });
     }
+}
+
+// A press counted as posted that never lands holds the idle sheet's picture
+// back only as long as passes wait for it; then the picture catches up and
+// the steps draw again as they go.
+TEST(PainterStrokes, APressThatNeverLandsHoldsTheIdlePictureForAMomentOnly)
+{
+    HeadlessPainter headless;
+    TestPainter* const p = headless.painter();
+    set_up_wet(headless);
+    headless.Run([p] {
+        select_tool(*p, ToolId::AQUARELLE_PAINT_WATERCOLOR);
+        for (int i = 0; i < 3; ++i)
+            p->MainLoop();
+        ++p->mStrokeEventsPosted;
+        p->MainLoop();
+        EXPECT_TRUE(p->GetFluid()->IsPictureHeld());
+        // The tick waits for the press, then gives up on it.
+        p->Update();
+        EXPECT_TRUE(p->GetFluid()->IsPictureHeld());
+        QThread::msleep(250);
+        p->Update();
+        EXPECT_FALSE(p->GetFluid()->IsPictureHeld());
+        p->Update();
+        EXPECT_FALSE(p->GetFluid()->IsPictureHeld());
+        --p->mStrokeEventsPosted;
+
+        Image& canvas = *p->GetCanvas()->GetImage();
+        std::vector<std::uint8_t> const shown = image_copy(canvas);
+        engine_of(*p).UpdateAll();
+        p->GetFluid()->Update(0);
+        p->GetLayerManager()->Update(true);
+        EXPECT_TRUE(image_copy(canvas) == shown);
+    });
 }
 
 // Between strokes a pass steps the wet sheet and composites only the pixels
