@@ -35,9 +35,26 @@ Fluid::~Fluid()
 void Fluid::SetEngine(FluidEngine* engine)
 {
     mpEngine = engine;
-    if (engine)
+    if (engine) {
         engine->mpOwner = this;
+        engine->SetPictureHold(mPictureHold);
+    }
 }
+
+void Fluid::SetPictureHold(std::function<bool()> hold)
+{
+    mPictureHold = std::move(hold);
+    if (mpEngine)
+        mpEngine->SetPictureHold(mPictureHold);
+}
+
+void Fluid::CatchUpPicture()
+{
+    if (mpEngine && mpOutputImage)
+        mpEngine->CatchUpPicture(mpOutputImage);
+}
+
+bool Fluid::IsPictureHeld() const { return mpEngine && mpEngine->IsPictureHeld(); }
 
 void Fluid::SetLayerManager(LayerManager* manager)
 {

@@ -2,6 +2,7 @@
 
 #include "fluid/fluid_interface.h"
 #include <QObject>
+#include <functional>
 #include <memory>
 
 #include "fluid/fluid_action_type.h"
@@ -50,6 +51,12 @@ public:
     // changes reach the engine here, all at once; a changed paper file,
     // tiling or scale reloads the paper first. Nothing without an output image.
     void Update(int mode);
+    // What the engines ask a full step before it draws its picture (see
+    // FluidEngine::SetPictureHold); kept for every engine installed later.
+    void SetPictureHold(std::function<bool()> hold);
+    // Draws what held steps left undrawn into the output image.
+    void CatchUpPicture();
+    bool IsPictureHeld() const;
 
     // The layer manager's draw-on-canvas listener: hands the pass to the
     // installed engine with the layer count as it is now, so the shading
@@ -74,6 +81,7 @@ private:
 
     FluidEngine* mpEngine = nullptr;
     LayerManager* mpLayerManager = nullptr;
+    std::function<bool()> mPictureHold;
     // Listeners left in the layer manager hold this weakly and go quiet once
     // the controller is gone; the painter replaces controllers on a new set-up.
     OwnerAlive<Fluid> mAlive;

@@ -3,6 +3,7 @@
 #include <QSize>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -77,6 +78,15 @@ public:
     // One main-loop pass: step, optional debug view of one plane, report the
     // processed box. Returns the count of nonzero cells of the debug view.
     int Update(Image* image, int mode, FluidEngine_LayerType::Enum debugPlane);
+    // Asked by a full step once its planes have moved, before it draws
+    // them: true leaves that picture for CatchUpPicture, so that a press
+    // waiting for the pass is painted and shown before the whole wet region
+    // is drawn again. Engines that draw every step at once never ask.
+    void SetPictureHold(std::function<bool()> hold) { mPictureHold = std::move(hold); }
+    // Draws and reports what held steps left undrawn; the picture is then
+    // what drawing every step at once gives.
+    virtual void CatchUpPicture(Image* image) {}
+    bool IsPictureHeld() const { return !mHeldPictureBBox.IsEmpty(); }
     // Fills the paper plane from the paper texture named by the parameters.
     void LoadPaper();
     // Whether LoadPaper refuses a paper picture of the declared size (an
@@ -190,6 +200,9 @@ protected:
     // step reports its whole processing box.
     BoundingBox<int> mStepShownBBox;
     bool mStepShownBBoxKnown = false;
+    std::function<bool()> mPictureHold;
+    // Cells whose picture a held step left as it was.
+    BoundingBox<int> mHeldPictureBBox;
     bool mStoreNeeded = false;
     std::atomic<bool> mOtherLayersChanged{false};
     int mBorderLeft = 0;

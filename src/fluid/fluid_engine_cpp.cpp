@@ -327,6 +327,17 @@ bool FluidEngineCPP::Step(int stepCounter, Image* image, int mode)
         mUnsimulatedBBox = clamped_to(united(mUnsimulatedBBox, mUpdateBBox), mBoundsBBox);
     }
 
+    if (simulate && image && mRenderRegion == RenderRegion::Changed && mPictureHold && mPictureHold()) {
+        HoldPicture(image);
+        return true;
+    }
+    if (simulate && !mHeldPictureBBox.IsEmpty()) {
+        // Drawn with this step's own cells: some may have dried out of the
+        // processing box since they were held.
+        mDabBBox = united(mDabBBox, mHeldPictureBBox);
+        mHeldPictureBBox.Clear();
+    }
+
     FluidPhaseTimer t;
     {
         // Paced after a step only: a pass that only renders draws the
@@ -349,6 +360,7 @@ double FluidEngineCPP::ProcessCells() const
 
 void FluidEngineCPP::RenderAll(Image* image)
 {
+    mHeldPictureBBox.Clear();
     mProcessBBox = mBoundsBBox;
     mRendered.valid = false;
     std::memset(mArrays.changeMap.get(), 1, std::size_t(mSize));

@@ -59,6 +59,7 @@ public:
                         std::uint8_t const* changeMap);
     void RenderBlend(Image* image, int mode, float const* midRGB, float const* midA, float const* densRGB,
                      float const* densA, std::int32_t const* flow, float const* mass);
+    void CatchUpPicture(Image* image) override;
 
     // The row loops of the drying, the diffusion, the advection, the
     // projection, the transport and the picture: vector blocks (the
@@ -179,6 +180,9 @@ private:
     };
     FluidPace mPaces[kPassCount];
     double ProcessCells() const;
+    // A full step whose picture waits: what it would have drawn is kept in
+    // the held box; the rest of the picture shows its cells as they are.
+    void HoldPicture(Image* image);
 
     Arrays mArrays;
     // The geometry the arrays were allocated for, put back when Init fails.

@@ -213,3 +213,49 @@ unsigned int FluidEngineCPP::GetPixelColor(int x, int y)
     };
     return alpha << 24 | channel(c[0]) << 16 | channel(c[1]) << 8 | channel(c[2]);
 }
+
+void FluidEngineCPP::HoldPicture(Image* image)
+{
+    BoundingBox<int> const box = united(united(mProcessBBox, mUpdateBBox), mDabBBox);
+    mHeldPictureBBox = clamped_to(united(mHeldPictureBBox, box), mInnerBBox);
+    mDabBBox = InvertedBoundsBBox();
+    // Outside the held box every pixel shows its cells: paint of the passes
+    // before the catch-up is drawn alone.
+    mRendered = RenderedWetRegion{true, mProcessBBox, image, image_width(image), image_height(image), mStride};
+    mStepShownBBox = BoundingBox<int>();
+    mStepShownBBoxKnown = true;
+}
+
+void FluidEngineCPP::CatchUpPicture(Image* image)
+{
+    if (mHeldPictureBBox.IsEmpty() || !image)
+        return;
+    BoundingBox<int> const held = mHeldPictureBBox;
+    mHeldPictureBBox.Clear();
+    BoundingBox<int> const imageCells(mBorderLeft, mBorderTop, mBorderLeft + image_width(image) - 1,
+                                      mBorderTop + image_height(image) - 1);
+    BoundingBox<int> const drawn = clamped_to(clamped_to(held, mInnerBBox), imageCells);
+    if (drawn.IsEmpty())
+        return;
+    // As after a full step: only the pixels whose picture or shading
+    // changed, when the shown amounts and the shading are known.
+    ShadeParams const shade = ShadeParamsNow();
+    bool const onlyChanged = mShownTotalsValid && shade == mShownShade && !mOtherLayersChanged.load();
+    FluidPhaseTimer t;
+    BoundingBox<int> shown;
+    {
+        FluidPacedPass const paced(mPaces[kRenderingPass], double(drawn.Width()) * double(drawn.Height()));
+        shown = RenderTracked(image_bytes(image), image_width(image), drawn, mArrays.midRGB.get(), mArrays.midA.get(),
+                              mArrays.densRGB.Current(), mArrays.densA.Current(), mArrays.flow.get(),
+                              mArrays.mass.Current());
+    }
+    AddTiming("#9 held picture", t.ElapsedMilliseconds());
+    if (drawn == mInnerBBox) {
+        mShownTotalsValid = true;
+        mShownShade = shade;
+    }
+    BoundingBox<int> const report = clamped_to(onlyChanged ? shown : united(drawn, shown), imageCells);
+    if (!report.IsEmpty())
+        image_report_update(image, BoundingBox<int>(report.x0 - mBorderLeft, report.y0 - mBorderTop,
+                                                    report.x1 - mBorderLeft, report.y1 - mBorderTop));
+}

@@ -425,3 +425,141 @@ TEST(FluidDeterminism, BitIdenticalAtTheLargestVelocityLimitWithAHardTilt)
     c.speed = 6.0f;
     expect_same_for_two_four_and_eight_threads(c);
 }
+
+namespace {
+
+// What one engine is asked at a time in the held-picture runs: a full step
+// whose picture may wait, one drawn at once, paint and a step that only
+// draws, the catch-up of what waits.
+enum class HeldOp
+{
+    HeldStep,
+    Step,
+    Paint,
+    // The water of the right half gone: the next step processes less than
+    // the held box.
+    DryRightHalf,
+    CatchUp,
+};
+
+} // namespace
+
+// A press arriving while the idle sheet steps leaves that step's picture for
+// later. One engine holds its pictures when told, its twin draws every step
+// at once; the planes stay bit for bit the twin's at every turn, a held step
+// draws and reports nothing, paint meanwhile is drawn alone, and once caught
+// up (or drawn over by the next step) the picture is the twin's, with every
+// pixel that changed reported on the way.
+TEST(FluidRender, AHeldPictureLeavesThePlanesAloneAndCatchesUpToThePictureDrawnAtOnce)
+{
+    using O = HeldOp;
+    struct Row
+    {
+        char const* name;
+        std::vector<HeldOp> ops;
+    };
+    Row const rows[] = {
+        {"held, painted twice, caught up", {O::Step, O::HeldStep, O::Paint, O::Paint, O::CatchUp, O::Step}},
+        {"held twice before the catch-up", {O::Step, O::HeldStep, O::HeldStep, O::Paint, O::CatchUp}},
+        {"held, painted, then drawn over by a full step", {O::Step, O::HeldStep, O::Paint, O::Step}},
+        {"held at the first full step, caught up at once", {O::HeldStep, O::CatchUp, O::Paint}},
+        {"held, then a full step over half the sheet", {O::Step, O::HeldStep, O::DryRightHalf, O::Step}},
+    };
+    constexpr int W = 96, H = 64;
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.name);
+        PlainEngine held(W, H), twin(W, H);
+        // Flowing fast enough that every step changes the picture.
+        for (PlainEngine* e : {&held, &twin}) {
+            fill_random_sheet(*e, 31);
+            e->params.maxLimitUV = 4.0f;
+            std::mt19937 flow(3);
+            std::uniform_real_distribution<float> velocity(-3.0f, 3.0f);
+            for (int k = 0; k < (*e)->GetSize(); ++k) {
+                e->View(L::LayerU).At<float>(k) = velocity(flow);
+                e->View(L::LayerV).At<float>(k) = velocity(flow);
+            }
+        }
+        bool hold = false;
+        held->SetPictureHold([&hold] { return hold; });
+        twin->SetPictureHold([] { return false; });
+        auto heldImage = make_image(W, H);
+        auto twinImage = make_image(W, H);
+        held->Update(heldImage.get(), 0, L::LayerNone);
+        twin->Update(twinImage.get(), 0, L::LayerNone);
+        // The pixels as last reported: what compositing has shown.
+        std::vector<std::uint8_t> shown = image_copy(*heldImage);
+        auto take_reported = [&] {
+            if (!was_updated(*heldImage))
+                return;
+            BoundingBox<int> const b = updated_box(*heldImage).Intersected(BoundingBox<int>(0, 0, W - 1, H - 1));
+            std::vector<std::uint8_t> const now = image_copy(*heldImage);
+            for (int y = b.y0; y <= b.y1; ++y)
+                std::memcpy(&shown[4 * (std::size_t(y) * W + b.x0)], &now[4 * (std::size_t(y) * W + b.x0)],
+                            4 * std::size_t(b.Width()));
+        };
+
+        std::mt19937 rng(11);
+        bool heldNow = false;
+        for (std::size_t i = 0; i < row.ops.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "op " << i);
+            reset_update(*heldImage);
+            reset_update(*twinImage);
+            std::vector<std::uint8_t> const before = image_copy(*heldImage);
+            switch (row.ops[i]) {
+            case O::HeldStep:
+            case O::Step:
+                hold = row.ops[i] == O::HeldStep;
+                held->Update(heldImage.get(), 2, L::LayerNone);
+                twin->Update(twinImage.get(), 2, L::LayerNone);
+                hold = false;
+                break;
+            case O::Paint: {
+                int const x = 10 + int(rng() % 60u), y = 10 + int(rng() % 36u);
+                BoundingBox<int> const cells(x, y, x + 5, y + 4);
+                unsigned const seed = unsigned(rng());
+                paint_cells(held, cells, seed);
+                paint_cells(twin, cells, seed);
+                held->Update(heldImage.get(), 0, L::LayerNone);
+                twin->Update(twinImage.get(), 0, L::LayerNone);
+                if (heldNow) {
+                    // The painted cells and their ring only, as the twin draws them.
+                    EXPECT_EQ(updated_box(*heldImage), BoundingBox<int>(x - 5, y - 5, x + 2, y + 1));
+                    for (int py = y - 5; py <= y + 1; ++py)
+                        for (int px = x - 5; px <= x + 2; ++px)
+                            ASSERT_EQ(pixel_bgra(*heldImage, px, py), pixel_bgra(*twinImage, px, py)) << px << "," << py;
+                }
+                break;
+            }
+            case O::DryRightHalf:
+                for (PlainEngine* e : {&held, &twin})
+                    for (int side = 0; side < 2; ++side)
+                        for (int cy = 0; cy < (*e)->GetRows(); ++cy)
+                            for (int cx = (*e)->GetStride() / 2; cx < (*e)->GetStride(); ++cx)
+                                (*e)->GetMassBuffer().Side(side)[std::size_t(cy) * (*e)->GetStride() + cx] = 0.0f;
+                break;
+            case O::CatchUp:
+                held->CatchUpPicture(heldImage.get());
+                break;
+            }
+            take_reported();
+            for (int t = 0; t <= 16; ++t)
+                ASSERT_TRUE(plane_bytes(*held, L::Enum(t)) == plane_bytes(*twin, L::Enum(t)))
+                    << "plane " << FluidEngine::Layer_GetName(L::Enum(t));
+            EXPECT_EQ(held->mProcessBBox, twin->mProcessBBox);
+            if (row.ops[i] == O::HeldStep) {
+                EXPECT_FALSE(was_updated(*heldImage));
+                EXPECT_TRUE(image_copy(*heldImage) == before);
+                EXPECT_TRUE(held->IsPictureHeld());
+                // A step that moved the water: the twin's picture changed.
+                EXPECT_FALSE(image_copy(*twinImage) == before);
+            }
+            heldNow = held->IsPictureHeld();
+            if (!heldNow) {
+                EXPECT_TRUE(image_copy(*heldImage) == image_copy(*twinImage));
+                EXPECT_TRUE(shown == image_copy(*twinImage));
+            }
+        }
+        EXPECT_FALSE(heldNow);
+    }
+}

@@ -206,6 +206,16 @@ public:
     // True while a pass due now is better left to the press or release
     // posted to this thread (see PushToEventsBuffer).
     bool WaitsForPostedStrokeEvent();
+    // Asked by a full fluid step before it draws: a press is on its way, so
+    // the picture waits until the press's own paint has been shown.
+    bool HoldsFluidPicture() const;
+    // A press or release posted and not landed, for no longer than passes
+    // wait for one.
+    bool StrokeEventOnItsWay() const;
+    static constexpr std::chrono::milliseconds kPostedEventWait{200};
+    // Draws and composites what a held step left undrawn, unless a press is
+    // still to be taken first.
+    void CatchUpFluidPicture();
     // The frame-rate figure after a pass that came ms after the previous one:
     // 1000 over the average of the last up to 10 such intervals.
     float AddFrameTime(float ms);

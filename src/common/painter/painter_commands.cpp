@@ -8,6 +8,7 @@
 #include "common/painter/layers/layer_editable.h"
 #include "common/painter/layers/layer_manager.h"
 #include "common/painter/memory_pool.h"
+#include "common/painter/new_brush_icon_capture.h"
 #include "common/painter/tools/brush.h"
 #include "common/painter/tools/tool_manager.h"
 #include "fluid/fluid_engine.h"
@@ -88,6 +89,10 @@ void Painter::UpdatePreviousFluidAction()
 
 void Painter::DryFluidToActiveLayer()
 {
+    // The wet layer takes the picture with the planes, none of it left for
+    // a later pass, also when the layer being left for another is that one.
+    if (mpFluid)
+        mpFluid->CatchUpPicture();
     if (!mpFluid || !mpLayerManager || mpLayerManager->GetCurrentLayerIndex() < 0)
         return;
     auto* const layer = dynamic_cast<LayerFluid*>(mpLayerManager->GetCurrentLayer());

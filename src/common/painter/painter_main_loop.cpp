@@ -45,6 +45,9 @@ void Painter::Record(char const* name, Clock::time_point since)
 
 void Painter::Update()
 {
+    // Whatever a paused painter is asked for reads the pictures whole.
+    if (mPauseControl.Count() > 0)
+        CatchUpFluidPicture();
     if (mPauseControl.TickPaused())
         return;
     if (WaitsForPostedStrokeEvent())
@@ -81,7 +84,31 @@ bool Painter::WaitsForPostedStrokeEvent()
         mWaitingForPosted = true;
         mWaitedForPostedSince = now;
     }
-    return now - mWaitedForPostedSince < std::chrono::milliseconds(200);
+    return now - mWaitedForPostedSince < kPostedEventWait;
+}
+
+bool Painter::StrokeEventOnItsWay() const
+{
+    // Past the bound that passes wait for it, an event that never landed
+    // holds nothing back.
+    return mStrokeEventsPosted.load() > 0
+           && (!mWaitingForPosted || Clock::now() - mWaitedForPostedSince < kPostedEventWait);
+}
+
+bool Painter::HoldsFluidPicture() const
+{
+    return StrokeEventOnItsWay() && !IsBrushDrawing();
+}
+
+void Painter::CatchUpFluidPicture()
+{
+    if (!mpFluid || !mpFluid->IsPictureHeld())
+        return;
+    if (StrokeEventOnItsWay() || mEventsBuffer.FrontType() == 2)
+        return;
+    mpFluid->CatchUpPicture();
+    if (mpLayerManager)
+        mpLayerManager->Update(true);
 }
 
 void Painter::WakeForEvent(int kind)
@@ -180,6 +207,9 @@ void Painter::MainLoop()
     Clock::time_point const passStart = Clock::now();
 
     mBeforeMainLoopEvents.Process();
+    // Left by the idle step a press came during, now that the pass of the
+    // press has shown its paint.
+    CatchUpFluidPicture();
 
     Clock::time_point const now = Clock::now();
     float const ms = float(std::chrono::duration_cast<std::chrono::nanoseconds>(now - mLastFrameTime).count()

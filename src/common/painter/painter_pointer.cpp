@@ -8,6 +8,7 @@
 #include "common/painter/layers/canvas.h"
 #include "common/painter/layers/layer_bitmap.h"
 #include "common/painter/layers/layer_manager.h"
+#include "common/painter/new_brush_icon_capture.h"
 #include "common/painter/tools/brush.h"
 #include "common/painter/tools/brush_tindra.h"
 #include "common/painter/tools/tool_manager.h"

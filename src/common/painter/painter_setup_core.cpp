@@ -176,6 +176,7 @@ void Painter::SetupPainterCore_Brushes()
     mpFluid->mpMouse = &mMouse;
     mpFluid->mpViewport = mpViewport.get();
     mpFluid->SetLayerManager(mpLayerManager.get());
+    mpFluid->SetPictureHold([this] { return HoldsFluidPicture(); });
     // The recorder turns the controller's whole-sheet steps into undo steps.
     mpFluidUndoRecorder = std::make_unique<FluidUndoRecorder>(mpActions.get(), mpLayerManager.get(), mpFluid.get());
 

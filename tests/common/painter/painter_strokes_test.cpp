@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "brushes/brush_aquarelle_blend_engine.h"
@@ -520,6 +523,130 @@ TEST(PainterStrokes, MovesTakenTogetherInOnePassAreAllReportedToTheView)
             EXPECT_EQ(stale, 0) << "reported " << reported << ", missed " << missed;
         });
     }
+}
+
+// A press posted while an idle pass steps the wet sheet: that pass leaves its
+// picture and compositing for later, the pass of the press paints and shows
+// the press's paint first, and the picture is caught up before anything
+// else reads it: by the next pass, or by the tick that pauses the painter.
+// The canvas is then what compositing the whole sheet again gives.
+TEST(PainterStrokes, APressDuringAnIdlePassIsShownBeforeThatPassIsDrawn)
+{
+    struct Row
+    {
+        char const* name;
+        bool byPause;
+    };
+    Row const rows[] = {
+        {"caught up by the pass of the next move", false},
+        {"caught up by the tick that pauses the painter", true},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.name);
+        HeadlessPainter headless;
+        TestPainter* const p = headless.painter();
+        set_up_wet(headless);
+        headless.Run([&, p] {
+            select_tool(*p, ToolId::AQUARELLE_PAINT_WATERCOLOR);
+            for (int i = 0; i < 3; ++i)
+                p->MainLoop();
+            Image& canvas = *p->GetCanvas()->GetImage();
+            BoundingBox<int> reported;
+            auto const listener = canvas.AddUpdatedCallback(
+                CALLBACKS_ANY_THREAD, [&reported](BoundingBox<int> const box) { reported.Add(box); }, false);
+
+            // The press is posted from the GUI side while the pass runs.
+            bool post = true;
+            QMetaObject::Connection const during = QObject::connect(p, &Painter::MainLoopBegin, [&] {
+                if (!post)
+                    return;
+                post = false;
+                std::thread gui([p] { push_press(*p, Coord2d<float>(40, 30)); });
+                gui.join();
+            });
+            std::vector<std::uint8_t> const beforeIdle = image_copy(canvas);
+            p->MainLoop();
+            QObject::disconnect(during);
+            EXPECT_FALSE(post);
+            EXPECT_TRUE(p->GetFluid()->IsPictureHeld());
+            EXPECT_TRUE(reported.IsEmpty()) << reported;
+            EXPECT_TRUE(image_copy(canvas) == beforeIdle);
+
+            // The press lands and its pass paints with the first move.
+            QCoreApplication::sendPostedEvents();
+            ASSERT_EQ(p->mEventsBuffer.FrontType(), 2);
+            push_move(*p, Coord2d<float>(46, 34));
+            reported = BoundingBox<int>();
+            p->MainLoop();
+            EXPECT_TRUE(p->IsBrushDrawing());
+            EXPECT_TRUE(p->GetFluid()->IsPictureHeld());
+            ASSERT_FALSE(reported.IsEmpty());
+            // Only the paint and its ring were composited; the rest of the
+            // canvas still shows the sheet as before the idle pass.
+            EXPECT_LT(std::int64_t(reported.Width()) * reported.Height(), std::int64_t(kWidth) * kHeight / 2)
+                << reported;
+            std::vector<std::uint8_t> const afterPress = image_copy(canvas);
+            int outside = 0;
+            for (std::size_t i = 0; i < afterPress.size(); i += 4) {
+                int const x = int(i / 4) % canvas.mWidth, y = int(i / 4) / canvas.mWidth;
+                if (!reported.Contains(x, y) && std::memcmp(&afterPress[i], &beforeIdle[i], 4) != 0)
+                    ++outside;
+            }
+            EXPECT_EQ(outside, 0);
+
+            if (row.byPause) {
+                p->Pause();
+                p->Update();
+                EXPECT_FALSE(p->GetFluid()->IsPictureHeld());
+                p->Resume();
+                p->StopPeriodicUpdate();
+            } else {
+                push_move(*p, Coord2d<float>(52, 38));
+                p->MainLoop();
+                EXPECT_FALSE(p->GetFluid()->IsPictureHeld());
+            }
+            listener.lock()->mDisabled = true;
+            std::vector<std::uint8_t> const shown = image_copy(canvas);
+            engine_of(*p).UpdateAll();
+            p->GetFluid()->Update(0);
+            p->GetLayerManager()->Update(true);
+            EXPECT_TRUE(image_copy(canvas) == shown);
+        });
+    }
+}
+
+// A press counted as posted that never lands holds the idle sheet's picture
+// back only as long as passes wait for it; then the picture catches up and
+// the steps draw again as they go.
+TEST(PainterStrokes, APressThatNeverLandsHoldsTheIdlePictureForAMomentOnly)
+{
+    HeadlessPainter headless;
+    TestPainter* const p = headless.painter();
+    set_up_wet(headless);
+    headless.Run([p] {
+        select_tool(*p, ToolId::AQUARELLE_PAINT_WATERCOLOR);
+        for (int i = 0; i < 3; ++i)
+            p->MainLoop();
+        ++p->mStrokeEventsPosted;
+        p->MainLoop();
+        EXPECT_TRUE(p->GetFluid()->IsPictureHeld());
+        // The tick waits for the press, then gives up on it.
+        p->Update();
+        EXPECT_TRUE(p->GetFluid()->IsPictureHeld());
+        QThread::msleep(250);
+        p->Update();
+        EXPECT_FALSE(p->GetFluid()->IsPictureHeld());
+        p->Update();
+        EXPECT_FALSE(p->GetFluid()->IsPictureHeld());
+        --p->mStrokeEventsPosted;
+
+        Image& canvas = *p->GetCanvas()->GetImage();
+        std::vector<std::uint8_t> const shown = image_copy(canvas);
+        engine_of(*p).UpdateAll();
+        p->GetFluid()->Update(0);
+        p->GetLayerManager()->Update(true);
+        EXPECT_TRUE(image_copy(canvas) == shown);
+    });
 }
 
 // Between strokes a pass steps the wet sheet and composites only the pixels
