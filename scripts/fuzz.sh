@@ -28,6 +28,8 @@ else
 fi
 mkdir -p "$build/crashes"
 export QT_QPA_PLATFORM=offscreen
+# What Qt and its font helpers keep until exit, as in the tests.
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 status=0
 for target in "$@"; do
   corpus=$build/corpus/$target
