@@ -36,11 +36,12 @@ function(vellora_link_closure target out)
 endfunction()
 
 # The faster build of the checking builds (see VELLORA_PCH and VELLORA_UNITY):
-# the standard, Qt and test headers precompiled once per target, and a
-# target's files compiled in batches. The files of a wider instruction set
-# stay out of both: they must compile alone with their own -m flags (see
-# isa_namespace.h). A file listed in the folder's VELLORA_UNITY_ALONE (names
-# its anonymous namespace shares with another file) is compiled alone.
+# the standard, Qt and test headers precompiled once for the targets that
+# take the same, and a target's files compiled in batches. The files of a
+# wider instruction set stay out of both: they must compile alone with their
+# own -m flags (see isa_namespace.h). A file listed in the folder's
+# VELLORA_UNITY_ALONE (names its anonymous namespace shares with another file)
+# is compiled alone.
 function(vellora_fast_build target)
   get_target_property(srcs ${target} SOURCES)
   foreach(src ${srcs})
@@ -79,7 +80,27 @@ function(vellora_fast_build target)
     if(gtest)
       list(APPEND headers <gtest/gtest.h>)
     endif()
-    target_precompile_headers(${target} PRIVATE ${headers})
+    # With gcc, one precompiled header per set of headers and options, made
+    # by the first target that needs it and read by the others: each one
+    # takes seconds to make and over 100 MB. A header gcc finds unfit for a
+    # target is warned about (-Winvalid-pch) and read as plain text instead.
+    # Clang is stricter with one made under other definitions: one per
+    # target there.
+    set(donor)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      get_target_property(options ${target} COMPILE_OPTIONS)
+      string(MD5 kind "${headers};${options}")
+      get_property(donor GLOBAL PROPERTY VELLORA_PCH_${kind})
+      if(NOT donor)
+        set_property(GLOBAL PROPERTY VELLORA_PCH_${kind} ${target})
+      endif()
+      target_compile_options(${target} PRIVATE -Winvalid-pch)
+    endif()
+    if(donor)
+      target_precompile_headers(${target} REUSE_FROM ${donor})
+    else()
+      target_precompile_headers(${target} PRIVATE ${headers})
+    endif()
   endif()
 endfunction()
 
