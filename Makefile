@@ -24,10 +24,15 @@ run: build
 
 # Line tables only: sanitizer reports keep their files and lines, and the
 # build takes a fifth less time and far less disk than with full debug info.
+# Sanitizer stacks show no symbols in the first run (see tests/CMakeLists.txt);
+# failed tests run once more with them.
 test:
 	cmake -S . -B $(TEST_DIR) $(call GENERATOR,$(TEST_DIR)) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DVELLORA_SANITIZE=ON -DVELLORA_TESTS=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
-	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 900
+	cd $(TEST_DIR) && { ctest --output-on-failure -j $(JOBS) --timeout 900 || \
+	  { echo "The failed tests again, their sanitizer reports with symbols:"; \
+	    echo symbolize=1 >sanitizer-symbols.options; \
+	    ctest --rerun-failed --output-on-failure --timeout 900; rm -f sanitizer-symbols.options; exit 1; }; }
 	$(MAKE) test-more
 
 # More checks of the same CI run, after the sanitizer suite (CI runs
@@ -42,7 +47,7 @@ bench:
 	@for b in $(BENCH_DIR)/bench/bench_*; do if [ -x "$$b" ]; then echo "== $$b"; "$$b" || exit 1; fi; done
 
 fuzz-check:
-	JOBS=$(JOBS) FUZZ_SECONDS=3 sh scripts/fuzz.sh
+	JOBS=$(JOBS) FUZZ_SECONDS=3 FUZZ_OPT=-O1 sh scripts/fuzz.sh
 
 tsan-check:
 	JOBS=$(JOBS) sh scripts/tsan_test.sh

@@ -8,39 +8,40 @@ function(vellora_link target scope)
   endforeach()
 endfunction()
 
-# Whether target links lib, directly or through our libraries.
-function(vellora_links_to target lib out)
-  set(found OFF)
-  get_target_property(deps ${target} LINK_LIBRARIES)
-  if(NOT deps)
-    set(deps)
-  endif()
-  get_target_property(idata ${target} INTERFACE_LINK_LIBRARIES)
-  if(idata)
-    list(APPEND deps ${idata})
-  endif()
-  foreach(dep ${deps})
-    if(dep STREQUAL lib)
-      set(found ON)
-    elseif(dep MATCHES "^vellora_" AND TARGET ${dep})
-      vellora_links_to(${dep} ${lib} sub)
-      if(sub)
-        set(found ON)
+# Everything target links, directly or through our libraries: each library
+# visited once (a walk that went down every path again took minutes of the
+# configure step, as most libraries reach the lower ones by many paths).
+function(vellora_link_closure target out)
+  set(seen)
+  set(items)
+  set(todo ${target})
+  while(todo)
+    list(POP_FRONT todo current)
+    foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+      get_target_property(deps ${current} ${property})
+      if(NOT deps)
+        continue()
       endif()
-    endif()
-    if(found)
-      break()
-    endif()
-  endforeach()
-  set(${out} ${found} PARENT_SCOPE)
+      foreach(dep ${deps})
+        list(APPEND items ${dep})
+        if(dep MATCHES "^vellora_" AND TARGET ${dep} AND NOT dep IN_LIST seen)
+          list(APPEND seen ${dep})
+          list(APPEND todo ${dep})
+        endif()
+      endforeach()
+    endforeach()
+  endwhile()
+  list(REMOVE_DUPLICATES items)
+  set(${out} ${items} PARENT_SCOPE)
 endfunction()
 
 # The faster build of the checking builds (see VELLORA_PCH and VELLORA_UNITY):
-# the standard, Qt and test headers precompiled once per target, and a
-# target's files compiled in batches. The files of a wider instruction set
-# stay out of both: they must compile alone with their own -m flags (see
-# isa_namespace.h). A file listed in the folder's VELLORA_UNITY_ALONE (names
-# its anonymous namespace shares with another file) is compiled alone.
+# the standard, Qt and test headers precompiled once for the targets that
+# take the same, and a target's files compiled in batches. The files of a
+# wider instruction set stay out of both: they must compile alone with their
+# own -m flags (see isa_namespace.h). A file listed in the folder's
+# VELLORA_UNITY_ALONE (names its anonymous namespace shares with another file)
+# is compiled alone.
 function(vellora_fast_build target)
   get_target_property(srcs ${target} SOURCES)
   foreach(src ${srcs})
@@ -57,10 +58,15 @@ function(vellora_fast_build target)
   if(VELLORA_PCH)
     set(headers <algorithm> <atomic> <cmath> <cstdint> <cstring> <functional> <limits> <memory> <random>
       <stdexcept> <string> <vector>)
-    vellora_links_to(${target} Qt5::Core core)
-    vellora_links_to(${target} Qt5::Gui gui)
-    vellora_links_to(${target} Qt5::Widgets widgets)
-    vellora_links_to(${target} GTest::gtest gtest)
+    vellora_link_closure(${target} linked)
+    foreach(lib core:Qt5::Core gui:Qt5::Gui widgets:Qt5::Widgets gtest:GTest::gtest)
+      string(REGEX MATCH "^([a-z]+):(.*)$" ok ${lib})
+      if(CMAKE_MATCH_2 IN_LIST linked)
+        set(${CMAKE_MATCH_1} ON)
+      else()
+        set(${CMAKE_MATCH_1} OFF)
+      endif()
+    endforeach()
     if(core OR gui OR widgets)
       list(APPEND headers <QObject> <QString> <QThread> <QMutex> <QMutexLocker> <QTimer> <QFile> <QDir>
         <QFileInfo> <QCoreApplication> <QPointer>)
@@ -74,7 +80,27 @@ function(vellora_fast_build target)
     if(gtest)
       list(APPEND headers <gtest/gtest.h>)
     endif()
-    target_precompile_headers(${target} PRIVATE ${headers})
+    # With gcc, one precompiled header per set of headers and options, made
+    # by the first target that needs it and read by the others: each one
+    # takes seconds to make and over 100 MB. A header gcc finds unfit for a
+    # target is warned about (-Winvalid-pch) and read as plain text instead.
+    # Clang is stricter with one made under other definitions: one per
+    # target there.
+    set(donor)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      get_target_property(options ${target} COMPILE_OPTIONS)
+      string(MD5 kind "${headers};${options}")
+      get_property(donor GLOBAL PROPERTY VELLORA_PCH_${kind})
+      if(NOT donor)
+        set_property(GLOBAL PROPERTY VELLORA_PCH_${kind} ${target})
+      endif()
+      target_compile_options(${target} PRIVATE -Winvalid-pch)
+    endif()
+    if(donor)
+      target_precompile_headers(${target} REUSE_FROM ${donor})
+    else()
+      target_precompile_headers(${target} PRIVATE ${headers})
+    endif()
   endif()
 endfunction()
 

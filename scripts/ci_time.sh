@@ -2,8 +2,8 @@
 # Times what CI runs: a fresh clone of a revision (HEAD by default), then
 # `CI=true bash .ci/run` pinned to the given processors with an empty ccache
 # of its own (the shared cache is left alone). Prints the wall time of the
-# build and of the tests apart, the sum of the tests' own times and the ten
-# slowest tests.
+# configure step, the build, the tests and the further checks (the fuzz
+# targets) apart, the sum of the tests' own times and the ten slowest tests.
 #   scripts/ci_time.sh [REV]
 #   CI_TIME_CPUS=0,1   processors to pin to (taskset -c); "all" for every one
 #   CI_TIME_CCACHE=DIR a ccache directory to use instead of a new empty one
@@ -62,6 +62,11 @@ read -r end user sys <"$results/time.txt"
 echo "load after: $(uptime)"
 
 tests_start=$(awk '$2 == "Test" && $3 == "project" { print $1; exit }' "$results/run.log")
+# The configure step ends at CMake's "Generating done"; the tests at CTest's
+# "Total Test time" line, after which the further checks (the fuzz targets)
+# run.
+configured=$(awk '$2 == "--" && $3 == "Generating" && $4 == "done" { print $1; exit }' "$results/run.log")
+tests_end=$(awk '$2 == "Total" && $3 == "Test" && $4 == "time" { t = $1 } END { print t }' "$results/run.log")
 if [ -z "$tests_start" ]; then
   tail -n 30 "$results/run.log"
   echo "no test ran; .ci/run exited with $status"
@@ -79,11 +84,14 @@ awk '$2 ~ /^[0-9]+\/[0-9]+$/ && $3 == "Test" && $4 ~ /^#[0-9]+:$/ && $NF == "sec
   }' "$results/run.log" >"$results/tests.txt"
 (cd "$clone/build/test" && ctest -N) >"$results/ctest-N.txt"
 
-awk -F'\t' -v build="$tests_start" -v all="$end" -v status="$status" -v cpu="$(awk -v u="$user" -v s="$sys" "BEGIN { print u + s }")" '
+awk -F'\t' -v configured="${configured:-0}" -v build="$tests_start" -v tests_end="${tests_end:-$end}" -v all="$end" \
+  -v status="$status" -v cpu="$(awk -v u="$user" -v s="$sys" "BEGIN { print u + s }")" '
   { n++; sum += $3; if ($2 != "Passed") other[$2]++ }
   END {
+    printf "configure:                 %7.0f s (%.1f min)\n", configured, configured / 60
     printf "build (to the first test): %7.0f s (%.1f min)\n", build, build / 60
-    printf "tests (wall):              %7.0f s (%.1f min)\n", all - build, (all - build) / 60
+    printf "tests (wall):              %7.0f s (%.1f min)\n", tests_end - build, (tests_end - build) / 60
+    printf "further checks (fuzz):     %7.0f s (%.1f min)\n", all - tests_end, (all - tests_end) / 60
     printf "whole run:                 %7.0f s (%.1f min), exit %d, processor time %.0f s\n", all, all / 60, status, cpu
     printf "tests run: %d, their own times add up to %.0f s\n", n, sum
     for (r in other) printf "  not passed: %d %s\n", other[r], r

@@ -2,7 +2,8 @@
 # Builds the fuzz targets with clang's libFuzzer and runs each for a bounded
 # time (FUZZ_SECONDS, default 60), keeping a corpus per target in
 # build/fuzz/corpus/<target>. Fails when a target finds a crash; the input is
-# left in build/fuzz/crashes.
+# left in build/fuzz/crashes. FUZZ_OPT (e.g. -O1) builds at that level
+# instead of -O2.
 #   scripts/fuzz.sh [target...]      (default: every fuzz_* target)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,7 +16,7 @@ if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null 2>&1; then
   generator="-G Ninja"
 fi
 cmake -S "$root" -B "$build" $generator -DCMAKE_C_COMPILER="${CC:-clang-14}" -DCMAKE_CXX_COMPILER="${CXX:-clang++-14}" \
-  -DCMAKE_BUILD_TYPE=Release -DVELLORA_FUZZ=ON -DVELLORA_TESTS=OFF >/dev/null
+  -DCMAKE_BUILD_TYPE=Release -DVELLORA_FUZZ=ON -DVELLORA_FUZZ_OPT="${FUZZ_OPT:-}" -DVELLORA_TESTS=OFF >/dev/null
 if [ $# -eq 0 ]; then
   set -- $(sed -n 's/^vellora_fuzz_target(\([a-z_0-9]*\) .*/fuzz_\1/p' "$root/fuzz/CMakeLists.txt")
 fi
