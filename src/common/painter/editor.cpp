@@ -113,6 +113,7 @@ void Editor::MouseRelease()
 void Editor::SetPath(EditorPath* path, BoundingBoxEditor* pathBox, BoundingBoxEditor* stringsBox)
 {
     mpPath = path;
+    mPublishedPath.store(path, std::memory_order_release);
     mpPathBox = pathBox;
     mpStringsBox = stringsBox;
     if (pathBox)

@@ -51,7 +51,8 @@ public:
     Editor(Editor const&) = delete;
     Editor& operator=(Editor const&) = delete;
 
-    virtual EditorPath* GetPath() const { return mpPath; }
+    // Read by the canvas on the GUI thread while the painter sets it.
+    virtual EditorPath* GetPath() const { return mPublishedPath.load(std::memory_order_acquire); }
     virtual int GetMode() const { return mMode.load(); }
     virtual void SetMode(int mode) { mMode = mode; }
     virtual void MousePress();
@@ -92,6 +93,7 @@ public:
     bool mChanged = false;
     bool mButtonHeld = false;
     EditorPath* mpPath = nullptr;
+    std::atomic<EditorPath*> mPublishedPath{nullptr};
     BoundingBoxEditor* mpPathBox = nullptr;
     BoundingBoxEditor* mpStringsBox = nullptr;
     // Set from the key handling on the GUI thread as well.
