@@ -22,7 +22,8 @@ TEST(NamedColor, DefaultIsOpaqueBlackWithoutIndexOrName)
 {
     NamedColor const color;
     EXPECT_EQ(color.mColor, QColor(0, 0, 0, 255));
-    EXPECT_EQ(color.mColor.spec(), QColor::Rgb);
+    // Colours compare their model too: this holds only in the RGB model.
+    EXPECT_EQ(color.mColor, color.mColor.toRgb());
     EXPECT_EQ(color.mIndex, -1);
     EXPECT_TRUE(color.mName.isEmpty());
 }
