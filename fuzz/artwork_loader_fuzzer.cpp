@@ -27,6 +27,7 @@
 #include "common/painter/tools/painter_interface.h"
 #include "common/core/messages.h"
 #include "fileformats/file_format_aquarelle.h"
+#include "document_input.h"
 #include "fluid/fluid.h"
 #include "fluid/layer_fluid.h"
 
@@ -71,38 +72,6 @@ struct State
 
 State* state = nullptr;
 
-// Reads n bytes from the input, fewer at its end.
-QByteArray take(uint8_t const*& data, size_t& size, size_t n)
-{
-    n = n < size ? n : size;
-    QByteArray bytes(reinterpret_cast<char const*>(data), int(n));
-    data += n;
-    size -= n;
-    return bytes;
-}
-
-void write_entries(QString const& path, uint8_t const* data, size_t size)
-{
-    QuaZip zip(path);
-    zip.setFileNameCodec("UTF-8");
-    if (!zip.open(QuaZip::mdCreate))
-        return;
-    for (int entries = 0; size > 0 && entries < 64; ++entries) {
-        QByteArray const name = take(data, size, take(data, size, 1).isEmpty() ? 0 : data[-1]);
-        QByteArray const lengthBytes = take(data, size, 2);
-        size_t const length = lengthBytes.size() == 2
-                                  ? size_t(uint8_t(lengthBytes[0])) | size_t(uint8_t(lengthBytes[1])) << 8
-                                  : 0;
-        QByteArray const bytes = take(data, size, length);
-        QuaZipFile file(&zip);
-        if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(QString::fromUtf8(name))))
-            break;
-        file.write(bytes);
-        file.close();
-    }
-    zip.close();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -134,12 +103,10 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     --size;
     QFile::remove(state->document);
     if (entries) {
-        write_entries(state->document, data, size);
+        fuzz_input::write_entries(state->document, data, size);
     } else {
-        QFile file(state->document);
-        if (!file.open(QIODevice::WriteOnly))
+        if (!fuzz_input::write_raw(state->document, data, size))
             return 0;
-        file.write(reinterpret_cast<char const*>(data), qint64(size));
     }
 
     Painter& painter = *state->painter;

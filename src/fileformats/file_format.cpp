@@ -12,6 +12,8 @@
 #include <stdexcept>
 
 #include "common/core/text_utils.h"
+#include "common/painter/images/image.h"
+#include "common/painter/layers/qimage_conversions.h"
 #include "parameters/scoped_guard.h"
 
 namespace {
@@ -282,4 +284,29 @@ float FileFormat::DotsPerInch(int dotsPerMeter)
     if (std::fabs(value - whole) < 0.05)
         return float(whole);
     return float(std::round(value * 100.0) / 100.0);
+}
+
+bool FileFormat::ReadPictureInto(Image* image, QByteArray const& data, int width, int height, int* dotsPerMeterX)
+{
+    if (!image)
+        return false;
+    QByteArray bytes = data;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    QSize const size = reader.size();
+    if (!size.isValid() || !size_within_limits(size.width(), size.height()) || size.width() != width
+        || size.height() != height)
+        return false;
+    QImage picture = reader.read();
+    if (picture.isNull())
+        return false;
+    if (picture.format() != QImage::Format_ARGB32)
+        picture = picture.convertToFormat(QImage::Format_ARGB32);
+    if (picture.isNull())
+        return false;
+    if (dotsPerMeterX)
+        *dotsPerMeterX = picture.dotsPerMeterX();
+    qimage_to_image(&picture, image, BoundingBox<int>(), Coord2d<int>(0, 0));
+    return true;
 }

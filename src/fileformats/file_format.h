@@ -9,6 +9,7 @@
 
 #include <quazip/quazip.h>
 
+class Image;
 class QuaZipFile;
 
 // The bounds a reader checks before it trusts a number from a file: an
@@ -97,6 +98,10 @@ public:
     // inch snaps to it, so the usual resolutions survive any number of cycles.
     static int DotsPerMeter(float dotsPerInch);
     static float DotsPerInch(int dotsPerMeter);
+    // Decodes a layer's picture into image when it is exactly width x height,
+    // its size read from the header first and held to the artwork limits; its
+    // dots per metre into dotsPerMeterX when given. False for anything else.
+    static bool ReadPictureInto(Image* image, QByteArray const& data, int width, int height, int* dotsPerMeterX);
 
     // The text of the XML bytes as the readers parse it: UTF-8 up to the first
     // zero byte.

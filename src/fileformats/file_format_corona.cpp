@@ -1,10 +1,8 @@
 #include "fileformats/file_format_corona.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
-#include <QImageReader>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <quazip/quazip.h>
@@ -264,25 +262,6 @@ bool FileFormatCorona::LoadLayerImage(LayerBitmap* layer, QByteArray const& data
 {
     if (!layer || !layer->mpImage)
         return false;
-    QByteArray bytes = data;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    QSize const size = reader.size();
-    if (!size.isValid() || size.width() > ArtworkLimits::kMaxSide || size.height() > ArtworkLimits::kMaxSide
-        || qint64(size.width()) * size.height() > ArtworkLimits::kMaxPixels)
-        return false;
-    if (size.width() != layer->mpImage->mFullWidth || size.height() != layer->mpImage->mFullHeight)
-        return false;
-    QImage picture = reader.read();
-    if (picture.isNull())
-        return false;
-    if (picture.format() != QImage::Format_ARGB32)
-        picture = picture.convertToFormat(QImage::Format_ARGB32);
-    if (picture.isNull())
-        return false;
-    if (dotsPerMeterX)
-        *dotsPerMeterX = picture.dotsPerMeterX();
-    qimage_to_image(&picture, layer->mpImage, BoundingBox<int>(), Coord2d<int>(0, 0));
-    return true;
+    Image* const image = layer->mpImage;
+    return ReadPictureInto(image, data, image->mFullWidth, image->mFullHeight, dotsPerMeterX);
 }

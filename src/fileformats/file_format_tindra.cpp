@@ -1,10 +1,8 @@
 #include "fileformats/file_format_tindra.h"
 
-#include <QBuffer>
 #include <QColor>
 #include <QDomDocument>
 #include <QImage>
-#include <QImageReader>
 #include <QRegularExpression>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
@@ -426,27 +424,8 @@ bool FileFormatTindra::LoadLayerImage(LayerBitmap* layer, QByteArray const& data
 {
     if (!layer || !layer->mpImage)
         return false;
-    QByteArray bytes = data;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    QSize const size = reader.size();
-    if (!size.isValid() || size.width() > ArtworkLimits::kMaxSide || size.height() > ArtworkLimits::kMaxSide
-        || qint64(size.width()) * size.height() > ArtworkLimits::kMaxPixels)
-        return false;
-    if (size.width() != layer->mpImage->mWidth || size.height() != layer->mpImage->mHeight)
-        return false;
-    QImage picture = reader.read();
-    if (picture.isNull())
-        return false;
-    if (picture.format() != QImage::Format_ARGB32)
-        picture = picture.convertToFormat(QImage::Format_ARGB32);
-    if (picture.isNull())
-        return false;
-    if (dotsPerMeterX)
-        *dotsPerMeterX = picture.dotsPerMeterX();
-    qimage_to_image(&picture, layer->mpImage, BoundingBox<int>(), Coord2d<int>(0, 0));
-    return true;
+    Image* const image = layer->mpImage;
+    return ReadPictureInto(image, data, image->mWidth, image->mHeight, dotsPerMeterX);
 }
 
 bool FileFormatTindra::LoadPath(EditorPath* path, QDomElement const& element, int version)
