@@ -962,6 +962,22 @@ std::vector<std::pair<QString, QImage>> tools_panel_images()
         p.drawLine(QPointF(100, 28), QPointF(132, 28));
         p.drawLine(QPointF(132, 28), QPointF(132, 60));
     });
+    // The mirrors of the transform frame: a shape and its reflection across
+    // the axis it flips about.
+    add("flip-vertical", [grey](QPainter& p) {
+        p.drawLine(QPointF(24, 80), QPointF(136, 80));
+        p.setBrush(grey);
+        p.drawPolygon(QPolygonF({QPointF(48, 66), QPointF(112, 66), QPointF(80, 26)}));
+        p.setBrush(Qt::NoBrush);
+        p.drawPolygon(QPolygonF({QPointF(48, 94), QPointF(112, 94), QPointF(80, 134)}));
+    });
+    add("flip-horizontal", [grey](QPainter& p) {
+        p.drawLine(QPointF(80, 24), QPointF(80, 136));
+        p.setBrush(grey);
+        p.drawPolygon(QPolygonF({QPointF(66, 48), QPointF(66, 112), QPointF(26, 80)}));
+        p.setBrush(Qt::NoBrush);
+        p.drawPolygon(QPolygonF({QPointF(94, 48), QPointF(94, 112), QPointF(134, 80)}));
+    });
     add("undo", [](QPainter& p) { curved_arrow(p, false); });
     add("redo", [](QPainter& p) { curved_arrow(p, true); });
     // The brush loadings: an empty, a full, a muddy and a half-full well.

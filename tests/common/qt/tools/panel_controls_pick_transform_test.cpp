@@ -98,6 +98,8 @@ TEST(ToolOptionsTransformFrame, TheFlipButtonsMirrorTheContentsAndSetNoField)
     int const x = t.Box("spinboxPosX")->value(), w = t.Box("spinboxWidth")->value();
     double const angle = t.Angle()->value();
     for (char const* name : {"buttonFlipHorizontal", "buttonFlipVertical"}) {
+        // A missing picture would leave a blank button.
+        EXPECT_FALSE(t.Button(name)->icon().pixmap(16).isNull()) << name;
         AffineTransformParams const before = t.overlay->GetComposite();
         emit t.Button(name)->pressed();
         AffineTransformParams const after = t.overlay->GetComposite();
