@@ -10,6 +10,11 @@ BENCH_DIR ?= build/bench
 # Ninja where it is installed, for a new build folder (one made with another
 # generator keeps its own).
 GENERATOR = $(if $(wildcard $(1)/CMakeCache.txt),,$(if $(shell command -v ninja),-G Ninja,))
+# The sanitizer build with clang where it is installed: it compiles the
+# instrumented code about a third faster than gcc, with the same checks. gcc
+# otherwise; a build folder keeps the compiler it was made with.
+TEST_CLANG := $(firstword $(foreach v,-14 -15 -16 -17 -18 -19 "",$(if $(shell command -v clang++$(v)),$(v))))
+TEST_COMPILER = $(if $(wildcard $(1)/CMakeCache.txt),,$(if $(TEST_CLANG),-DCMAKE_C_COMPILER=clang$(TEST_CLANG) -DCMAKE_CXX_COMPILER=clang++$(TEST_CLANG),))
 
 .PHONY: all run build test test-more bench fuzz-check tsan-check clean
 
@@ -27,7 +32,7 @@ run: build
 # Sanitizer stacks show no symbols in the first run (see tests/CMakeLists.txt);
 # failed tests run once more with them.
 test:
-	cmake -S . -B $(TEST_DIR) $(call GENERATOR,$(TEST_DIR)) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DVELLORA_SANITIZE=ON -DVELLORA_TESTS=ON
+	cmake -S . -B $(TEST_DIR) $(call GENERATOR,$(TEST_DIR)) $(call TEST_COMPILER,$(TEST_DIR)) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DVELLORA_SANITIZE=ON -DVELLORA_TESTS=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && { ctest --output-on-failure -j $(JOBS) --timeout 900 || \
 	  { echo "The failed tests again, their sanitizer reports with symbols:"; \

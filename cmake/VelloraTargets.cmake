@@ -80,21 +80,35 @@ function(vellora_fast_build target)
     if(gtest)
       list(APPEND headers <gtest/gtest.h>)
     endif()
-    # With gcc, one precompiled header per set of headers and options, made
-    # by the first target that needs it and read by the others: each one
-    # takes seconds to make and over 100 MB. A header gcc finds unfit for a
-    # target is warned about (-Winvalid-pch) and read as plain text instead.
-    # Clang is stricter with one made under other definitions: one per
-    # target there.
-    set(donor)
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      get_target_property(options ${target} COMPILE_OPTIONS)
-      string(MD5 kind "${headers};${options}")
-      get_property(donor GLOBAL PROPERTY VELLORA_PCH_${kind})
-      if(NOT donor)
-        set_property(GLOBAL PROPERTY VELLORA_PCH_${kind} ${target})
+    # One precompiled header per set of headers and options, made by the
+    # first target that needs it and read by the others: each one takes
+    # seconds to make and over 100 MB. The options count with those the
+    # linked libraries pass on (OpenMP's -fopenmp, the pixel code's
+    # -ffp-contract=off): clang refuses a header made under other language
+    # options or another optimisation level, though not one made under other
+    # definitions. A header gcc finds unfit for a target is warned about
+    # (-Winvalid-pch) and read as plain text instead.
+    get_target_property(options ${target} COMPILE_OPTIONS)
+    if(NOT options)
+      set(options)
+    endif()
+    foreach(dep ${linked})
+      if(TARGET ${dep})
+        get_target_property(dep_options ${dep} INTERFACE_COMPILE_OPTIONS)
+        if(dep_options)
+          list(APPEND options ${dep_options})
+        endif()
       endif()
+    endforeach()
+    list(REMOVE_DUPLICATES options)
+    list(SORT options)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
       target_compile_options(${target} PRIVATE -Winvalid-pch)
+    endif()
+    string(MD5 kind "${headers};${options}")
+    get_property(donor GLOBAL PROPERTY VELLORA_PCH_${kind})
+    if(NOT donor)
+      set_property(GLOBAL PROPERTY VELLORA_PCH_${kind} ${target})
     endif()
     if(donor)
       target_precompile_headers(${target} REUSE_FROM ${donor})

@@ -96,6 +96,8 @@ awk -F'\t' -v configured="${configured:-0}" -v build="$tests_start" -v tests_end
     printf "tests run: %d, their own times add up to %.0f s\n", n, sum
     for (r in other) printf "  not passed: %d %s\n", other[r], r
   }' "$results/tests.txt"
+# The compiler CMake found for the sanitizer build (clang where installed).
+awk '$2 == "--" && $4 == "CXX" && $5 == "compiler" && $6 == "identification" { print "compiler (sanitizer build): " $8, $9; exit }' "$results/run.log"
 echo "ten slowest:"
 sort -t$'\t' -k3,3 -g -r "$results/tests.txt" |
   awk -F'\t' 'NR <= 10 { printf "  %7.1f s  %s\n", $3, $1 }'

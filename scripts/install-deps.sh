@@ -4,7 +4,8 @@
 set -euo pipefail
 
 # qttools5-dev-tools: lrelease, which builds the translation catalogues of the
-# language tests.
+# language tests. clang-14 with its sanitizer runtimes and OpenMP builds the
+# sanitizer tests (`make test`) and the fuzz targets.
 packages=(
   build-essential cmake make ninja-build mold pkg-config ccache
   clang-14 libclang-rt-14-dev libomp-14-dev

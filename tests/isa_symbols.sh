@@ -25,7 +25,9 @@ while IFS= read -r obj; do
 done <"$objects"
 tr '\n' '\0' <"$objects" | xargs -0 "$nm_tool" -A -g -P --defined-only >"$list"
 # DW.ref.__gxx_personality_v0 is the pointer to the exception personality
-# routine every object with exception tables carries, not code.
+# routine every object with exception tables carries, not code; nor are the
+# type descriptions (_ZTI, and their names _ZTS) clang's checks of indirect
+# calls emit for function types, the same bytes for any instruction set.
 awk -v objects="$objects" '
   BEGIN {
     while ((getline obj < objects) > 0) {
@@ -40,7 +42,7 @@ awk -v objects="$objects" '
     obj = substr($0, 1, i - 1)
     split(substr($0, i + 2), f, " ")
     name = f[1]
-    if (name ~ /^DW\.ref\./) next
+    if (name ~ /^DW\.ref\./ || name ~ /^_ZT[IS]/) next
     set = obj ~ /_avx512\.cpp\.o$/ ? "avx512" : obj ~ /_avx2\.cpp\.o$/ ? "avx2" : "baseline"
     sets[name] = sets[name] " " set
     where[name] = where[name] "\n    " set ": " obj

@@ -42,7 +42,12 @@ inline void diffuse_cell(DiffuseRowPlanes const& p, DiffuseRowFactors const& f, 
 
     float const q = u * u + v * v;
     float const s = float(4.0 / (std::sqrt(double(q)) + 0.1));
-    std::ptrdiff_t const t = k + int(u * s) + std::ptrdiff_t(int(v * s)) * stride;
+    // A step that is not a number (from a velocity that is not, or is
+    // infinite) has no damping cell; a number's step is at most 4 cells.
+    float const du = u * s;
+    float const dv = v * s;
+    bool const stepped = du == du && dv == dv;
+    std::ptrdiff_t const t = stepped ? k + int(du) + std::ptrdiff_t(int(dv)) * stride : -1;
     if (t > 0 && t < p.size) {
         int const fl = t == k && m > 3.0f ? fluid_deep_flow(f.flowMax, paper[k]) : p.flow[t];
         float const damp = fluid_clamp(mass[t] - f.waterSpeed + float(fl) * 0.011764707f, 0.05f, 1.0f);

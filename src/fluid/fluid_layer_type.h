@@ -4,7 +4,9 @@
 // snapshot and the debug views address planes by these numbers.
 struct FluidEngine_LayerType
 {
-    enum Enum
+    // Any int is a value: a number read from outside is checked against the
+    // planes, not undefined before the check.
+    enum Enum : int
     {
         LayerU = 0,
         LayerV = 1,

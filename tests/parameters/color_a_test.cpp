@@ -46,7 +46,8 @@ TEST(ColorA, StraightToPremultiplied)
         }
     }
     ColorA8P same(1, 2, 3, 4);
-    same = same;
+    ColorA8P const& itself = same;
+    same = itself;
     EXPECT_EQ(same, ColorA8P(1, 2, 3, 4));
 }
 

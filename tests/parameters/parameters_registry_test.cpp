@@ -366,7 +366,8 @@ TEST(ParameterRegistry, CopiesOfARegistryCarryNoListenersOfTheSource)
     EXPECT_FALSE(assigned.HasParameter(LayerParameterIds::Enum(8)));
     EXPECT_EQ(sourceCalls, 0);
     EXPECT_EQ(int(layer.mode), 6); // the copies share the layer's variables
-    assigned = assigned;
+    auto const& itself = assigned;
+    assigned = itself;
     EXPECT_EQ(assigned.Count(), 6u);
 }
 

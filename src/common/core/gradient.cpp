@@ -220,7 +220,7 @@ QString Gradient::ToString() const
 
 bool Gradient::FromString(QString const& text)
 {
-    QStringList const fields = text.split(QLatin1Char('|'), QString::KeepEmptyParts);
+    QStringList const fields = text.split(QLatin1Char('|'), Qt::KeepEmptyParts);
     if (fields.size() < 2)
         return false;
     int const version = field_int(fields[1]);

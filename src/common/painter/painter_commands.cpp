@@ -186,7 +186,7 @@ void Painter::EditPath(int layerId, std::function<void(EditorPath&)> const& edit
 
 void Painter::RepaintEditorTindraStroke(bool createAction, EditorPath* path, int layerId)
 {
-    Exec([createAction, path, layerId] {}, "");
+    Exec([] {}, "");
 }
 
 void Painter::SetIsSaved(bool saved)

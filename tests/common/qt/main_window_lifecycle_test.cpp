@@ -30,8 +30,6 @@
 
 namespace {
 
-constexpr int kWaitMs = 120000;
-
 QString const kSaveText = "Do you want to save changes?";
 QString const kNoteText =
     "Do you want to save changes?\n\nNote: You should save it in .vel format to keep all artwork data.";

@@ -114,7 +114,7 @@ VELLORA_PIXEL_INLINE typename L::F separable_value(typename L::F s, typename L::
         F const wd = below ? da : F{};
         F const v = L::narrow(L::widen(base) + L::widen(wa) * (L::widen(wd) + q));
         // a < 1e-15 and |s - sa| < 1e-15 mean sa = 0 and s = sa on whole-number channels.
-        return (sa == 0.0f) | (s == sa) ? base + a * da : v;
+        return ((sa == 0.0f) | (s == sa)) ? base + a * da : v;
     } else if constexpr (M == CM::LINEAR_LIGHT) {
         return s * (1.0f + b) + d - a * da;
     } else if constexpr (M == CM::PIN_LIGHT) {
@@ -475,7 +475,7 @@ VELLORA_PIXEL_INLINE typename L::U separable_word_integer(typename L::U dst, typ
     U out = channels(s, dst) | ((channels(s >> 8, dst >> 8) & 0xFFu) << 8) | (A << 24);
     if constexpr (M == CM::HARD_MIX) {
         // Ties count in colour channels over two alphas above 0 only.
-        U const kept = (sa == 0) | (da == 0) ? U{} : U{} + 0x00FFFFFFu;
+        U const kept = ((sa == 0) | (da == 0)) ? U{} : U{} + 0x00FFFFFFu;
         exact = L::all_zero(L::as_words(ties) & kept);
     }
     out = da == 0 ? s : out;

@@ -89,7 +89,8 @@ TEST(PaletteSettings, AssignLeavesTheSetFlagAndWithoutGradientOnlyRefillsTheStop
 
     PaletteSettings copy;
     copy = settings;
-    copy = copy;
+    PaletteSettings const& itself = copy;
+    copy = itself;
     EXPECT_EQ(copy.mGradient.mName, "mine");
     EXPECT_EQ(copy.mIsSet, settings.mIsSet);
     EXPECT_EQ(copy.mTargetColor, settings.mTargetColor);
