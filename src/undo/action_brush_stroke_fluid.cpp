@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -22,6 +23,7 @@
 #include "parameters/singleton.h"
 #include "undo/action_brush_stroke_fluid_compressed.h"
 #include "undo/memory_manager.h"
+#include "undo/worker_team.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -66,6 +68,18 @@ int codec_threads()
 {
     int const cores = int(std::thread::hardware_concurrency());
     return std::max(1, std::min(4, cores / 3));
+}
+
+// The painter's own team: the threads the engine's copy runs on when the
+// painter hands it to a worker, while that team rests.
+int painter_team_threads()
+{
+    int const cores = std::max(1, int(std::thread::hardware_concurrency()));
+#ifdef _OPENMP
+    return std::max(1, std::min(cores, omp_get_max_threads()));
+#else
+    return 1;
+#endif
 }
 
 // Only a memory shortage is worth dropping old undo steps for.
@@ -452,6 +466,7 @@ BoundingBox<int> ActionBrushStrokeFluid_Layers::ConvertGrid(BoundingBox<int> con
 
 void ActionBrushStrokeFluid_Snapshot::Resize(int width, int height)
 {
+    WaitForCapture();
     mLayers.Resize(width, height);
     // One of the old size would only be dropped at the next exchange.
     std::lock_guard<std::mutex> lock(mpSpare->mutex);
@@ -494,19 +509,54 @@ std::unique_ptr<ActionBrushStrokeFluid_Layers> ActionBrushStrokeFluid_Snapshot::
     return made;
 }
 
-std::unique_ptr<ActionBrushStrokeFluid_Layers> ActionBrushStrokeFluid_Snapshot::ExchangeRefreshed(
+struct ActionBrushStrokeFluid_Snapshot::Exchange
+{
+    std::unique_ptr<ActionBrushStrokeFluid_Layers> next;
+    // Made beforehand: nothing is allocated once the engine is waiting.
+    std::unique_ptr<ActionBrushStrokeFluid_Layers> previous;
+    FluidPlaneView views[ActionBrushStrokeFluid_Layers::kPlanes];
+    BoundingBox<int> region;
+    bool ran = false;
+};
+
+std::unique_ptr<ActionBrushStrokeFluid_Snapshot::Exchange> ActionBrushStrokeFluid_Snapshot::BeginExchange(
     FluidEngine& engine, BoundingBox<int> const& region)
 {
-    std::unique_ptr<ActionBrushStrokeFluid_Layers> next = TakeSpare();
+    WaitForCapture();
+    auto exchange = std::make_unique<Exchange>();
+    exchange->previous = std::make_unique<ActionBrushStrokeFluid_Layers>();
+    exchange->next = TakeSpare();
+    exchange->region = region.Intersected(BoundingBox<int>(0, 0, mLayers.GetWidth() - 1, mLayers.GetHeight() - 1));
+    for (int p = 0; p < ActionBrushStrokeFluid_Layers::kPlanes; ++p)
+        exchange->views[p] = engine.Layer_GetView(L::Enum(p), 0);
+    {
+        std::lock_guard<std::mutex> lock(mpSpare->mutex);
+        ++mpSpare->lent;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mCaptureMutex);
+        mCapturing = true;
+    }
+    engine.ResetChangedBBox();
+    return exchange;
+}
+
+std::unique_ptr<ActionBrushStrokeFluid_Layers> ActionBrushStrokeFluid_Snapshot::RunExchange(Exchange& exchange,
+                                                                                           int threads)
+{
+    if (exchange.ran)
+        return nullptr;
+    exchange.ran = true;
+    auto const start = std::chrono::steady_clock::now();
     int const width = mLayers.GetWidth();
     int const rows = mLayers.GetHeight();
-    BoundingBox<int> const r = region.Intersected(BoundingBox<int>(0, 0, width - 1, rows - 1));
-    FluidPlaneView views[ActionBrushStrokeFluid_Layers::kPlanes];
-    for (int p = 0; p < ActionBrushStrokeFluid_Layers::kPlanes; ++p)
-        views[p] = engine.Layer_GetView(L::Enum(p), 0);
-    ActionBrushStrokeFluid_Layers& to = *next;
+    BoundingBox<int> const r = exchange.region;
+    FluidPlaneView const* views = exchange.views;
+    ActionBrushStrokeFluid_Layers& to = *exchange.next;
     ActionBrushStrokeFluid_Layers const& from = mLayers;
-    for_each_copy_block((rows + kExchangeBlockRows - 1) / kExchangeBlockRows, [&](int block) {
+    // The blocks go to whichever thread is free; each fences its own
+    // streamed lines before the team is joined.
+    run_on_worker_team((rows + kExchangeBlockRows - 1) / kExchangeBlockRows, threads, [&](int block) {
         int const y0 = block * kExchangeBlockRows;
         int const y1 = std::min(rows - 1, y0 + kExchangeBlockRows - 1);
         for (int p = 0; p < ActionBrushStrokeFluid_Layers::kPlanes; ++p) {
@@ -526,20 +576,50 @@ std::unique_ptr<ActionBrushStrokeFluid_Layers> ActionBrushStrokeFluid_Snapshot::
         int const a0 = std::max(y0, r.y0), a1 = std::min(y1, r.y1);
         if (!r.IsEmpty() && a0 <= a1)
             copy_engine_rows(views, to, width, 0, 0, a0, a1, r.x0, r.x1, true);
+        stream_fence();
     });
-    {
-        std::lock_guard<std::mutex> lock(mpSpare->mutex);
-        ++mpSpare->lent;
-    }
-    auto previous = std::make_unique<ActionBrushStrokeFluid_Layers>();
+    std::unique_ptr<ActionBrushStrokeFluid_Layers> previous = std::move(exchange.previous);
     previous->Swap(mLayers);
-    mLayers.Swap(*next);
-    engine.ResetChangedBBox();
+    mLayers.Swap(*exchange.next);
+    exchange.next.reset();
+    Exchanged(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     return previous;
+}
+
+void ActionBrushStrokeFluid_Snapshot::Exchanged(double ms)
+{
+    {
+        std::lock_guard<std::mutex> lock(mCaptureMutex);
+        mCapturing = false;
+        mLastCaptureMs = ms;
+    }
+    mCaptureDone.notify_all();
+}
+
+bool ActionBrushStrokeFluid_Snapshot::WaitForCapture() const
+{
+    std::unique_lock<std::mutex> lock(mCaptureMutex);
+    bool const waits = mCapturing;
+    mCaptureDone.wait(lock, [this] { return !mCapturing; });
+    return waits;
+}
+
+double ActionBrushStrokeFluid_Snapshot::GetLastCaptureMs() const
+{
+    std::lock_guard<std::mutex> lock(mCaptureMutex);
+    return mLastCaptureMs;
+}
+
+std::unique_ptr<ActionBrushStrokeFluid_Layers> ActionBrushStrokeFluid_Snapshot::ExchangeRefreshed(
+    FluidEngine& engine, BoundingBox<int> const& region)
+{
+    std::unique_ptr<Exchange> exchange = BeginExchange(engine, region);
+    return RunExchange(*exchange, painter_team_threads());
 }
 
 bool ActionBrushStrokeFluid_Snapshot::Fits(FluidEngine const& engine) const
 {
+    WaitForCapture();
     return mLayers.GetWidth() == engine.GetStride() && mLayers.GetHeight() == engine.GetRows();
 }
 
@@ -547,6 +627,7 @@ void ActionBrushStrokeFluid_Snapshot::CopyBBoxFrom(FluidEngine* engine, Bounding
 {
     if (!engine)
         return;
+    WaitForCapture();
     BoundingBox<int> region = box;
     region.Add(engine->GetChangedBBox());
     if (!Fits(*engine)) {
@@ -576,9 +657,22 @@ struct ActionBrushStrokeFluid::Compression
     int x = 0, y = 0, width = 0, height = 0;
     std::shared_ptr<ActionBrushStrokeFluid_Snapshot::Spare> spare;
     std::unique_ptr<ActionBrushStrokeFluid_Compressed> result;
+    // The commit's copy, run first; the record it gives back is the source.
+    std::unique_ptr<ActionBrushStrokeFluid_Snapshot::Exchange> exchange;
+    int exchangeThreads = 1;
+
+    void Exchange()
+    {
+        if (!exchange)
+            return;
+        source = Singleton<ActionBrushStrokeFluid_Snapshot>::GetInstance().RunExchange(*exchange, exchangeThreads);
+        exchange.reset();
+    }
 
     void Run()
     {
+        // Nothing here throws: the engine waits for it.
+        Exchange();
         try {
             auto made = std::make_unique<ActionBrushStrokeFluid_Compressed>();
             made->Encode(*source, x, y, width, height, codec_threads());
@@ -617,9 +711,25 @@ ActionBrushStrokeFluid::~ActionBrushStrokeFluid()
 
 void ActionBrushStrokeFluid::StartCompression(std::unique_ptr<ActionBrushStrokeFluid_Layers> source, int x, int y,
                                               int width, int height,
-                                              std::shared_ptr<ActionBrushStrokeFluid_Snapshot::Spare> spare)
+                                              std::shared_ptr<ActionBrushStrokeFluid_Snapshot::Spare> spare,
+                                              std::unique_ptr<ActionBrushStrokeFluid_Snapshot::Exchange> exchange)
 {
-    auto job = std::make_unique<Compression>();
+    std::unique_ptr<Compression> job;
+    try {
+        job = std::make_unique<Compression>();
+    } catch (...) {
+        // The engine waits for the exchange: it runs here, its record lost.
+        if (exchange) {
+            std::unique_ptr<ActionBrushStrokeFluid_Layers> lost =
+                Singleton<ActionBrushStrokeFluid_Snapshot>::GetInstance().RunExchange(*exchange,
+                                                                                      painter_team_threads());
+            if (spare)
+                spare->GiveBack(std::move(lost));
+        }
+        throw;
+    }
+    job->exchange = std::move(exchange);
+    job->exchangeThreads = painter_team_threads();
     job->source = std::move(source);
     job->x = x;
     job->y = y;
@@ -799,20 +909,16 @@ void ActionBrushStrokeFluid::Commit(FluidEngine& engine)
         Compress();
         return;
     }
-    // The snapshot's planes are the record's "before" as they stand.
+    // The snapshot's planes are the record's "before" as they stand; the
+    // worker copies the engine's into the spare, then compresses them.
     Settle();
-    std::unique_ptr<ActionBrushStrokeFluid_Layers> before;
-    with_memory_retry([&] { before = snapshot.ExchangeRefreshed(engine, mBBox); });
+    std::unique_ptr<ActionBrushStrokeFluid_Snapshot::Exchange> exchange;
+    with_memory_retry([&] { exchange = snapshot.BeginExchange(engine, mBBox); });
     mpLayers.reset();
     mpCompressed.reset();
     mGrid = Grid::Of(engine);
-    try {
-        StartCompression(std::move(before), mBBox.x0, mBBox.y0, mBBox.Width(), mBBox.Height(), snapshot.GetSpare());
-    } catch (...) {
-        // The record went with it; the snapshot makes another spare.
-        snapshot.GetSpare()->Lost();
-        throw;
-    }
+    StartCompression(nullptr, mBBox.x0, mBBox.y0, mBBox.Width(), mBBox.Height(), snapshot.GetSpare(),
+                     std::move(exchange));
 }
 
 void ActionBrushStrokeFluid::ExtendToChangedBBox()
@@ -878,6 +984,8 @@ void ActionBrushStrokeFluid::SwapWithEngine()
 
 void ActionBrushStrokeFluid::UndoRedo()
 {
+    // A commit's copy still reading the engine finishes first.
+    Singleton<ActionBrushStrokeFluid_Snapshot>::GetInstance().WaitForCapture();
     if (mpLayerManager)
         mpLayerManager->SelectLayer(mLayerId, true);
     ExtendToChangedBBox();

@@ -120,7 +120,11 @@ public:
     // Whether the snapshot covers the engine's grid cell for cell.
     bool Fits(FluidEngine const& engine) const;
 
-    ActionBrushStrokeFluid_Layers const& GetLayers() const { return mLayers; }
+    ActionBrushStrokeFluid_Layers const& GetLayers() const
+    {
+        WaitForCapture();
+        return mLayers;
+    }
 
     // Refreshes the region (inside the grid the snapshot fits) into a second
     // record that takes the snapshot's place, the rest of it copied over;
@@ -129,6 +133,23 @@ public:
     // most of a wet sheet copies its planes once. The second record is the
     // spare one (Spare), made on first use.
     std::unique_ptr<ActionBrushStrokeFluid_Layers> ExchangeRefreshed(FluidEngine& engine, BoundingBox<int> const& region);
+
+    // The same exchange in two halves, so that the copy runs off the
+    // painter thread. Begin (on the painter thread) takes the spare, notes
+    // the engine's planes and empties its changed box; from then until
+    // Run has finished the engine's planes must not be written (the
+    // painter waits in WaitForCapture before it touches them) and every
+    // call of the snapshot waits. Run (on any thread, once) copies on up to
+    // threads threads and returns the record that was the snapshot.
+    struct Exchange;
+    std::unique_ptr<Exchange> BeginExchange(FluidEngine& engine, BoundingBox<int> const& region);
+    std::unique_ptr<ActionBrushStrokeFluid_Layers> RunExchange(Exchange& exchange, int threads);
+    // Returns once no exchange is under way: the snapshot holds the planes
+    // of the last commit and the engine may be written again. True when it
+    // had to wait.
+    bool WaitForCapture() const;
+    // How long the last exchange's copy took on its threads, in ms.
+    double GetLastCaptureMs() const;
     // A record ExchangeRefreshed returned, handed back from any thread once
     // it is no longer needed; or word that it will not come back.
     struct Spare
@@ -147,8 +168,15 @@ private:
     // Waits while the spare is lent out; one of the snapshot's size.
     std::unique_ptr<ActionBrushStrokeFluid_Layers> TakeSpare();
 
+    void Exchanged(double ms);
+
     ActionBrushStrokeFluid_Layers mLayers;
     std::shared_ptr<Spare> mpSpare = std::make_shared<Spare>();
+    // Set from BeginExchange until RunExchange has swapped the records.
+    mutable std::mutex mCaptureMutex;
+    mutable std::condition_variable mCaptureDone;
+    bool mCapturing = false;
+    double mLastCaptureMs = 0;
 };
 
 // An undoable change of the wet layer: a stroke, a whole-sheet wetting or
@@ -191,9 +219,10 @@ public:
     void Finish(FluidEngine& engine);
     // Finish, then the snapshot refreshed over the box (and the engine's
     // changed box, which is emptied), as a commit of a step does. Over most
-    // of the grid the snapshot's planes become the record (compressed on the
-    // worker) and the spare record takes the engine's, so the painter copies
-    // the planes once.
+    // of the grid the snapshot's planes become the record and the spare
+    // record takes the engine's, copied once, on the worker that then
+    // compresses the record: until the snapshot's WaitForCapture returns,
+    // the engine's planes must not be written.
     void Commit(FluidEngine& engine);
     // Widens the action to what the engine changed since the last snapshot
     // refresh; inside the old box the kept planes stay.
@@ -219,8 +248,11 @@ private:
     void Compress();
     // Starts the worker on the box (x, y, width x height) of source, which it
     // owns until it ends; it then hands source to spare when given one.
+    // Given an exchange, the worker first runs it and takes the record it
+    // returns as source.
     void StartCompression(std::unique_ptr<ActionBrushStrokeFluid_Layers> source, int x, int y, int width, int height,
-                          std::shared_ptr<ActionBrushStrokeFluid_Snapshot::Spare> spare);
+                          std::shared_ptr<ActionBrushStrokeFluid_Snapshot::Spare> spare,
+                          std::unique_ptr<ActionBrushStrokeFluid_Snapshot::Exchange> exchange = nullptr);
     // Waits for the worker and takes its result.
     void Settle();
     // The record packed in mpLayers, decoded when needed.
