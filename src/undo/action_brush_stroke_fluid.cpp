@@ -314,6 +314,7 @@ ActionBrushStrokeFluid_Layers::Grid ActionBrushStrokeFluid_Layers::Grid::Of(Flui
 // ---- ActionBrushStrokeFluid_Layers ----
 
 void (*ActionBrushStrokeFluid_Layers::sBeforeAllocation)(std::size_t) = nullptr;
+void (*ActionBrushStrokeFluid_Snapshot::sBeforeCapture)() = nullptr;
 
 void ActionBrushStrokeFluid_Layers::Resize(int width, int height)
 {
@@ -547,6 +548,8 @@ std::unique_ptr<ActionBrushStrokeFluid_Layers> ActionBrushStrokeFluid_Snapshot::
     if (exchange.ran)
         return nullptr;
     exchange.ran = true;
+    if (sBeforeCapture)
+        sBeforeCapture();
     auto const start = std::chrono::steady_clock::now();
     int const width = mLayers.GetWidth();
     int const rows = mLayers.GetHeight();

@@ -150,6 +150,9 @@ public:
     bool WaitForCapture() const;
     // How long the last exchange's copy took on its threads, in ms.
     double GetLastCaptureMs() const;
+    // Called on the copying thread before every exchange's copy; lets a
+    // test hold the copy back.
+    static void (*sBeforeCapture)();
     // A record ExchangeRefreshed returned, handed back from any thread once
     // it is no longer needed; or word that it will not come back.
     struct Spare

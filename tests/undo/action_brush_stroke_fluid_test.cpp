@@ -215,13 +215,13 @@ TEST_P(ActionBrushStrokeFluidOnEngine, WritingTheSheetRightAfterAWholeSheetCommi
     for (Row const& row : rows) {
         SCOPED_TRACE(row.what);
         std::mt19937 rng(41);
-        // Large enough that the copy is still running when the next write comes.
-        UndoArtwork art(420, 300, GetParam());
+        UndoArtwork art(120, 90, GetParam());
         BoundingBox<int> const grid = grid_of(art.Engine());
         scribble(art.Engine(), grid, rng);
         art.recorder.UpdateOldSnapPix();
         PlaneRecord const before = state(art);
 
+        HeldBackCapture const held;
         art.Stroke(grid, rng);
         // Read while the copy runs: reading beside it is allowed.
         PlaneRecord const after = state(art);

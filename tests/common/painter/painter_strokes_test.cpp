@@ -408,9 +408,9 @@ TEST(PainterStrokes, WhatWritesAFullyWetSheetRightAfterAStrokeLeavesItsUndoStepW
         SCOPED_TRACE(row.what);
         HeadlessPainter headless;
         TestPainter* const p = headless.painter();
-        // Large enough that the copy is still running when the next write comes.
-        set_up_wet(headless, 640, 480);
+        set_up_wet(headless, 320, 240);
         headless.Run([p, row] {
+            HeldBackCapture const held;
             select_tool(*p, ToolId::AQUARELLE_PAINT_WATERCOLOR);
             auto const before = canvas_cells(*p);
             stroke(*p, Coord2d<float>(60, 50), 12, Coord2d<float>(25, 18));
@@ -434,7 +434,7 @@ TEST(PainterStrokes, WhatWritesAFullyWetSheetRightAfterAStrokeLeavesItsUndoStepW
                 p->Redo();
                 EXPECT_EQ(canvas_cells(*p), after);
             } else {
-                // The save's own step on the painter thread.
+                // The save's own step on the painter thread, drying the sheet.
                 p->Exec([p] { p->FlushDataToLayer(); }, "");
                 ASSERT_TRUE(e.IsDry());
                 ASSERT_EQ(p->GetActions()->GetCount(), 2);
