@@ -187,32 +187,6 @@ void stream_split_words(std::uint32_t const* in, std::uint32_t* const* out, int 
 void stream_fence() {}
 #endif
 
-// Calls f(block) for blocks 0 .. count - 1 on the team, each thread taking
-// the next block left as it finishes one: a copy's result does not depend on
-// who copies what, and a thread the system holds back leaves its share to
-// the others instead of holding up the whole copy.
-template <class Fn>
-void for_each_copy_block(int count, Fn&& f)
-{
-    if (count <= 0)
-        return;
-#ifdef _OPENMP
-    if (count > 1 && omp_get_max_threads() > 1) {
-        std::atomic<int> next{0};
-#pragma omp parallel
-        {
-            for (int block = next++; block < count; block = next++)
-                f(block);
-            stream_fence();
-        }
-        return;
-    }
-#endif
-    for (int block = 0; block < count; ++block)
-        f(block);
-    stream_fence();
-}
-
 // Cells x0..x1 of rows y0..y1 of every plane into a record of width cells a
 // row, cell (x, y) at (x - originX, y - originY). Planes kept interleaved in
 // the engine (the plain engine's velocity pairs and colour triples) are
@@ -517,19 +491,29 @@ struct ActionBrushStrokeFluid_Snapshot::Exchange
     std::unique_ptr<ActionBrushStrokeFluid_Layers> previous;
     FluidPlaneView views[ActionBrushStrokeFluid_Layers::kPlanes];
     BoundingBox<int> region;
+    int width = 0, rows = 0, blocks = 0;
+    // Blocks handed out and copied; the thread that copies the last one
+    // swaps the records.
+    std::atomic<int> nextBlock{0};
+    std::atomic<int> doneBlocks{0};
+    std::chrono::steady_clock::time_point start;
     bool ran = false;
 };
 
-std::unique_ptr<ActionBrushStrokeFluid_Snapshot::Exchange> ActionBrushStrokeFluid_Snapshot::BeginExchange(
+std::shared_ptr<ActionBrushStrokeFluid_Snapshot::Exchange> ActionBrushStrokeFluid_Snapshot::BeginExchange(
     FluidEngine& engine, BoundingBox<int> const& region)
 {
     WaitForCapture();
-    auto exchange = std::make_unique<Exchange>();
+    auto exchange = std::make_shared<Exchange>();
     exchange->previous = std::make_unique<ActionBrushStrokeFluid_Layers>();
     exchange->next = TakeSpare();
-    exchange->region = region.Intersected(BoundingBox<int>(0, 0, mLayers.GetWidth() - 1, mLayers.GetHeight() - 1));
+    exchange->width = mLayers.GetWidth();
+    exchange->rows = mLayers.GetHeight();
+    exchange->blocks = (exchange->rows + kExchangeBlockRows - 1) / kExchangeBlockRows;
+    exchange->region = region.Intersected(BoundingBox<int>(0, 0, exchange->width - 1, exchange->rows - 1));
     for (int p = 0; p < ActionBrushStrokeFluid_Layers::kPlanes; ++p)
         exchange->views[p] = engine.Layer_GetView(L::Enum(p), 0);
+    exchange->start = std::chrono::steady_clock::now();
     {
         std::lock_guard<std::mutex> lock(mpSpare->mutex);
         ++mpSpare->lent;
@@ -537,29 +521,23 @@ std::unique_ptr<ActionBrushStrokeFluid_Snapshot::Exchange> ActionBrushStrokeFlui
     {
         std::lock_guard<std::mutex> lock(mCaptureMutex);
         mCapturing = true;
+        mpExchange = exchange;
     }
     engine.ResetChangedBBox();
+    if (exchange->blocks == 0)
+        FinishExchange(*exchange);
     return exchange;
 }
 
-std::unique_ptr<ActionBrushStrokeFluid_Layers> ActionBrushStrokeFluid_Snapshot::RunExchange(Exchange& exchange,
-                                                                                           int threads)
+void ActionBrushStrokeFluid_Snapshot::CopyExchangeBlocks(Exchange& exchange)
 {
-    if (exchange.ran)
-        return nullptr;
-    exchange.ran = true;
-    if (sBeforeCapture)
-        sBeforeCapture();
-    auto const start = std::chrono::steady_clock::now();
-    int const width = mLayers.GetWidth();
-    int const rows = mLayers.GetHeight();
+    int const width = exchange.width;
+    int const rows = exchange.rows;
     BoundingBox<int> const r = exchange.region;
-    FluidPlaneView const* views = exchange.views;
-    ActionBrushStrokeFluid_Layers& to = *exchange.next;
-    ActionBrushStrokeFluid_Layers const& from = mLayers;
-    // The blocks go to whichever thread is free; each fences its own
-    // streamed lines before the team is joined.
-    run_on_worker_team((rows + kExchangeBlockRows - 1) / kExchangeBlockRows, threads, [&](int block) {
+    for (int block = exchange.nextBlock++; block < exchange.blocks; block = exchange.nextBlock++) {
+        // Until this block is counted the records stay where they are.
+        ActionBrushStrokeFluid_Layers& to = *exchange.next;
+        ActionBrushStrokeFluid_Layers const& from = mLayers;
         int const y0 = block * kExchangeBlockRows;
         int const y1 = std::min(rows - 1, y0 + kExchangeBlockRows - 1);
         for (int p = 0; p < ActionBrushStrokeFluid_Layers::kPlanes; ++p) {
@@ -578,33 +556,66 @@ std::unique_ptr<ActionBrushStrokeFluid_Layers> ActionBrushStrokeFluid_Snapshot::
         }
         int const a0 = std::max(y0, r.y0), a1 = std::min(y1, r.y1);
         if (!r.IsEmpty() && a0 <= a1)
-            copy_engine_rows(views, to, width, 0, 0, a0, a1, r.x0, r.x1, true);
+            copy_engine_rows(exchange.views, to, width, 0, 0, a0, a1, r.x0, r.x1, true);
+        // The streamed lines are ordered before the count that hands them on.
         stream_fence();
-    });
-    std::unique_ptr<ActionBrushStrokeFluid_Layers> previous = std::move(exchange.previous);
-    previous->Swap(mLayers);
-    mLayers.Swap(*exchange.next);
-    exchange.next.reset();
-    Exchanged(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    return previous;
+        if (exchange.doneBlocks.fetch_add(1) + 1 == exchange.blocks)
+            FinishExchange(exchange);
+    }
 }
 
-void ActionBrushStrokeFluid_Snapshot::Exchanged(double ms)
+void ActionBrushStrokeFluid_Snapshot::FinishExchange(Exchange& exchange)
 {
+    exchange.previous->Swap(mLayers);
+    mLayers.Swap(*exchange.next);
+    exchange.next.reset();
+    double const ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - exchange.start).count();
     {
         std::lock_guard<std::mutex> lock(mCaptureMutex);
         mCapturing = false;
         mLastCaptureMs = ms;
+        mpExchange.reset();
     }
     mCaptureDone.notify_all();
 }
 
-bool ActionBrushStrokeFluid_Snapshot::WaitForCapture() const
+std::unique_ptr<ActionBrushStrokeFluid_Layers> ActionBrushStrokeFluid_Snapshot::RunExchange(Exchange& exchange,
+                                                                                           int threads)
+{
+    if (exchange.ran)
+        return nullptr;
+    exchange.ran = true;
+    if (sBeforeCapture)
+        sBeforeCapture();
+    run_on_worker_team(threads, threads, [&](int) { CopyExchangeBlocks(exchange); });
+    // The last block may be another thread's, which then swaps the records.
+    WaitUntilCaptured();
+    return std::move(exchange.previous);
+}
+
+bool ActionBrushStrokeFluid_Snapshot::WaitForCapture()
+{
+    std::shared_ptr<Exchange> running;
+    {
+        std::lock_guard<std::mutex> lock(mCaptureMutex);
+        if (!mCapturing)
+            return false;
+        running = mpExchange;
+    }
+    // The blocks nobody has taken yet are copied here meanwhile. This thread
+    // alone: a team would end at a barrier that waits for its slowest
+    // member, which a busy machine may hold back for a while.
+    if (running)
+        CopyExchangeBlocks(*running);
+    WaitUntilCaptured();
+    return true;
+}
+
+void ActionBrushStrokeFluid_Snapshot::WaitUntilCaptured() const
 {
     std::unique_lock<std::mutex> lock(mCaptureMutex);
-    bool const waits = mCapturing;
     mCaptureDone.wait(lock, [this] { return !mCapturing; });
-    return waits;
 }
 
 double ActionBrushStrokeFluid_Snapshot::GetLastCaptureMs() const
@@ -613,16 +624,9 @@ double ActionBrushStrokeFluid_Snapshot::GetLastCaptureMs() const
     return mLastCaptureMs;
 }
 
-std::unique_ptr<ActionBrushStrokeFluid_Layers> ActionBrushStrokeFluid_Snapshot::ExchangeRefreshed(
-    FluidEngine& engine, BoundingBox<int> const& region)
-{
-    std::unique_ptr<Exchange> exchange = BeginExchange(engine, region);
-    return RunExchange(*exchange, painter_team_threads());
-}
-
 bool ActionBrushStrokeFluid_Snapshot::Fits(FluidEngine const& engine) const
 {
-    WaitForCapture();
+    WaitUntilCaptured();
     return mLayers.GetWidth() == engine.GetStride() && mLayers.GetHeight() == engine.GetRows();
 }
 
@@ -661,7 +665,7 @@ struct ActionBrushStrokeFluid::Compression
     std::shared_ptr<ActionBrushStrokeFluid_Snapshot::Spare> spare;
     std::unique_ptr<ActionBrushStrokeFluid_Compressed> result;
     // The commit's copy, run first; the record it gives back is the source.
-    std::unique_ptr<ActionBrushStrokeFluid_Snapshot::Exchange> exchange;
+    std::shared_ptr<ActionBrushStrokeFluid_Snapshot::Exchange> exchange;
     int exchangeThreads = 1;
 
     void Exchange()
@@ -715,7 +719,7 @@ ActionBrushStrokeFluid::~ActionBrushStrokeFluid()
 void ActionBrushStrokeFluid::StartCompression(std::unique_ptr<ActionBrushStrokeFluid_Layers> source, int x, int y,
                                               int width, int height,
                                               std::shared_ptr<ActionBrushStrokeFluid_Snapshot::Spare> spare,
-                                              std::unique_ptr<ActionBrushStrokeFluid_Snapshot::Exchange> exchange)
+                                              std::shared_ptr<ActionBrushStrokeFluid_Snapshot::Exchange> exchange)
 {
     std::unique_ptr<Compression> job;
     try {
@@ -915,7 +919,7 @@ void ActionBrushStrokeFluid::Commit(FluidEngine& engine)
     // The snapshot's planes are the record's "before" as they stand; the
     // worker copies the engine's into the spare, then compresses them.
     Settle();
-    std::unique_ptr<ActionBrushStrokeFluid_Snapshot::Exchange> exchange;
+    std::shared_ptr<ActionBrushStrokeFluid_Snapshot::Exchange> exchange;
     with_memory_retry([&] { exchange = snapshot.BeginExchange(engine, mBBox); });
     mpLayers.reset();
     mpCompressed.reset();

@@ -122,32 +122,29 @@ public:
 
     ActionBrushStrokeFluid_Layers const& GetLayers() const
     {
-        WaitForCapture();
+        WaitUntilCaptured();
         return mLayers;
     }
 
     // Refreshes the region (inside the grid the snapshot fits) into a second
-    // record that takes the snapshot's place, the rest of it copied over;
-    // returns the record that was the snapshot, planes as they were. One
-    // pass over the grid on the painter's threads, so that a commit over
-    // most of a wet sheet copies its planes once. The second record is the
-    // spare one (Spare), made on first use.
-    std::unique_ptr<ActionBrushStrokeFluid_Layers> ExchangeRefreshed(FluidEngine& engine, BoundingBox<int> const& region);
-
-    // The same exchange in two halves, so that the copy runs off the
-    // painter thread. Begin (on the painter thread) takes the spare, notes
-    // the engine's planes and empties its changed box; from then until
-    // Run has finished the engine's planes must not be written (the
-    // painter waits in WaitForCapture before it touches them) and every
-    // call of the snapshot waits. Run (on any thread, once) copies on up to
-    // threads threads and returns the record that was the snapshot.
+    // record that takes the snapshot's place, the rest of it copied over,
+    // so that a commit over most of a wet sheet copies its planes once; the
+    // second record is the spare one (Spare), made on first use. Done in two
+    // halves, so that the copy runs off the painter thread. Begin (on the
+    // painter thread) takes the spare, notes the engine's planes and empties
+    // its changed box; from then until Run has finished the engine's planes
+    // must not be written (the painter waits in WaitForCapture before it
+    // touches them) and every call of the snapshot waits. Run (on any
+    // thread, once) copies on up to threads threads and returns the record
+    // that was the snapshot, planes as they were.
     struct Exchange;
-    std::unique_ptr<Exchange> BeginExchange(FluidEngine& engine, BoundingBox<int> const& region);
+    std::shared_ptr<Exchange> BeginExchange(FluidEngine& engine, BoundingBox<int> const& region);
     std::unique_ptr<ActionBrushStrokeFluid_Layers> RunExchange(Exchange& exchange, int threads);
     // Returns once no exchange is under way: the snapshot holds the planes
-    // of the last commit and the engine may be written again. True when it
-    // had to wait.
-    bool WaitForCapture() const;
+    // of the last commit and the engine may be written again. The blocks of
+    // the copy nobody has taken yet are copied on the calling thread
+    // meanwhile. True when an exchange was under way.
+    bool WaitForCapture();
     // How long the last exchange's copy took on its threads, in ms.
     double GetLastCaptureMs() const;
     // Called on the copying thread before every exchange's copy; lets a
@@ -171,7 +168,11 @@ private:
     // Waits while the spare is lent out; one of the snapshot's size.
     std::unique_ptr<ActionBrushStrokeFluid_Layers> TakeSpare();
 
-    void Exchanged(double ms);
+    // Blocks of the exchange's copy until none is left; the thread that
+    // copies the last one finishes the exchange.
+    void CopyExchangeBlocks(Exchange& exchange);
+    void FinishExchange(Exchange& exchange);
+    void WaitUntilCaptured() const;
 
     ActionBrushStrokeFluid_Layers mLayers;
     std::shared_ptr<Spare> mpSpare = std::make_shared<Spare>();
@@ -179,6 +180,7 @@ private:
     mutable std::mutex mCaptureMutex;
     mutable std::condition_variable mCaptureDone;
     bool mCapturing = false;
+    std::shared_ptr<Exchange> mpExchange;
     double mLastCaptureMs = 0;
 };
 
@@ -255,7 +257,7 @@ private:
     // returns as source.
     void StartCompression(std::unique_ptr<ActionBrushStrokeFluid_Layers> source, int x, int y, int width, int height,
                           std::shared_ptr<ActionBrushStrokeFluid_Snapshot::Spare> spare,
-                          std::unique_ptr<ActionBrushStrokeFluid_Snapshot::Exchange> exchange = nullptr);
+                          std::shared_ptr<ActionBrushStrokeFluid_Snapshot::Exchange> exchange = nullptr);
     // Waits for the worker and takes its result.
     void Settle();
     // The record packed in mpLayers, decoded when needed.
