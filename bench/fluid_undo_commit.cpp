@@ -5,8 +5,9 @@
 // of the pass that closes the stroke into its undo step ("timer_fluid_commit")
 // and what the next pass then waits for the snapshot's copy of the sheet,
 // which runs on a worker while the commit pass composites
-// ("timer_fluid_capture_wait"): their sum is the painter thread's share.
-// Beside it, the worker's copy and its bound measured in the same run:
+// ("timer_fluid_capture_wait", the next pass copying the blocks left):
+// their sum is the painter thread's share. Beside it, the copy's time from
+// the commit to its end and its bound measured in the same run:
 // copying the bytes of the step's box once (49 a cell, what the snapshot
 // must take from the engine), with the painter's team (the better of plain
 // and streamed stores) and with one thread.
@@ -15,7 +16,8 @@
 // of the undo history per stroke shows; the first large commit also makes
 // the snapshot's spare record.
 //
-// Targets: the commit <= 16 ms, the history <= 20 MB more per stroke.
+// Targets: the painter thread's share of a commit <= 16 ms, the history <= 20 MB
+// more per stroke.
 
 #include "bench_support.h"
 #include "common/painter/painter_aquarelle.h"
@@ -291,8 +293,8 @@ int main(int argc, char** argv)
                 "bound = one copy of the box's 49 bytes a cell on the team (%d threads, plain or streamed stores), and on one"
                 " thread (plain)\n",
                 kSize, kSize, kStrokes, kMoves, kIdlePasses, bench::all_threads());
-    std::printf("commit = the pass's part, wait = the next pass's wait for the copy, painter = their sum; copy = the"
-                " worker's copy, beside its bound\n");
+    std::printf("commit = the pass's part, wait = the next pass's wait for the copy (taking its last blocks), painter"
+                " = their sum; copy = from the commit to the copy's end (beside the compositing), beside its bound\n");
     std::printf("%-7s %-12s %10s %8s %10s %8s %10s %8s %10s %8s %10s %12s %10s\n", "stroke", "box (cells)",
                 "commit ms", "wait ms", "painter ms", "copy ms", "bound ms", "x bound", "1 thread", "<= 16", "record MB",
                 "resident MB", "growth MB");

@@ -70,8 +70,8 @@ int codec_threads()
     return std::max(1, std::min(4, cores / 3));
 }
 
-// The painter's own team: the threads the engine's copy runs on when the
-// painter hands it to a worker, while that team rests.
+// The size of the painter's own team: the worker threads a commit's copy of
+// the engine runs on while the painter composites.
 int painter_team_threads()
 {
     int const cores = std::max(1, int(std::thread::hardware_concurrency()));

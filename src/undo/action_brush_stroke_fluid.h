@@ -145,7 +145,8 @@ public:
     // the copy nobody has taken yet are copied on the calling thread
     // meanwhile. True when an exchange was under way.
     bool WaitForCapture();
-    // How long the last exchange's copy took on its threads, in ms.
+    // How long the last exchange's copy took from its start at the commit
+    // to its end, in ms.
     double GetLastCaptureMs() const;
     // Called on the copying thread before every exchange's copy; lets a
     // test hold the copy back.
