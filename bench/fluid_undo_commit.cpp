@@ -2,9 +2,13 @@
 // (water on every cell, the paper soaked), as the painter runs it: strokes
 // of 18 moves with the default watercolour brush, each followed by two idle
 // passes, driven pass by pass on the painter's own thread. Timed is the part
-// of the pass that closes the stroke into its undo step and refreshes the
-// snapshot ("timer_main_loop_part231"), beside its bound measured in the same
-// run: copying the bytes of the step's box once (49 a cell, what the snapshot
+// of the pass that closes the stroke into its undo step ("timer_fluid_commit")
+// and what the next pass then waits for the snapshot's copy of the sheet,
+// which runs on a worker while the commit pass composites
+// ("timer_fluid_capture_wait", the next pass copying the blocks left):
+// their sum is the painter thread's share. Beside it, the copy's time from
+// the commit to its end and its bound measured in the same run:
+// copying the bytes of the step's box once (49 a cell, what the snapshot
 // must take from the engine), with the painter's team (the better of plain
 // and streamed stores) and with one thread.
 // After each stroke, once its record is complete (compressed on the worker),
@@ -12,7 +16,8 @@
 // of the undo history per stroke shows; the first large commit also makes
 // the snapshot's spare record.
 //
-// Targets: the commit <= 16 ms, the history <= 20 MB more per stroke.
+// Targets: the painter thread's share of a commit <= 16 ms, the history <= 20 MB
+// more per stroke.
 
 #include "bench_support.h"
 #include "common/painter/painter_aquarelle.h"
@@ -22,6 +27,7 @@
 #include "fluid/fluid_engine.h"
 #include "parameters/exec_in_thread.h"
 #include "parameters/float_mode.h"
+#include "parameters/singleton.h"
 #include "undo/action_brush_stroke_fluid.h"
 #include "undo/actions.h"
 #include "undo/fluid_undo_recorder.h"
@@ -155,6 +161,9 @@ double copy_ms(std::size_t bytes, bool team)
 struct StrokeFigures
 {
     double commitMs = 0, boundMs = 0, oneThreadMs = 0, recordMB = 0, residentMB = 0;
+    // The next pass's wait for the worker's copy, and the copy's own time.
+    double waitMs = 0, captureMs = 0;
+    double PainterMs() const { return commitMs + waitMs; }
     BoundingBox<int> box;
 };
 
@@ -209,24 +218,30 @@ public:
                 p.MainLoop();
             }
             push_release(p, at);
+            auto sum_ms = [&p](char const* name) { return double(p.GetStatistics()->Get(name).mSum) * 1e3; };
+            double const commitBefore = sum_ms("timer_fluid_commit");
+            double const waitBefore = sum_ms("timer_fluid_capture_wait");
             for (int pass = 0; pass < 400 && recorder.GetPendingAction(); ++pass) {
                 if (!p.IsBrushDrawing() && !p.mPointerPressed) {
                     // The commit, as the pass runs it once the brush has stopped.
-                    f.commitMs = bench::timed_ms([&] { p.UpdateActionFluid(); });
+                    p.UpdateActionFluid();
                     break;
                 }
                 if (p.mEventsBuffer.IsEmpty() && p.IsBrushDrawing())
                     push_move(p, p.GetMouse()->mPos);
-                float const before = p.GetStatistics()->Get("timer_main_loop_part231").mSum;
                 p.MainLoop();
-                if (!recorder.GetPendingAction())
-                    f.commitMs = double(p.GetStatistics()->Get("timer_main_loop_part231").mSum - before) * 1e3;
             }
+            // The next pass comes at once, as after a pass longer than the
+            // update timer's period; it waits for the copy first.
+            p.MainLoop();
+            f.commitMs = sum_ms("timer_fluid_commit") - commitBefore;
+            f.waitMs = sum_ms("timer_fluid_capture_wait") - waitBefore;
+            f.captureMs = Singleton<ActionBrushStrokeFluid_Snapshot>::GetInstance().GetLastCaptureMs();
             if (auto* action = dynamic_cast<ActionBrushStrokeFluid*>(p.GetActions()->GetCurrentAction())) {
                 f.box = action->GetBBox();
                 f.recordMB = double(action->GetRecordBytes()) / (1024.0 * 1024.0);
             }
-            for (int pass = 0; pass < kIdlePasses; ++pass)
+            for (int pass = 1; pass < kIdlePasses; ++pass)
                 p.MainLoop();
         });
         std::size_t const bytes = std::size_t(std::max(0, f.box.Width())) * std::size_t(std::max(0, f.box.Height())) * 49;
@@ -278,16 +293,20 @@ int main(int argc, char** argv)
                 "bound = one copy of the box's 49 bytes a cell on the team (%d threads, plain or streamed stores), and on one"
                 " thread (plain)\n",
                 kSize, kSize, kStrokes, kMoves, kIdlePasses, bench::all_threads());
-    std::printf("%-7s %-22s %10s %10s %8s %10s %8s %10s %12s %10s\n", "stroke", "box (cells)", "commit ms", "bound ms",
-                "x bound", "1 thread", "<= 16", "record MB", "resident MB", "growth MB");
+    std::printf("commit = the pass's part, wait = the next pass's wait for the copy (taking its last blocks), painter"
+                " = their sum; copy = from the commit to the copy's end (beside the compositing), beside its bound\n");
+    std::printf("%-7s %-12s %10s %8s %10s %8s %10s %8s %10s %8s %10s %12s %10s\n", "stroke", "box (cells)",
+                "commit ms", "wait ms", "painter ms", "copy ms", "bound ms", "x bound", "1 thread", "<= 16", "record MB",
+                "resident MB", "growth MB");
     double previousMB = startMB;
     for (std::size_t i = 0; i < strokes.size(); ++i) {
         StrokeFigures const& f = strokes[i];
         char box[32];
         std::snprintf(box, sizeof box, "%d x %d", f.box.Width(), f.box.Height());
-        std::printf("%-7zu %-22s %10.1f %10.1f %8.2f %10.1f %8s %10.1f %12.0f %10.1f\n", i + 1, box, f.commitMs,
-                    f.boundMs, f.boundMs > 0 ? f.commitMs / f.boundMs : 0.0, f.oneThreadMs,
-                    f.commitMs <= kTargetMs ? "met" : "miss", f.recordMB, f.residentMB, f.residentMB - previousMB);
+        std::printf("%-7zu %-12s %10.1f %8.1f %10.1f %8.1f %10.1f %8.2f %10.1f %8s %10.1f %12.0f %10.1f\n", i + 1, box,
+                    f.commitMs, f.waitMs, f.PainterMs(), f.captureMs, f.boundMs,
+                    f.boundMs > 0 ? f.captureMs / f.boundMs : 0.0, f.oneThreadMs, f.PainterMs() <= kTargetMs ? "met" : "miss",
+                    f.recordMB, f.residentMB, f.residentMB - previousMB);
         previousMB = f.residentMB;
     }
     if (strokes.size() > 2) {
@@ -295,9 +314,9 @@ int main(int argc, char** argv)
         double const perStroke = (strokes.back().residentMB - strokes[1].residentMB) / double(strokes.size() - 2);
         std::vector<double> commits;
         for (std::size_t i = 1; i < strokes.size(); ++i)
-            commits.push_back(strokes[i].commitMs);
+            commits.push_back(strokes[i].PainterMs());
         std::sort(commits.begin(), commits.end());
-        std::printf("strokes 2..%zu: commit median %.1f ms, worst %.1f ms (target %.0f); resident growth %.1f MB a"
+        std::printf("strokes 2..%zu: commit + wait median %.1f ms, worst %.1f ms (target %.0f); resident growth %.1f MB a"
                     " stroke (target %.0f, %s)\n",
                     strokes.size(), commits[commits.size() / 2], commits.back(), kTargetMs, perStroke, kTargetMB,
                     perStroke <= kTargetMB ? "met" : "miss");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -22,6 +23,7 @@
 #include "parameters/singleton.h"
 #include "undo/action_brush_stroke_fluid_compressed.h"
 #include "undo/memory_manager.h"
+#include "undo/worker_team.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -66,6 +68,18 @@ int codec_threads()
 {
     int const cores = int(std::thread::hardware_concurrency());
     return std::max(1, std::min(4, cores / 3));
+}
+
+// The size of the painter's own team: the worker threads a commit's copy of
+// the engine runs on while the painter composites.
+int painter_team_threads()
+{
+    int const cores = std::max(1, int(std::thread::hardware_concurrency()));
+#ifdef _OPENMP
+    return std::max(1, std::min(cores, omp_get_max_threads()));
+#else
+    return 1;
+#endif
 }
 
 // Only a memory shortage is worth dropping old undo steps for.
@@ -173,32 +187,6 @@ void stream_split_words(std::uint32_t const* in, std::uint32_t* const* out, int 
 void stream_fence() {}
 #endif
 
-// Calls f(block) for blocks 0 .. count - 1 on the team, each thread taking
-// the next block left as it finishes one: a copy's result does not depend on
-// who copies what, and a thread the system holds back leaves its share to
-// the others instead of holding up the whole copy.
-template <class Fn>
-void for_each_copy_block(int count, Fn&& f)
-{
-    if (count <= 0)
-        return;
-#ifdef _OPENMP
-    if (count > 1 && omp_get_max_threads() > 1) {
-        std::atomic<int> next{0};
-#pragma omp parallel
-        {
-            for (int block = next++; block < count; block = next++)
-                f(block);
-            stream_fence();
-        }
-        return;
-    }
-#endif
-    for (int block = 0; block < count; ++block)
-        f(block);
-    stream_fence();
-}
-
 // Cells x0..x1 of rows y0..y1 of every plane into a record of width cells a
 // row, cell (x, y) at (x - originX, y - originY). Planes kept interleaved in
 // the engine (the plain engine's velocity pairs and colour triples) are
@@ -300,6 +288,7 @@ ActionBrushStrokeFluid_Layers::Grid ActionBrushStrokeFluid_Layers::Grid::Of(Flui
 // ---- ActionBrushStrokeFluid_Layers ----
 
 void (*ActionBrushStrokeFluid_Layers::sBeforeAllocation)(std::size_t) = nullptr;
+void (*ActionBrushStrokeFluid_Snapshot::sBeforeCapture)() = nullptr;
 
 void ActionBrushStrokeFluid_Layers::Resize(int width, int height)
 {
@@ -452,6 +441,7 @@ BoundingBox<int> ActionBrushStrokeFluid_Layers::ConvertGrid(BoundingBox<int> con
 
 void ActionBrushStrokeFluid_Snapshot::Resize(int width, int height)
 {
+    WaitForCapture();
     mLayers.Resize(width, height);
     // One of the old size would only be dropped at the next exchange.
     std::lock_guard<std::mutex> lock(mpSpare->mutex);
@@ -494,19 +484,60 @@ std::unique_ptr<ActionBrushStrokeFluid_Layers> ActionBrushStrokeFluid_Snapshot::
     return made;
 }
 
-std::unique_ptr<ActionBrushStrokeFluid_Layers> ActionBrushStrokeFluid_Snapshot::ExchangeRefreshed(
+struct ActionBrushStrokeFluid_Snapshot::Exchange
+{
+    std::unique_ptr<ActionBrushStrokeFluid_Layers> next;
+    // Made beforehand: nothing is allocated once the engine is waiting.
+    std::unique_ptr<ActionBrushStrokeFluid_Layers> previous;
+    FluidPlaneView views[ActionBrushStrokeFluid_Layers::kPlanes];
+    BoundingBox<int> region;
+    int width = 0, rows = 0, blocks = 0;
+    // Blocks handed out and copied; the thread that copies the last one
+    // swaps the records.
+    std::atomic<int> nextBlock{0};
+    std::atomic<int> doneBlocks{0};
+    std::chrono::steady_clock::time_point start;
+    bool ran = false;
+};
+
+std::shared_ptr<ActionBrushStrokeFluid_Snapshot::Exchange> ActionBrushStrokeFluid_Snapshot::BeginExchange(
     FluidEngine& engine, BoundingBox<int> const& region)
 {
-    std::unique_ptr<ActionBrushStrokeFluid_Layers> next = TakeSpare();
-    int const width = mLayers.GetWidth();
-    int const rows = mLayers.GetHeight();
-    BoundingBox<int> const r = region.Intersected(BoundingBox<int>(0, 0, width - 1, rows - 1));
-    FluidPlaneView views[ActionBrushStrokeFluid_Layers::kPlanes];
+    WaitForCapture();
+    auto exchange = std::make_shared<Exchange>();
+    exchange->previous = std::make_unique<ActionBrushStrokeFluid_Layers>();
+    exchange->next = TakeSpare();
+    exchange->width = mLayers.GetWidth();
+    exchange->rows = mLayers.GetHeight();
+    exchange->blocks = (exchange->rows + kExchangeBlockRows - 1) / kExchangeBlockRows;
+    exchange->region = region.Intersected(BoundingBox<int>(0, 0, exchange->width - 1, exchange->rows - 1));
     for (int p = 0; p < ActionBrushStrokeFluid_Layers::kPlanes; ++p)
-        views[p] = engine.Layer_GetView(L::Enum(p), 0);
-    ActionBrushStrokeFluid_Layers& to = *next;
-    ActionBrushStrokeFluid_Layers const& from = mLayers;
-    for_each_copy_block((rows + kExchangeBlockRows - 1) / kExchangeBlockRows, [&](int block) {
+        exchange->views[p] = engine.Layer_GetView(L::Enum(p), 0);
+    exchange->start = std::chrono::steady_clock::now();
+    {
+        std::lock_guard<std::mutex> lock(mpSpare->mutex);
+        ++mpSpare->lent;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mCaptureMutex);
+        mCapturing = true;
+        mpExchange = exchange;
+    }
+    engine.ResetChangedBBox();
+    if (exchange->blocks == 0)
+        FinishExchange(*exchange);
+    return exchange;
+}
+
+void ActionBrushStrokeFluid_Snapshot::CopyExchangeBlocks(Exchange& exchange)
+{
+    int const width = exchange.width;
+    int const rows = exchange.rows;
+    BoundingBox<int> const r = exchange.region;
+    for (int block = exchange.nextBlock++; block < exchange.blocks; block = exchange.nextBlock++) {
+        // Until this block is counted the records stay where they are.
+        ActionBrushStrokeFluid_Layers& to = *exchange.next;
+        ActionBrushStrokeFluid_Layers const& from = mLayers;
         int const y0 = block * kExchangeBlockRows;
         int const y1 = std::min(rows - 1, y0 + kExchangeBlockRows - 1);
         for (int p = 0; p < ActionBrushStrokeFluid_Layers::kPlanes; ++p) {
@@ -525,21 +556,77 @@ std::unique_ptr<ActionBrushStrokeFluid_Layers> ActionBrushStrokeFluid_Snapshot::
         }
         int const a0 = std::max(y0, r.y0), a1 = std::min(y1, r.y1);
         if (!r.IsEmpty() && a0 <= a1)
-            copy_engine_rows(views, to, width, 0, 0, a0, a1, r.x0, r.x1, true);
-    });
-    {
-        std::lock_guard<std::mutex> lock(mpSpare->mutex);
-        ++mpSpare->lent;
+            copy_engine_rows(exchange.views, to, width, 0, 0, a0, a1, r.x0, r.x1, true);
+        // The streamed lines are ordered before the count that hands them on.
+        stream_fence();
+        if (exchange.doneBlocks.fetch_add(1) + 1 == exchange.blocks)
+            FinishExchange(exchange);
     }
-    auto previous = std::make_unique<ActionBrushStrokeFluid_Layers>();
-    previous->Swap(mLayers);
-    mLayers.Swap(*next);
-    engine.ResetChangedBBox();
-    return previous;
+}
+
+void ActionBrushStrokeFluid_Snapshot::FinishExchange(Exchange& exchange)
+{
+    exchange.previous->Swap(mLayers);
+    mLayers.Swap(*exchange.next);
+    exchange.next.reset();
+    double const ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - exchange.start).count();
+    {
+        std::lock_guard<std::mutex> lock(mCaptureMutex);
+        mCapturing = false;
+        mLastCaptureMs = ms;
+        mpExchange.reset();
+    }
+    mCaptureDone.notify_all();
+}
+
+std::unique_ptr<ActionBrushStrokeFluid_Layers> ActionBrushStrokeFluid_Snapshot::RunExchange(Exchange& exchange,
+                                                                                           int threads)
+{
+    if (exchange.ran)
+        return nullptr;
+    exchange.ran = true;
+    if (sBeforeCapture)
+        sBeforeCapture();
+    run_on_worker_team(threads, threads, [&](int) { CopyExchangeBlocks(exchange); });
+    // The last block may be another thread's, which then swaps the records.
+    WaitUntilCaptured();
+    return std::move(exchange.previous);
+}
+
+bool ActionBrushStrokeFluid_Snapshot::WaitForCapture()
+{
+    std::shared_ptr<Exchange> running;
+    {
+        std::lock_guard<std::mutex> lock(mCaptureMutex);
+        if (!mCapturing)
+            return false;
+        running = mpExchange;
+    }
+    // The blocks nobody has taken yet are copied here meanwhile. This thread
+    // alone: a team would end at a barrier that waits for its slowest
+    // member, which a busy machine may hold back for a while.
+    if (running)
+        CopyExchangeBlocks(*running);
+    WaitUntilCaptured();
+    return true;
+}
+
+void ActionBrushStrokeFluid_Snapshot::WaitUntilCaptured() const
+{
+    std::unique_lock<std::mutex> lock(mCaptureMutex);
+    mCaptureDone.wait(lock, [this] { return !mCapturing; });
+}
+
+double ActionBrushStrokeFluid_Snapshot::GetLastCaptureMs() const
+{
+    std::lock_guard<std::mutex> lock(mCaptureMutex);
+    return mLastCaptureMs;
 }
 
 bool ActionBrushStrokeFluid_Snapshot::Fits(FluidEngine const& engine) const
 {
+    WaitUntilCaptured();
     return mLayers.GetWidth() == engine.GetStride() && mLayers.GetHeight() == engine.GetRows();
 }
 
@@ -547,6 +634,7 @@ void ActionBrushStrokeFluid_Snapshot::CopyBBoxFrom(FluidEngine* engine, Bounding
 {
     if (!engine)
         return;
+    WaitForCapture();
     BoundingBox<int> region = box;
     region.Add(engine->GetChangedBBox());
     if (!Fits(*engine)) {
@@ -576,9 +664,22 @@ struct ActionBrushStrokeFluid::Compression
     int x = 0, y = 0, width = 0, height = 0;
     std::shared_ptr<ActionBrushStrokeFluid_Snapshot::Spare> spare;
     std::unique_ptr<ActionBrushStrokeFluid_Compressed> result;
+    // The commit's copy, run first; the record it gives back is the source.
+    std::shared_ptr<ActionBrushStrokeFluid_Snapshot::Exchange> exchange;
+    int exchangeThreads = 1;
+
+    void Exchange()
+    {
+        if (!exchange)
+            return;
+        source = Singleton<ActionBrushStrokeFluid_Snapshot>::GetInstance().RunExchange(*exchange, exchangeThreads);
+        exchange.reset();
+    }
 
     void Run()
     {
+        // Nothing here throws: the engine waits for it.
+        Exchange();
         try {
             auto made = std::make_unique<ActionBrushStrokeFluid_Compressed>();
             made->Encode(*source, x, y, width, height, codec_threads());
@@ -617,9 +718,25 @@ ActionBrushStrokeFluid::~ActionBrushStrokeFluid()
 
 void ActionBrushStrokeFluid::StartCompression(std::unique_ptr<ActionBrushStrokeFluid_Layers> source, int x, int y,
                                               int width, int height,
-                                              std::shared_ptr<ActionBrushStrokeFluid_Snapshot::Spare> spare)
+                                              std::shared_ptr<ActionBrushStrokeFluid_Snapshot::Spare> spare,
+                                              std::shared_ptr<ActionBrushStrokeFluid_Snapshot::Exchange> exchange)
 {
-    auto job = std::make_unique<Compression>();
+    std::unique_ptr<Compression> job;
+    try {
+        job = std::make_unique<Compression>();
+    } catch (...) {
+        // The engine waits for the exchange: it runs here, its record lost.
+        if (exchange) {
+            std::unique_ptr<ActionBrushStrokeFluid_Layers> lost =
+                Singleton<ActionBrushStrokeFluid_Snapshot>::GetInstance().RunExchange(*exchange,
+                                                                                      painter_team_threads());
+            if (spare)
+                spare->GiveBack(std::move(lost));
+        }
+        throw;
+    }
+    job->exchange = std::move(exchange);
+    job->exchangeThreads = painter_team_threads();
     job->source = std::move(source);
     job->x = x;
     job->y = y;
@@ -799,20 +916,16 @@ void ActionBrushStrokeFluid::Commit(FluidEngine& engine)
         Compress();
         return;
     }
-    // The snapshot's planes are the record's "before" as they stand.
+    // The snapshot's planes are the record's "before" as they stand; the
+    // worker copies the engine's into the spare, then compresses them.
     Settle();
-    std::unique_ptr<ActionBrushStrokeFluid_Layers> before;
-    with_memory_retry([&] { before = snapshot.ExchangeRefreshed(engine, mBBox); });
+    std::shared_ptr<ActionBrushStrokeFluid_Snapshot::Exchange> exchange;
+    with_memory_retry([&] { exchange = snapshot.BeginExchange(engine, mBBox); });
     mpLayers.reset();
     mpCompressed.reset();
     mGrid = Grid::Of(engine);
-    try {
-        StartCompression(std::move(before), mBBox.x0, mBBox.y0, mBBox.Width(), mBBox.Height(), snapshot.GetSpare());
-    } catch (...) {
-        // The record went with it; the snapshot makes another spare.
-        snapshot.GetSpare()->Lost();
-        throw;
-    }
+    StartCompression(nullptr, mBBox.x0, mBBox.y0, mBBox.Width(), mBBox.Height(), snapshot.GetSpare(),
+                     std::move(exchange));
 }
 
 void ActionBrushStrokeFluid::ExtendToChangedBBox()
@@ -878,6 +991,8 @@ void ActionBrushStrokeFluid::SwapWithEngine()
 
 void ActionBrushStrokeFluid::UndoRedo()
 {
+    // A commit's copy still reading the engine finishes first.
+    Singleton<ActionBrushStrokeFluid_Snapshot>::GetInstance().WaitForCapture();
     if (mpLayerManager)
         mpLayerManager->SelectLayer(mLayerId, true);
     ExtendToChangedBBox();

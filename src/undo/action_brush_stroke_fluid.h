@@ -120,15 +120,37 @@ public:
     // Whether the snapshot covers the engine's grid cell for cell.
     bool Fits(FluidEngine const& engine) const;
 
-    ActionBrushStrokeFluid_Layers const& GetLayers() const { return mLayers; }
+    ActionBrushStrokeFluid_Layers const& GetLayers() const
+    {
+        WaitUntilCaptured();
+        return mLayers;
+    }
 
     // Refreshes the region (inside the grid the snapshot fits) into a second
-    // record that takes the snapshot's place, the rest of it copied over;
-    // returns the record that was the snapshot, planes as they were. One
-    // pass over the grid on the painter's threads, so that a commit over
-    // most of a wet sheet copies its planes once. The second record is the
-    // spare one (Spare), made on first use.
-    std::unique_ptr<ActionBrushStrokeFluid_Layers> ExchangeRefreshed(FluidEngine& engine, BoundingBox<int> const& region);
+    // record that takes the snapshot's place, the rest of it copied over,
+    // so that a commit over most of a wet sheet copies its planes once; the
+    // second record is the spare one (Spare), made on first use. Done in two
+    // halves, so that the copy runs off the painter thread. Begin (on the
+    // painter thread) takes the spare, notes the engine's planes and empties
+    // its changed box; from then until Run has finished the engine's planes
+    // must not be written (the painter waits in WaitForCapture before it
+    // touches them) and every call of the snapshot waits. Run (on any
+    // thread, once) copies on up to threads threads and returns the record
+    // that was the snapshot, planes as they were.
+    struct Exchange;
+    std::shared_ptr<Exchange> BeginExchange(FluidEngine& engine, BoundingBox<int> const& region);
+    std::unique_ptr<ActionBrushStrokeFluid_Layers> RunExchange(Exchange& exchange, int threads);
+    // Returns once no exchange is under way: the snapshot holds the planes
+    // of the last commit and the engine may be written again. The blocks of
+    // the copy nobody has taken yet are copied on the calling thread
+    // meanwhile. True when an exchange was under way.
+    bool WaitForCapture();
+    // How long the last exchange's copy took from its start at the commit
+    // to its end, in ms.
+    double GetLastCaptureMs() const;
+    // Called on the copying thread before every exchange's copy; lets a
+    // test hold the copy back.
+    static void (*sBeforeCapture)();
     // A record ExchangeRefreshed returned, handed back from any thread once
     // it is no longer needed; or word that it will not come back.
     struct Spare
@@ -147,8 +169,20 @@ private:
     // Waits while the spare is lent out; one of the snapshot's size.
     std::unique_ptr<ActionBrushStrokeFluid_Layers> TakeSpare();
 
+    // Blocks of the exchange's copy until none is left; the thread that
+    // copies the last one finishes the exchange.
+    void CopyExchangeBlocks(Exchange& exchange);
+    void FinishExchange(Exchange& exchange);
+    void WaitUntilCaptured() const;
+
     ActionBrushStrokeFluid_Layers mLayers;
     std::shared_ptr<Spare> mpSpare = std::make_shared<Spare>();
+    // Set from BeginExchange until RunExchange has swapped the records.
+    mutable std::mutex mCaptureMutex;
+    mutable std::condition_variable mCaptureDone;
+    bool mCapturing = false;
+    std::shared_ptr<Exchange> mpExchange;
+    double mLastCaptureMs = 0;
 };
 
 // An undoable change of the wet layer: a stroke, a whole-sheet wetting or
@@ -191,9 +225,10 @@ public:
     void Finish(FluidEngine& engine);
     // Finish, then the snapshot refreshed over the box (and the engine's
     // changed box, which is emptied), as a commit of a step does. Over most
-    // of the grid the snapshot's planes become the record (compressed on the
-    // worker) and the spare record takes the engine's, so the painter copies
-    // the planes once.
+    // of the grid the snapshot's planes become the record and the spare
+    // record takes the engine's, copied once, on the worker that then
+    // compresses the record: until the snapshot's WaitForCapture returns,
+    // the engine's planes must not be written.
     void Commit(FluidEngine& engine);
     // Widens the action to what the engine changed since the last snapshot
     // refresh; inside the old box the kept planes stay.
@@ -219,8 +254,11 @@ private:
     void Compress();
     // Starts the worker on the box (x, y, width x height) of source, which it
     // owns until it ends; it then hands source to spare when given one.
+    // Given an exchange, the worker first runs it and takes the record it
+    // returns as source.
     void StartCompression(std::unique_ptr<ActionBrushStrokeFluid_Layers> source, int x, int y, int width, int height,
-                          std::shared_ptr<ActionBrushStrokeFluid_Snapshot::Spare> spare);
+                          std::shared_ptr<ActionBrushStrokeFluid_Snapshot::Spare> spare,
+                          std::shared_ptr<ActionBrushStrokeFluid_Snapshot::Exchange> exchange = nullptr);
     // Waits for the worker and takes its result.
     void Settle();
     // The record packed in mpLayers, decoded when needed.

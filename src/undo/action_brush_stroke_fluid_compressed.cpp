@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "undo/action_brush_stroke_fluid.h"
+#include "undo/worker_team.h"
 
 namespace {
 
@@ -26,42 +27,6 @@ std::size_t element_bytes(int plane)
     return plane == kChangeMap ? 1 : 4;
 }
 
-// Runs job(i) for i = 0 .. count - 1 on up to threads threads; the first
-// exception of any job is thrown on once all have stopped.
-template <class Job>
-void for_each_band(int count, int threads, Job const& job)
-{
-    std::atomic<int> next{0};
-    std::exception_ptr failure;
-    std::mutex failureMutex;
-    auto work = [&] {
-        for (int i = next++; i < count; i = next++) {
-            try {
-                job(i);
-            } catch (...) {
-                std::lock_guard<std::mutex> lock(failureMutex);
-                if (!failure)
-                    failure = std::current_exception();
-                next = count;
-            }
-        }
-    };
-    int const helpers = std::max(0, std::min(threads, count) - 1);
-    std::vector<std::thread> team;
-    team.reserve(std::size_t(helpers));
-    try {
-        for (int t = 0; t < helpers; ++t)
-            team.emplace_back(work);
-    } catch (...) {
-        // Fewer helpers then; this thread does the rest.
-    }
-    work();
-    for (std::thread& t : team)
-        t.join();
-    if (failure)
-        std::rethrow_exception(failure);
-}
-
 } // namespace
 
 void ActionBrushStrokeFluid_Compressed::Encode(ActionBrushStrokeFluid_Layers const& source, int x, int y, int width,
@@ -70,7 +35,7 @@ void ActionBrushStrokeFluid_Compressed::Encode(ActionBrushStrokeFluid_Layers con
     int const bandsPerPlane = (height + kBandRows - 1) / kBandRows;
     std::vector<std::vector<std::uint8_t>> bands(std::size_t(kPlanes) * std::size_t(std::max(0, bandsPerPlane)));
     int const sourceWidth = source.GetWidth();
-    for_each_band(int(bands.size()), threads, [&](int i) {
+    run_on_worker_team(int(bands.size()), threads, [&](int i) {
         int const plane = i / bandsPerPlane;
         int const band = i % bandsPerPlane;
         int const row0 = band * kBandRows;
@@ -112,7 +77,7 @@ void ActionBrushStrokeFluid_Compressed::Decode(ActionBrushStrokeFluid_Layers& in
 {
     into.Allocate(mWidth, mHeight);
     int const bandsPerPlane = BandCount();
-    for_each_band(int(mBands.size()), threads, [&](int i) {
+    run_on_worker_team(int(mBands.size()), threads, [&](int i) {
         int const plane = i / bandsPerPlane;
         int const row0 = (i % bandsPerPlane) * kBandRows;
         int const rows = std::min(kBandRows, mHeight - row0);

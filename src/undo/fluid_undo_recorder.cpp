@@ -28,7 +28,16 @@ FluidUndoRecorder::FluidUndoRecorder(Actions* actions, LayerManager* manager, Fl
         connect(fluid, &Fluid::ActionFluidEnd, this, [this](FluidActionType::Enum type) { CreateActionFluid(type); });
 }
 
-FluidUndoRecorder::~FluidUndoRecorder() = default;
+FluidUndoRecorder::~FluidUndoRecorder()
+{
+    // The engine may go next.
+    WaitForCapture();
+}
+
+bool FluidUndoRecorder::WaitForCapture() const
+{
+    return snapshot().WaitForCapture();
+}
 
 LayerFluid* FluidUndoRecorder::CurrentWetLayer() const
 {
@@ -58,6 +67,8 @@ void FluidUndoRecorder::UpdateOldSnapPix(BoundingBox<int> const& box)
 
 void FluidUndoRecorder::StartStroke(bool touch)
 {
+    // The stroke's first dab writes the engine.
+    WaitForCapture();
     FluidEngine* const engine = mpFluid ? mpFluid->GetEngine() : nullptr;
     if (mpPending && engine && CurrentWetLayer())
         CommitPending(*engine);
@@ -104,6 +115,7 @@ void FluidUndoRecorder::CommitPending(FluidEngine& engine)
 
 void FluidUndoRecorder::EngineSwitched(FluidEngine& previous)
 {
+    WaitForCapture();
     if (mpPending && CurrentWetLayer())
         CommitPending(previous);
     mpPending.reset();
@@ -166,6 +178,7 @@ void FluidUndoRecorder::TakeTouchCopy(float x, float y)
 
 bool FluidUndoRecorder::CancelStroke()
 {
+    WaitForCapture();
     if (!mpTouchCopy || !CurrentWetLayer())
         return false;
     // Only the copy taken for the stroke being cancelled, while it is still pending.

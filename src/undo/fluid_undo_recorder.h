@@ -60,6 +60,11 @@ public:
     // copy for this stroke or it could not be written back.
     bool CancelStroke();
 
+    // Returns once the copy of the last commit (run on a worker) has read
+    // the engine: the painter calls it before anything writes the engine's
+    // planes. At once when no copy runs. True when it had to wait.
+    bool WaitForCapture() const;
+
     ActionBrushStrokeFluid* GetPendingAction() const { return mpPending.get(); }
     ActionBrushStrokeFluidTemp* GetTouchCopy() const { return mpTouchCopy.get(); }
 

@@ -192,6 +192,62 @@ TEST_P(ActionBrushStrokeFluidOnEngine, StepsOverBoxesOfEverySizeUndoAndRedoInTur
     }
 }
 
+// A commit over most of the sheet leaves the snapshot's copy of the planes
+// to a worker. Whatever writes the sheet right after it (the next stroke's
+// paint, an undo) must wait for that copy: the snapshot then holds the
+// committed state bit for bit, and undo and redo give it back.
+TEST_P(ActionBrushStrokeFluidOnEngine, WritingTheSheetRightAfterAWholeSheetCommitKeepsTheCommittedStateWhole)
+{
+    enum class Next
+    {
+        Stroke,
+        Undo,
+    };
+    struct Row
+    {
+        char const* what;
+        Next next;
+    };
+    Row const rows[] = {
+        {"the next stroke paints the whole sheet at once", Next::Stroke},
+        {"an undo at once", Next::Undo},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::mt19937 rng(41);
+        UndoArtwork art(120, 90, GetParam());
+        BoundingBox<int> const grid = grid_of(art.Engine());
+        scribble(art.Engine(), grid, rng);
+        art.recorder.UpdateOldSnapPix();
+        PlaneRecord const before = state(art);
+
+        HeldBackCapture const held;
+        art.Stroke(grid, rng);
+        // Read while the copy runs: reading beside it is allowed.
+        PlaneRecord const after = state(art);
+        ASSERT_FALSE(after == before);
+        if (row.next == Next::Stroke) {
+            art.Stroke(grid, rng);
+            PlaneRecord const second = state(art);
+            ASSERT_EQ(art.actions.GetCount(), 2);
+            ASSERT_NE(art.actions.Undo(), nullptr);
+            EXPECT_TRUE(state(art) == after);
+            ASSERT_NE(art.actions.Undo(), nullptr);
+            EXPECT_TRUE(state(art) == before);
+            ASSERT_NE(art.actions.Redo(), nullptr);
+            EXPECT_TRUE(state(art) == after);
+            ASSERT_NE(art.actions.Redo(), nullptr);
+            EXPECT_TRUE(state(art) == second);
+        } else {
+            ASSERT_NE(art.actions.Undo(), nullptr);
+            EXPECT_TRUE(state(art) == before);
+            ASSERT_NE(art.actions.Redo(), nullptr);
+            EXPECT_TRUE(state(art) == after);
+            EXPECT_TRUE(snapshot_equals_engine(art));
+        }
+    }
+}
+
 // A step dropped while its record is still being compressed, and a snapshot
 // resized meanwhile: the record is freed once, the spare record is given
 // back or made anew, and the next steps undo as ever.

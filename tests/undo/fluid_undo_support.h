@@ -1,11 +1,13 @@
 #pragma once
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fluid/wet_artwork.h"
@@ -15,6 +17,24 @@
 #include "undo/actions.h"
 #include "undo/fluid_undo_recorder.h"
 #include "undo/memory_manager.h"
+
+// While it lives, every commit's copy of the sheet on its worker is held
+// back a while first, so that what comes right after a commit comes while
+// the copy still runs.
+struct HeldBackCapture
+{
+    HeldBackCapture()
+    {
+        ActionBrushStrokeFluid_Snapshot::sBeforeCapture = [] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        };
+    }
+    ~HeldBackCapture()
+    {
+        Singleton<ActionBrushStrokeFluid_Snapshot>::GetInstance().WaitForCapture();
+        ActionBrushStrokeFluid_Snapshot::sBeforeCapture = nullptr;
+    }
+};
 
 // The 13 undo planes of a box of an engine, bit for bit.
 struct PlaneRecord

@@ -216,6 +216,12 @@ public:
     // Draws and composites what a held step left undrawn, unless a press is
     // still to be taken first.
     void CatchUpFluidPicture();
+    // Before anything on this thread may write the wet sheet's planes: the
+    // copy of the last stroke's commit, run on a worker, has read them.
+    void WaitForFluidCapture();
+    // Whether a commit now would first step the paused sheet once more
+    // (the acrylic brush), which belongs after the pass's compositing.
+    bool FluidCommitStepsTheSheet() const;
     // The frame-rate figure after a pass that came ms after the previous one:
     // 1000 over the average of the last up to 10 such intervals.
     float AddFrameTime(float ms);

@@ -52,6 +52,11 @@ void PainterAquarelle::UpdateBrushStep()
     }
     global_statistics().Add("timer_fluid_update", std::chrono::duration<float>(Clock::now() - t).count());
 
+    // A stroke that ends here is committed before the compositing, which
+    // reads the sheet and writes only pictures: the snapshot's copy of the
+    // planes runs on a worker meanwhile.
+    if (!FluidCommitStepsTheSheet())
+        UpdateActionFluid();
     if (mpLayerManager)
         mpLayerManager->Update(true);
     if (announce >= 0)

@@ -89,6 +89,8 @@ void Painter::UpdatePreviousFluidAction()
 
 void Painter::DryFluidToActiveLayer()
 {
+    // Drying writes the planes the last commit's copy may still be reading.
+    WaitForFluidCapture();
     // The wet layer takes the picture with the planes, none of it left for
     // a later pass, also when the layer being left for another is that one.
     if (mpFluid)

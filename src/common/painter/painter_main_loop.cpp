@@ -45,6 +45,7 @@ void Painter::Record(char const* name, Clock::time_point since)
 
 void Painter::Update()
 {
+    WaitForFluidCapture();
     // Whatever a paused painter is asked for reads the pictures whole.
     if (mPauseControl.Count() > 0)
         CatchUpFluidPicture();
@@ -98,6 +99,15 @@ bool Painter::StrokeEventOnItsWay() const
 bool Painter::HoldsFluidPicture() const
 {
     return StrokeEventOnItsWay() && !IsBrushDrawing();
+}
+
+void Painter::WaitForFluidCapture()
+{
+    if (!mpFluidUndoRecorder)
+        return;
+    Clock::time_point const start = Clock::now();
+    if (mpFluidUndoRecorder->WaitForCapture())
+        mpStatistics->Add("timer_fluid_capture_wait", seconds_since(start));
 }
 
 void Painter::CatchUpFluidPicture()
@@ -206,6 +216,7 @@ void Painter::MainLoop()
     }
     Clock::time_point const passStart = Clock::now();
 
+    WaitForFluidCapture();
     mBeforeMainLoopEvents.Process();
     // Left by the idle step a press came during, now that the pass of the
     // press has shown its paint.
@@ -314,6 +325,15 @@ void Painter::UpdateOldSnapPix(BoundingBox<int> box)
     }
 }
 
+bool Painter::FluidCommitStepsTheSheet() const
+{
+    if (!mpFluidUndoRecorder || !mpFluidUndoRecorder->GetPendingAction() || IsBrushDrawing() || mPointerPressed)
+        return false;
+    Layer* const layer = mpLayerManager ? mpLayerManager->GetCurrentLayer() : nullptr;
+    return layer && layer->GetType() == LayerType::FLUID && CurrentToolId() == ToolId::AQUARELLE_PAINT_ACRYLIC
+           && mpFluid && mpFluid->GetFluidParameters()->GetBool(FluidParameterIds::mPaused)->mValue;
+}
+
 void Painter::UpdateActionFluid()
 {
     if (!mpFluidUndoRecorder || !mpFluidUndoRecorder->GetPendingAction())
@@ -321,10 +341,12 @@ void Painter::UpdateActionFluid()
     bool const waiting = IsBrushDrawing() || mPointerPressed;
     Layer* const layer = mpLayerManager ? mpLayerManager->GetCurrentLayer() : nullptr;
     bool const wet = layer && layer->GetType() == LayerType::FLUID;
-    if (!waiting && wet && CurrentToolId() == ToolId::AQUARELLE_PAINT_ACRYLIC && mpFluid
-        && mpFluid->GetFluidParameters()->GetBool(FluidParameterIds::mPaused)->mValue)
+    if (FluidCommitStepsTheSheet())
         mpFluid->Update(1);
+    Clock::time_point const start = Clock::now();
     mpFluidUndoRecorder->AfterBrushStep(waiting);
-    if (!waiting && wet && !mpFluidUndoRecorder->GetPendingAction())
+    if (!waiting && wet && !mpFluidUndoRecorder->GetPendingAction()) {
+        Record("timer_fluid_commit", start);
         mpStatistics->Add(global_statistics());
+    }
 }

@@ -20,12 +20,19 @@ void Painter::Exec(std::function<void()> const& function, char const* label)
 {
     if (!function)
         throw std::bad_function_call();
-    exec_in_thread_keepstate(this, thread(), function, label ? label : "");
+    // Whatever it does may write the wet sheet's planes.
+    exec_in_thread_keepstate(this, thread(), [this, function] {
+        WaitForFluidCapture();
+        function();
+    }, label ? label : "");
 }
 
 void Painter::ExecBeforeMainLoop(std::function<void()> const& function, bool runNow)
 {
-    mBeforeMainLoopEvents.Add(function, runNow && QThread::currentThread() == thread());
+    bool const now = runNow && QThread::currentThread() == thread();
+    if (now)
+        WaitForFluidCapture();
+    mBeforeMainLoopEvents.Add(function, now);
 }
 
 void Painter::PushToEventsBuffer(EventsBuffer::Event const& event)

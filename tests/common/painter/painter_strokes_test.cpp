@@ -383,6 +383,72 @@ TEST(PainterStrokes, PickingAColourOnAWetOrABitmapLayerRecordsNoUndoStep)
     }
 }
 
+// On a sheet wet all over the commit leaves the snapshot's copy of the
+// planes to a worker while the pass composites. What comes right after it
+// (the next pass stepping the sheet, a save drying it into its layer) waits
+// for that copy: undo and redo then give the states before and after the
+// stroke bit for bit.
+TEST(PainterStrokes, WhatWritesAFullyWetSheetRightAfterAStrokeLeavesItsUndoStepWhole)
+{
+    enum class Next
+    {
+        Pass,
+        Save,
+    };
+    struct Row
+    {
+        char const* what;
+        Next next;
+    };
+    Row const rows[] = {
+        {"the next pass steps the sheet at once", Next::Pass},
+        {"a save dries the sheet into its layer at once", Next::Save},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.what);
+        HeadlessPainter headless;
+        TestPainter* const p = headless.painter();
+        set_up_wet(headless, 320, 240);
+        headless.Run([p, row] {
+            HeldBackCapture const held;
+            select_tool(*p, ToolId::AQUARELLE_PAINT_WATERCOLOR);
+            auto const before = canvas_cells(*p);
+            stroke(*p, Coord2d<float>(60, 50), 12, Coord2d<float>(25, 18));
+            ASSERT_TRUE(settle(*p));
+            ASSERT_EQ(p->GetActions()->GetCount(), 1);
+            auto* const action = dynamic_cast<ActionBrushStrokeFluid*>(p->GetActions()->GetCurrentAction());
+            ASSERT_NE(action, nullptr);
+            FluidEngine& e = engine_of(*p);
+            // The step's box is most of the grid: its copy is the worker's.
+            ASSERT_GE(4LL * action->GetBBox().Width() * action->GetBBox().Height(),
+                      3LL * e.GetStride() * e.GetRows());
+            // Read beside the running copy.
+            auto const after = canvas_cells(*p);
+            ASSERT_NE(after, before);
+
+            if (row.next == Next::Pass) {
+                p->MainLoop();
+                ASSERT_NE(canvas_cells(*p), after) << "the pass left the water where it was";
+                p->Undo();
+                EXPECT_EQ(canvas_cells(*p), before);
+                p->Redo();
+                EXPECT_EQ(canvas_cells(*p), after);
+            } else {
+                // The save's own step on the painter thread, drying the sheet.
+                p->Exec([p] { p->FlushDataToLayer(); }, "");
+                ASSERT_TRUE(e.IsDry());
+                ASSERT_EQ(p->GetActions()->GetCount(), 2);
+                p->Undo();
+                EXPECT_EQ(canvas_cells(*p), after);
+                p->Undo();
+                EXPECT_EQ(canvas_cells(*p), before);
+                p->Redo();
+                EXPECT_EQ(canvas_cells(*p), after);
+            }
+        });
+    }
+}
+
 // Pointer events that queued behind a slow pass are all taken by the next
 // pass, each with a brush step of its own: the stroke lands as it does with
 // one pass per event, planes and composited canvas alike.
