@@ -6,6 +6,7 @@
 #include "brushes/brush_aquarelle_footprint.h"
 #include "brushes/brush_aquarelle_prerend_engine.h"
 #include "brushes/dab_planes.h"
+#include "brushes/dab_prefetch.h"
 #include "fluid/fluid_engine.h"
 #include "fluid/fluid_params.h"
 #include "fluid/opacity_tables.h"
@@ -98,10 +99,19 @@ void BrushAquarelleBlendEngineCPP::Draw(int x, int y, MousePosBuffer const&, flo
     int const stride = e.GetStride();
     float const* const sat = fluid_opacity_table();
 
+    DabPrefetch ahead(stride, gather.x0, gather.x1);
+    ahead.Add(p.change);
+    ahead.Add(p.dens);
+    ahead.Add(p.mid);
+    ahead.Add(p.flow);
+    ahead.Add(p.mass);
+
     // Gather over the cells of positive weight.
     int n = 0;
     float sa = 0, sc[3] = {0, 0, 0}, sma = 0, smc[3] = {0, 0, 0}, sf = 0, sw = 0;
+    ahead.Start(gather.y0, gather.y1);
     for (int cy = gather.y0; cy <= gather.y1; ++cy) {
+        ahead.Ahead(cy);
         int const k = footprint_index(-x, cy - y);
         for (int cx = gather.x0; cx <= gather.x1; ++cx) {
             if (!(map[k + cx] > 0.0f))
@@ -190,9 +200,23 @@ void blend_second_pass(BlendPlanes<SecondDabLayout> const& p, ColourLayer<1> con
                        float strength)
 {
     float const* const sat = fluid_opacity_table();
+    // The gather reads these planes; the pull those and the paper and the
+    // other layer's amount, over a box that may outgrow the caches.
+    DabPrefetch gatherAhead(stride, box.x0, box.x1);
+    gatherAhead.Add(p.change);
+    gatherAhead.Add(layer);
+    if (Dens) {
+        gatherAhead.Add(p.flow);
+        gatherAhead.Add(p.mass);
+    }
+    DabPrefetch pullAhead = gatherAhead;
+    pullAhead.Add(p.paper);
+    pullAhead.Add(Dens ? p.mid.amount : p.dens.amount);
     int n = 0;
     float sa = 0, sc[3] = {0, 0, 0}, sf = 0, sw = 0;
+    gatherAhead.Start(box.y0, box.y1);
     for (int cy = box.y0; cy <= box.y1; ++cy) {
+        gatherAhead.Ahead(cy);
         for (int cx = box.x0; cx <= box.x1; ++cx) {
             int const c = cy * stride + cx;
             p.change[c] = 1;
@@ -221,7 +245,9 @@ void blend_second_pass(BlendPlanes<SecondDabLayout> const& p, ColourLayer<1> con
     double const thick = 0.1 * double(params.plasterLimit);
     float const structToBrush = params.structToBrush;
 
+    pullAhead.Start(box.y0, box.y1);
     for (int cy = box.y0; cy <= box.y1; ++cy) {
+        pullAhead.Ahead(cy);
         int const k = footprint_index(-x, cy - y);
         for (int cx = box.x0; cx <= box.x1; ++cx) {
             int const c = cy * stride + cx;

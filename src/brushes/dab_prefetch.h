@@ -39,6 +39,19 @@ public:
         Add(plane.p, int(sizeof(T)) * Step);
     }
 
+    // Every plane of a colour layer: its amount and its colours.
+    template <int ColourStep>
+    void Add(ColourLayer<ColourStep> const& layer)
+    {
+        Add(layer.amount);
+        if (ColourStep == 1) {
+            for (auto const& k : layer.k)
+                Add(k);
+        } else {
+            Add(layer.k[0]);
+        }
+    }
+
     void Add(void const* base, int cellBytes)
     {
         if (!base || mCount == kMaxPlanes)
@@ -64,6 +77,18 @@ public:
     {
         if (mAhead > 0 && y + mAhead <= mY1)
             Row(y + mAhead);
+    }
+
+    // Calls f(y) for the rows y0 .. y1 in order, each row's lines asked for
+    // that many rows before.
+    template <class Fn>
+    VELLORA_PREFETCH_INLINE void Rows(int y0, int y1, Fn&& f)
+    {
+        Start(y0, y1);
+        for (int y = y0; y <= y1; ++y) {
+            Ahead(y);
+            f(y);
+        }
     }
 
     VELLORA_PREFETCH_INLINE void Row(int y) const
