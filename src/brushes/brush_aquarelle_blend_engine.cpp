@@ -7,6 +7,7 @@
 #include "brushes/brush_aquarelle_prerend_engine.h"
 #include "brushes/dab_planes.h"
 #include "brushes/dab_prefetch.h"
+#include "common/painter/images/isa_namespace.h"
 #include "fluid/fluid_engine.h"
 #include "fluid/fluid_params.h"
 #include "fluid/opacity_tables.h"
@@ -49,8 +50,10 @@ struct Average
 // The colour a cell takes: its own and the average mixed by their
 // saturations, or the average outright when its own pigment is not visible.
 // SumFirst forms (K U + K' Q) S as the second family does, else K (U S) + K' (Q S).
+// Inlined: called out of line once a cell, the call costs as much as the mix.
 template <bool SumFirst, int ColourStep>
-void mix_colour(ColourLayer<ColourStep> const& layer, int c, Average const& avg, float q, float u, bool visible)
+VELLORA_PIXEL_INLINE void mix_colour(ColourLayer<ColourStep> const& layer, int c, Average const& avg, float q, float u,
+                                     bool visible)
 {
     if (!visible) {
         for (int i = 0; i < 3; ++i)

@@ -5,12 +5,7 @@
 #include <cstdint>
 
 #include "brushes/dab_planes.h"
-
-#if defined(__GNUC__)
-#define VELLORA_PREFETCH_INLINE inline __attribute__((always_inline))
-#else
-#define VELLORA_PREFETCH_INLINE inline
-#endif
+#include "common/painter/images/isa_namespace.h"
 
 // Dabs land here and there on a sheet far larger than the caches, so the
 // rows a dab works on are cold, and too short for the processor's own
@@ -63,7 +58,7 @@ public:
     // Rows y0 .. y1 are next: asks for the first of them. The askers are
     // inlined, for a function that only prefetches counts as pure to the
     // compiler, and a call to it whose result goes unused is dropped.
-    VELLORA_PREFETCH_INLINE void Start(int y0, int y1)
+    VELLORA_PIXEL_INLINE void Start(int y0, int y1)
     {
         mY1 = y1;
         mAhead = mRowBytes > 0 ? std::max(1, std::min(kAheadBytes / mRowBytes, kMaxAheadRows)) : 0;
@@ -73,25 +68,16 @@ public:
     }
 
     // Row y is being worked on: asks for the row that many ahead.
-    VELLORA_PREFETCH_INLINE void Ahead(int y) const
+    VELLORA_PIXEL_INLINE void Ahead(int y) const
     {
         if (mAhead > 0 && y + mAhead <= mY1)
             Row(y + mAhead);
     }
 
-    // Calls f(y) for the rows y0 .. y1 in order, each row's lines asked for
-    // that many rows before.
-    template <class Fn>
-    VELLORA_PREFETCH_INLINE void Rows(int y0, int y1, Fn&& f)
-    {
-        Start(y0, y1);
-        for (int y = y0; y <= y1; ++y) {
-            Ahead(y);
-            f(y);
-        }
-    }
-
-    VELLORA_PREFETCH_INLINE void Row(int y) const
+    // The lines of row y, into the second-level cache: asked into the
+    // first, a dab's dozen planes crowd out the lines still in use and wait
+    // on its few fill buffers (measured slower on most dabs).
+    VELLORA_PIXEL_INLINE void Row(int y) const
     {
         if (mX1 < mX0)
             return;
@@ -102,7 +88,7 @@ public:
             std::uintptr_t a = reinterpret_cast<std::uintptr_t>(p.base + first * p.cellBytes) & ~std::uintptr_t(63);
             std::uintptr_t const e = reinterpret_cast<std::uintptr_t>(p.base + end * p.cellBytes);
             for (; a < e; a += 64)
-                __builtin_prefetch(reinterpret_cast<void const*>(a));
+                __builtin_prefetch(reinterpret_cast<void const*>(a), 0, 2);
         }
     }
 
