@@ -109,9 +109,11 @@ void BrushAquarelleBlendEngineCPP::Draw(int x, int y, MousePosBuffer const&, flo
     ahead.Add(p.flow);
     ahead.Add(p.mass);
 
-    // Gather over the cells of positive weight.
+    // Gather over the cells of positive weight. The sums are single
+    // variables, not arrays, so they stay in registers: through memory each
+    // addition would wait on the store of the one before.
     int n = 0;
-    float sa = 0, sc[3] = {0, 0, 0}, sma = 0, smc[3] = {0, 0, 0}, sf = 0, sw = 0;
+    float sa = 0, sc0 = 0, sc1 = 0, sc2 = 0, sma = 0, smc0 = 0, smc1 = 0, smc2 = 0, sf = 0, sw = 0;
     ahead.Start(gather.y0, gather.y1);
     for (int cy = gather.y0; cy <= gather.y1; ++cy) {
         ahead.Ahead(cy);
@@ -124,16 +126,19 @@ void BrushAquarelleBlendEngineCPP::Draw(int x, int y, MousePosBuffer const&, flo
             p.change[c] = 1;
             float const a = p.dens.amount[c];
             sa += a;
-            for (int i = 0; i < 3; ++i)
-                sc[i] += p.dens.k[i][c] * a;
+            sc0 += p.dens.k[0][c] * a;
+            sc1 += p.dens.k[1][c] * a;
+            sc2 += p.dens.k[2][c] * a;
             float const m = p.mid.amount[c];
             sma += m;
-            for (int i = 0; i < 3; ++i)
-                smc[i] += p.mid.k[i][c] * m;
+            smc0 += p.mid.k[0][c] * m;
+            smc1 += p.mid.k[1][c] * m;
+            smc2 += p.mid.k[2][c] * m;
             sf += float(p.flow[c]);
             sw += p.mass[c];
         }
     }
+    float const sc[3] = {sc0, sc1, sc2}, smc[3] = {smc0, smc1, smc2};
     Average dens, mid;
     float flow = 0, water = 0;
     if (n > 0) {
@@ -215,8 +220,9 @@ void blend_second_pass(BlendPlanes<SecondDabLayout> const& p, ColourLayer<1> con
     DabPrefetch pullAhead = gatherAhead;
     pullAhead.Add(p.paper);
     pullAhead.Add(Dens ? p.mid.amount : p.dens.amount);
+    // Single variables for the sums, as in the plain gather.
     int n = 0;
-    float sa = 0, sc[3] = {0, 0, 0}, sf = 0, sw = 0;
+    float sa = 0, sc0 = 0, sc1 = 0, sc2 = 0, sf = 0, sw = 0;
     gatherAhead.Start(box.y0, box.y1);
     for (int cy = box.y0; cy <= box.y1; ++cy) {
         gatherAhead.Ahead(cy);
@@ -226,8 +232,9 @@ void blend_second_pass(BlendPlanes<SecondDabLayout> const& p, ColourLayer<1> con
             n += 1;
             float const a = float(double(layer.amount[c]) * 0.001);
             sa += a;
-            for (int i = 0; i < 3; ++i)
-                sc[i] += layer.k[i][c] * a;
+            sc0 += layer.k[0][c] * a;
+            sc1 += layer.k[1][c] * a;
+            sc2 += layer.k[2][c] * a;
             if (Dens) {
                 sf += p.flow[c];
                 sw += p.mass[c];
@@ -236,6 +243,7 @@ void blend_second_pass(BlendPlanes<SecondDabLayout> const& p, ColourLayer<1> con
     }
     if (n == 0)
         return;
+    float const sc[3] = {sc0, sc1, sc2};
     Average avg;
     if (sa > 0.0f) {
         avg.amount = float(double(sa) / (double(n) * 0.001));
