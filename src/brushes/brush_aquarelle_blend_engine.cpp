@@ -161,7 +161,13 @@ void BrushAquarelleBlendEngineCPP::Draw(int x, int y, MousePosBuffer const&, flo
 
     float const satDens = fluid_opacity(sat, dens.amount);
     if (satDens > 0.0f) {
+        // A large box no longer sits in the caches after the gather.
+        DabPrefetch densAhead(stride, write.x0, write.x1);
+        densAhead.Add(p.dens);
+        densAhead.Add(p.mass);
+        densAhead.Start(write.y0, write.y1);
         for (int cy = write.y0; cy <= write.y1; ++cy) {
+            densAhead.Ahead(cy);
             int const k = footprint_index(-x, cy - y);
             for (int cx = write.x0; cx <= write.x1; ++cx) {
                 int const c = cy * stride + cx;
@@ -179,7 +185,12 @@ void BrushAquarelleBlendEngineCPP::Draw(int x, int y, MousePosBuffer const&, flo
     }
     float const satMid = fluid_opacity(sat, mid.amount);
     if (satMid > 0.0f) {
+        DabPrefetch midAhead(stride, write.x0, write.x1);
+        midAhead.Add(p.mid);
+        midAhead.Add(p.flow);
+        midAhead.Start(write.y0, write.y1);
         for (int cy = write.y0; cy <= write.y1; ++cy) {
+            midAhead.Ahead(cy);
             int const k = footprint_index(-x, cy - y);
             for (int cx = write.x0; cx <= write.x1; ++cx) {
                 int const c = cy * stride + cx;

@@ -53,8 +53,9 @@ void for_each_footprint_row(int n, Fn&& f)
         f(footprint_index(0, dy), dy);
 }
 
-// Four footprint cells at a time: the same operations in the same order as
-// one cell at a time, so the maps get the same bits either way.
+// Four footprint cells at a time, which the compiler does not do on its own
+// at our optimisation level: the same operations in the same order as one
+// cell at a time, so the maps get the same bits either way.
 typedef float F4 __attribute__((vector_size(16)));
 typedef std::int32_t I4 __attribute__((vector_size(16)));
 
@@ -97,8 +98,8 @@ F4 clamp01(F4 v)
     return v > 0.0f ? (v < one ? v : one) : splat4(0.0f);
 }
 
-// Calls cell(dx) for four offsets at a time from -n on, then one(dx) for
-// the last few up to n.
+// Calls four(dx) for the offsets dx .. dx + 3, four at a time from -n on,
+// then one(dx) for each of the last few up to n.
 template <class Four, class One>
 void for_each_footprint_column(int n, Four&& four, One&& one)
 {

@@ -39,7 +39,7 @@ public:
     void Add(ColourLayer<ColourStep> const& layer)
     {
         Add(layer.amount);
-        if (ColourStep == 1) {
+        if constexpr (ColourStep == 1) {
             for (auto const& k : layer.k)
                 Add(k);
         } else {
@@ -93,7 +93,8 @@ public:
     }
 
 private:
-    // About what the first-level cache holds beside the footprint maps.
+    // The lines asked for ahead, at most: enough rows to cover a memory
+    // round trip, few enough to stay in the second-level cache until used.
     static constexpr int kAheadBytes = 24 * 1024;
     static constexpr int kMaxAheadRows = 64;
 
