@@ -6,7 +6,8 @@
 // painter thread alone. Each figure is printed beside the bound its bytes per
 // dab imply at the single-thread copy bandwidth measured in the same run: the
 // time those bytes need to stream through memory, so "x bound" is how far
-// above pure streaming a dab is.
+// above pure streaming a dab is. Memory moves whole lines, so the bytes
+// count the ends of the lines a dab's rows reach beside its cells.
 
 #include <benchmark/benchmark.h>
 
@@ -282,15 +283,42 @@ char const* family_name(Family f)
     return f == Family::Plain ? "plain" : "second";
 }
 
+// What a dab moves: the bytes of its cells, and the rest of the memory
+// lines its rows reach.
+struct Bytes
+{
+    double cells = 0;
+    double ends = 0;
+    double Total() const { return cells + ends; }
+};
+
+// Memory moves whole lines of 64 bytes. A row of B bytes of one plane that
+// starts anywhere on a 4-byte boundary brings (B + 60) / 64 lines on
+// average, one of a byte plane (B + 63) / 64: each row of each plane a
+// pass reaches costs 60 (63) bytes beyond its cells. Paint dabs are a few
+// cells wide (ink 7, pencil 5), where those ends weigh as much as the cells
+// themselves; the bound counts them for every dab, by the rows reaching wide
+// planes (4 bytes a cell or more) and byte planes.
+double line_ends(int rows, int widePlaneRows, int bytePlaneRows)
+{
+    return double(rows) * (widePlaneRows * 60.0 + bytePlaneRows * 63.0);
+}
+
+// The rows of the open disc of radius trunc(size): |dy| < r.
+int disc_rows(float size)
+{
+    return std::max(2 * int(size) - 1, 0);
+}
+
 // Bytes read plus written per dab.
-double eraser_bytes(Family f, float size)
+Bytes eraser_bytes(Family f, float size)
 {
     int const r = int(size);
     if (f == Family::Plain) {
         // Read: DensA, MidA, Paper, Mass, Flow, weight; written: mark (1 byte),
         // DensA, MidA, Mass, Flow.
         double const cells = double(2 * r + 1) * (2 * r + 1);
-        return cells * (6 * 4 + 1 + 4 * 4);
+        return {cells * (6 * 4 + 1 + 4 * 4), line_ends(2 * r + 1, 10, 1)};
     }
     // The open disc: read DensA, MidA, Paper, weight, Mass; written: mark,
     // DensA, Mass, MidA, all 32-bit.
@@ -298,7 +326,7 @@ double eraser_bytes(Family f, float size)
     for (int dy = -r; dy <= r; ++dy)
         for (int dx = -r; dx <= r; ++dx)
             cells += float(r * r) - float(dx * dx + dy * dy) > 0.0f;
-    return cells * (5 * 4 + 4 * 4);
+    return {cells * (5 * 4 + 4 * 4), line_ends(disc_rows(size), 9, 0)};
 }
 
 // The cells of the open disc of radius trunc(size).
@@ -313,13 +341,17 @@ double disc_cells(float size)
 }
 
 // Bytes read plus written per dab of the tool.
-double tool_bytes(DabTool tool, Family f, float size)
+Bytes tool_bytes(DabTool tool, Family f, float size)
 {
     if (tool == DabTool::Eraser)
         return eraser_bytes(f, size);
     int const r = int(size);
+    int const rows = 2 * r + 1;
+    int const discRows = disc_rows(size);
     double const square = double(2 * r + 1) * (2 * r + 1);
     bool const plain = f == Family::Plain;
+    // The plane rows each pass reaches: a colour triple of the plain
+    // layout is one plane of 12-byte cells, a velocity pair one of 8.
     switch (tool) {
     case DabTool::Blend:
         if (plain) {
@@ -327,21 +359,23 @@ double tool_bytes(DabTool tool, Family f, float size)
             // flow, water read, a byte of mark. Each pass: weight, amount,
             // three colours and water or flow read, the last five written.
             double const gathered = double(2 * r + 3) * (2 * r + 3);
-            return gathered * (11 * 4 + 1) + square * 2 * (6 * 4 + 5 * 4);
+            return {gathered * (11 * 4 + 1) + square * 2 * (6 * 4 + 5 * 4),
+                    line_ends(2 * r + 3, 7, 1) + line_ends(rows, 2 * 7, 0)};
         }
         // Each pass gathers (mark, amount, colours; flow and water in the
         // Dens pass) and writes back (mark, paper term, colours, amount;
         // water and flow in the Dens pass).
-        return square * ((4 + 4 * 4 + 2 * 4) + (4 + 4 * 4 + 6 * 4 + 2 * 4 + 4 * 4) + (4 + 4 * 4) +
-                         (4 + 4 * 4 + 6 * 4 + 2 * 4));
+        return {square * ((4 + 4 * 4 + 2 * 4) + (4 + 4 * 4 + 6 * 4 + 2 * 4 + 4 * 4) + (4 + 4 * 4) +
+                          (4 + 4 * 4 + 6 * 4 + 2 * 4)),
+                line_ends(rows, 7 + 17 + 5 + 13, 0)};
     case DabTool::Blow:
         if (plain) // weight, water, paper, two flows read, velocity both ways, mark, scratch, flow; then weight, scratch, flow
-            return square * (5 * 4 + 2 * 8 + 1 + 4 + 4 + 3 * 4);
-        return disc_cells(size) * (3 * 4 + 2 * 8 + 4 + 4);
+            return {square * (5 * 4 + 2 * 8 + 1 + 4 + 4 + 3 * 4), line_ends(rows, 5 + 2 + 2 + 3, 1)};
+        return {disc_cells(size) * (3 * 4 + 2 * 8 + 4 + 4), line_ends(discRows, 3 + 4 + 2, 0)};
     case DabTool::Dry:
         if (plain) // mark, weight, water both ways, flow both ways
-            return square * (1 + 4 + 2 * 4 + 2 * 4);
-        return disc_cells(size) * (4 + 4 + 2 * 4 + 2 * 4);
+            return {square * (1 + 4 + 2 * 4 + 2 * 4), line_ends(rows, 5, 1)};
+        return {disc_cells(size) * (4 + 4 + 2 * 4 + 2 * 4), line_ends(discRows, 6, 0)};
     case DabTool::Smudge:
         // Clearing four carried maps; the pick-up reads ten planes and
         // writes ten carried maps. Each pass: mark, weight, the carried
@@ -349,28 +383,32 @@ double tool_bytes(DabTool tool, Family f, float size)
         // Dens pass also the water both ways and the carried water, the Mid
         // pass the flow both ways and the carried flow.
         if (plain)
-            return square * (4 * 4 + 10 * 4 * 2 + 2 * (1 + 4 + 4 * 4 + 4 * 4 * 2 + 2 * 4 + 4));
+            return {square * (4 * 4 + 10 * 4 * 2 + 2 * (1 + 4 + 4 * 4 + 4 * 4 * 2 + 2 * 4 + 4)),
+                    line_ends(rows, 4 + 6 + 10 + 2 * 12, 2)};
         // Marking the square not picked up; the same pick-up over the disc;
         // each pass also reads the carried flow, marks are 32-bit; the Dens
         // pass carries water and flow, the Mid pass nothing more.
-        return square * 4 + disc_cells(size) * (10 * 4 * 2 + (4 + 4 + 4 + 4 * 4 + 4 * 4 * 2 + 2 * 4 + 4 + 2 * 4) +
-                                                (4 + 4 + 4 + 4 * 4 + 4 * 4 * 2));
+        return {square * 4 + disc_cells(size) * (10 * 4 * 2 + (4 + 4 + 4 + 4 * 4 + 4 * 4 * 2 + 2 * 4 + 4 + 2 * 4) +
+                                                 (4 + 4 + 4 + 4 * 4 + 4 * 4 * 2)),
+                line_ends(rows, 1, 0) + line_ends(discRows, 20 + 20 + 15, 0)};
     case DabTool::Wet:
         if (plain) // mark, weight, paper, water both ways, flow both ways
-            return square * (1 + 4 + 4 + 2 * 4 + 2 * 4);
+            return {square * (1 + 4 + 4 + 2 * 4 + 2 * 4), line_ends(rows, 6, 1)};
         // mark, weight, paper, water both ways, flow written
-        return disc_cells(size) * (4 + 4 + 4 + 2 * 4 + 4);
+        return {disc_cells(size) * (4 + 4 + 4 + 2 * 4 + 4), line_ends(discRows, 6, 0)};
     default:
-        return 0;
+        return {};
     }
 }
 
 // Bytes read plus written by a paint dab of the medium with its defaults,
 // not the first of its stroke, over the wet sheet (no flow level is
-// written by the plain dry media, every cell of the footprint has weight).
-double paint_bytes(int medium, Family f, float size, float addWater)
+// written by the plain dry media, every cell of the footprint has weight),
+// with the ends of the lines its rows reach.
+Bytes paint_bytes(int medium, Family f, float size, float addWater)
 {
     int const r = int(size);
+    int const rows = 2 * r + 1;
     double const square = double(2 * r + 1) * (2 * r + 1);
     bool const wet = medium <= 2; // watercolour, acrylic, ink
     if (f == Family::Plain) {
@@ -382,7 +420,15 @@ double paint_bytes(int medium, Family f, float size, float addWater)
         // media the source amounts, water and flow read and written.
         double const deposit = wet ? (1 + 3 + 1 + 3 + 6 + 1) * 4 + 1 + (3 + 4 + 3) * 4
                                    : (1 + 3 + 1 + 3 + 1 + 3) * 4 + 1 + 7 * 4;
-        return square * (pick + deposit);
+        // The rows each reach: a colour triple is one plane of 12-byte
+        // cells. Pick-up: two amounts, two triples, weight, three loads
+        // both ways. Deposit: weight, three loads, the amount, the triple
+        // both ways, the amount written, ten terms of source, water and
+        // flow, or (dry) weight, three loads, both amounts, both triples
+        // read, both triples and an amount written; and the marks.
+        int const pickRows = wet ? 2 + 2 + 1 + 3 + 3 : 0;
+        int const depositRows = wet ? 1 + 3 + 1 + 2 + 1 + 10 : 1 + 3 + 2 + 2 + 3;
+        return {square * (pick + deposit), line_ends(rows, pickRows + depositRows, 1)};
     }
     // Pass 1 over the square widened to a group of four on the left (loads
     // both ways), pass 2 (amounts, six colours, three loads read, loads
@@ -391,24 +437,27 @@ double paint_bytes(int medium, Family f, float size, float addWater)
     // water is added).
     double const widened = double(2 * r + 1) * (r + (r + 3) / 4 * 4 + 1);
     double const deposit = 4 + (2 + 1 + 1 + 3 + 3 + 1) * 4 + (1 + 3 + 1) * 4 + (addWater > 0 ? 2 * 4 : 0);
-    return widened * 6 * 4 + square * ((2 + 6 + 3 + 3) * 4 + deposit);
+    // One plane a value, 32-bit marks: 6 in pass 1, 14 in pass 2, 17 in
+    // pass 3 and the flow both ways when water is added.
+    int const planeRows = 6 + 14 + 17 + (addWater > 0 ? 2 : 0);
+    return {widened * 6 * 4 + square * ((2 + 6 + 3 + 3) * 4 + deposit), line_ends(rows, planeRows, 0)};
 }
 
 char const* const kMediumNames[] = {"watercolor", "acrylic", "ink", "pencil", "pastel", "marker", "airbrush"};
 
 // ComputeMask writes the square of reach trunc(r + 1); ComputeLook reads
 // mask and texture and writes the look over it.
-double footprint_bytes(float size)
+Bytes footprint_bytes(float size)
 {
     int const n = int(size + 1.0f);
     double const cells = double(2 * n + 1) * (2 * n + 1);
-    return cells * (4 + 3 * 4);
+    return {cells * (4 + 3 * 4), line_ends(2 * n + 1, 4, 0)};
 }
 
 struct Result
 {
     double seconds = 1e30; // best per dab
-    double bytes = 0;
+    Bytes bytes;
 };
 std::map<std::string, Result> gResults;
 std::map<int, double> gCopyBandwidth;
@@ -498,8 +547,11 @@ void print_table(std::vector<int> const& counts)
     std::printf("\nWatercolour dabs on a wet %d x %d sheet, best of the runs.\n"
                 "Bound: the dab's bytes (read + written) at the copy bandwidth measured with as many threads.\n",
                 kSheet, kSheet);
-    std::printf("%-10s %-7s %5s %7s %12s %10s %10s %12s %8s\n", "work", "family", "size", "threads", "dabs/s",
-                "KB/dab", "copy GB/s", "bound dabs/s", "x bound");
+    bench::print_load_average();
+    std::printf("Beside it \"x cells\": the same for the bytes of the cells alone, without the ends of\n"
+                "the memory lines their rows reach.\n");
+    std::printf("%-10s %-7s %5s %7s %12s %10s %10s %12s %8s %8s\n", "work", "family", "size", "threads", "dabs/s",
+                "KB/dab", "copy GB/s", "bound dabs/s", "x bound", "x cells");
     for (char const* what : {"eraser", "blend", "blow", "dry", "smudge", "wet", "footprint"}) {
         for (Family f : {Family::Plain, Family::Second}) {
             for (float size : {25.0f, 100.0f}) {
@@ -509,10 +561,11 @@ void print_table(std::vector<int> const& counts)
                         continue;
                     Result const& res = it->second;
                     double const bandwidth = gCopyBandwidth[t];
-                    double const boundSeconds = res.bytes / bandwidth;
-                    std::printf("%-10s %-7s %5d %7d %12.0f %10.1f %10.2f %12.0f %8.2f\n", what, family_name(f),
-                                int(size), t, 1.0 / res.seconds, res.bytes / 1024.0, bandwidth / 1e9,
-                                1.0 / boundSeconds, res.seconds / boundSeconds);
+                    double const boundSeconds = res.bytes.Total() / bandwidth;
+                    std::printf("%-10s %-7s %5d %7d %12.0f %10.1f %10.2f %12.0f %8.2f %8.2f\n", what,
+                                family_name(f), int(size), t, 1.0 / res.seconds, res.bytes.Total() / 1024.0,
+                                bandwidth / 1e9, 1.0 / boundSeconds, res.seconds / boundSeconds,
+                                res.seconds * bandwidth / res.bytes.cells);
                 }
             }
         }
@@ -526,10 +579,11 @@ void print_table(std::vector<int> const& counts)
                     continue;
                 Result const& res = it->second;
                 double const bandwidth = gCopyBandwidth[t];
-                double const boundSeconds = res.bytes / bandwidth;
-                std::printf("%-10s %-7s %5.1f %7d %12.0f %10.1f %10.2f %12.0f %8.2f\n", kMediumNames[medium],
-                            family_name(f), size, t, 1.0 / res.seconds, res.bytes / 1024.0, bandwidth / 1e9,
-                            1.0 / boundSeconds, res.seconds / boundSeconds);
+                double const boundSeconds = res.bytes.Total() / bandwidth;
+                std::printf("%-10s %-7s %5.1f %7d %12.0f %10.1f %10.2f %12.0f %8.2f %8.2f\n", kMediumNames[medium],
+                            family_name(f), size, t, 1.0 / res.seconds, res.bytes.Total() / 1024.0,
+                            bandwidth / 1e9, 1.0 / boundSeconds, res.seconds / boundSeconds,
+                            res.seconds * bandwidth / res.bytes.cells);
             }
         }
     }

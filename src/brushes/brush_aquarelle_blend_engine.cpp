@@ -6,6 +6,8 @@
 #include "brushes/brush_aquarelle_footprint.h"
 #include "brushes/brush_aquarelle_prerend_engine.h"
 #include "brushes/dab_planes.h"
+#include "brushes/dab_prefetch.h"
+#include "common/painter/images/isa_namespace.h"
 #include "fluid/fluid_engine.h"
 #include "fluid/fluid_params.h"
 #include "fluid/opacity_tables.h"
@@ -48,8 +50,10 @@ struct Average
 // The colour a cell takes: its own and the average mixed by their
 // saturations, or the average outright when its own pigment is not visible.
 // SumFirst forms (K U + K' Q) S as the second family does, else K (U S) + K' (Q S).
+// Inlined: called out of line once a cell, the call costs as much as the mix.
 template <bool SumFirst, int ColourStep>
-void mix_colour(ColourLayer<ColourStep> const& layer, int c, Average const& avg, float q, float u, bool visible)
+VELLORA_PIXEL_INLINE void mix_colour(ColourLayer<ColourStep> const& layer, int c, Average const& avg, float q, float u,
+                                     bool visible)
 {
     if (!visible) {
         for (int i = 0; i < 3; ++i)
@@ -98,10 +102,21 @@ void BrushAquarelleBlendEngineCPP::Draw(int x, int y, MousePosBuffer const&, flo
     int const stride = e.GetStride();
     float const* const sat = fluid_opacity_table();
 
-    // Gather over the cells of positive weight.
+    DabPrefetch ahead(stride, gather.x0, gather.x1);
+    ahead.Add(p.change);
+    ahead.Add(p.dens);
+    ahead.Add(p.mid);
+    ahead.Add(p.flow);
+    ahead.Add(p.mass);
+
+    // Gather over the cells of positive weight. The sums are single
+    // variables, not arrays, so they stay in registers: through memory each
+    // addition would wait on the store of the one before.
     int n = 0;
-    float sa = 0, sc[3] = {0, 0, 0}, sma = 0, smc[3] = {0, 0, 0}, sf = 0, sw = 0;
+    float sa = 0, sc0 = 0, sc1 = 0, sc2 = 0, sma = 0, smc0 = 0, smc1 = 0, smc2 = 0, sf = 0, sw = 0;
+    ahead.Start(gather.y0, gather.y1);
     for (int cy = gather.y0; cy <= gather.y1; ++cy) {
+        ahead.Ahead(cy);
         int const k = footprint_index(-x, cy - y);
         for (int cx = gather.x0; cx <= gather.x1; ++cx) {
             if (!(map[k + cx] > 0.0f))
@@ -111,16 +126,19 @@ void BrushAquarelleBlendEngineCPP::Draw(int x, int y, MousePosBuffer const&, flo
             p.change[c] = 1;
             float const a = p.dens.amount[c];
             sa += a;
-            for (int i = 0; i < 3; ++i)
-                sc[i] += p.dens.k[i][c] * a;
+            sc0 += p.dens.k[0][c] * a;
+            sc1 += p.dens.k[1][c] * a;
+            sc2 += p.dens.k[2][c] * a;
             float const m = p.mid.amount[c];
             sma += m;
-            for (int i = 0; i < 3; ++i)
-                smc[i] += p.mid.k[i][c] * m;
+            smc0 += p.mid.k[0][c] * m;
+            smc1 += p.mid.k[1][c] * m;
+            smc2 += p.mid.k[2][c] * m;
             sf += float(p.flow[c]);
             sw += p.mass[c];
         }
     }
+    float const sc[3] = {sc0, sc1, sc2}, smc[3] = {smc0, smc1, smc2};
     Average dens, mid;
     float flow = 0, water = 0;
     if (n > 0) {
@@ -143,7 +161,13 @@ void BrushAquarelleBlendEngineCPP::Draw(int x, int y, MousePosBuffer const&, flo
 
     float const satDens = fluid_opacity(sat, dens.amount);
     if (satDens > 0.0f) {
+        // A large box no longer sits in the caches after the gather.
+        DabPrefetch densAhead(stride, write.x0, write.x1);
+        densAhead.Add(p.dens);
+        densAhead.Add(p.mass);
+        densAhead.Start(write.y0, write.y1);
         for (int cy = write.y0; cy <= write.y1; ++cy) {
+            densAhead.Ahead(cy);
             int const k = footprint_index(-x, cy - y);
             for (int cx = write.x0; cx <= write.x1; ++cx) {
                 int const c = cy * stride + cx;
@@ -161,7 +185,12 @@ void BrushAquarelleBlendEngineCPP::Draw(int x, int y, MousePosBuffer const&, flo
     }
     float const satMid = fluid_opacity(sat, mid.amount);
     if (satMid > 0.0f) {
+        DabPrefetch midAhead(stride, write.x0, write.x1);
+        midAhead.Add(p.mid);
+        midAhead.Add(p.flow);
+        midAhead.Start(write.y0, write.y1);
         for (int cy = write.y0; cy <= write.y1; ++cy) {
+            midAhead.Ahead(cy);
             int const k = footprint_index(-x, cy - y);
             for (int cx = write.x0; cx <= write.x1; ++cx) {
                 int const c = cy * stride + cx;
@@ -190,17 +219,33 @@ void blend_second_pass(BlendPlanes<SecondDabLayout> const& p, ColourLayer<1> con
                        float strength)
 {
     float const* const sat = fluid_opacity_table();
+    // The gather reads these planes; the pull those and the paper and the
+    // other layer's amount, over a box that may outgrow the caches.
+    DabPrefetch gatherAhead(stride, box.x0, box.x1);
+    gatherAhead.Add(p.change);
+    gatherAhead.Add(layer);
+    if (Dens) {
+        gatherAhead.Add(p.flow);
+        gatherAhead.Add(p.mass);
+    }
+    DabPrefetch pullAhead = gatherAhead;
+    pullAhead.Add(p.paper);
+    pullAhead.Add(Dens ? p.mid.amount : p.dens.amount);
+    // Single variables for the sums, as in the plain gather.
     int n = 0;
-    float sa = 0, sc[3] = {0, 0, 0}, sf = 0, sw = 0;
+    float sa = 0, sc0 = 0, sc1 = 0, sc2 = 0, sf = 0, sw = 0;
+    gatherAhead.Start(box.y0, box.y1);
     for (int cy = box.y0; cy <= box.y1; ++cy) {
+        gatherAhead.Ahead(cy);
         for (int cx = box.x0; cx <= box.x1; ++cx) {
             int const c = cy * stride + cx;
             p.change[c] = 1;
             n += 1;
             float const a = float(double(layer.amount[c]) * 0.001);
             sa += a;
-            for (int i = 0; i < 3; ++i)
-                sc[i] += layer.k[i][c] * a;
+            sc0 += layer.k[0][c] * a;
+            sc1 += layer.k[1][c] * a;
+            sc2 += layer.k[2][c] * a;
             if (Dens) {
                 sf += p.flow[c];
                 sw += p.mass[c];
@@ -209,6 +254,7 @@ void blend_second_pass(BlendPlanes<SecondDabLayout> const& p, ColourLayer<1> con
     }
     if (n == 0)
         return;
+    float const sc[3] = {sc0, sc1, sc2};
     Average avg;
     if (sa > 0.0f) {
         avg.amount = float(double(sa) / (double(n) * 0.001));
@@ -221,7 +267,9 @@ void blend_second_pass(BlendPlanes<SecondDabLayout> const& p, ColourLayer<1> con
     double const thick = 0.1 * double(params.plasterLimit);
     float const structToBrush = params.structToBrush;
 
+    pullAhead.Start(box.y0, box.y1);
     for (int cy = box.y0; cy <= box.y1; ++cy) {
+        pullAhead.Ahead(cy);
         int const k = footprint_index(-x, cy - y);
         for (int cx = box.x0; cx <= box.x1; ++cx) {
             int const c = cy * stride + cx;

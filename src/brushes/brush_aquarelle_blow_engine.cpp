@@ -8,6 +8,7 @@
 #include "brushes/brush_aquarelle_blow.h"
 #include "brushes/brush_aquarelle_prerend_engine.h"
 #include "brushes/dab_planes.h"
+#include "brushes/dab_prefetch.h"
 #include "fluid/fluid_engine.h"
 #include "fluid/fluid_params.h"
 
@@ -38,6 +39,18 @@ struct BlowPlanes
 
     bool Valid() const { return change && u && v && flow && mass && paper; }
 };
+
+template <class Layout>
+void add_planes(DabPrefetch& ahead, BlowPlanes<Layout> const& p)
+{
+    ahead.Add(p.change);
+    ahead.Add(p.u);
+    if (Layout::kVelocityStep == 1)
+        ahead.Add(p.v);
+    ahead.Add(p.flow);
+    ahead.Add(p.mass);
+    ahead.Add(p.paper);
+}
 
 // Whether the previous dab's counterpart of a cell lies in columns 1..W and
 // rows 1..H of the grid: a count of grid cells, not either family's interior.
@@ -104,7 +117,11 @@ void BrushAquarelleBlowEngineCPP::Draw(int x, int y, int px, int py, MousePosBuf
         PreviousCellTest const inGrid{e.GetWidth(), e.GetHeight()};
         int const ox = px - x;
         int const oy = py - y;
+        DabPrefetch ahead(stride, box.x0, box.x1);
+        add_planes(ahead, p);
+        ahead.Start(box.y0, box.y1);
         for (int cy = box.y0; cy <= box.y1; ++cy) {
+            ahead.Ahead(cy);
             int const k = footprint_index(-x, cy - y);
             for (int cx = box.x0; cx <= box.x1; ++cx) {
                 if (!inGrid(cx + ox, cy + oy))
@@ -161,7 +178,11 @@ void BrushAquarelleBlowEngineSimdMP::Draw(int x, int y, int px, int py, MousePos
         PreviousCellTest const inGrid{e.GetWidth(), e.GetHeight()};
         int const ox = px - x;
         int const oy = py - y;
+        DabPrefetch ahead(stride, box.x0, box.x1);
+        add_planes(ahead, p);
+        ahead.Start(box.y0, box.y1);
         for (int cy = box.y0; cy <= box.y1; ++cy) {
+            ahead.Ahead(cy);
             int const dy = cy - y;
             int x0 = box.x0, x1 = box.x1;
             if (!open_disc_row(x, dy, r, x0, x1))

@@ -7,6 +7,7 @@
 #include "brushes/brush_aquarelle_footprint.h"
 #include "brushes/brush_aquarelle_prerend_engine.h"
 #include "brushes/dab_planes.h"
+#include "brushes/dab_prefetch.h"
 #include "fluid/fluid_engine.h"
 
 namespace {
@@ -35,7 +36,13 @@ template <bool Keep>
 void dry_plain_rows(DryPlanes<PlainDabLayout> const& p, float const* map, int stride, int x, int y,
                     BoundingBox<int> const& box, float s)
 {
+    DabPrefetch ahead(stride, box.x0, box.x1);
+    ahead.Add(p.change);
+    ahead.Add(p.flow);
+    ahead.Add(p.mass);
+    ahead.Start(box.y0, box.y1);
     for (int cy = box.y0; cy <= box.y1; ++cy) {
+        ahead.Ahead(cy);
         int const k = footprint_index(-x, cy - y);
         for (int cx = box.x0; cx <= box.x1; ++cx) {
             int const c = cy * stride + cx;
@@ -91,7 +98,13 @@ void BrushAquarelleDryEngineSimdMP::Draw(int x, int y, ColorA8P, MousePosBuffer 
     DryPlanes<SecondDabLayout> const p(e);
     if (map && p.Valid() && r >= 0 && !box.IsEmpty()) {
         int const stride = e.GetStride();
+        DabPrefetch ahead(stride, box.x0, box.x1);
+        ahead.Add(p.change);
+        ahead.Add(p.flow);
+        ahead.Add(p.mass);
+        ahead.Start(box.y0, box.y1);
         for (int cy = box.y0; cy <= box.y1; ++cy) {
+            ahead.Ahead(cy);
             int const dy = cy - y;
             int x0 = box.x0, x1 = box.x1;
             if (!open_disc_row(x, dy, r, x0, x1))

@@ -8,6 +8,7 @@
 #include "brushes/brush_aquarelle_eraser.h"
 #include "brushes/brush_aquarelle_footprint.h"
 #include "brushes/brush_aquarelle_prerend_engine.h"
+#include "brushes/dab_prefetch.h"
 #include "fluid/fluid_engine.h"
 #include "fluid/fluid_params.h"
 
@@ -40,6 +41,16 @@ struct EraserPlanes
     bool Valid() const { return change && mass && densA && midA && flow && paper; }
 };
 
+template <class Flow, class Mark>
+void add_planes(DabPrefetch& ahead, EraserPlanes<Flow, Mark> const& p)
+{
+    ahead.Add(p.change, sizeof(Mark));
+    float const* const planes[] = {p.mass, p.densA, p.midA, p.paper};
+    for (float const* q : planes)
+        ahead.Add(q, sizeof(float));
+    ahead.Add(p.flow, sizeof(Flow));
+}
+
 // The smallest float not below v: for a float s, double(s) < v exactly when
 // s < float_above(v).
 float float_above(double v)
@@ -61,7 +72,11 @@ template <bool Keep>
 void erase_plain_rows(EraserPlanes<std::int32_t, std::uint8_t> const& p, float const* map, int stride, int x, int y,
                       BoundingBox<int> const& box, float paperWeight, float perSize, float paintLimit)
 {
+    DabPrefetch ahead(stride, box.x0, box.x1);
+    add_planes(ahead, p);
+    ahead.Start(box.y0, box.y1);
     for (int cy = box.y0; cy <= box.y1; ++cy) {
+        ahead.Ahead(cy);
         int const row = cy * stride;
         int const k = footprint_index(-x, cy - y);
         for (int cx = box.x0; cx <= box.x1; ++cx) {
@@ -148,7 +163,11 @@ void BrushAquarelleEraserEngineSimdMP::Draw(int x, int y, MousePosBuffer const&,
     float* const map = mpPrerendEngine->MapPrerend();
     EraserPlanes<float, std::int32_t> const p(e);
     if (map && p.Valid() && !box.IsEmpty()) {
+        DabPrefetch ahead(stride, box.x0, box.x1);
+        add_planes(ahead, p);
+        ahead.Start(box.y0, box.y1);
         for (int cy = box.y0; cy <= box.y1; ++cy) {
+            ahead.Ahead(cy);
             int const dy = cy - y;
             // The open disc: dx^2 < r^2 - dy^2 (exact in floats at these sizes).
             int const room = r * r - dy * dy;

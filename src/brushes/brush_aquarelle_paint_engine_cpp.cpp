@@ -9,6 +9,7 @@
 #include "brushes/brush_aquarelle_paint.h"
 #include "brushes/brush_aquarelle_prerend_engine.h"
 #include "brushes/dab_planes.h"
+#include "brushes/dab_prefetch.h"
 #include "common/painter/tools/mouse_pos_buffer.h"
 #include "fluid/fluid_engine.h"
 #include "fluid/fluid_params.h"
@@ -126,6 +127,21 @@ struct PaintPlanes
     }
 };
 
+// The sheet's lines of every plane a pick-up or deposit reaches, over the
+// columns x0 .. x1.
+DabPrefetch sheet_prefetch(PaintPlanes const& p, int stride, int x0, int x1)
+{
+    DabPrefetch ahead(stride, x0, x1);
+    ahead.Add(p.change);
+    ahead.Add(p.mass);
+    ahead.Add(p.flow);
+    ahead.Add(p.dens[0]);
+    ahead.Add(p.densA);
+    ahead.Add(p.mid[0]);
+    ahead.Add(p.midA);
+    return ahead;
+}
+
 // The three load maps.
 struct Load
 {
@@ -196,7 +212,10 @@ template <bool Refill>
 void pick_up(Dab const& d, float s, float u)
 {
     PaintPlanes const& p = *d.p;
+    DabPrefetch ahead = sheet_prefetch(p, d.stride, d.box.x0, d.box.x1);
+    ahead.Start(d.box.y0, d.box.y1);
     for (int cy = d.box.y0; cy <= d.box.y1; ++cy) {
+        ahead.Ahead(cy);
         int const k0 = footprint_index(-d.x, cy - d.y);
         for (int cx = d.box.x0; cx <= d.box.x1; ++cx) {
             int const c = cy * d.stride + cx;
@@ -270,7 +289,10 @@ void deposit(Dab const& d, Deposit const& s)
     std::int64_t const flowQ = std::int64_t(q * 255.0f);
     float const R = s.settleLimit;
 
+    DabPrefetch ahead = sheet_prefetch(p, d.stride, s.jx + dx0, s.jx + dx1);
+    ahead.Start(s.jy + dy0, s.jy + dy1);
     for (int dy = dy0; dy <= dy1; ++dy) {
+        ahead.Ahead(s.jy + dy);
         int const crow = (s.jy + dy) * d.stride + s.jx;
         int const srow = (s.iy + dy) * d.stride + s.ix;
         bool const rowIn = s.iy + dy >= in.y0 && s.iy + dy <= in.y1;

@@ -10,6 +10,7 @@
 #include "brushes/brush_aquarelle_paint.h"
 #include "brushes/brush_aquarelle_prerend_engine.h"
 #include "brushes/dab_planes.h"
+#include "brushes/dab_prefetch.h"
 #include "common/painter/tools/mouse_pos_buffer.h"
 #include "fluid/fluid_engine.h"
 #include "fluid/fluid_parallel_rows.h"
@@ -241,12 +242,24 @@ void BrushAquarellePaintEngineSimdMP::Draw(int x, int y, ColorA8P color, MousePo
     int const y0 = std::max(y - r, top), y1 = std::min(y + r, lastRow);
     int const x1 = std::min(x + r, lastColumn);
 
+    // Every plane passes 2 and 3 reach, asked for ahead of the first of them.
+    DabPrefetch ahead(stride, round_down4(std::max(x - r, left)), x1);
+    for (DabPlane<float> const* q : {&p.densA, &p.midA, &p.dens[0], &p.dens[1], &p.dens[2], &p.mid[0], &p.mid[1],
+                                     &p.mid[2], &p.paper, &p.mass})
+        ahead.Add(*q);
+    ahead.Add(p.change);
+    if (addWater > 0.0f)
+        ahead.Add(p.flow);
+    if (r >= 0)
+        ahead.Start(y0, y1);
+
     // Pass 2: the load takes up the paint under the whole square.
     if (mixRatio < 1.0f && r >= 0) {
         float const midRatio = brush->mParameters.GetFloat(BrushAquarellePaintParameterIds::MID_RATIO)->mValue;
         int const x0 = x + round_up4(std::max(x - r, left) - x);
         float const mix = mixRatio;
         for_rows(y0, y1, x1 - x0 + 1, [&](int cy) {
+            ahead.Ahead(cy);
             int const row = cy * stride;
             int const k0 = footprint_index(-x, cy - y);
             for (int cx = x0; cx <= x1; ++cx) {
@@ -271,6 +284,7 @@ void BrushAquarellePaintEngineSimdMP::Draw(int x, int y, ColorA8P color, MousePo
         auto row = addWater > 0.0f ? &deposit_row<true> : &deposit_row<false>;
         float const* const inv = fluid_inverse_opacity_table();
         for_rows(y0, y1, x1 - x0 + 1, [&](int cy) {
+            ahead.Ahead(cy);
             row(p, l, prerend, sat, inv, cy * stride, footprint_index(-x, cy - y), x0, x1, thick,
                 params.structToBrush, opacity, addWater, params.massMax, params.paperDryFactor,
                 params.paperDryOffset);

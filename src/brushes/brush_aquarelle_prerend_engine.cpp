@@ -4,11 +4,16 @@
 #include <QtGlobal>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <stdexcept>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "common/core/image_file.h"
 #include "parameters/diagnostics.h"
@@ -48,6 +53,63 @@ void for_each_footprint_row(int n, Fn&& f)
         f(footprint_index(0, dy), dy);
 }
 
+// Four footprint cells at a time, which the compiler does not do on its own
+// at our optimisation level: the same operations in the same order as one
+// cell at a time, so the maps get the same bits either way.
+typedef float F4 __attribute__((vector_size(16)));
+typedef std::int32_t I4 __attribute__((vector_size(16)));
+
+F4 to_float(I4 v)
+{
+    return __builtin_convertvector(v, F4);
+}
+
+F4 sqrt4(F4 v)
+{
+#if defined(__SSE2__)
+    return reinterpret_cast<F4>(_mm_sqrt_ps(reinterpret_cast<__m128>(v)));
+#else
+    for (int i = 0; i < 4; ++i)
+        v[i] = std::sqrt(v[i]);
+    return v;
+#endif
+}
+
+F4 splat4(float x)
+{
+    return F4{x, x, x, x};
+}
+
+F4 load4(float const* p)
+{
+    F4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+void store4(float* p, F4 v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+F4 clamp01(F4 v)
+{
+    F4 const one = splat4(1.0f);
+    return v > 0.0f ? (v < one ? v : one) : splat4(0.0f);
+}
+
+// Calls four(dx) for the offsets dx .. dx + 3, four at a time from -n on,
+// then one(dx) for each of the last few up to n.
+template <class Four, class One>
+void for_each_footprint_column(int n, Four&& four, One&& one)
+{
+    int dx = -n;
+    for (; dx + 3 <= n; dx += 4)
+        four(dx);
+    for (; dx <= n; ++dx)
+        one(dx);
+}
+
 } // namespace
 
 BrushAquarellePrerendEngine::~BrushAquarellePrerendEngine() = default;
@@ -70,17 +132,27 @@ void BrushAquarellePrerendEngine::ComputeMask(float radius, float hardness)
     float const f = std::min(c, 1.0f);
     float const limit = std::trunc(c * c);
     int const n = footprint_reach(c);
+    F4 const cv = splat4(c), ev = splat4(e), fv = splat4(f), limitv = splat4(limit);
     for_each_footprint_row(n, [&](int row, int dy) {
         float* const out = mask + row;
-        for (int dx = -n; dx <= n; ++dx) {
-            float const q = float(dx * dx + dy * dy);
-            float value = 0.0f;
-            if (!(q > limit)) {
-                float const t = (c - std::sqrt(q)) * e;
-                value = t < 1.0f ? (3.0f - 2.0f * t) * t * t : f;
-            }
-            out[dx] = value;
-        }
+        for_each_footprint_column(
+            n,
+            [&](int dx) {
+                I4 const d = I4{dx, dx + 1, dx + 2, dx + 3};
+                F4 const q = to_float(d * d + dy * dy);
+                F4 const t = (cv - sqrt4(q)) * ev;
+                F4 const value = t < 1.0f ? (3.0f - 2.0f * t) * t * t : fv;
+                store4(out + dx, q > limitv ? splat4(0.0f) : value);
+            },
+            [&](int dx) {
+                float const q = float(dx * dx + dy * dy);
+                float value = 0.0f;
+                if (!(q > limit)) {
+                    float const t = (c - std::sqrt(q)) * e;
+                    value = t < 1.0f ? (3.0f - 2.0f * t) * t * t : f;
+                }
+                out[dx] = value;
+            });
     });
     UnmapBrushMask(mask);
 }
@@ -177,12 +249,14 @@ void BrushAquarellePrerendEngineCPP::ComputeLook(ToolId::Enum tool, float radius
         oy = std::clamp(oy, -50, 50);
         int const shift = kFootprintStride * oy + ox;
         int const n = footprint_reach(radius, kTexturedFootprintMaxReach);
+        F4 const o = splat4(opacity);
         for_each_footprint_row(n, [&](int row, int) {
             float* const out = one + row;
             float const* const m = mask + row;
             float const* const t = texture + row + shift;
-            for (int dx = -n; dx <= n; ++dx)
-                out[dx] = clamp01(m[dx] * t[dx] * opacity);
+            for_each_footprint_column(
+                n, [&](int dx) { store4(out + dx, clamp01(load4(m + dx) * load4(t + dx) * o)); },
+                [&](int dx) { out[dx] = clamp01(m[dx] * t[dx] * opacity); });
         });
     }
     UnmapBrushOne(one);
@@ -258,9 +332,14 @@ void BrushAquarellePrerendEngineSimdMP::ComputeLook(ToolId::Enum, float radius, 
     float* const texture = MapBrushTexture();
     if (prerend && mask && texture) {
         int const n = footprint_reach(radius);
+        F4 const o = splat4(opacity);
         for_each_footprint_row(n, [&](int row, int) {
-            for (int dx = -n; dx <= n; ++dx)
-                prerend[row + dx] = mask[row + dx] * texture[row + dx] * opacity;
+            float* const out = prerend + row;
+            float const* const m = mask + row;
+            float const* const t = texture + row;
+            for_each_footprint_column(
+                n, [&](int dx) { store4(out + dx, load4(m + dx) * load4(t + dx) * o); },
+                [&](int dx) { out[dx] = m[dx] * t[dx] * opacity; });
         });
     }
     UnmapPrerend(prerend);

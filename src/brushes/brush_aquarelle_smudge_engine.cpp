@@ -7,6 +7,7 @@
 #include "brushes/brush_aquarelle_prerend_engine.h"
 #include "brushes/brush_aquarelle_smudge.h"
 #include "brushes/dab_planes.h"
+#include "brushes/dab_prefetch.h"
 #include "fluid/fluid_engine.h"
 #include "fluid/fluid_params.h"
 #include "fluid/opacity_tables.h"
@@ -37,6 +38,19 @@ struct SmudgePlanes
 
     bool Valid() const { return change && mass && flow && dens.Valid() && mid.Valid(); }
 };
+
+// The sheet's lines of every plane a smudge pass reaches, over the box.
+template <class Layout>
+DabPrefetch sheet_prefetch(SmudgePlanes<Layout> const& p, int stride, BoundingBox<int> const& box)
+{
+    DabPrefetch ahead(stride, box.x0, box.x1);
+    ahead.Add(p.change);
+    ahead.Add(p.mass);
+    ahead.Add(p.flow);
+    ahead.Add(p.dens);
+    ahead.Add(p.mid);
+    return ahead;
+}
 
 // The carried paint of one colour layer: amount and colours by offset.
 struct Carried
@@ -82,7 +96,10 @@ PlainPick pick_up_plain(SmudgePlanes<PlainDabLayout> const& p, CarriedMaps const
                         BoundingBox<int> const& box)
 {
     PlainPick found;
+    DabPrefetch ahead = sheet_prefetch(p, stride, box);
+    ahead.Start(box.y0, box.y1);
     for (int cy = box.y0; cy <= box.y1; ++cy) {
+        ahead.Ahead(cy);
         int const k0 = footprint_index(-px, cy - py);
         int const row = cy * stride;
         for (int cx = box.x0; cx <= box.x1; ++cx) {
@@ -117,7 +134,10 @@ void dens_pass_plain(SmudgePlanes<PlainDabLayout> const& p, CarriedMaps const& m
                      int x, int y, BoundingBox<int> const& box)
 {
     float const* const sat = fluid_opacity_table();
+    DabPrefetch ahead = sheet_prefetch(p, stride, box);
+    ahead.Start(box.y0, box.y1);
     for (int cy = box.y0; cy <= box.y1; ++cy) {
+        ahead.Ahead(cy);
         int const k0 = footprint_index(-x, cy - y);
         int const row = cy * stride;
         for (int cx = box.x0; cx <= box.x1; ++cx) {
@@ -154,7 +174,10 @@ void mid_pass_plain(SmudgePlanes<PlainDabLayout> const& p, CarriedMaps const& m,
                     int x, int y, BoundingBox<int> const& box, float threshold)
 {
     float const* const sat = fluid_opacity_table();
+    DabPrefetch ahead = sheet_prefetch(p, stride, box);
+    ahead.Start(box.y0, box.y1);
     for (int cy = box.y0; cy <= box.y1; ++cy) {
+        ahead.Ahead(cy);
         int const k0 = footprint_index(-x, cy - y);
         int const row = cy * stride;
         for (int cx = box.x0; cx <= box.x1; ++cx) {
@@ -190,7 +213,10 @@ void mid_pass_plain(SmudgePlanes<PlainDabLayout> const& p, CarriedMaps const& m,
 void pick_up_second(SmudgePlanes<SecondDabLayout> const& p, CarriedMaps const& m, int stride, int px, int py, int r,
                     BoundingBox<int> const& box)
 {
+    DabPrefetch ahead = sheet_prefetch(p, stride, box);
+    ahead.Start(box.y0, box.y1);
     dab_rows(box, [&](int cy) {
+        ahead.Ahead(cy);
         int const dy = cy - py;
         int x0 = box.x0, x1 = box.x1;
         if (!open_disc_row(px, dy, r, x0, x1))
@@ -220,7 +246,16 @@ void deposit_second(SmudgePlanes<SecondDabLayout> const& p, ColourLayer<1> const
                     BoundingBox<int> const& box, float factor)
 {
     float const* const sat = fluid_opacity_table();
+    DabPrefetch ahead(stride, box.x0, box.x1);
+    ahead.Add(p.change);
+    ahead.Add(layer);
+    if (Dens) {
+        ahead.Add(p.mass);
+        ahead.Add(p.flow);
+    }
+    ahead.Start(box.y0, box.y1);
     dab_rows(box, [&](int cy) {
+        ahead.Ahead(cy);
         int const dy = cy - y;
         int x0 = box.x0, x1 = box.x1;
         if (!open_disc_row(x, dy, r, x0, x1))

@@ -6,6 +6,7 @@
 #include "brushes/brush_aquarelle_prerend_engine.h"
 #include "brushes/brush_aquarelle_wet.h"
 #include "brushes/dab_planes.h"
+#include "brushes/dab_prefetch.h"
 #include "fluid/fluid_engine.h"
 #include "fluid/fluid_params.h"
 
@@ -50,7 +51,14 @@ void BrushAquarelleWetEngineCPP::Draw(int x, int y, ColorA8P, MousePosBuffer con
     WetPlanes<PlainDabLayout> const p(e);
     if (map && p.Valid() && !box.IsEmpty()) {
         int const stride = e.GetStride();
+        DabPrefetch ahead(stride, box.x0, box.x1);
+        for (auto const* q : {&p.mass, &p.paper})
+            ahead.Add(*q);
+        ahead.Add(p.flow);
+        ahead.Add(p.change);
+        ahead.Start(box.y0, box.y1);
         for (int cy = box.y0; cy <= box.y1; ++cy) {
+            ahead.Ahead(cy);
             int const k0 = footprint_index(-x, cy - y);
             int const row = cy * stride;
             for (int cx = box.x0; cx <= box.x1; ++cx) {
@@ -85,7 +93,13 @@ void BrushAquarelleWetEngineSimdMP::Draw(int x, int y, ColorA8P, MousePosBuffer 
     WetPlanes<SecondDabLayout> const p(e);
     if (map && p.Valid() && !box.IsEmpty()) {
         int const stride = e.GetStride();
+        DabPrefetch ahead(stride, box.x0, box.x1);
+        for (auto const* q : {&p.mass, &p.paper, &p.flow})
+            ahead.Add(*q);
+        ahead.Add(p.change);
+        ahead.Start(box.y0, box.y1);
         dab_rows(box, [&](int cy) {
+            ahead.Ahead(cy);
             int const dy = cy - y;
             int x0 = box.x0, x1 = box.x1;
             if (!open_disc_row(x, dy, r, x0, x1))

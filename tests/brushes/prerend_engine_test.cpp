@@ -2,8 +2,11 @@
 
 #include <QImage>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -28,6 +31,33 @@ std::unique_ptr<BrushAquarellePrerendEngine> make_prerend(Family f)
 float at(float const* map, int dx, int dy)
 {
     return map[footprint_index(dx, dy)];
+}
+
+std::uint32_t bits(float v)
+{
+    std::uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+// The mask value at (dx, dy), one cell on its own.
+float mask_cell(float c, float hardness, int dx, int dy)
+{
+    float const h = std::min(0.5f * c, std::max(hardness, 1.0f));
+    float const e = h * h / c;
+    float const q = float(dx * dx + dy * dy);
+    if (q > std::trunc(c * c))
+        return 0.0f;
+    float const t = (c - std::sqrt(q)) * e;
+    return t < 1.0f ? (3.0f - 2.0f * t) * t * t : std::min(c, 1.0f);
+}
+
+// Values that take each branch of the look: below 0, inside, above 1 and
+// not a number.
+float grain(int i)
+{
+    static float const values[] = {0.25f, -0.5f, 0.9f, 3.0f, 0.0f, 1.0f, std::nanf(""), 0.61f, 1.0e-3f, 7.5f, -0.0f};
+    return values[unsigned(i * 7 + i / 512) % (sizeof values / sizeof values[0])];
 }
 
 } // namespace
@@ -67,6 +97,65 @@ TEST(ComputeMask, SampleRadiiAndHardnessToFourDecimals)
             EXPECT_EQ(at(mask, 0, r.dx), at(mask, r.dx, 0));
             EXPECT_EQ(at(mask, -r.dx, 0), at(mask, r.dx, 0));
             e->UnmapBrushMask(const_cast<float*>(mask));
+        }
+    }
+}
+
+TEST(ComputeMask, EveryCellHasTheBitsOfTheCellComputedAlone)
+{
+    // Reaches of every remainder by four, so each way of ending a row is met.
+    struct Row
+    {
+        float radius, hardness;
+    };
+    Row const rows[] = {{0.0f, 1.0f},  {0.5f, 0.5f},   {1.0f, 3.0f},   {2.3f, 1.0f},  {3.6f, 0.5f},
+                        {20.0f, 3.0f}, {23.5f, 0.5f},  {25.0f, 40.0f}, {30.5f, 3.0f}, {75.5f, 15.0f},
+                        {100.0f, 0.5f}, {101.7f, 9.0f}, {254.9f, 2.0f}};
+    for (Family f : {Family::Plain, Family::Second}) {
+        auto e = make_prerend(f);
+        for (Row const& r : rows) {
+            e->ComputeMask(r.radius, r.hardness);
+            float const* mask = e->MapBrushMask();
+            int const n = footprint_reach(r.radius);
+            int wrong = 0;
+            for (int dy = -n; dy <= n; ++dy)
+                for (int dx = -n; dx <= n; ++dx)
+                    wrong += bits(at(mask, dx, dy)) != bits(mask_cell(r.radius, r.hardness, dx, dy));
+            EXPECT_EQ(wrong, 0) << family_name(f) << " radius " << r.radius << " hardness " << r.hardness;
+            e->UnmapBrushMask(const_cast<float*>(mask));
+        }
+    }
+}
+
+TEST(ComputeLook, EveryCellHasTheBitsOfTheCellComputedAlone)
+{
+    for (Family f : {Family::Plain, Family::Second}) {
+        auto e = make_prerend(f);
+        float* mask = e->MapBrushMask();
+        float* texture = e->MapBrushTexture();
+        for (int i = 0; i < kFootprintSize; ++i) {
+            mask[i] = grain(i);
+            texture[i] = grain(i / 3 + 5);
+        }
+        e->mTextureOffsetX = -7;
+        e->mTextureOffsetY = 3;
+        for (float radius : {0.0f, 2.3f, 3.6f, 25.0f, 30.5f, 100.0f}) {
+            for (float opacity : {0.6f, 1.0f, 2.5f}) {
+                e->ComputeLook(ToolId::AQUARELLE_PAINT_PASTEL, radius, opacity);
+                float const* look = f == Family::Plain ? e->MapBrushOne() : e->MapPrerend();
+                int const n = footprint_reach(radius);
+                int const shift = f == Family::Plain ? 3 * 512 - 7 : 0;
+                int wrong = 0;
+                for (int dy = -n; dy <= n; ++dy) {
+                    for (int dx = -n; dx <= n; ++dx) {
+                        int const k = footprint_index(dx, dy);
+                        float const v = mask[k] * texture[k + shift] * opacity;
+                        float const want = f == Family::Second ? v : v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
+                        wrong += bits(look[k]) != bits(want);
+                    }
+                }
+                EXPECT_EQ(wrong, 0) << family_name(f) << " radius " << radius << " opacity " << opacity;
+            }
         }
     }
 }
