@@ -5,7 +5,7 @@
 # and flags a row slower on many threads than on one, and a many-thread
 # figure more than 1.5 times its quiet one under load.
 #
-#   bench/loaded_compare.sh [release build folder]
+#   bench/loaded_compare.sh [build folder of the benchmarks, build/bench by default]
 #
 # CPUS (default 7-14) are the cores the benchmarks and the busy processes
 # share; the team is as many threads as CPUS names. BUSY (default 6) is the
@@ -14,7 +14,7 @@
 
 set -euo pipefail
 
-build=${1:-build/release}
+build=${1:-build/bench}
 cpus=${CPUS:-7-14}
 busy=${BUSY:-6}
 only=${ONLY:-view,mix,composite,fluid}
