@@ -10,7 +10,8 @@
 # CPUS (default 7-14) are the cores the benchmarks and the busy processes
 # share; the team is as many threads as CPUS names. BUSY (default 6) is the
 # number of busy processes; OUT (default a new temporary folder) keeps the
-# benchmarks' own output. ONLY=view,mix,composite,fluid picks tables.
+# benchmarks' own output. ONLY=view,mix,composite,fluid picks tables;
+# REPORT=1 prints the table again from the output in OUT without running.
 
 set -euo pipefail
 
@@ -118,6 +119,12 @@ rows() {
                                 if (seen[1] && seen[many]) { for (i = 1; i <= n; ++i)
                                         printf "plain engine|%s, %s|%s|%s|ms\n", title, name[i], v[1, i], v[many, i]
                                     delete seen } }
+        /^ *reach +window +threads +gather/ { sums = 1; next }
+        sums && NF == 0 { sums = 0 }
+        sums && NF >= 6 { g[$1, $3] = $4; sc[$1, $3] = $5
+                          if ($3 == many && (($1, 1) in g))
+                              printf "second engine|ratio sums reach %s, gathered|%s|%s|ms\nsecond engine|ratio sums reach %s, scattered|%s|%s|ms\n", \
+                                  $1, g[$1, 1], $4, $1, sc[$1, 1], $5 }
         /^pass +1 thread +team +paced/ { passes = 1; next }
         passes && NF == 0 { passes = 0 }
         passes { i = 1; while (i <= NF && $i !~ /^[0-9.]+$/) ++i
@@ -126,15 +133,17 @@ rows() {
     return 0
 }
 
-echo "Quiet run on cores $cpus, $threads threads; output in $out" >&2
-cat /proc/loadavg >"$out/quiet.load"
-run_phase quiet
-echo "Loaded run: $busy busy processes on the same cores" >&2
-start_busy
-sleep 1
-cat /proc/loadavg >"$out/loaded.load"
-run_phase loaded
-stop_busy
+if [[ -z ${REPORT:-} ]]; then
+    echo "Quiet run on cores $cpus, $threads threads; output in $out" >&2
+    cat /proc/loadavg >"$out/quiet.load"
+    run_phase quiet
+    echo "Loaded run: $busy busy processes on the same cores" >&2
+    start_busy
+    sleep 1
+    cat /proc/loadavg >"$out/loaded.load"
+    run_phase loaded
+    stop_busy
+fi
 
 rows quiet >"$out/quiet.rows"
 rows loaded >"$out/loaded.rows"
