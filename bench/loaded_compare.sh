@@ -106,18 +106,22 @@ rows() {
         /^[0-9]+ threads?: best ms/ { t = $1; on = 1; next }
         on && /^layers/ { next }
         on && NF == 0 { on = 0 }
-        on && NF >= 4 { key = $1 " " $2; full[t, key] = $4; ratio[t, key] = $5; keys[key] = 1 }
+        on && $1 ~ /^[0-9]+$/ && NF >= 5 { key = $1 " " $2; full[t, key] = $4; ratio[t, key] = $5; keys[key] = 1 }
+        on && $1 !~ /^[0-9]+$/ { on = 0 }
         END { for (k in keys) {
                   printf "composite|%s full|%s|%s|ms\n", k, full[1, k], full[many, k]
                   printf "composite|%s x read bound|%s|%s|ratio\n", k, ratio[1, k], ratio[many, k] } }' "$f" | sort
     f=$out/$phase.fluid_step.txt
     [[ -f $f ]] && awk -v many="$threads" '
         / on the wet sheet: the cell loop beside/ { title = $0; sub(/ on the wet sheet.*/, "", title); next }
-        /^ *threads / && title != "" { n = 0; for (i = 2; i <= NF; i += 2) name[++n] = $i; on = 1; next }
+        # Columns of 20 characters after the 7 of "threads": a name of 12, its ratio of 6.
+        /^ *threads / && title != "" { n = 0
+            for (c = 8; c + 13 <= length($0); c += 20) { nm = substr($0, c + 1, 12); gsub(/^ +| +$/, "", nm); name[++n] = nm }
+            on = 1; next }
         on && NF == 0 { on = 0; title = ""; next }
         on && $1 ~ /^[0-9]+$/ { for (i = 1; i <= n; ++i) v[$1, i] = $(2 * i); if ($1 == 1 || $1 == many) seen[$1] = 1
                                 if (seen[1] && seen[many]) { for (i = 1; i <= n; ++i)
-                                        printf "plain engine|%s, %s|%s|%s|ms\n", title, name[i], v[1, i], v[many, i]
+                                        printf "fluid row loops|%s, %s|%s|%s|ms\n", title, name[i], v[1, i], v[many, i]
                                     delete seen } }
         /^ *reach +window +threads +gather/ { sums = 1; next }
         sums && NF == 0 { sums = 0 }
@@ -127,9 +131,9 @@ rows() {
                                   $1, g[$1, 1], $4, $1, sc[$1, 1], $5 }
         /^pass +1 thread +team +paced/ { passes = 1; next }
         passes && NF == 0 { passes = 0 }
-        passes { i = 1; while (i <= NF && $i !~ /^[0-9.]+$/) ++i
-                 label = $1; for (j = 2; j < i; ++j) label = label " " $j
-                 printf "second engine|%s|%s|%s|ms\n", label, $i, $(i + 2) }' "$f"
+        # The pass name fills 22 characters; then 1 thread, team, paced.
+        passes { label = substr($0, 1, 22); gsub(/^ +| +$/, "", label); split(substr($0, 23), f, " ")
+                 printf "second engine|%s (paced)|%s|%s|ms\n", label, f[1], f[3] }' "$f"
     return 0
 }
 
