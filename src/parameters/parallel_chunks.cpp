@@ -9,7 +9,6 @@
 #include <exception>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 #if defined(__SSE__) || defined(__x86_64__)
 #include <xmmintrin.h>
@@ -70,40 +69,29 @@ struct Job
 };
 
 // Helpers asleep on a condition between passes; started as passes first
-// ask for them, ended with the program.
+// ask for them. Never destroyed: a pass run by the destructor of another
+// static object at exit still finds it, and the helpers end with the process.
 class ChunkPool
 {
 public:
     static ChunkPool& Get()
     {
-        static ChunkPool pool;
-        return pool;
-    }
-
-    ~ChunkPool()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mMutex);
-            mStop = true;
-        }
-        mWake.notify_all();
-        for (std::thread& t : mThreads)
-            t.join();
+        static ChunkPool* const pool = new ChunkPool;
+        return *pool;
     }
 
     void Run(Job& job, int helpers)
     {
         {
             std::lock_guard<std::mutex> lock(mMutex);
-            while (int(mThreads.size()) < helpers)
-                mThreads.emplace_back([this] { Serve(); });
+            for (; mHelpers < helpers; ++mHelpers)
+                std::thread([this] { Serve(); }).detach();
             job.seats = helpers;
             mOpen.push_back(&job);
         }
-        if (helpers == 1)
+        // As many helpers woken as the job seats, not every one asleep.
+        for (int i = 0; i < helpers; ++i)
             mWake.notify_one();
-        else
-            mWake.notify_all();
         std::exception_ptr error;
         {
             InsideChunkScope inside;
@@ -154,9 +142,7 @@ private:
         tInsideChunk = true;
         std::unique_lock<std::mutex> lock(mMutex);
         for (;;) {
-            mWake.wait(lock, [this] { return mStop || !mOpen.empty(); });
-            if (mStop)
-                return;
+            mWake.wait(lock, [this] { return !mOpen.empty(); });
             Job& job = *mOpen.front();
             if (--job.seats == 0)
                 mOpen.pop_front();
@@ -181,8 +167,7 @@ private:
     std::mutex mMutex;
     std::condition_variable mWake;
     std::deque<Job*> mOpen;
-    std::vector<std::thread> mThreads;
-    bool mStop = false;
+    int mHelpers = 0;
 };
 
 // More helpers than this only queue for the same cores.

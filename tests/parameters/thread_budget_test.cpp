@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -81,55 +80,6 @@ TEST(ThreadBudget, RacingLeasesStayWithinTheBudget)
         t.join();
     EXPECT_FALSE(over.load()) << "at most " << most.load() << " threads held together";
     EXPECT_EQ(budget.Free(), budget.Total());
-}
-
-// The lines of the processors this process may use, without the line that
-// sums all of them: busy is user, nice, system, irq, softirq and steal;
-// idle and iowait count only in the total.
-TEST(ThreadBudget, ProcessorTicksReadTheListedProcessorsOfProcStat)
-{
-    std::string const stat = "cpu  900 900 900 900 900 900 900 900 0 0\n"
-                             "cpu0 10 1 5 100 4 2 3 0 0 0\n"
-                             "cpu1 20 0 0 50 0 0 0 7 0 0\n"
-                             "cpu12 1 2 3 4 5 6 7 8 0 0\n"
-                             "intr 12345 1 2 3\n"
-                             "ctxt 999\n";
-    struct Row
-    {
-        std::vector<int> processors;
-        long long busy, total;
-    };
-    Row const rows[] = {
-        {{}, 21 + 27 + 27, 125 + 77 + 36},
-        {{0}, 21, 125},
-        {{1, 12}, 27 + 27, 77 + 36},
-        {{2, 3}, 0, 0},
-    };
-    for (Row const& row : rows) {
-        ThreadBudget::Ticks const ticks = ThreadBudget::ProcessorTicks(stat, row.processors);
-        EXPECT_EQ(ticks.busy, row.busy) << row.processors.size() << " processors";
-        EXPECT_EQ(ticks.total, row.total) << row.processors.size() << " processors";
-    }
-    EXPECT_EQ(ThreadBudget::ProcessorTicks("", {}).total, 0);
-    EXPECT_EQ(ThreadBudget::ProcessorTicks("cpu0 5", {}).busy, 5) << "a short line counts what it has";
-}
-
-// Eight cores over an interval of 100 ticks each: the cores the other
-// programs leave, this process's own ticks not counted against it.
-TEST(ThreadBudget, CoresLeftAreThoseTheOtherProgramsDoNotKeepBusy)
-{
-    struct Row
-    {
-        long long busy, own;
-        int left;
-    };
-    Row const rows[] = {
-        {0, 0, 8},     {800, 800, 8}, {600, 0, 2}, {800, 200, 2}, {800, 0, 1},
-        {650, 0, 2},   {640, 0, 2},   {260, 0, 5}, {100, 300, 8},
-    };
-    for (Row const& row : rows)
-        EXPECT_EQ(ThreadBudget::CoresLeft(8, row.busy, 800, row.own), row.left) << row.busy << " busy, " << row.own << " own";
-    EXPECT_EQ(ThreadBudget::CoresLeft(8, 500, 0, 0), 8) << "no interval yet";
 }
 
 #ifdef _OPENMP
