@@ -90,19 +90,19 @@ run_phase() {
 rows() {
     local phase=$1 f
     f=$out/$phase.viewport_render.txt
-    [[ -f $f ]] && awk '
+    wanted view && [[ -f $f ]] && awk '
         /^scale +fps all threads/ { on = 1; next }
         on && /^\(/ { on = 0 }
         on && NF >= 4 { label = $1; for (i = 2; i <= NF - 3; ++i) label = label " " $i
                         printf "view render|scale %s|%s|%s|fps\n", label, $(NF - 1), $(NF - 2) }' "$f"
     f=$out/$phase.image_mix.txt
-    [[ -f $f ]] && awk '
+    wanted mix && [[ -f $f ]] && awk '
         /^Mixing 2048 x 2048/ { on = 1; next }
         on && /^mode/ { next }
         on && NF == 0 { on = 0 }
         on && NF >= 3 { printf "blend mixing 2048|%s|%s|%s|Mpixel/s\n", $1, $2, $3 }' "$f"
     f=$out/$phase.layer_composite.txt
-    [[ -f $f ]] && awk -v many="$threads" '
+    wanted composite && [[ -f $f ]] && awk -v many="$threads" '
         /^[0-9]+ threads?: best ms/ { t = $1; on = 1; next }
         on && /^layers/ { next }
         on && NF == 0 { on = 0 }
@@ -112,7 +112,7 @@ rows() {
                   printf "composite|%s full|%s|%s|ms\n", k, full[1, k], full[many, k]
                   printf "composite|%s x read bound|%s|%s|ratio\n", k, ratio[1, k], ratio[many, k] } }' "$f" | sort
     f=$out/$phase.fluid_step.txt
-    [[ -f $f ]] && awk -v many="$threads" '
+    wanted fluid && [[ -f $f ]] && awk -v many="$threads" '
         / on the wet sheet: the cell loop beside/ { title = $0; sub(/ on the wet sheet.*/, "", title); next }
         # Columns of 20 characters after the 7 of "threads": a name of 12, its ratio of 6.
         /^ *threads / && title != "" { n = 0
