@@ -1,16 +1,19 @@
 #include "common/painter/images/image_effects.h"
 
-#include <omp.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <mutex>
 #include <vector>
 
 #include "common/painter/images/image.h"
-#include "common/painter/images/row_partition.h"
+#include "parameters/parallel_chunks.h"
 
 namespace {
+
+// Pieces of the passes, and the least a helper thread is woken for.
+constexpr int kEffectChunkPixels = 16 * 1024;
+constexpr int kEffectPixelsPerThread = 64 * 1024;
+constexpr int kEffectChunkColumns = 64;
 
 // The separable box blur. The pass across the rows keeps its window sums
 // unscaled (at most 101 x 255, 16 bits), the pass down the columns sums
@@ -49,26 +52,28 @@ private:
     {
         std::uint16_t* const rows = mRows.data();
         int const last = width - 1;
-#pragma omp parallel for schedule(static)
-        for (int y = 0; y < height; ++y) {
-            unsigned char const* const s = bytes + std::size_t(y) * std::size_t(width) * 4;
-            std::uint16_t* const d = rows + std::size_t(y) * std::size_t(width) * 4;
-            unsigned sum[4];
-            for (int c = 0; c < 4; ++c) {
-                unsigned v = unsigned(s[c]) * unsigned(radius + 1);
-                for (int k = 1; k <= radius; ++k)
-                    v += s[std::min(k, last) * 4 + c];
-                sum[c] = v;
-            }
-            for (int x = 0; x < width; ++x) {
-                int const in = std::min(x + radius + 1, last) * 4;
-                int const out = std::max(x - radius, 0) * 4;
+        parallel_chunks(height, std::max(1, kEffectChunkPixels / width), std::max(1, kEffectPixelsPerThread / width),
+                        [&](int from, int to) {
+            for (int y = from; y < to; ++y) {
+                unsigned char const* const s = bytes + std::size_t(y) * std::size_t(width) * 4;
+                std::uint16_t* const d = rows + std::size_t(y) * std::size_t(width) * 4;
+                unsigned sum[4];
                 for (int c = 0; c < 4; ++c) {
-                    d[x * 4 + c] = std::uint16_t(sum[c]);
-                    sum[c] += unsigned(s[in + c]) - unsigned(s[out + c]);
+                    unsigned v = unsigned(s[c]) * unsigned(radius + 1);
+                    for (int k = 1; k <= radius; ++k)
+                        v += s[std::min(k, last) * 4 + c];
+                    sum[c] = v;
+                }
+                for (int x = 0; x < width; ++x) {
+                    int const in = std::min(x + radius + 1, last) * 4;
+                    int const out = std::max(x - radius, 0) * 4;
+                    for (int c = 0; c < 4; ++c) {
+                        d[x * 4 + c] = std::uint16_t(sum[c]);
+                        sum[c] += unsigned(s[in + c]) - unsigned(s[out + c]);
+                    }
                 }
             }
-        }
+        });
     }
 
     void Down(unsigned char* bytes, int width, int height, int radius)
@@ -78,13 +83,12 @@ private:
         std::size_t const stride = std::size_t(width) * 4;
         int const last = height - 1;
         float const scale = 1.0f / float((2 * radius + 1) * (2 * radius + 1));
-#pragma omp parallel
-        {
-            // Each thread a block of columns, so every pixel is summed the
-            // same way whatever the team.
-            RowBlock const block = row_block(width, omp_get_num_threads(), omp_get_thread_num());
-            std::size_t const c0 = std::size_t(block.start) * 4;
-            std::size_t const c1 = c0 + std::size_t(block.count) * 4;
+        // Pieces of whole columns, so every pixel is summed the same way
+        // whatever the team.
+        parallel_chunks(width, kEffectChunkColumns, std::max(kEffectChunkColumns, kEffectPixelsPerThread / height),
+                        [&](int from, int to) {
+            std::size_t const c0 = std::size_t(from) * 4;
+            std::size_t const c1 = std::size_t(to) * 4;
             for (std::size_t i = c0; i < c1; ++i) {
                 std::uint32_t v = std::uint32_t(rows[i]) * std::uint32_t(radius + 1);
                 for (int k = 1; k <= radius; ++k)
@@ -100,7 +104,7 @@ private:
                     sums[i] += std::uint32_t(in[i]) - std::uint32_t(out[i]);
                 }
             }
-        }
+        });
     }
 
     std::vector<std::uint16_t> mRows;
@@ -166,14 +170,14 @@ void ImageEffects::Glow(Image* image, float strength, int radius)
 
     auto* const d = reinterpret_cast<unsigned char*>(image->mpPixels);
     auto const* const g = reinterpret_cast<unsigned char const*>(state.mCopy.data());
-    std::ptrdiff_t const bytes = std::ptrdiff_t(count) * 4;
     // Both terms keep colour <= alpha, and so does their sum: the picture
     // stays premultiplied.
-#pragma omp parallel for schedule(static)
-    for (std::ptrdiff_t i = 0; i < bytes; ++i) {
-        float const v = float(d[i]) + strength * float(g[i]) + 0.5f;
-        d[i] = (unsigned char)std::min(v, 255.0f);
-    }
+    parallel_chunks(int(count), kEffectChunkPixels, kEffectPixelsPerThread, [&](int first, int last) {
+        for (std::ptrdiff_t i = std::ptrdiff_t(first) * 4; i < std::ptrdiff_t(last) * 4; ++i) {
+            float const v = float(d[i]) + strength * float(g[i]) + 0.5f;
+            d[i] = (unsigned char)std::min(v, 255.0f);
+        }
+    });
 }
 
 std::size_t ImageEffects::HeldBytes()

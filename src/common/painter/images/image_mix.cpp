@@ -5,6 +5,7 @@
 #include "common/painter/images/image_one_frame.h"
 #include "common/painter/images/mix_rows.h"
 #include "common/painter/images/row_partition.h"
+#include "parameters/parallel_chunks.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -12,11 +13,12 @@
 #include <cstring>
 #include <utility>
 
-#ifdef _OPENMP
-#include <omp.h>
-#endif
-
 namespace {
+
+// A piece of a mixing pass, and the least a helper thread is woken for:
+// about 64 KB and 256 KB of each picture.
+constexpr int kChunkPixels = 16 * 1024;
+constexpr int kPixelsPerThread = 64 * 1024;
 
 // The opacity as the row loops take it: scaling only below 1 (NaN and
 // values of 1 or more leave the source as it is), never below 0.
@@ -91,22 +93,14 @@ void Mix_Impl_BBox<M>::f(Image* dst, Image const* src, BoundingBox<int> box)
         }
     };
 
-#ifdef _OPENMP
-    // Sampling an image into itself reads rows that other threads write.
-    bool const parallel = (direct || src != dst) && omp_get_max_threads() > 1;
-#else
-    bool const parallel = false;
-#endif
-    if (!parallel) {
-        mixRows(row_block(rows, 1, 0));
+    // Sampling an image into itself reads rows that other pieces write.
+    if (!direct && src == dst) {
+        mixRows(RowBlock{0, rows});
         return;
     }
-#pragma omp parallel
-    {
-#ifdef _OPENMP
-        mixRows(row_block(rows, omp_get_num_threads(), omp_get_thread_num()));
-#endif
-    }
+    int const chunkRows = std::max(1, kChunkPixels / width);
+    int const rowsPerThread = std::max(1, kPixelsPerThread / width);
+    parallel_chunks(rows, chunkRows, rowsPerThread, [&](int begin, int end) { mixRows(RowBlock{begin, end - begin}); });
 }
 
 template <ColorMixMode::Enum M>

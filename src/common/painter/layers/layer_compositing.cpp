@@ -4,6 +4,7 @@
 #include "common/painter/layers/layer_bitmap.h"
 #include "common/painter/layers/layer_manager.h"
 #include "common/painter/layers/layer_manager_host.h"
+#include "parameters/parallel_chunks.h"
 
 #include <QMutexLocker>
 
@@ -15,10 +16,6 @@
 #include <cstring>
 #include <new>
 #include <string>
-
-#ifdef _OPENMP
-#include <omp.h>
-#endif
 
 namespace {
 
@@ -203,6 +200,13 @@ int band_rows(int width)
     return power;
 }
 
+// The least a helper thread is woken for: two bands of every layer.
+constexpr int kBandsPerThread = 2;
+
+// Pieces of the gray conversion, and the least a helper is woken for.
+constexpr int kGrayChunkPixels = 16 * 1024;
+constexpr int kGrayPixelsPerThread = 64 * 1024;
+
 std::atomic<bool> gLayerByLayer{false};
 
 } // namespace
@@ -253,21 +257,18 @@ void LayerManager::MixBands(Image* target, BoundingBox<int> const& box, ColorA8 
     int const bandRows = band_rows(box.x1 - box.x0 + 1);
     int const firstBand = box.y0 / bandRows;
     int const bands = box.y1 / bandRows - firstBand + 1;
-    // Bands taken one at a time: a member of the team that loses its core to
+    // Bands handed out one at a time: a thread that loses its core to
     // another program holds up only its band, not a fixed share of them.
-#pragma omp parallel for schedule(dynamic, 1)
-    for (int b = 0; b < bands; ++b) {
-#ifdef _OPENMP
-        // The mixers' own row split would start a team inside this one.
-        omp_set_num_threads(1);
-#endif
-        int const y0 = (firstBand + b) * bandRows;
-        BoundingBox<int> const band(box.x0, std::max(y0, box.y0), box.x1, std::min(y0 + bandRows - 1, box.y1));
-        target->FillBBox(band, background);
-        for (DrawEntry const& entry : mDrawList)
-            if (entry.mDraw)
-                MixEntry(target, entry, band);
-    }
+    parallel_chunks(bands, 1, kBandsPerThread, [&](int first, int last) {
+        for (int b = first; b < last; ++b) {
+            int const y0 = (firstBand + b) * bandRows;
+            BoundingBox<int> const band(box.x0, std::max(y0, box.y0), box.x1, std::min(y0 + bandRows - 1, box.y1));
+            target->FillBBox(band, background);
+            for (DrawEntry const& entry : mDrawList)
+                if (entry.mDraw)
+                    MixEntry(target, entry, band);
+        }
+    });
 }
 
 namespace {
@@ -376,41 +377,38 @@ void LayerManager::MixBandsOverCache(Image* target, BoundingBox<int> const& box,
     int const tx0 = box.x0 / kCacheTileColumns;
     int const tx1 = box.x1 / kCacheTileColumns;
     std::size_t const n = mDrawList.size();
-#pragma omp parallel for schedule(static)
-    for (int b = 0; b < tileRows; ++b) {
-#ifdef _OPENMP
-        // The mixers' own row split would start a team inside this one.
-        omp_set_num_threads(1);
-#endif
-        int const ty = ty0 + b;
-        int const rowTop = ty * kCacheTileRows;
-        int const rowBottom = std::min(rowTop + kCacheTileRows, height) - 1;
-        unsigned char* const valid = mCacheTileValid.data() + std::ptrdiff_t(ty) * mCacheTilesX;
-        // Runs of missing tiles, built whole and in one go each: a pixel's
-        // blends do not depend on the box it is mixed in.
-        for (int tx = tx0; tx <= tx1;) {
-            if (valid[tx]) {
-                ++tx;
-                continue;
+    parallel_chunks(tileRows, 1, 1, [&](int first, int last) {
+        for (int b = first; b < last; ++b) {
+            int const ty = ty0 + b;
+            int const rowTop = ty * kCacheTileRows;
+            int const rowBottom = std::min(rowTop + kCacheTileRows, height) - 1;
+            unsigned char* const valid = mCacheTileValid.data() + std::ptrdiff_t(ty) * mCacheTilesX;
+            // Runs of missing tiles, built whole and in one go each: a pixel's
+            // blends do not depend on the box it is mixed in.
+            for (int tx = tx0; tx <= tx1;) {
+                if (valid[tx]) {
+                    ++tx;
+                    continue;
+                }
+                int end = tx;
+                while (end + 1 <= tx1 && !valid[end + 1])
+                    ++end;
+                BoundingBox<int> const tiles(tx * kCacheTileColumns, rowTop,
+                                             std::min((end + 1) * kCacheTileColumns, width) - 1, rowBottom);
+                cache->FillBBox(tiles, premultipliedBackground);
+                for (std::size_t k = 0; k < split; ++k)
+                    if (mDrawList[k].mDraw)
+                        MixEntry(cache, mDrawList[k], tiles);
+                std::fill(valid + tx, valid + end + 1, static_cast<unsigned char>(1));
+                tx = end + 1;
             }
-            int end = tx;
-            while (end + 1 <= tx1 && !valid[end + 1])
-                ++end;
-            BoundingBox<int> const tiles(tx * kCacheTileColumns, rowTop,
-                                         std::min((end + 1) * kCacheTileColumns, width) - 1, rowBottom);
-            cache->FillBBox(tiles, premultipliedBackground);
-            for (std::size_t k = 0; k < split; ++k)
+            BoundingBox<int> const band(box.x0, std::max(box.y0, rowTop), box.x1, std::min(box.y1, rowBottom));
+            target->CopyBBoxFrom(*cache, band);
+            for (std::size_t k = split; k < n; ++k)
                 if (mDrawList[k].mDraw)
-                    MixEntry(cache, mDrawList[k], tiles);
-            std::fill(valid + tx, valid + end + 1, static_cast<unsigned char>(1));
-            tx = end + 1;
+                    MixEntry(target, mDrawList[k], band);
         }
-        BoundingBox<int> const band(box.x0, std::max(box.y0, rowTop), box.x1, std::min(box.y1, rowBottom));
-        target->CopyBBoxFrom(*cache, band);
-        for (std::size_t k = split; k < n; ++k)
-            if (mDrawList[k].mDraw)
-                MixEntry(target, mDrawList[k], band);
-    }
+    });
 }
 
 void LayerManager::ApplyGrayscale(Image* image, BoundingBox<int> const& box)
@@ -419,14 +417,18 @@ void LayerManager::ApplyGrayscale(Image* image, BoundingBox<int> const& box)
     // passes convert it again.
     int const rows = box.y1 - box.y0 + 1;
     int const width = image->mWidth;
-#pragma omp parallel for schedule(static)
-    for (int r = 0; r < rows; ++r) {
-        ColorA8* p = image->mpPixels + std::ptrdiff_t(box.y0 + r) * width + box.x0;
-        for (int x = box.x0; x <= box.x1; ++x, ++p) {
-            unsigned const g = (299u * p->r + 587u * p->g + 114u * p->b + 500u) / 1000u;
-            p->r = p->g = p->b = static_cast<unsigned char>(g);
+    int const cols = box.x1 - box.x0 + 1;
+    int const chunkRows = std::max(1, kGrayChunkPixels / std::max(cols, 1));
+    int const rowsPerThread = std::max(1, kGrayPixelsPerThread / std::max(cols, 1));
+    parallel_chunks(rows, chunkRows, rowsPerThread, [&](int first, int last) {
+        for (int r = first; r < last; ++r) {
+            ColorA8* p = image->mpPixels + std::ptrdiff_t(box.y0 + r) * width + box.x0;
+            for (int x = box.x0; x <= box.x1; ++x, ++p) {
+                unsigned const g = (299u * p->r + 587u * p->g + 114u * p->b + 500u) / 1000u;
+                p->r = p->g = p->b = static_cast<unsigned char>(g);
+            }
         }
-    }
+    });
 }
 
 BoundingBox<int> LayerManager::TakeRedrawBox()

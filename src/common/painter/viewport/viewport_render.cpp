@@ -7,6 +7,7 @@
 #include "common/core/memory_retry.h"
 #include "debug/debug_log.h"
 #include "parameters/owning_thread.h"
+#include "parameters/parallel_chunks.h"
 
 #include <QImage>
 #include <QMutexLocker>
@@ -21,14 +22,13 @@
 #include <exception>
 #include <memory>
 
-#ifdef _OPENMP
-#include <omp.h>
-#endif
-
 namespace {
 
-// Below this many rows a band per thread costs more than it saves.
-constexpr int kMinRowsPerThread = 32;
+// Pieces of the view painted apart, at multiples of this many view rows,
+// and the least a helper thread is woken for: each piece starts a painter
+// of its own.
+constexpr int kBandRows = 32;
+constexpr int kRowsPerThread = 96;
 
 float seconds_since(std::chrono::steady_clock::time_point start)
 {
@@ -201,11 +201,11 @@ QRectF Viewport::RenderDirtyBox()
     QRectF const D = box.IsEmpty() ? QRectF() : QRectF(box.x0, box.y0, box.x1 - box.x0 + 1, box.y1 - box.y0 + 1);
     QRectF const target = T.mapRect(D) & QRectF(0, 0, mWidth, mHeight);
 
-    // The rows to touch, split into one band per thread. Every band paints
-    // with the same transform and differs only in its clip, so a pixel comes
-    // out the same whatever the number of bands. Not so for a rotated view:
-    // the edge rasteriser steps from the top of its clip, so a rotated view
-    // is painted as one band.
+    // The rows to touch, painted in bands of fixed rows of the view. Every
+    // band paints with the same transform and differs only in its clip. The
+    // bands are the same whatever the team, so also a rotated view, whose
+    // edge rasteriser steps from the top of its clip, comes out the same on
+    // any number of threads.
     int rowStart = 0;
     int rowEnd = vh;
     if (!clearFirst) {
@@ -225,11 +225,6 @@ QRectF Viewport::RenderDirtyBox()
     QColor const background = color_premultiplied_to_qcolor(mBackgroundColor);
     bool const drawCanvas = !D.isEmpty();
 
-    int threads = 1;
-#ifdef _OPENMP
-    if (!rotated)
-        threads = std::max(1, std::min(omp_get_max_threads(), rows / kMinRowsPerThread));
-#endif
     // The painter copies the canvas's alpha bytes as they are; the view shows
     // the canvas opaque, so the drawn columns get full alpha afterwards.
     int const opaqueX0 = std::clamp(int(std::floor(target.left())), 0, vw);
@@ -262,15 +257,20 @@ QRectF Viewport::RenderDirtyBox()
                 row[x] |= 0xff000000u;
         }
     };
-    if (threads <= 1) {
+    if (rows <= 0) {
         paintBand(RowBlock{0, rows});
     } else {
-#pragma omp parallel num_threads(threads)
-        {
-#ifdef _OPENMP
-            paintBand(row_block(rows, omp_get_num_threads(), omp_get_thread_num()));
-#endif
-        }
+        // Bands at multiples of kBandRows of the view, the first and last cut
+        // to the rows touched.
+        int const firstBand = rowStart / kBandRows;
+        int const bands = (rowEnd - 1) / kBandRows - firstBand + 1;
+        parallel_chunks(bands, 1, std::max(1, kRowsPerThread / kBandRows), [&](int first, int last) {
+            for (int b = first; b < last; ++b) {
+                int const y0 = std::max((firstBand + b) * kBandRows, rowStart);
+                int const y1 = std::min((firstBand + b + 1) * kBandRows, rowEnd);
+                paintBand(RowBlock{y0 - rowStart, y1 - y0});
+            }
+        });
     }
     if (clearFirst)
         mFullRepaint = false;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "common/painter/images/image.h"
@@ -144,6 +145,29 @@ TEST_F(FastBlur, KeepsThePicturePremultipliedAndGivesTheSameBitsOnOneThreadAsOnM
     omp_set_num_threads(threads);
     EXPECT_EQ(pixels_of(one), pixels_of(many));
     expect_premultiplied(many);
+}
+
+// A picture of many pieces across and down, its width not a whole number
+// of column pieces: blur and glow give the same bits on teams of 1, 2, 3, 8.
+TEST_F(FastBlur, PiecesGiveTheSameBitsOnEveryTeam)
+{
+    int const threads = omp_get_max_threads();
+    auto effects = [](int team) {
+        omp_set_num_threads(team);
+        Image blurred(613, 521), glowing(613, 521);
+        fill_noise(blurred, 9);
+        fill_noise(glowing, 9);
+        ImageEffects::FastBlur(&blurred, 7);
+        ImageEffects::Glow(&glowing, 0.8f, 3);
+        return std::make_pair(pixels_of(blurred), pixels_of(glowing));
+    };
+    auto const one = effects(1);
+    for (int team : {2, 3, 8}) {
+        auto const many = effects(team);
+        EXPECT_EQ(many.first, one.first) << "blur on " << team;
+        EXPECT_EQ(many.second, one.second) << "glow on " << team;
+    }
+    omp_set_num_threads(threads);
 }
 
 TEST_F(Glow, BrightensWithoutEverLoweringAChannelAndStaysPremultiplied)

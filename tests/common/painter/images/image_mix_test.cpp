@@ -327,3 +327,34 @@ TEST(ImageMix, CopyIndicesFromCopiesTheListedPixels)
 }
 
 } // namespace
+
+namespace {
+
+// A pair tall enough for a pass of several pieces and a team of eight, its
+// rows not a whole number of pieces, the box not starting on the first row:
+// the same bits on teams of 1, 2, 3 and 8, in modes of each kind.
+TEST(ImageMix, PiecesOfALargeBoxGiveTheSameBitsOnEveryTeam)
+{
+    std::mt19937 rng(17);
+    int const w = 301, h = 1877;
+    Image src(w, h), dst0(w, h);
+    fill_random(src, rng);
+    fill_random(dst0, rng);
+    src.mOpacity = 0.7f;
+    int const threads = max_threads();
+    for (Box const box : {Box(0, 0, w - 1, h - 1), Box(5, 3, 297, h - 2)}) {
+        for (CM::Enum mode : {CM::NORMAL, CM::MULTIPLY, CM::SOFT_LIGHT, CM::HUE}) {
+            Image const expected = expected_mix(dst0, src, mode, box);
+            for (int n : {1, 2, 3, 8}) {
+                set_threads(n);
+                Image dst(w, h);
+                dst.CopyFrom(dst0);
+                dst.Mix_BBox(&src, mode, box);
+                ASSERT_TRUE(same_pixels(dst, expected)) << mode_name(mode) << " box x0 " << box.x0 << " threads " << n;
+            }
+        }
+    }
+    set_threads(threads);
+}
+
+} // namespace

@@ -4,6 +4,10 @@
 
 #include <QThread>
 
+#ifdef _OPENMP
+#include <omp.h>
+#endif
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -402,3 +406,72 @@ TEST(Compositing, BandsGiveTheLayerByLayerPixels)
 }
 
 } // namespace
+
+#ifdef _OPENMP
+namespace {
+
+// A canvas of many bands whose rows are not a whole number of them: on
+// teams of 1, 2, 3 and 8 the bands, the kept composite under the current
+// layer, a box that starts and ends inside a band and the gray view give
+// the bits of one thread mixing layer by layer.
+TEST(Compositing, EveryTeamGivesTheBitsOfOneThreadLayerByLayer)
+{
+    int const threadsBefore = omp_get_max_threads();
+    std::mt19937 rng(23);
+    int const w = 257, h = 1901;
+    ManagerFixture f(w, h);
+    LayerManager& m = *f.mManager;
+    ColorMixMode::Enum const modes[] = {ColorMixMode::NORMAL, ColorMixMode::MULTIPLY, ColorMixMode::OVERLAY,
+                                        ColorMixMode::NORMAL, ColorMixMode::COLOR};
+    for (ColorMixMode::Enum mode : modes) {
+        LayerBitmap* const layer = m.AddNewLayerBitmap(ColorA8());
+        fill_random_premultiplied(layer->mpImage, rng);
+        layer->SetBlendingMode(mode);
+        layer->SetOpacity(0.4f + 0.1f * float(rng() % 6u));
+    }
+    m.SetBackgroundColor(ColorA8(30, 60, 90, 200));
+    m.Update(true);
+
+    auto reference = [&] {
+        omp_set_num_threads(1);
+        LayerManager::SetLayerByLayerCompositing(true);
+        m.RedrawCanvas();
+        LayerManager::SetLayerByLayerCompositing(false);
+        Image const* const canvas = m.GetCanvas()->GetImageConst();
+        return std::vector<ColorA8>(canvas->mpPixels, canvas->mpPixels + canvas->mCount);
+    };
+    auto same = [&](std::vector<ColorA8> const& expected) {
+        Image const* const canvas = m.GetCanvas()->GetImageConst();
+        for (int i = 0; i < canvas->mCount; ++i)
+            if (canvas->mpPixels[i] != expected[std::size_t(i)])
+                return ::testing::AssertionFailure() << "pixel (" << i % w << ", " << i / w << ")";
+        return ::testing::AssertionSuccess();
+    };
+
+    std::vector<ColorA8> const plain = reference();
+    for (int n : {1, 2, 3, 8}) {
+        omp_set_num_threads(n);
+        m.SelectLayerAt(0, false);
+        m.RedrawCanvas();
+        EXPECT_TRUE(same(plain)) << "bands, " << n << " threads";
+        // The middle layer current: the layers under it come from the kept
+        // composite, built on this team.
+        m.SelectLayerAt(2, false);
+        m.RedrawCanvas();
+        EXPECT_TRUE(same(plain)) << "kept composite, " << n << " threads";
+        m.DrawLayersOnCanvas(BoundingBox<int>(3, 45, 250, 1890), nullptr);
+        EXPECT_TRUE(same(plain)) << "a box over the kept composite, " << n << " threads";
+    }
+
+    m.SetIsGrayscaleView(true);
+    std::vector<ColorA8> const gray = reference();
+    for (int n : {1, 2, 3, 8}) {
+        omp_set_num_threads(n);
+        m.RedrawCanvas();
+        EXPECT_TRUE(same(gray)) << "gray view, " << n << " threads";
+    }
+    omp_set_num_threads(threadsBefore);
+}
+
+} // namespace
+#endif

@@ -203,7 +203,7 @@ TEST(ViewportRender, OneAndManyThreadsRenderTheSameBits)
             v.Move(3, 1, 0, 0);
         });
         std::vector<QImage> results;
-        for (int threads : {1, 3, 8}) {
+        for (int threads : {1, 2, 3, 8}) {
             omp_set_num_threads(threads);
             f.Apply([](Viewport& v) { v.Move(0, 0, 0, 0); });
             Image const* const r = f.mViewport->mpRenderImage.get();
@@ -213,6 +213,56 @@ TEST(ViewportRender, OneAndManyThreadsRenderTheSameBits)
         }
         EXPECT_EQ(results[0], results[1]) << c.scale << " " << c.angle;
         EXPECT_EQ(results[0], results[2]) << c.scale << " " << c.angle;
+        EXPECT_EQ(results[0], results[3]) << c.scale << " " << c.angle;
+    }
+    omp_set_num_threads(threadsBefore);
+}
+
+// A view whose rows are not a whole number of bands, rendered whole and then
+// for a changed box whose rows start and end inside a band: teams of 1, 2,
+// 3 and 8 paint the same bits, turned or not.
+TEST(ViewportRender, EveryTeamPaintsTheSameBandsOfAViewAndOfAChangedBox)
+{
+    ViewFixture f(700, 900, 600, 803);
+    Image* const canvas = f.mCanvas->GetImage();
+    BoundingBox<int> const changed(40, 101, 650, 517);
+    int const threadsBefore = omp_get_max_threads();
+    struct Case
+    {
+        float scale;
+        float angle;
+    };
+    for (Case c : {Case{1.0f, 0}, Case{0.6f, 0}, Case{1.3f, 20}}) {
+        f.Apply([&](Viewport& v) {
+            v.SetScale(c.scale);
+            v.SetRotation(c.angle);
+        });
+        std::vector<QImage> whole, boxes;
+        for (int threads : {1, 2, 3, 8}) {
+            omp_set_num_threads(threads);
+            std::mt19937 rng(3);
+            for (int i = 0; i < canvas->mCount; ++i)
+                canvas->mpPixels[i] = ColorA8(rng() & 255u, rng() & 255u, rng() & 255u, 255);
+            f.Apply([](Viewport& v) { v.Move(0, 0, 0, 0); });
+            Image const* const r = f.mViewport->mpRenderImage.get();
+            auto shot = [&] {
+                return QImage(reinterpret_cast<uchar const*>(r->mpPixels), r->mWidth, r->mHeight,
+                              QImage::Format_ARGB32)
+                    .copy(0, 0, 600, 803);
+            };
+            whole.push_back(shot());
+            for (int y = changed.y0; y <= changed.y1; ++y)
+                for (int x = changed.x0; x <= changed.x1; ++x)
+                    canvas->mpPixels[y * canvas->mWidth + x] = ColorA8(rng() & 255u, 40, rng() & 255u, 255);
+            canvas->Update(changed);
+            f.Settle();
+            boxes.push_back(shot());
+        }
+        ASSERT_NE(whole[0], boxes[0]) << "the changed box shows";
+        for (std::size_t i = 1; i < whole.size(); ++i) {
+            EXPECT_EQ(whole[0], whole[i]) << c.scale << " " << c.angle << " team " << i;
+            EXPECT_EQ(boxes[0], boxes[i]) << c.scale << " " << c.angle << " team " << i;
+        }
     }
     omp_set_num_threads(threadsBefore);
 }

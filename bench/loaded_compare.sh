@@ -1,0 +1,179 @@
+#!/usr/bin/env bash
+# The thread tables twice: on the quiet machine, and with busy processes
+# (spinning, as other programs beside the painter) on the same cores. For
+# every row it prints the one-thread and the many-thread figure of both runs
+# and flags a row slower on many threads than on one, and a many-thread
+# figure more than 1.5 times its quiet one under load.
+#
+#   bench/loaded_compare.sh [build folder of the benchmarks, build/bench by default]
+#
+# CPUS (default 7-14) are the cores the benchmarks and the busy processes
+# share; the team is as many threads as CPUS names. BUSY (default 6) is the
+# number of busy processes; OUT (default a new temporary folder) keeps the
+# benchmarks' own output. ONLY=view,mix,composite,fluid picks tables;
+# REPORT=1 prints the table again from the output in OUT without running.
+
+set -euo pipefail
+
+build=${1:-build/bench}
+cpus=${CPUS:-7-14}
+busy=${BUSY:-6}
+only=${ONLY:-view,mix,composite,fluid}
+out=${OUT:-$(mktemp -d /tmp/loaded_compare.XXXXXX)}
+mkdir -p "$out"
+
+# The number of cores in a list such as 7-14 or 0,2,4-6.
+count_cpus() {
+    local n=0 part
+    IFS=, read -ra parts <<<"$1"
+    for part in "${parts[@]}"; do
+        if [[ $part == *-* ]]; then
+            n=$((n + ${part#*-} - ${part%-*} + 1))
+        else
+            n=$((n + 1))
+        fi
+    done
+    echo "$n"
+}
+threads=$(count_cpus "$cpus")
+
+for b in viewport_render image_mix layer_composite fluid_step; do
+    if [[ ! -x $build/bench/bench_$b ]]; then
+        echo "No $build/bench/bench_$b: build the benchmarks first (make bench)." >&2
+        exit 1
+    fi
+done
+
+busy_pids=()
+stop_busy() {
+    local pid
+    for pid in "${busy_pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    for pid in "${busy_pids[@]}"; do
+        wait "$pid" 2>/dev/null || true
+    done
+    busy_pids=()
+}
+trap stop_busy EXIT
+trap 'stop_busy; exit 130' INT TERM
+
+start_busy() {
+    local i
+    for ((i = 0; i < busy; ++i)); do
+        taskset -c "$cpus" bash -c 'while :; do :; done' &
+        busy_pids+=("$!")
+    done
+}
+
+wanted() { [[ ,$only, == *,$1,* ]]; }
+
+# Runs one benchmark pinned to the cores; a filter that matches nothing
+# leaves only the tables a benchmark makes by itself.
+run() {
+    local phase=$1 name=$2
+    shift 2
+    echo "  $name ($phase)" >&2
+    OMP_NUM_THREADS=$threads taskset -c "$cpus" "$build/bench/bench_$name" "$@" >"$out/$phase.$name.txt" 2>&1
+}
+
+run_phase() {
+    local phase=$1
+    if wanted view; then run "$phase" viewport_render; fi
+    if wanted mix; then run "$phase" image_mix --benchmark_filter='^none$'; fi
+    if wanted composite; then run "$phase" layer_composite --benchmark_filter='^none$'; fi
+    if wanted fluid; then run "$phase" fluid_step --benchmark_filter='^none$'; fi
+}
+
+# Rows as "table|row|one thread|many threads|unit", unit ms (less is
+# better) or a rate (more is better).
+rows() {
+    local phase=$1 f
+    f=$out/$phase.viewport_render.txt
+    wanted view && [[ -f $f ]] && awk '
+        /^scale +fps all threads/ { on = 1; next }
+        on && /^\(/ { on = 0 }
+        on && NF >= 4 { label = $1; for (i = 2; i <= NF - 3; ++i) label = label " " $i
+                        printf "view render|scale %s|%s|%s|fps\n", label, $(NF - 1), $(NF - 2) }' "$f"
+    f=$out/$phase.image_mix.txt
+    wanted mix && [[ -f $f ]] && awk '
+        /^Mixing 2048 x 2048/ { on = 1; next }
+        on && /^mode/ { next }
+        on && NF == 0 { on = 0 }
+        on && NF >= 3 { printf "blend mixing 2048|%s|%s|%s|Mpixel/s\n", $1, $2, $3 }' "$f"
+    f=$out/$phase.layer_composite.txt
+    wanted composite && [[ -f $f ]] && awk -v many="$threads" '
+        /^[0-9]+ threads?: best ms/ { t = $1; on = 1; next }
+        on && /^layers/ { next }
+        on && NF == 0 { on = 0 }
+        on && $1 ~ /^[0-9]+$/ && NF >= 5 { key = $1 " " $2; full[t, key] = $4; ratio[t, key] = $5; keys[key] = 1 }
+        on && $1 !~ /^[0-9]+$/ { on = 0 }
+        END { for (k in keys) {
+                  printf "composite|%s full|%s|%s|ms\n", k, full[1, k], full[many, k]
+                  printf "composite|%s x read bound|%s|%s|ratio\n", k, ratio[1, k], ratio[many, k] } }' "$f" | sort
+    f=$out/$phase.fluid_step.txt
+    wanted fluid && [[ -f $f ]] && awk -v many="$threads" '
+        / on the wet sheet: the cell loop beside/ { title = $0; sub(/ on the wet sheet.*/, "", title); next }
+        # Columns of 20 characters after the 7 of "threads": a name of 12, its ratio of 6.
+        /^ *threads / && title != "" { n = 0
+            for (c = 8; c + 13 <= length($0); c += 20) { nm = substr($0, c + 1, 12); gsub(/^ +| +$/, "", nm); name[++n] = nm }
+            on = 1; next }
+        on && NF == 0 { on = 0; title = ""; next }
+        on && $1 ~ /^[0-9]+$/ { for (i = 1; i <= n; ++i) v[$1, i] = $(2 * i); if ($1 == 1 || $1 == many) seen[$1] = 1
+                                if (seen[1] && seen[many]) { for (i = 1; i <= n; ++i)
+                                        printf "fluid row loops|%s, %s|%s|%s|ms\n", title, name[i], v[1, i], v[many, i]
+                                    delete seen } }
+        /^ *reach +window +threads +gather/ { sums = 1; next }
+        sums && NF == 0 { sums = 0 }
+        sums && NF >= 6 { g[$1, $3] = $4; sc[$1, $3] = $5
+                          if ($3 == many && (($1, 1) in g))
+                              printf "second engine|ratio sums reach %s, gathered|%s|%s|ms\nsecond engine|ratio sums reach %s, scattered|%s|%s|ms\n", \
+                                  $1, g[$1, 1], $4, $1, sc[$1, 1], $5 }
+        /^pass +1 thread +team +paced/ { passes = 1; next }
+        passes && NF == 0 { passes = 0 }
+        # The pass name fills 22 characters; then 1 thread, team, paced.
+        passes { label = substr($0, 1, 22); gsub(/^ +| +$/, "", label); split(substr($0, 23), f, " ")
+                 printf "second engine|%s (paced)|%s|%s|ms\n", label, f[1], f[3] }' "$f"
+    return 0
+}
+
+if [[ -z ${REPORT:-} ]]; then
+    echo "Quiet run on cores $cpus, $threads threads; output in $out" >&2
+    cat /proc/loadavg >"$out/quiet.load"
+    run_phase quiet
+    echo "Loaded run: $busy busy processes on the same cores" >&2
+    start_busy
+    sleep 1
+    cat /proc/loadavg >"$out/loaded.load"
+    run_phase loaded
+    stop_busy
+fi
+
+rows quiet >"$out/quiet.rows"
+rows loaded >"$out/loaded.rows"
+
+echo
+echo "Load average at the start of each run: quiet $(cut -d' ' -f1-3 "$out/quiet.load"), loaded $(cut -d' ' -f1-3 "$out/loaded.load")"
+printf '%-18s %-44s %10s %10s %10s %10s %8s  %s\n' table row "quiet 1" "quiet $threads" "loaded 1" "loaded $threads" \
+    "load x" unit
+awk -F'|' -v many="$threads" '
+    function worse(a, b, unit) { return unit == "ms" || unit == "ratio" ? a > b : a < b }
+    # How many times slower the loaded figure is than the quiet one.
+    function slowdown(q, l, unit) { if (q == 0 || l == 0) return 0; return unit == "ms" || unit == "ratio" ? l / q : q / l }
+    NR == FNR { key = $1 "|" $2; q1[key] = $3; qn[key] = $4; order[++n] = key; unit[key] = $5; next }
+    { key = $1 "|" $2; l1[key] = $3; ln[key] = $4; if (!(key in unit)) { order[++n] = key; unit[key] = $5 } }
+    END {
+        slower = 0; loaded = 0
+        for (i = 1; i <= n; ++i) {
+            k = order[i]; split(k, part, "|"); u = unit[k]
+            flag = ""
+            if (u != "ratio" && ((k in q1) && worse(qn[k], q1[k], u) || (k in l1) && worse(ln[k], l1[k], u))) {
+                flag = flag " slower on " many; ++slower
+            }
+            s = (k in q1) && (k in l1) ? slowdown(qn[k], ln[k], u) : 0
+            if (u != "ratio" && s > 1.5) { flag = flag " loaded > 1.5 x quiet"; ++loaded }
+            printf "%-18s %-44s %10s %10s %10s %10s %8.2f  %s%s\n", part[1], part[2], q1[k], qn[k], l1[k], ln[k], s, u, flag
+        }
+        printf "\nRows slower on %d threads than on one: %d; many-thread figures over 1.5 x quiet under load: %d\n",
+            many, slower, loaded
+    }' "$out/quiet.rows" "$out/loaded.rows"

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <algorithm>
+#include <type_traits>
+
+// The parallel row loop of the pixel passes. [0, count) is cut into pieces
+// of `chunk` items (the last one shorter) that are handed out one at a time
+// to whichever thread of the team is free, so a thread that loses its core
+// to another program holds up one piece, not a fixed share of the pass. The
+// pieces depend only on count and chunk, never on the team: a pass whose
+// pieces each compute their own items gives the same bits on any number of
+// threads. The calling thread works in the team; helpers sleep between
+// passes, and a helper that wakes after every piece is taken is not waited
+// for, so a small pass costs little more than on one thread.
+
+namespace parallel_chunks_detail {
+
+using Call = void (*)(void* body, int begin, int end);
+
+// Whether this thread runs a piece (or is a helper): a pass started inside
+// one runs on its own thread alone.
+bool InsideChunk();
+
+// The pieces of [0, count) on a team of at most `threads`, the caller one of it.
+void Run(int count, int chunk, int threads, Call call, void* body);
+
+} // namespace parallel_chunks_detail
+
+// body(begin, end) for every piece, on a team of at most `threads` (and at
+// most one thread per piece). For tests and for callers that hold a lease.
+template <class Body>
+void parallel_chunks_on(int threads, int count, int chunk, Body&& body)
+{
+    using B = std::remove_reference_t<Body>;
+    parallel_chunks_detail::Run(count, chunk, threads,
+                                [](void* b, int begin, int end) { (*static_cast<B*>(b))(begin, end); },
+                                const_cast<void*>(static_cast<void const*>(&body)));
+}
+
+// The same on a team leased from the machine's thread budget: as large as
+// the caller's OpenMP team size allows, at most one thread per `perThread`
+// items (the least work that pays for waking a helper), and one thread
+// when the budget is spent.
+void parallel_chunks_leased(int count, int chunk, int perThread, parallel_chunks_detail::Call call, void* body);
+
+template <class Body>
+void parallel_chunks(int count, int chunk, int perThread, Body&& body)
+{
+    using B = std::remove_reference_t<Body>;
+    parallel_chunks_leased(count, chunk, perThread,
+                           [](void* b, int begin, int end) { (*static_cast<B*>(b))(begin, end); },
+                           const_cast<void*>(static_cast<void const*>(&body)));
+}

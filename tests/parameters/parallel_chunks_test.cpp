@@ -1,0 +1,153 @@
+#include "parameters/float_mode.h"
+#include "parameters/parallel_chunks.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#if defined(__SSE__) || defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
+
+namespace {
+
+using Piece = std::pair<int, int>;
+
+struct Seen
+{
+    std::mutex mutex;
+    std::vector<Piece> pieces;
+    std::set<std::thread::id> threads;
+    std::vector<int> visits;
+
+    explicit Seen(int count) : visits(std::size_t(std::max(count, 0)), 0) {}
+
+    void Add(int begin, int end)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        pieces.emplace_back(begin, end);
+        threads.insert(std::this_thread::get_id());
+        for (int i = begin; i < end; ++i)
+            ++visits[std::size_t(i)];
+    }
+};
+
+// The pieces depend on the count and the chunk alone: every team cuts the
+// same ones, each item once, the last piece the short one.
+TEST(ParallelChunks, EveryTeamCutsTheSamePiecesAndVisitsEachItemOnce)
+{
+    struct Row
+    {
+        int count, chunk;
+        std::vector<Piece> pieces;
+    };
+    Row const rows[] = {
+        {0, 4, {}},
+        {1, 4, {{0, 1}}},
+        {4, 4, {{0, 4}}},
+        {10, 4, {{0, 4}, {4, 8}, {8, 10}}},
+        {7, 1, {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}}},
+        {9, 0, {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 8}, {8, 9}}},
+    };
+    for (Row const& row : rows) {
+        for (int team : {1, 2, 3, 8}) {
+            Seen seen(row.count);
+            parallel_chunks_on(team, row.count, row.chunk, [&](int begin, int end) { seen.Add(begin, end); });
+            std::sort(seen.pieces.begin(), seen.pieces.end());
+            EXPECT_EQ(seen.pieces, row.pieces) << row.count << " by " << row.chunk << " on " << team;
+            EXPECT_TRUE(std::all_of(seen.visits.begin(), seen.visits.end(), [](int v) { return v == 1; }))
+                << row.count << " by " << row.chunk << " on " << team;
+        }
+    }
+}
+
+TEST(ParallelChunks, ATeamNeverOutnumbersItsSizeOrItsPieces)
+{
+    struct Row
+    {
+        int team, count, chunk, most;
+    };
+    for (Row row : {Row{3, 3000, 10, 3}, Row{8, 25, 10, 3}, Row{1, 500, 1, 1}, Row{2, 1000, 7, 2}}) {
+        Seen seen(row.count);
+        parallel_chunks_on(row.team, row.count, row.chunk, [&](int begin, int end) {
+            seen.Add(begin, end);
+            // Long enough that helpers get to join.
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        });
+        EXPECT_LE(int(seen.threads.size()), row.most) << row.team << " threads, " << row.count << " items";
+    }
+}
+
+TEST(ParallelChunks, SmallWorkRunsOnTheCallingThreadAlone)
+{
+    // 100 items and at least 100 per thread: a team is not worth waking.
+    Seen seen(100);
+    parallel_chunks(100, 10, 100, [&](int begin, int end) { seen.Add(begin, end); });
+    ASSERT_EQ(seen.threads.size(), 1u);
+    EXPECT_EQ(*seen.threads.begin(), std::this_thread::get_id());
+    EXPECT_EQ(seen.pieces.size(), 10u) << "the same pieces as on a team";
+}
+
+TEST(ParallelChunks, APassInsideAPieceRunsOnItsThread)
+{
+    std::atomic<bool> strayed{false};
+    parallel_chunks_on(4, 8, 1, [&](int, int) {
+        std::thread::id const self = std::this_thread::get_id();
+        parallel_chunks(64, 1, 1, [&](int, int) {
+            if (std::this_thread::get_id() != self)
+                strayed = true;
+        });
+    });
+    EXPECT_FALSE(strayed.load());
+}
+
+TEST(ParallelChunks, AThrowingPieceReachesTheCallerAndTheHelpersServeOn)
+{
+    for (int team : {1, 4}) {
+        std::atomic<int> ran{0};
+        EXPECT_THROW(parallel_chunks_on(team, 100, 1,
+                                        [&](int begin, int) {
+                                            ++ran;
+                                            if (begin == 37)
+                                                throw std::runtime_error("piece 37");
+                                        }),
+                     std::runtime_error)
+            << team;
+        EXPECT_LE(ran.load(), 100);
+        Seen seen(50);
+        parallel_chunks_on(team, 50, 5, [&](int begin, int end) { seen.Add(begin, end); });
+        EXPECT_EQ(seen.pieces.size(), 10u) << "the next pass after the failure, on " << team;
+    }
+}
+
+#if defined(__SSE__) || defined(__x86_64__)
+// Helpers compute every piece in the caller's denormal mode, whichever it is.
+TEST(ParallelChunks, HelpersTakeTheCallersFloatMode)
+{
+    unsigned const before = _mm_getcsr();
+    for (bool flush : {true, false, true}) {
+        if (flush)
+            enable_flush_to_zero();
+        else
+            _mm_setcsr(before & ~0x8040u);
+        std::atomic<int> differing{0};
+        parallel_chunks_on(4, 64, 1, [&](int, int) {
+            if (is_flush_to_zero_enabled() != flush)
+                ++differing;
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        });
+        EXPECT_EQ(differing.load(), 0) << (flush ? "flushing" : "keeping") << " denormals";
+    }
+    _mm_setcsr(before);
+}
+#endif
+
+} // namespace
