@@ -1,7 +1,8 @@
 #pragma once
 
-// What the benchmarks share: the thread count, time on the steady clock and
-// the memory bandwidth that serves as their bound.
+// What the benchmarks share: the thread count, time on the steady clock,
+// the memory bandwidth that serves as their bound and the busy processes
+// that stand for the other programs of a painter's desktop.
 
 #include "fluid/aligned_array.h"
 
@@ -14,6 +15,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #ifdef _OPENMP
 #include <omp.h>
@@ -150,6 +158,60 @@ inline void print_load_average()
     double load[3];
     if (getloadavg(load, 3) == 3)
         std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+}
+
+// Processes that keep cores busy, as other programs of the painter do; each
+// ends with the bench, by its id, or with the bench's own end. They inherit
+// the bench's cores, so a pinned bench shares its cores with them.
+class BusyProcesses
+{
+public:
+    explicit BusyProcesses(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            pid_t const pid = fork();
+            if (pid == 0) {
+                prctl(PR_SET_PDEATHSIG, SIGKILL);
+                volatile unsigned long spin = 0;
+                for (;;)
+                    spin = spin + 1;
+            }
+            if (pid > 0)
+                mPids.push_back(pid);
+        }
+    }
+    ~BusyProcesses()
+    {
+        for (pid_t pid : mPids)
+            kill(pid, SIGKILL);
+        for (pid_t pid : mPids)
+            waitpid(pid, nullptr, 0);
+    }
+    BusyProcesses(BusyProcesses const&) = delete;
+    BusyProcesses& operator=(BusyProcesses const&) = delete;
+
+    int Count() const { return int(mPids.size()); }
+
+private:
+    std::vector<pid_t> mPids;
+};
+
+// The count of "--busy=N" among the arguments, taken out of them so that the
+// benchmark library does not see it; 0 when absent.
+inline int take_busy_argument(int& argc, char** argv)
+{
+    int busy = 0;
+    std::string const key = "--busy=";
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        std::string const arg = argv[i];
+        if (arg.compare(0, key.size(), key) == 0)
+            busy = std::max(0, std::atoi(arg.c_str() + key.size()));
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    return busy;
 }
 
 } // namespace bench

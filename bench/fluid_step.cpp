@@ -10,7 +10,9 @@
 // with its vector row loops beside the cell loop; the second engine's ratio
 // sums gathered and scattered at growing reaches; its passes one by one on
 // one thread and on all; and the figures the targets name. Every iteration
-// starts from the same sheet; refilling it is not timed.
+// starts from the same sheet; refilling it is not timed. With --busy=N, N
+// processes keep cores busy for the whole run (the bandwidth included), as a
+// painter's other programs do: pin the bench to the cores to share.
 
 #include <benchmark/benchmark.h>
 
@@ -558,6 +560,7 @@ struct RatioSumForms
     int window = 0;
 };
 std::map<float, std::map<int, RatioSumForms>> gRatioSums;
+int gBusy = 0;
 
 void simd_ratio_sums(std::vector<int> const& threadCounts, int rounds)
 {
@@ -780,6 +783,7 @@ void print_tables(std::vector<int> const& counts)
     // The figures the targets name, from this run, and how busy the machine was.
     std::printf("\n");
     bench::print_load_average();
+    std::printf("busy processes beside the bench: %d\n", gBusy);
     int const all = all_threads();
     // Between strokes the painter steps the plain engine once a pass.
     for (int t : {8, all}) {
@@ -857,6 +861,9 @@ int main(int argc, char** argv)
     enable_flush_to_zero();
     all_threads();
     enable_flush_to_zero_in_openmp_workers();
+    int const busyCount = bench::take_busy_argument(argc, argv);
+    bench::BusyProcesses const busy(busyCount);
+    gBusy = busy.Count();
 
     std::vector<int> counts;
     for (int t : {1, 2, 4, 8, all_threads()})

@@ -580,38 +580,7 @@ Rig::StrokeResult Rig::Series(int& row, int strokes, int intervalMs, int gapMs)
     return result;
 }
 
-// Processes that keep cores busy, as other programs of the painter do; each
-// ends with the bench, by its id, or with the bench's own end.
-class BusyProcesses
-{
-public:
-    explicit BusyProcesses(int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            pid_t const pid = fork();
-            if (pid == 0) {
-                prctl(PR_SET_PDEATHSIG, SIGKILL);
-                volatile unsigned long spin = 0;
-                for (;;)
-                    spin = spin + 1;
-            }
-            if (pid > 0)
-                mPids.push_back(pid);
-        }
-    }
-    ~BusyProcesses()
-    {
-        for (pid_t pid : mPids)
-            kill(pid, SIGKILL);
-        for (pid_t pid : mPids)
-            waitpid(pid, nullptr, 0);
-    }
-    BusyProcesses(BusyProcesses const&) = delete;
-    BusyProcesses& operator=(BusyProcesses const&) = delete;
-
-private:
-    std::vector<pid_t> mPids;
-};
+using bench::BusyProcesses;
 
 struct Case
 {

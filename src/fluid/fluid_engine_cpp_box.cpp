@@ -12,17 +12,26 @@ using fluid_cpp::united;
 
 namespace {
 
-// Columns per share of the edge pass: wide enough that two threads never
-// write into the same cache line.
-constexpr int kEdgeColumnChunk = 64;
+// Columns per share of the edge pass on a team: a share's columns go down
+// the rows together, each column in row order. Wide enough that two members
+// never write into the same cache line.
+constexpr int kEdgeColumnChunk = 256;
+// Rows ahead of the one being walked whose marks are fetched early: a share
+// steps a whole row down at a time, further than the processor's own
+// prefetch follows.
+constexpr int kEdgePrefetchRows = 12;
 
-int thread_count()
+// Marks, in a cleared row, the cells at and beside each cell of x0 .. x1
+// whose water and that of its two neighbours add up to more than nothing.
+void mark_wet_row(float const* m, std::uint8_t* c, int x0, int x1)
 {
-#ifdef _OPENMP
-    return omp_get_max_threads();
-#else
-    return 1;
-#endif
+    for (int x = x0; x <= x1; ++x) {
+        if (m[x - 1] + m[x] + m[x + 1] > 0.0f) {
+            c[x - 1] = 1;
+            c[x] = 1;
+            c[x + 1] = 1;
+        }
+    }
 }
 
 } // namespace
@@ -39,53 +48,51 @@ void FluidEngineCPP::ComputeBoundingBox(std::uint8_t* changeMap, float const* ma
     BoundingBox<int> const start = InvertedBoundsBBox();
     int const stride = mStride;
 
-    // Clear the marks around the old box.
+    // Clear the marks around the old box and mark every cell with water in
+    // it or beside it, row by row.
     int const cy0 = std::max(old.y0 - 1, 0);
     int const cy1 = std::min(old.y1 + 1, mRows - 1);
     int const cx0 = std::max(old.x0 - 1, 0);
     int const cx1 = std::min(old.x1 + 1, stride - 1);
-    if (cy0 <= cy1 && cx0 <= cx1) {
-        fluid_parallel_rows(cy0, cy1, [&](int y) {
-            std::memset(changeMap + std::size_t(y) * stride + cx0, 0, std::size_t(cx1 - cx0 + 1));
-        });
-    }
-
-    // Mark every cell with water in it or beside it, row by row.
     int const r0 = std::max(old.y0, mInnerBBox.y0 + 1);
     int const r1 = std::min(old.y1, mInnerBBox.y1 - 1);
-    if (r0 <= r1 && old.x0 <= old.x1) {
-        fluid_parallel_rows(r0, r1, [&](int y) {
-            float const* m = mass + std::size_t(y) * stride;
-            std::uint8_t* c = changeMap + std::size_t(y) * stride;
-            for (int x = old.x0; x <= old.x1; ++x) {
-                if (m[x - 1] + m[x] + m[x + 1] > 0.0f) {
-                    c[x - 1] = 1;
-                    c[x] = 1;
-                    c[x + 1] = 1;
-                }
-            }
+    bool const marks = r0 <= r1 && old.x0 <= old.x1;
+    if (cy0 <= cy1 && cx0 <= cx1) {
+        fluid_parallel_rows(cy0, cy1, [&](int y) {
+            std::uint8_t* const c = changeMap + std::size_t(y) * stride;
+            std::memset(c + cx0, 0, std::size_t(cx1 - cx0 + 1));
+            if (marks && y >= r0 && y <= r1)
+                mark_wet_row(mass + std::size_t(y) * stride, c, old.x0, old.x1);
         });
     }
 
     // Vertical edges. Each column is scanned down the rows in order, reading
-    // and writing only that column, so columns are shared out between the
-    // threads and every thread count gives the result of the serial scan.
+    // and writing only that column, so any split of the columns gives the
+    // result of the serial scan. A team takes fixed shares of columns as its
+    // members come free; a thread alone walks whole rows, which its
+    // prefetch follows better than rows of a share.
     int const e0 = r0 == mInnerBBox.y0 + 1 ? mInnerBBox.y0 - 1 : r0;
     int const e1 = r1 == mInnerBBox.y1 - 1 ? mInnerBBox.y1 + 1 : r1;
     BoundingBox<int> found = start;
     if (e0 <= e1 && old.x0 <= old.x1) {
         int const columns = old.x1 - old.x0 + 1;
-        int const shares = std::max(1, std::min(thread_count(), (columns + kEdgeColumnChunk - 1) / kEdgeColumnChunk));
+        int const shareWidth = fluid_team_size() > 1 ? kEdgeColumnChunk : columns;
+        int const shares = (columns + shareWidth - 1) / shareWidth;
         // Each share gives the box of the edges it found, from the inverted
         // bounds on: the union of the shares is the same in any order.
         auto edges = [&](int share) {
             BoundingBox<int> mine = start;
-            int const xa = old.x0 + int(std::int64_t(columns) * share / shares);
-            int const xb = old.x0 + int(std::int64_t(columns) * (share + 1) / shares);
+            int const xa = old.x0 + share * shareWidth;
+            int const xb = std::min(xa + shareWidth, old.x1 + 1);
             for (int y = e0; y <= e1; ++y) {
-                std::uint8_t* up = changeMap + std::size_t(y - 1) * stride;
-                std::uint8_t* here = up + stride;
-                std::uint8_t* down = here + stride;
+                std::uint8_t* const up = changeMap + std::size_t(y - 1) * stride;
+                std::uint8_t* const here = up + stride;
+                std::uint8_t* const down = here + stride;
+                if (shares > 1 && y + kEdgePrefetchRows <= e1) {
+                    std::uint8_t const* const ahead = down + std::size_t(kEdgePrefetchRows) * stride;
+                    for (int x = xa; x < xb; x += 64)
+                        __builtin_prefetch(ahead + x, 1);
+                }
                 for (int x = xa; x < xb; ++x) {
                     int const sum = int(std::int8_t(up[x])) + int(std::int8_t(here[x])) + int(std::int8_t(down[x]));
                     if (sum == 1) {
@@ -109,7 +116,7 @@ void FluidEngineCPP::ComputeBoundingBox(std::uint8_t* changeMap, float const* ma
             a.y1 = std::max(a.y1, b.y1);
             return a;
         };
-        found = fluid_parallel_rows_combined(0, shares - 1, start, edges, unite);
+        found = fluid_parallel_chunks_combined(shares, start, edges, unite);
     }
 
     if (found.x0 <= found.x1 && found.y0 <= found.y1)

@@ -9,10 +9,6 @@
 #include <cstring>
 #include <iterator>
 
-#ifdef _OPENMP
-#include <omp.h>
-#endif
-
 #include "common/painter/images/row_partition.h"
 #include "fluid/fluid_params.h"
 #include "fluid/fluid_simdmp_transport_rows.h"
@@ -166,19 +162,23 @@ void scatter(TransportPlanes const& p, BoundingBox<int> const& box)
 }
 
 // Each block of departure rows takes at least this many rows per row of
-// reach; fewer and the bands cost more than the split saves.
+// reach, and at least kScatterBlockRows: fewer and the bands cost more than
+// the split saves.
 constexpr int kRowsPerReach = 4;
+constexpr int kScatterBlockRows = 64;
 
-// The scatter on a team, with every corner cell receiving its additions in
-// the order of the serial scatter. No vertical displacement of a changed
-// cell exceeds `largest`, so the corners of a point of row y lie in rows
-// y - R .. y + R, R = ceil(largest) + 1 (rounding Y is monotonic and these
-// rows are whole floats). The box rows are split into contiguous blocks of
-// at least kRowsPerReach x R rows (2R would be enough). A corner row that only one block's points reach (its
-// interior) takes its additions from that block's thread, in row order. The
-// rows that two blocks reach form a band of 2R rows around each boundary;
-// bands are disjoint and touch no interior, and one thread walks, in row
-// order, every point that can reach its band, adding only into the band.
+// The scatter on the fluid threads, with every corner cell receiving its
+// additions in the order of the serial scatter. No vertical displacement of a
+// changed cell exceeds `largest`, so the corners of a point of row y lie in
+// rows y - R .. y + R, R = ceil(largest) + 1 (rounding Y is monotonic and
+// these rows are whole floats). The box rows are split into contiguous blocks
+// of a height fixed by R alone, at least kRowsPerReach x R rows (2R would be
+// enough), handed to the members as they come free. A corner row that only
+// one block's points reach (its interior) takes its additions from that
+// block, in row order. The rows that two blocks reach form a band of 2R rows
+// around each boundary; bands are disjoint and touch no interior, and the
+// block above a band walks, in row order, every point that can reach it,
+// adding only into the band.
 //
 // add(ya, yb, rowLo, rowHi) adds the points of rows ya .. yb, in row order,
 // into their corners in rows rowLo .. rowHi.
@@ -188,37 +188,30 @@ void scatter_parallel(BoundingBox<int> const& box, float largest, Add const& add
     int const rows = box.y1 - box.y0 + 1;
     int blocks = 1;
     int reach = 0;
-#ifdef _OPENMP
-    if (largest < float(rows)) {
+    if (largest < float(rows) && fluid_team_size() > 1) {
         reach = int(std::ceil(largest)) + 1;
-        blocks = std::min(omp_get_max_threads(), rows / (kRowsPerReach * reach));
+        blocks = rows / std::max(kScatterBlockRows, kRowsPerReach * reach);
     }
-#endif
     if (blocks < 2) {
         enable_flush_to_zero();
         add(box.y0, box.y1, INT_MIN, INT_MAX);
         return;
     }
-#ifdef _OPENMP
-    // A smaller team than asked for only makes the blocks longer.
-#pragma omp parallel num_threads(blocks)
-    {
-        enable_flush_to_zero();
-        int const team = omp_get_num_threads();
-        int const t = omp_get_thread_num();
-        RowBlock const block = row_block(rows, team, t);
-        int const first = box.y0 + block.start;
-        int const last = first + block.count - 1;
-        int const interiorLo = t == 0 ? INT_MIN : first + reach;
-        int const interiorHi = t == team - 1 ? INT_MAX : last - reach;
-        add(first, last, interiorLo, interiorHi);
-        if (t < team - 1) {
-            int const bandLo = last - reach + 1;
-            int const bandHi = last + reach;
-            add(std::max(box.y0, bandLo - reach), std::min(box.y1, bandHi + reach), bandLo, bandHi);
+    fluid_parallel_members(blocks, [&](FluidChunks& take) {
+        for (int t = take.Take(); t >= 0; t = take.Take()) {
+            RowBlock const block = row_block(rows, blocks, t);
+            int const first = box.y0 + block.start;
+            int const last = first + block.count - 1;
+            int const interiorLo = t == 0 ? INT_MIN : first + reach;
+            int const interiorHi = t == blocks - 1 ? INT_MAX : last - reach;
+            add(first, last, interiorLo, interiorHi);
+            if (t < blocks - 1) {
+                int const bandLo = last - reach + 1;
+                int const bandHi = last + reach;
+                add(std::max(box.y0, bandLo - reach), std::min(box.y1, bandHi + reach), bandLo, bandHi);
+            }
         }
-    }
-#endif
+    });
 }
 
 template <class Cell>

@@ -1,76 +1,106 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "common/painter/images/row_partition.h"
+#include "fluid/fluid_thread_pool.h"
 #include "parameters/float_mode.h"
 
 #ifdef _OPENMP
 #include <omp.h>
 #endif
 
-// Calls f(y) for every row y0 .. y1 on the OpenMP team, each thread taking
-// one contiguous block of rows fixed by the row and thread counts alone. For
-// passes whose rows write only their own cells and read nothing another row
-// of the same pass writes: the result is the same for any thread count.
-// Every thread that runs rows flushes denormals, the calling one included
-// when it runs them alone.
+// Rows per chunk of a parallel fluid pass. The chunks are fixed by the rows
+// alone and handed to the members as they come free, so a member that loses
+// its core to another program holds up one chunk, not a share of the pass.
+constexpr int kFluidRowChunk = 8;
+
+// Hands the chunks 0 .. chunks - 1 of a pass to the fluid threads of the
+// calling thread's team, each member taking the next chunk as it comes
+// free: member(FluidChunks& chunks) runs once on each member, chunks.Take()
+// giving its next chunk or -1. The members there are depend on timing, the
+// chunks do not.
+template <class Member>
+void fluid_parallel_members(int chunks, Member const& member)
+{
+    FluidThreadPool::Shared().Run(std::min(fluid_team_size(), chunks), chunks, member);
+}
+
+// Calls f(y) for every row y0 .. y1 on the fluid threads, in chunks of
+// kFluidRowChunk rows taken as members come free. For passes whose rows
+// write only their own cells and read nothing another row of the same pass
+// writes: the result is the same for any thread count and any timing. Every
+// thread that runs rows flushes denormals, the calling one included when it
+// runs them alone.
 template <class Fn>
 void fluid_parallel_rows(int y0, int y1, Fn&& f)
 {
     int const rows = y1 - y0 + 1;
     if (rows <= 0)
         return;
-#ifdef _OPENMP
-    if (rows > 1 && omp_get_max_threads() > 1) {
-#pragma omp parallel
-        {
-            enable_flush_to_zero();
-            RowBlock const b = row_block(rows, omp_get_num_threads(), omp_get_thread_num());
-            for (int i = 0; i < b.count; ++i)
-                f(y0 + b.start + i);
+    int const chunks = (rows + kFluidRowChunk - 1) / kFluidRowChunk;
+    fluid_parallel_members(chunks, [&](FluidChunks& take) {
+        for (int c = take.Take(); c >= 0; c = take.Take()) {
+            int const a = y0 + c * kFluidRowChunk;
+            int const e = std::min(a + kFluidRowChunk - 1, y1);
+            for (int y = a; y <= e; ++y)
+                f(y);
         }
-        return;
-    }
-#endif
-    enable_flush_to_zero();
-    for (int y = y0; y <= y1; ++y)
-        f(y);
+    });
+}
+
+// Calls chunk(c) for every c of 0 .. chunks - 1 on the fluid threads, each
+// member taking the next c as it comes free, and folds the values they give
+// with combine, starting from init: first within each member, then across
+// the members in whatever order they finish. Only for a combine whose result
+// does not depend on that order (a maximum, the union of boxes).
+template <class T, class Chunk, class Combine>
+T fluid_parallel_chunks_combined(int chunks, T init, Chunk const& chunk, Combine const& combine)
+{
+    if (chunks <= 0)
+        return init;
+    T result = init;
+    std::mutex merge;
+    fluid_parallel_members(chunks, [&](FluidChunks& take) {
+        T mine = init;
+        bool any = false;
+        for (int c = take.Take(); c >= 0; c = take.Take()) {
+            mine = combine(mine, chunk(c));
+            any = true;
+        }
+        if (!any)
+            return;
+        std::lock_guard<std::mutex> lock(merge);
+        result = combine(result, mine);
+    });
+    return result;
 }
 
 // fluid_parallel_rows for a pass whose rows each give a value: the values are
-// folded with combine, starting from init, first within each thread's block,
-// then across the blocks in whatever order the threads finish. Only for a
-// combine whose result does not depend on that order (a maximum, the union
-// of boxes).
+// folded with combine, starting from init, first within each member's
+// chunks of rows, then across the members in whatever order they finish.
+// Only for a combine whose result does not depend on that order.
 template <class T, class Row, class Combine>
 T fluid_parallel_rows_combined(int y0, int y1, T init, Row const& row, Combine const& combine)
 {
     int const rows = y1 - y0 + 1;
     if (rows <= 0)
         return init;
-#ifdef _OPENMP
-    if (rows > 1 && omp_get_max_threads() > 1) {
-        T result = init;
-#pragma omp parallel
-        {
-            enable_flush_to_zero();
-            RowBlock const b = row_block(rows, omp_get_num_threads(), omp_get_thread_num());
+    int const chunks = (rows + kFluidRowChunk - 1) / kFluidRowChunk;
+    return fluid_parallel_chunks_combined(
+        chunks, init,
+        [&](int c) {
+            int const a = y0 + c * kFluidRowChunk;
+            int const e = std::min(a + kFluidRowChunk - 1, y1);
             T mine = init;
-            for (int i = 0; i < b.count; ++i)
-                mine = combine(mine, row(y0 + b.start + i));
-#pragma omp critical(fluid_parallel_rows_combined)
-            result = combine(result, mine);
-        }
-        return result;
-    }
-#endif
-    enable_flush_to_zero();
-    T result = init;
-    for (int y = y0; y <= y1; ++y)
-        result = combine(result, row(y));
-    return result;
+            for (int y = a; y <= e; ++y)
+                mine = combine(mine, row(y));
+            return mine;
+        },
+        combine);
 }
 
 // The largest of the values the rows give, and 0 when none is larger.
@@ -101,20 +131,17 @@ void fluid_parallel_row_bands(int y0, int y1, int reach, State& state, Row const
     int const rows = y1 - y0 + 1;
     if (rows <= 0)
         return;
-#ifdef _OPENMP
-    int const team = omp_get_max_threads();
-    // A few bands per member, so that one that loses its core holds up
-    // little of the pass; each several times the reach, so that the halos
-    // cost little.
-    int const bands = std::min(rows / std::max(8 * reach, 8), 4 * team);
-    if (team > 1 && bands > 1) {
+    // Bands of a fixed height: several times the reach, so that the halos
+    // cost little, and short enough that a member that loses its core holds
+    // up little of the pass. The last band takes the rows left over.
+    int const bands = rows / std::max(16 * reach, 32);
+    if (bands > 1 && fluid_team_size() > 1) {
         State const start = state;
-#pragma omp parallel num_threads(std::min(team, bands))
-        {
-            enable_flush_to_zero();
+        FluidCount done;
+        std::mutex merging;
+        fluid_parallel_members(bands, [&](FluidChunks& take) {
             State own = start;
-#pragma omp for schedule(dynamic, 1)
-            for (int k = 0; k < bands; ++k) {
+            for (int k = take.Take(); k >= 0; k = take.Take()) {
                 RowBlock const b = row_block(rows, bands, k);
                 int const a = y0 + b.start;
                 int const e = a + b.count - 1;
@@ -126,14 +153,17 @@ void fluid_parallel_row_bands(int y0, int y1, int reach, State& state, Row const
                     row(own, y, lo, hi, k > 0 && y == a);
                 for (int y = e + 1; y <= std::min(e + reach, y1); ++y)
                     halo(y, lo, hi);
+                done.Increment();
             }
+            // Asleep, not spinning, while a band is still out with a member
+            // that may have lost its core.
+            done.WaitAtLeast(bands);
             then(own);
-#pragma omp critical(fluid_parallel_row_bands)
+            std::lock_guard<std::mutex> lock(merging);
             merge(state, own);
-        }
+        });
         return;
     }
-#endif
     (void)halo;
     (void)merge;
     enable_flush_to_zero();

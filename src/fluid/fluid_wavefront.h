@@ -3,20 +3,20 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <mutex>
 
-#ifdef _OPENMP
-#include <omp.h>
-#endif
-
+#include "fluid/fluid_thread_pool.h"
 #include "parameters/bounding_box.h"
 #include "parameters/float_mode.h"
 
-// Runs an in-place pass over a box on the OpenMP team while every cell still
-// sees exactly what the row-major loop shows it: the new values of the cell
-// to its left and of the three above, the old ones of the cell to its right
-// and of the three below.
+// Runs an in-place pass over a box on the fluid threads while every cell
+// still sees exactly what the row-major loop shows it: the new values of the
+// cell to its left and of the three above, the old ones of the cell to its
+// right and of the three below.
 //
-// Rows go to the team round robin; each row is walked in tiles of columns,
+// Each member takes the next row as it comes free, so one that loses its
+// core holds up the row it has and those below it only until it is back,
+// not every row of its own further down; each row is walked in tiles of columns,
 // left to right, and a tile starts only once the row above has finished the
 // tile to its right. Row y - k has then finished k + 1 tiles past the one row
 // y works on, and row y + k has not started the k + 1 tiles before it; with
@@ -34,16 +34,16 @@ public:
     // Room for rows 0 .. rows - 1, at any count until each is published;
     // for a pass that sets each row to 0 itself, before it is waited on.
     void Reserve(int rows);
-    void Publish(int row, int tiles) { mRows[row].tiles.store(tiles, std::memory_order_release); }
+    void Publish(int row, int tiles) { mRows[row].tiles.Store(tiles); }
     // Waits until row has finished at least tiles tiles and returns how many
-    // it has; gives the core away while it waits, since the team may be
-    // larger than the free cores.
-    int WaitFor(int row, int tiles) const;
+    // it has; asleep after a moment, since the member that has the row may
+    // have lost its core.
+    int WaitFor(int row, int tiles) const { return mRows[row].tiles.WaitAtLeast(tiles); }
 
 private:
     struct alignas(64) Slot
     {
-        std::atomic<int> tiles{0};
+        FluidCount tiles;
     };
     std::unique_ptr<Slot[]> mRows;
     int mCapacity = 0;
@@ -79,18 +79,10 @@ void run(BoundingBox<int> const& box, int tileWidth, State& state, Tile const& t
     RowProgress& progress = thread_progress();
     progress.Reset(rows);
     State const start = state;
-#pragma omp parallel num_threads(team)
-    {
-        enable_flush_to_zero();
-#ifdef _OPENMP
-        int const member = omp_get_thread_num();
-        int const members = omp_get_num_threads();
-#else
-        int const member = 0;
-        int const members = 1;
-#endif
+    std::mutex merging;
+    FluidThreadPool::Shared().Run(team, rows, [&](FluidChunks& taken) {
         State own = start;
-        for (int r = member; r < rows; r += members) {
+        for (int r = taken.Take(); r >= 0; r = taken.Take()) {
             int const y = box.y0 + r;
             // What the row above was last seen to have finished: while it
             // is far enough ahead, its progress is not read again.
@@ -104,9 +96,9 @@ void run(BoundingBox<int> const& box, int tileWidth, State& state, Tile const& t
                 progress.Publish(r, t + 1);
             }
         }
-#pragma omp critical(fluid_wavefront_merge)
+        std::lock_guard<std::mutex> lock(merging);
         merge(state, own);
-    }
+    });
 }
 
 // The same for a pass without state: tile(y, x0, x1).

@@ -431,7 +431,7 @@ TEST(FluidSimdMPTransport, RatioSumsOnAnyTeamAreTheSerialSums)
     int const windows[] = {FluidEngineSimdMP::kDefaultGatherWindow, 0, FluidEngineSimdMP::kMaxGatherWindow};
     int const w = 37;
     int const h = 200;
-    // 64 threads: blocks of the smallest size the split allows.
+    // 64 threads: more members than the split has blocks.
     int const threads[] = {2, 3, 4, 7, 8, 13, 64};
     std::vector<Loop> const loops = every_cell_loop();
     for (Case const& k : cases) {

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <map>
+#include <random>
+#include <vector>
 
 #include "fluid/opacity_tables.h"
 #include "fluid_test_support.h"
@@ -20,7 +25,145 @@ int count_of(FluidEngine const& e, char const* label)
     return it == e.GetStatistics().end() ? 0 : it->second.mCount;
 }
 
+// The region search as a plain serial scan: clear the marks around the old
+// box, mark every cell at or beside a wet triple, then walk each column down
+// the rows turning lone marks into edges. Gives the marks and the box of
+// edges found (inverted when none).
+struct SearchResult
+{
+    std::vector<std::uint8_t> marks;
+    BoundingBox<int> edges;
+};
+
+SearchResult serial_search(std::vector<std::uint8_t> marks, std::vector<float> const& mass, int stride, int rows,
+                           BoundingBox<int> const& old, BoundingBox<int> const& inner, BoundingBox<int> found)
+{
+    auto at = [&](int x, int y) -> std::uint8_t& { return marks[std::size_t(y) * stride + x]; };
+    for (int y = std::max(old.y0 - 1, 0); y <= std::min(old.y1 + 1, rows - 1); ++y)
+        for (int x = std::max(old.x0 - 1, 0); x <= std::min(old.x1 + 1, stride - 1); ++x)
+            at(x, y) = 0;
+    int const r0 = std::max(old.y0, inner.y0 + 1);
+    int const r1 = std::min(old.y1, inner.y1 - 1);
+    for (int y = r0; y <= r1; ++y) {
+        float const* m = mass.data() + std::size_t(y) * stride;
+        for (int x = old.x0; x <= old.x1; ++x)
+            if (m[x - 1] + m[x] + m[x + 1] > 0.0f)
+                at(x - 1, y) = at(x, y) = at(x + 1, y) = 1;
+    }
+    int const e0 = r0 == inner.y0 + 1 ? inner.y0 - 1 : r0;
+    int const e1 = r1 == inner.y1 - 1 ? inner.y1 + 1 : r1;
+    for (int x = old.x0; x <= old.x1; ++x) {
+        for (int y = e0; y <= e1; ++y) {
+            int const sum = int(std::int8_t(at(x, y - 1))) + int(std::int8_t(at(x, y))) + int(std::int8_t(at(x, y + 1)));
+            if (sum != 1)
+                continue;
+            at(x, y - 1) = 2;
+            at(x, y) = 2;
+            if (at(x, y + 1) == 0)
+                at(x, y + 1) = 2;
+            found.x0 = std::min(found.x0, x);
+            found.x1 = std::max(found.x1, x);
+            found.y0 = std::min(found.y0, y);
+            found.y1 = std::max(found.y1, y);
+        }
+    }
+    return {marks, found};
+}
+
 } // namespace
+
+// The search marks rows in blocks of columns and walks the columns down in
+// shares of many columns at once, on any number of threads: the marks and
+// the box must be those of the serial scan, for sheets wider than a block
+// and than several shares, with water at the canvas edges, negative and
+// not-a-number water, stale marks from an earlier search, and old boxes
+// that cover part of the sheet.
+TEST(FluidStepRegion, TheSearchGivesTheMarksAndBoxOfTheSerialScan)
+{
+    struct Case
+    {
+        char const* name;
+        int w, h;
+        int wetPercent;
+        bool specials;
+        // The old processing box, relative to the canvas; empty: all of it.
+        BoundingBox<int> old;
+    };
+    Case const cases[] = {
+        {"sparse drops", 300, 90, 3, false, BoundingBox<int>()},
+        {"half wet, wider than a mark block", 1100, 40, 50, false, BoundingBox<int>()},
+        {"almost all wet with specials", 700, 70, 97, true, BoundingBox<int>()},
+        {"part of the sheet", 520, 80, 30, true, BoundingBox<int>(130, 9, 401, 60)},
+        {"a box at the right edge", 390, 50, 40, false, BoundingBox<int>(250, 0, 389, 49)},
+        {"dry", 260, 30, 0, false, BoundingBox<int>()},
+    };
+    for (Case const& c : cases) {
+        for (int threads : {1, 3, 8}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", " << threads << " threads");
+            PlainEngine e(c.w, c.h);
+            int const stride = e->GetStride();
+            int const rows = e->GetRows();
+            int const border = e->GetBorderLeft();
+            std::mt19937 rng(unsigned(c.w * 7 + c.h));
+            for (int y = 0; y < c.h; ++y) {
+                for (int x = 0; x < c.w; ++x) {
+                    float m = int(rng() % 100) < c.wetPercent ? 0.01f + float(rng() % 1000) / 500.0f : 0.0f;
+                    if (c.specials) {
+                        unsigned const pick = rng() % 200;
+                        if (pick == 0)
+                            m = -0.5f;
+                        else if (pick == 1)
+                            m = std::numeric_limits<float>::quiet_NaN();
+                        else if (pick == 2)
+                            m = -1e-3f;
+                    }
+                    e.F(L::LayerMass, x + border, y + border) = m;
+                }
+            }
+            // Marks left from an earlier search, inside and outside the box.
+            for (int y = 0; y < rows; ++y)
+                for (int x = 0; x < stride; ++x)
+                    e.Mark(x, y) = std::uint8_t(rng() % 3);
+            BoundingBox<int> const bounds = e->GetBBox();
+            e->mProcessBBox = c.old.IsEmpty()
+                ? bounds
+                : BoundingBox<int>(c.old.x0 + border, c.old.y0 + border, c.old.x1 + border, c.old.y1 + border);
+            BoundingBox<int> const old = e->mProcessBBox.Intersected(bounds);
+            e->SetChangedBBox(BoundingBox<int>());
+            std::vector<std::uint8_t> marks(std::size_t(stride) * rows);
+            std::vector<float> mass(std::size_t(stride) * rows);
+            for (int y = 0; y < rows; ++y) {
+                for (int x = 0; x < stride; ++x) {
+                    marks[std::size_t(y) * stride + x] = e.Mark(x, y);
+                    mass[std::size_t(y) * stride + x] = e.F(L::LayerMass, x, y);
+                }
+            }
+            BoundingBox<int> const none(bounds.x1, bounds.y1, bounds.x0, bounds.y0);
+            SearchResult const want = serial_search(marks, mass, stride, rows, old, e->GetInnerBBox(), none);
+
+            with_threads(threads, [&] {
+                e->ComputeBoundingBox(static_cast<std::uint8_t*>(e->Layer_GetData(L::LayerChangeMap, 0)),
+                                      e->GetMassBuffer().Current());
+            });
+            int wrong = 0;
+            for (int y = 0; y < rows; ++y)
+                for (int x = 0; x < stride; ++x)
+                    if (e.Mark(x, y) != want.marks[std::size_t(y) * stride + x] && ++wrong <= 5)
+                        ADD_FAILURE() << "mark at " << x << ", " << y << ": " << int(e.Mark(x, y)) << " instead of "
+                                      << int(want.marks[std::size_t(y) * stride + x]);
+            EXPECT_EQ(wrong, 0);
+            bool const wet = want.edges.x0 <= want.edges.x1;
+            EXPECT_EQ(e->IsWet(), wet);
+            if (wet) {
+                BoundingBox<int> const grown(want.edges.x0 - 5, want.edges.y0 - 5, want.edges.x1 + 5,
+                                             want.edges.y1 + 5);
+                EXPECT_EQ(e->mProcessBBox, grown.Intersected(bounds));
+            } else {
+                EXPECT_TRUE(e->mProcessBBox.IsEmpty());
+            }
+        }
+    }
+}
 
 TEST(FluidStepRegion, SingleWetCellMarksAndBox)
 {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -11,6 +12,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifdef _OPENMP
@@ -244,6 +246,65 @@ TEST(FluidWavefront, MembersGatherIntoCopiesThatJoinTheStartingState)
                 });
             EXPECT_EQ(grown, c.expected);
             EXPECT_LE(joins.load(), threads);
+        }
+    }
+}
+
+// An in-place pass whose every cell mixes the new values to its left and
+// above with the old ones to its right and below, in float sums whose bits
+// change with any other order. Rows go to members as they come free, so a
+// member that stops inside a row (its core taken by another program) holds
+// up only the rows below it until it is back: the bits stay those of the
+// row-major loop, on boxes whose width is no multiple of the tile.
+TEST(FluidWavefront, RowsTakenAsMembersComeFreeGiveTheRowMajorBitsEvenWithAMemberStopped)
+{
+    struct Case
+    {
+        char const* name;
+        int w, h, tile;
+    };
+    Case const cases[] = {
+        {"tiles left over", 101, 37, 16},
+        {"one tile a row", 12, 45, 16},
+        {"narrow tiles", 70, 23, 6},
+    };
+    auto pass = [](std::vector<float>& g, int w, int y, int x0, int x1) {
+        auto at = [&](int x, int yy) -> float& { return g[std::size_t(yy + 1) * std::size_t(w + 2) + std::size_t(x + 1)]; };
+        for (int x = x0; x <= x1; ++x) {
+            float const fresh = ((at(x - 1, y) * 0.3f + at(x - 1, y - 1)) * 0.7f + at(x, y - 1) * 1.1f) * 0.37f
+                + at(x + 1, y - 1) * 0.13f;
+            float const stale = (at(x + 1, y) * 0.21f + at(x - 1, y + 1) * 0.17f + at(x, y + 1)) * 0.19f
+                + at(x + 1, y + 1) * 0.07f;
+            at(x, y) = (at(x, y) * 0.5f + fresh) - stale * 0.31f + 1e-3f;
+        }
+    };
+    for (Case const& c : cases) {
+        std::vector<float> start(std::size_t(c.w + 2) * std::size_t(c.h + 2));
+        std::mt19937 rng(unsigned(c.w * 31 + c.h));
+        std::uniform_real_distribution<float> value(-3.0f, 3.0f);
+        for (float& v : start)
+            v = value(rng);
+        std::vector<float> serial = start;
+        for (int y = 0; y < c.h; ++y)
+            pass(serial, c.w, y, 0, c.w - 1);
+        BoundingBox<int> const box(0, 0, c.w - 1, c.h - 1);
+        for (int threads : {1, 2, 3, 8}) {
+            for (bool stop : {false, true}) {
+                SCOPED_TRACE(testing::Message() << c.name << ", " << threads << " threads" << (stop ? ", one stopped" : ""));
+                Threads const team(threads);
+                std::vector<float> g = start;
+                std::atomic<bool> stopped{false};
+                std::thread::id const caller = std::this_thread::get_id();
+                fluid_wavefront::run(box, c.tile, [&](int y, int x0, int x1) {
+                    // A worker, in the middle of a row a third of the way down.
+                    bool expected = false;
+                    if (stop && y >= c.h / 3 && x0 > 0 && std::this_thread::get_id() != caller
+                        && stopped.compare_exchange_strong(expected, true))
+                        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                    pass(g, c.w, y, x0, x1);
+                });
+                EXPECT_EQ(std::memcmp(g.data(), serial.data(), g.size() * sizeof(float)), 0);
+            }
         }
     }
 }
