@@ -197,7 +197,7 @@ void scatter_parallel(BoundingBox<int> const& box, float largest, Add const& add
         add(box.y0, box.y1, INT_MIN, INT_MAX);
         return;
     }
-    fluid_parallel_members(blocks, [&](FluidChunks& take) {
+    fluid_parallel_members(blocks, [&](ParallelPieces& take) {
         for (int t = take.Take(); t >= 0; t = take.Take()) {
             RowBlock const block = row_block(rows, blocks, t);
             int const first = box.y0 + block.start;

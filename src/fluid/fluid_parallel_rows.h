@@ -20,7 +20,7 @@ constexpr int kFluidRowChunk = 8;
 
 // Hands the chunks 0 .. chunks - 1 of a pass to the fluid threads of the
 // calling thread's team, each member taking the next chunk as it comes
-// free: member(FluidChunks& chunks) runs once on each member, chunks.Take()
+// free: member(ParallelPieces& chunks) runs once on each member, chunks.Take()
 // giving its next chunk or -1. The members there are depend on timing, the
 // chunks do not.
 template <class Member>
@@ -42,7 +42,7 @@ void fluid_parallel_rows(int y0, int y1, Fn&& f)
     if (rows <= 0)
         return;
     int const chunks = (rows + kFluidRowChunk - 1) / kFluidRowChunk;
-    fluid_parallel_members(chunks, [&](FluidChunks& take) {
+    fluid_parallel_members(chunks, [&](ParallelPieces& take) {
         for (int c = take.Take(); c >= 0; c = take.Take()) {
             int const a = y0 + c * kFluidRowChunk;
             int const e = std::min(a + kFluidRowChunk - 1, y1);
@@ -64,7 +64,7 @@ T fluid_parallel_chunks_combined(int chunks, T init, Chunk const& chunk, Combine
         return init;
     T result = init;
     std::mutex merge;
-    fluid_parallel_members(chunks, [&](FluidChunks& take) {
+    fluid_parallel_members(chunks, [&](ParallelPieces& take) {
         T mine = init;
         bool any = false;
         for (int c = take.Take(); c >= 0; c = take.Take()) {
@@ -139,7 +139,7 @@ void fluid_parallel_row_bands(int y0, int y1, int reach, State& state, Row const
         State const start = state;
         FluidCount done;
         std::mutex merging;
-        fluid_parallel_members(bands, [&](FluidChunks& take) {
+        fluid_parallel_members(bands, [&](ParallelPieces& take) {
             State own = start;
             for (int k = take.Take(); k >= 0; k = take.Take()) {
                 RowBlock const b = row_block(rows, bands, k);

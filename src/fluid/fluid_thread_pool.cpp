@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <system_error>
 
 #include <linux/futex.h>
 #include <sys/syscall.h>
@@ -17,6 +16,7 @@
 #endif
 
 #include "parameters/float_mode.h"
+#include "parameters/thread_budget.h"
 
 namespace {
 
@@ -25,8 +25,6 @@ constexpr int kMostThreads = 256;
 // Pauses before a waiter sleeps: a few microseconds, about the time a
 // neighbour one chunk behind needs.
 constexpr int kSpins = 128;
-
-thread_local bool tInMember = false;
 
 static_assert(sizeof(std::atomic<int>) == sizeof(int), "the futex words are the counts themselves");
 
@@ -53,17 +51,6 @@ void cpu_pause()
     _mm_pause();
 #endif
 }
-
-// Marks the thread as in a member for the member's call, however it ends;
-// a pass run alone inside a member leaves the mark on.
-struct MemberScope
-{
-    MemberScope() : mWas(tInMember) { tInMember = true; }
-    ~MemberScope() { tInMember = mWas; }
-    bool const mWas;
-    MemberScope(MemberScope const&) = delete;
-    MemberScope& operator=(MemberScope const&) = delete;
-};
 
 } // namespace
 
@@ -111,131 +98,39 @@ int FluidCount::WaitAtLeast(int value) const
 
 FluidThreadPool& FluidThreadPool::Shared()
 {
-    // Never destroyed: passes may run while other objects of static
-    // lifetime are torn down at exit, and the sleeping workers end with the
-    // process.
-    static FluidThreadPool* const pool = new FluidThreadPool;
-    return *pool;
-}
-
-FluidThreadPool::~FluidThreadPool()
-{
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mStop = true;
-    }
-    mWake.notify_all();
-    for (std::thread& worker : mWorkers)
-        worker.join();
+    static FluidThreadPool pool;
+    return pool;
 }
 
 int FluidThreadPool::Workers() const
 {
-    std::lock_guard<std::mutex> lock(mMutex);
-    return int(mWorkers.size());
+    return parallel_chunks_detail::Helpers();
 }
 
 void FluidThreadPool::RunJob(int threads, int chunks, Call call, void const* context)
 {
     if (chunks <= 0)
         return;
-    bool alone = threads <= 1 || chunks <= 1 || tInMember;
+    bool alone = threads <= 1 || chunks <= 1 || parallel_chunks_detail::InsideChunk();
 #ifdef _OPENMP
     alone = alone || omp_in_parallel();
 #endif
-    std::unique_lock<std::mutex> running(mRunning, std::defer_lock);
-    if (!alone && !running.try_lock())
-        alone = true;
+    struct Member
+    {
+        Call call;
+        void const* context;
+        void operator()(ParallelPieces& chunks) const
+        {
+            enable_flush_to_zero();
+            call(context, chunks);
+        }
+    } const member{call, context};
     if (alone) {
-        MemberScope const member;
-        enable_flush_to_zero();
-        std::atomic<int> next{0};
-        FluidChunks own(next, chunks);
-        call(context, own);
+        parallel_members_on(1, chunks, member);
         return;
     }
-
-    int wanted = std::min({threads, chunks, kMostThreads}) - 1;
-    bool everyWorker = false;
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        while (int(mWorkers.size()) < wanted) {
-            try {
-                mWorkers.emplace_back([this] { Work(); });
-            } catch (std::system_error const&) {
-                // No more threads to be had: the members there are share the work.
-                wanted = int(mWorkers.size());
-                break;
-            }
-        }
-        ++mJob;
-        mCall = call;
-        mContext = context;
-        mNext.store(0, std::memory_order_relaxed);
-        mChunks = chunks;
-        mWanted = wanted;
-        mActive = 0;
-        mOpen = true;
-        everyWorker = wanted == int(mWorkers.size());
-    }
-    if (everyWorker) {
-        mWake.notify_all();
-    } else {
-        for (int i = 0; i < wanted; ++i)
-            mWake.notify_one();
-    }
-
-    // Once the calling thread's own call returns, every chunk is taken: no
-    // one else joins, and those inside are waited for.
-    struct Close
-    {
-        FluidThreadPool& pool;
-        ~Close()
-        {
-            std::unique_lock<std::mutex> lock(pool.mMutex);
-            pool.mOpen = false;
-            pool.mWanted = 0;
-            pool.mIdle.wait(lock, [this] { return pool.mActive == 0; });
-        }
-    } const close{*this};
-    MemberScope const member;
-    enable_flush_to_zero();
-    FluidChunks own(mNext, chunks);
-    call(context, own);
-}
-
-void FluidThreadPool::Work()
-{
-    enable_flush_to_zero();
-    std::uint64_t seen = 0;
-    std::unique_lock<std::mutex> lock(mMutex);
-    for (;;) {
-        mWake.wait(lock, [&] { return mStop || (mOpen && mWanted > 0 && mJob != seen); });
-        if (mStop)
-            return;
-        seen = mJob;
-        --mWanted;
-        // The first chunk is taken under the lock, while the job is surely
-        // the one just read; once it holds a chunk, the job cannot end
-        // before this member returns.
-        int const first = mNext.fetch_add(1, std::memory_order_relaxed);
-        if (first >= mChunks)
-            continue;
-        ++mActive;
-        Call const call = mCall;
-        void const* const context = mContext;
-        int const chunks = mChunks;
-        lock.unlock();
-        {
-            MemberScope const member;
-            enable_flush_to_zero();
-            FluidChunks own(mNext, chunks, first);
-            call(context, own);
-        }
-        lock.lock();
-        if (--mActive == 0)
-            mIdle.notify_all();
-    }
+    ThreadBudget::Lease lease(std::min({threads, chunks, kMostThreads}));
+    parallel_members_on(lease.Threads(), chunks, member);
 }
 
 int fluid_team_size()

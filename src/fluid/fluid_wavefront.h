@@ -80,7 +80,7 @@ void run(BoundingBox<int> const& box, int tileWidth, State& state, Tile const& t
     progress.Reset(rows);
     State const start = state;
     std::mutex merging;
-    FluidThreadPool::Shared().Run(team, rows, [&](FluidChunks& taken) {
+    FluidThreadPool::Shared().Run(team, rows, [&](ParallelPieces& taken) {
         State own = start;
         for (int r = taken.Take(); r >= 0; r = taken.Take()) {
             int const y = box.y0 + r;

@@ -54,6 +54,9 @@ struct Job
 {
     parallel_chunks_detail::Call call = nullptr;
     void* body = nullptr;
+    // Set for a pass whose members each take their pieces themselves.
+    parallel_chunks_detail::MemberCall memberCall = nullptr;
+    void const* member = nullptr;
     int count = 0;
     int chunk = 1;
     int pieces = 0;
@@ -113,11 +116,25 @@ public:
             std::rethrow_exception(error);
     }
 
+    int Helpers()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mHelpers;
+    }
+
 private:
     ChunkPool() = default;
 
-    static void Work(Job& job)
+    static void Work(Job& job, bool helper = false)
     {
+        if (job.memberCall) {
+            int const first = helper ? job.next.fetch_add(1, std::memory_order_relaxed) : -1;
+            if (helper && first >= job.pieces)
+                return;
+            ParallelPieces pieces(job.next, job.pieces, first);
+            job.memberCall(job.member, pieces);
+            return;
+        }
         for (;;) {
             int const i = job.next.fetch_add(1, std::memory_order_relaxed);
             if (i >= job.pieces)
@@ -151,7 +168,7 @@ private:
             set_float_mode(job.floatMode);
             std::exception_ptr error;
             try {
-                Work(job);
+                Work(job, true);
             } catch (...) {
                 error = std::current_exception();
                 job.next.store(job.pieces);
@@ -204,6 +221,32 @@ void Run(int count, int chunk, int threads, Call call, void* body)
     job.pieces = pieces;
     job.floatMode = float_mode();
     ChunkPool::Get().Run(job, team - 1);
+}
+
+void RunMembers(int pieces, int threads, MemberCall call, void const* member)
+{
+    if (pieces <= 0)
+        return;
+    int const team = std::min({threads, pieces, kMaxTeam});
+    if (team <= 1) {
+        InsideChunkScope inside;
+        std::atomic<int> next{0};
+        ParallelPieces own(next, pieces);
+        call(member, own);
+        return;
+    }
+    Job job;
+    job.memberCall = call;
+    job.member = member;
+    job.count = pieces;
+    job.pieces = pieces;
+    job.floatMode = float_mode();
+    ChunkPool::Get().Run(job, team - 1);
+}
+
+int Helpers()
+{
+    return ChunkPool::Get().Helpers();
 }
 
 } // namespace parallel_chunks_detail

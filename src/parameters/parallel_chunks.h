@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <type_traits>
 
 // The parallel row loop of the pixel passes. [0, count) is cut into pieces
@@ -13,9 +14,33 @@
 // passes, and a helper that wakes after every piece is taken is not waited
 // for, so a small pass costs little more than on one thread.
 
+// The pieces of a pass as one member of its team takes them: Take gives the
+// next piece no member has taken yet, or -1 once all are.
+class ParallelPieces
+{
+public:
+    ParallelPieces(std::atomic<int>& next, int count, int first = -1) : mNext(next), mCount(count), mFirst(first) {}
+    int Take()
+    {
+        if (mFirst >= 0) {
+            int const c = mFirst;
+            mFirst = -1;
+            return c;
+        }
+        int const c = mNext.fetch_add(1, std::memory_order_relaxed);
+        return c < mCount ? c : -1;
+    }
+
+private:
+    std::atomic<int>& mNext;
+    int mCount;
+    int mFirst;
+};
+
 namespace parallel_chunks_detail {
 
 using Call = void (*)(void* body, int begin, int end);
+using MemberCall = void (*)(void const* member, ParallelPieces& pieces);
 
 // Whether this thread runs a piece (or is a helper): a pass started inside
 // one runs on its own thread alone.
@@ -23,6 +48,14 @@ bool InsideChunk();
 
 // The pieces of [0, count) on a team of at most `threads`, the caller one of it.
 void Run(int count, int chunk, int threads, Call call, void* body);
+
+// member(pieces) once on each member of a team of at most `threads`, the
+// caller one of it, for passes whose members keep state across their
+// pieces; a helper joins only once it holds a piece.
+void RunMembers(int pieces, int threads, MemberCall call, void const* member);
+
+// Helpers started so far, for the tests.
+int Helpers();
 
 } // namespace parallel_chunks_detail
 
@@ -35,6 +68,15 @@ void parallel_chunks_on(int threads, int count, int chunk, Body&& body)
     parallel_chunks_detail::Run(count, chunk, threads,
                                 [](void* b, int begin, int end) { (*static_cast<B*>(b))(begin, end); },
                                 const_cast<void*>(static_cast<void const*>(&body)));
+}
+
+// member(ParallelPieces&) once on each member of a team of at most
+// `threads`, each taking pieces 0 .. pieces - 1 as it comes free.
+template <class Member>
+void parallel_members_on(int threads, int pieces, Member const& member)
+{
+    parallel_chunks_detail::RunMembers(
+        pieces, threads, [](void const* m, ParallelPieces& p) { (*static_cast<Member const*>(m))(p); }, &member);
 }
 
 // The same on a team leased from the machine's thread budget: as large as

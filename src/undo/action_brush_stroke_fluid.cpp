@@ -20,10 +20,10 @@
 #include "fluid/fluid.h"
 #include "fluid/fluid_engine.h"
 #include "fluid/fluid_parallel_rows.h"
+#include "parameters/parallel_chunks.h"
 #include "parameters/singleton.h"
 #include "undo/action_brush_stroke_fluid_compressed.h"
 #include "undo/memory_manager.h"
-#include "undo/worker_team.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -588,7 +588,8 @@ std::unique_ptr<ActionBrushStrokeFluid_Layers> ActionBrushStrokeFluid_Snapshot::
     exchange.ran = true;
     if (sBeforeCapture)
         sBeforeCapture();
-    run_on_worker_team(threads, threads, [&](int) { CopyExchangeBlocks(exchange); });
+    // Each member takes blocks until none is left.
+    parallel_chunks_on(threads, threads, 1, [&](int, int) { CopyExchangeBlocks(exchange); });
     // The last block may be another thread's, which then swaps the records.
     WaitUntilCaptured();
     return std::move(exchange.previous);

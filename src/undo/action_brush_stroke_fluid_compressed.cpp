@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "parameters/parallel_chunks.h"
 #include "undo/action_brush_stroke_fluid.h"
-#include "undo/worker_team.h"
 
 namespace {
 
@@ -35,7 +35,8 @@ void ActionBrushStrokeFluid_Compressed::Encode(ActionBrushStrokeFluid_Layers con
     int const bandsPerPlane = (height + kBandRows - 1) / kBandRows;
     std::vector<std::vector<std::uint8_t>> bands(std::size_t(kPlanes) * std::size_t(std::max(0, bandsPerPlane)));
     int const sourceWidth = source.GetWidth();
-    run_on_worker_team(int(bands.size()), threads, [&](int i) {
+    // One band a piece, handed out as threads come free.
+    parallel_chunks_on(threads, int(bands.size()), 1, [&](int i, int) {
         int const plane = i / bandsPerPlane;
         int const band = i % bandsPerPlane;
         int const row0 = band * kBandRows;
@@ -77,7 +78,7 @@ void ActionBrushStrokeFluid_Compressed::Decode(ActionBrushStrokeFluid_Layers& in
 {
     into.Allocate(mWidth, mHeight);
     int const bandsPerPlane = BandCount();
-    run_on_worker_team(int(mBands.size()), threads, [&](int i) {
+    parallel_chunks_on(threads, int(mBands.size()), 1, [&](int i, int) {
         int const plane = i / bandsPerPlane;
         int const row0 = (i % bandsPerPlane) * kBandRows;
         int const rows = std::min(kBandRows, mHeight - row0);

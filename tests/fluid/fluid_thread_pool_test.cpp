@@ -43,7 +43,7 @@ struct RunRecord
 
     explicit RunRecord(int chunks) : runs(std::size_t(chunks)) {}
 
-    void Member(FluidChunks& chunks)
+    void Member(ParallelPieces& chunks)
     {
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -71,7 +71,7 @@ TEST(FluidThreadPool, EveryChunkRunsOnceOnNoMoreMembersThanChunksOrThreads)
         for (int round = 0; round < 20; ++round) {
             SCOPED_TRACE(testing::Message() << c.threads << " threads, " << c.chunks << " chunks, round " << round);
             RunRecord record(c.chunks);
-            pool.Run(c.threads, c.chunks, [&](FluidChunks& chunks) { record.Member(chunks); });
+            pool.Run(c.threads, c.chunks, [&](ParallelPieces& chunks) { record.Member(chunks); });
             for (int i = 0; i < c.chunks; ++i)
                 ASSERT_EQ(record.runs[std::size_t(i)].load(), 1) << "chunk " << i;
             EXPECT_EQ(int(record.members.size()), record.calls);
@@ -91,12 +91,12 @@ TEST(FluidThreadPool, ARunInsideAMemberOrBesideAnotherRunDoesItsPassAlone)
     std::atomic<int> innerFailures{0};
     std::atomic<int> innerRuns{0};
     RunRecord outer(12);
-    pool.Run(4, 12, [&](FluidChunks& chunks) {
+    pool.Run(4, 12, [&](ParallelPieces& chunks) {
         outer.Member(chunks);
         // Twice: the first leaves the member still a member.
         for (int again = 0; again < 2; ++again) {
             RunRecord inner(9);
-            pool.Run(4, 9, [&](FluidChunks& own) { inner.Member(own); });
+            pool.Run(4, 9, [&](ParallelPieces& own) { inner.Member(own); });
             for (int i = 0; i < 9; ++i)
                 innerFailures += inner.runs[std::size_t(i)].load() != 1;
             innerFailures += inner.members.size() != 1 || inner.members.count(std::this_thread::get_id()) != 1;
@@ -115,7 +115,7 @@ TEST(FluidThreadPool, ARunInsideAMemberOrBesideAnotherRunDoesItsPassAlone)
         for (int i = 0; i < 300; ++i) {
             int const chunks = int(rng() % 40);
             RunRecord record(chunks);
-            pool.Run(1 + int(rng() % 8), chunks, [&](FluidChunks& c) { record.Member(c); });
+            pool.Run(1 + int(rng() % 8), chunks, [&](ParallelPieces& c) { record.Member(c); });
             for (int k = 0; k < chunks; ++k)
                 failures += record.runs[std::size_t(k)].load() != 1;
         }
@@ -193,7 +193,7 @@ TEST(FluidThreadPool, WorkersSleepBetweenPasses)
 {
     FluidThreadPool pool;
     std::atomic<long> sum{0};
-    pool.Run(8, 64, [&](FluidChunks& chunks) {
+    pool.Run(8, 64, [&](ParallelPieces& chunks) {
         for (int c = chunks.Take(); c >= 0; c = chunks.Take())
             sum += c;
     });
