@@ -145,8 +145,15 @@ endfunction()
 # sanitizer there, then its exit, take about a second, more than most tests.
 # Each share writes the tests it ran to tsan-results/<program>.<share>.xml;
 # scripts/tsan_test.sh checks that together they ran every test listed.
+# A folder whose shares take longest sets VELLORA_TSAN_COST (about their
+# seconds each) before vellora_test_folder: CTest starts the costliest first,
+# so that on few cores the run does not end on one long share.
 set(VELLORA_TSAN_SHARDS 3 CACHE STRING "Processes each test program runs in under ThreadSanitizer")
 function(vellora_tsan_shards target processors)
+  set(cost 0)
+  if(VELLORA_TSAN_COST)
+    set(cost ${VELLORA_TSAN_COST})
+  endif()
   math(EXPR last "${VELLORA_TSAN_SHARDS} - 1")
   foreach(index RANGE ${last})
     set(test ${target}.share${index})
@@ -154,7 +161,7 @@ function(vellora_tsan_shards target processors)
       --gtest_output=xml:${CMAKE_BINARY_DIR}/tsan-results/${target}.${index}.xml)
     set_tests_properties(${test} PROPERTIES
       ENVIRONMENT "${VELLORA_TEST_ENV};GTEST_TOTAL_SHARDS=${VELLORA_TSAN_SHARDS};GTEST_SHARD_INDEX=${index}"
-      LABELS ${target} PROCESSORS ${processors} TIMEOUT 900)
+      LABELS ${target} PROCESSORS ${processors} COST ${cost} TIMEOUT 900)
   endforeach()
 endfunction()
 
