@@ -53,11 +53,12 @@ if [ $# -eq 0 ]; then
   cd "$build"
   status=0
   ctest -L "^($labels)\$" -j "$jobs" --timeout 900 --output-on-failure || status=$?
-  # Every test the programs list (under the same filter) ran in one share.
+  # Every test the programs list (under the same filter) ran in one share;
+  # disabled tests are listed but never run.
   for target in $targets; do
     program=$(find "$build/tests" -type f -name "$target" -perm -u+x | head -n 1)
     "$program" --gtest_list_tests |
-      awk '/^[^ ]/ { suite = $1; sub(/[.]$/, "", suite); next } /^  / { print suite "." $1 }' |
+      awk '/^[^ ]/ { suite = $1; sub(/[.]$/, "", suite); next } /^  / && suite !~ /^DISABLED_/ && $1 !~ /^DISABLED_/ { print suite "." $1 }' |
       sort >"$results/$target.listed"
     cat "$results/$target".*.xml 2>/dev/null |
       sed -n 's/.*<testcase name="\([^"]*\)".* status="run".* classname="\([^"]*\)".*/\2.\1/p' |
