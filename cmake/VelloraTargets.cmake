@@ -153,6 +153,32 @@ function(vellora_tsan_hand_offs target)
   endif()
 endfunction()
 
+# In a ThreadSanitizer build a test program runs as VELLORA_TSAN_SHARDS CTest
+# tests, each a process running its share of the program's tests (gtest's
+# sharding), rather than one process per test: starting a process and the
+# sanitizer there, then its exit, take about a second, more than most tests.
+# Each share writes the tests it ran to tsan-results/<program>.<share>.xml;
+# scripts/tsan_test.sh checks that together they ran every test listed.
+# A folder whose shares take longest sets VELLORA_TSAN_COST (about their
+# seconds each) before vellora_test_folder: CTest starts the costliest first,
+# so that on few cores the run does not end on one long share.
+set(VELLORA_TSAN_SHARDS 3 CACHE STRING "Processes each test program runs in under ThreadSanitizer")
+function(vellora_tsan_shards target processors)
+  set(cost 0)
+  if(VELLORA_TSAN_COST)
+    set(cost ${VELLORA_TSAN_COST})
+  endif()
+  math(EXPR last "${VELLORA_TSAN_SHARDS} - 1")
+  foreach(index RANGE ${last})
+    set(test ${target}.share${index})
+    add_test(NAME ${test} COMMAND ${target}
+      --gtest_output=xml:${CMAKE_BINARY_DIR}/tsan-results/${target}.${index}.xml)
+    set_tests_properties(${test} PROPERTIES
+      ENVIRONMENT "${VELLORA_TEST_ENV};GTEST_TOTAL_SHARDS=${VELLORA_TSAN_SHARDS};GTEST_SHARD_INDEX=${index}"
+      LABELS ${target} PROCESSORS ${processors} COST ${cost} TIMEOUT 900)
+  endforeach()
+endfunction()
+
 # One GoogleTest executable per test folder, every test registered with CTest.
 # Each test declares to CTest the
 # processors it keeps busy: PROCESSORS n for the folder's tests (1 if not
@@ -174,6 +200,10 @@ function(vellora_test_folder name)
   target_link_libraries(test_${name} PRIVATE vellora_test_main)
   vellora_tsan_hand_offs(test_${name})
   vellora_fast_build(test_${name})
+  if(VELLORA_TSAN)
+    vellora_tsan_shards(test_${name} ${T_PROCESSORS})
+    return()
+  endif()
   gtest_discover_tests(test_${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120

@@ -2,8 +2,9 @@
 # Builds test programs with ThreadSanitizer and runs their tests; fails on
 # any report.
 #   scripts/tsan_test.sh                    the tests of the programs whose
-#                                           code runs on several threads, each
-#                                           in a process of its own (CTest);
+#                                           code runs on several threads, a
+#                                           few processes per program (CTest),
+#                                           checked to have run every test;
 #                                           a slow one only with TSAN_SLOW=1
 #   scripts/tsan_test.sh target [filter]    one program in one process, the
 #                                           tests the gtest filter names
@@ -42,10 +43,34 @@ if [ $# -eq 0 ]; then
   # Minutes under the sanitizer, where the others take seconds; the same row
   # loops on several threads run in the other fluid tests. TSAN_SLOW=1 runs
   # it too.
-  slow='^FluidSimdMPTransport[.]RatioSumsOnAnyTeamAreTheSerialSums$'
-  [ "${TSAN_SLOW:-0}" = 1 ] && slow='^$'
+  slow=FluidSimdMPTransport.RatioSumsOnAnyTeamAreTheSerialSums
+  if [ "${TSAN_SLOW:-0}" = 1 ]; then unset GTEST_FILTER; else export GTEST_FILTER="-$slow"; fi
+  # Each program runs in a few processes, each a share of its tests
+  # (vellora_tsan_shards); they write what they ran here.
+  results=$build/tsan-results
+  rm -rf "$results"
+  mkdir -p "$results"
   cd "$build"
-  exec ctest -L "^($labels)\$" -E "$slow" -j "$jobs" --timeout 900 --output-on-failure
+  status=0
+  ctest -L "^($labels)\$" -j "$jobs" --timeout 900 --output-on-failure || status=$?
+  # Every test the programs list (under the same filter) ran in one share;
+  # disabled tests are listed but never run.
+  for target in $targets; do
+    program=$(find "$build/tests" -type f -name "$target" -perm -u+x | head -n 1)
+    "$program" --gtest_list_tests |
+      awk '/^[^ ]/ { suite = $1; sub(/[.]$/, "", suite); next } /^  / && suite !~ /^DISABLED_/ && $1 !~ /^DISABLED_/ { print suite "." $1 }' |
+      sort >"$results/$target.listed"
+    cat "$results/$target".*.xml 2>/dev/null |
+      sed -n 's/.*<testcase name="\([^"]*\)".* status="run".* classname="\([^"]*\)".*/\2.\1/p' |
+      sort >"$results/$target.ran"
+    if ! cmp -s "$results/$target.listed" "$results/$target.ran"; then
+      echo "$target: the tests listed and the tests run differ (< listed only, > run only):"
+      diff "$results/$target.listed" "$results/$target.ran" | grep '^[<>]' | head -n 20
+      status=1
+    fi
+    echo "$target: $(wc -l <"$results/$target.ran") tests run"
+  done
+  exit $status
 fi
 target=$1
 build_targets "$target"

@@ -188,6 +188,8 @@ MainWindow::MainWindow(CanvasFactory const& canvasFactory)
         // As in the destructor: the painter thread ends before the panels go.
         mDestroying = true;
         mKeyRouting.reset();
+        if (mPainter)
+            KeyboardActionManager::GetInstance().Release(mPainter);
         if (mFileNames)
             mFileNames->SetPainter(nullptr);
         if (mGLWidget) {
@@ -209,6 +211,9 @@ MainWindow::~MainWindow()
     // that still arrive meanwhile find no painter.
     mDestroying = true;
     mKeyRouting.reset();
+    // The commands and tool keys this window added reach its menus and painter.
+    if (mPainter)
+        KeyboardActionManager::GetInstance().Release(mPainter);
     if (mPanelBrushes)
         mPanelBrushes->SetPainter(nullptr);
     if (mPanelControls)

@@ -54,6 +54,19 @@ bool route(MainWindowHooks* hooks, QObject* receiver, QEvent* event, bool* criti
         critical);
 }
 
+// The application's exit a critical error asks for holds until its main
+// loop runs: every event loop a later test starts would end at once (-1).
+// The main loop clears it as it starts and as it ends; it is run once, ended
+// at once, when the test is over.
+struct ExitCleared
+{
+    ~ExitCleared()
+    {
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
+};
+
 } // namespace
 
 TEST(Application, KeysReachTheWindowHookFirstAndAreSuppressedWhenItSaysSo)
@@ -94,6 +107,7 @@ TEST(Application, AnExceptionFromAHandlerIsShownAndTheEventCountsAsNotHandled)
 
 TEST(Application, ACriticalErrorShowsItsTextAndEndsTheEventLoopWithCodeOne)
 {
+    ExitCleared const cleared;
     MessageCapture capture;
     QObject receiver;
     bool critical = false;
@@ -149,6 +163,7 @@ TEST(MainWindowLink, AFileAskedForBeforeTheWindowOpensOnceItExistsAndThePainterI
 
 TEST(Application, ACriticalErrorOnAnotherThreadEndsTheGuiEventLoop)
 {
+    ExitCleared const cleared;
     MessageCapture capture;
     std::unique_ptr<QThread> worker(QThread::create([] {
         QObject receiver;

@@ -22,6 +22,7 @@
 #include "common/qt/panel_layers.h"
 #include "common/core/dpi_manager.h"
 #include "debug/dbg.h"
+#include "common/qt/toolkit/keyboard_action_manager.h"
 #include "common/qt/toolkit/titlebar_widget.h"
 #include "common/qt/layers/ui_panel_layers.h"
 #include "main_window_rig.h"
@@ -547,4 +548,33 @@ TEST(MainWindow, PanelControlsGiveUpTabFocusSoTabStaysFreeForThePanels)
     EXPECT_GT(controls, 15) << "the tool buttons, the colour button and the layer list are there";
     // A button keeps its click focus.
     EXPECT_TRUE(rig.window->GetPanelLayers()->GetUi()->buttonNew->focusPolicy() & Qt::ClickFocus);
+}
+
+// The keyboard table is one for the process; a window that went left its
+// tool keys in it, and B (the last brush) was still taken for it.
+TEST(MainWindow, AClosedWindowLeavesNoneOfItsCommandsOrToolKeysInTheKeyboardTable)
+{
+    KeyboardActionManager& keys = KeyboardActionManager::GetInstance();
+    auto const takes_b = [&keys] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier);
+        bool const taken = keys.HandleKeyPress(&press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_B, Qt::NoModifier);
+        keys.HandleKeyRelease(&release);
+        return taken;
+    };
+    {
+        auto first = std::make_unique<WindowRig>();
+        ASSERT_NE(keys.GetAction("select_last_brush"), nullptr);
+        ASSERT_NE(keys.GetAction("menuFile_new"), nullptr);
+        EXPECT_TRUE(takes_b());
+        // A window opened since owns the table: the first one going leaves it.
+        WindowRig second(false);
+        first.reset();
+        EXPECT_NE(keys.GetAction("select_last_brush"), nullptr);
+        EXPECT_NE(keys.GetAction("menuFile_new"), nullptr);
+    }
+    EXPECT_EQ(keys.GetAction("select_last_brush"), nullptr);
+    EXPECT_EQ(keys.GetAction("menuFile_new"), nullptr);
+    EXPECT_TRUE(keys.GetCategoryList().isEmpty());
+    EXPECT_FALSE(takes_b());
 }

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <iostream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -445,6 +446,36 @@ TEST(LayersPanel, PausingTheDiffusionTwiceWritesTwoTraceLines)
 
 // The pause listener ran in whichever thread changed the value and touched
 // the button from there.
+// The painter reads the current-layer choice at its passes; the list wrote
+// it on the GUI thread meanwhile.
+TEST(LayersPanel, ARowChosenInTheListIsWrittenOnThePainterThread)
+{
+    LayersPanelRig rig(3);
+    ParameterInt* const current = rig.painter->GetLayerManager()->mpCurrentLayerIdParameter;
+    std::mutex mutex;
+    std::vector<QThread*> writers;
+    auto const listener = current->mOnChangeCallbacks.Add(CALLBACKS_ANY_THREAD, [&](Parameter*) {
+        std::lock_guard<std::mutex> lock(mutex);
+        writers.push_back(QThread::currentThread());
+    });
+    struct Case
+    {
+        std::vector<int> rows;
+        int currentRow;
+    };
+    // Row 0 is current before the first.
+    for (Case const& c : {Case{{2}, 2}, Case{{1}, 1}, Case{{0, 2}, 0}}) {
+        rig.Select(c.rows);
+        rig.Pass();
+        EXPECT_EQ(rig.painter->GetLayerManager()->GetCurrentLayerIndex(), c.currentRow) << c.rows[0];
+    }
+    current->mOnChangeCallbacks.Remove(listener);
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_FALSE(writers.empty());
+    for (QThread* const writer : writers)
+        EXPECT_EQ(writer, rig.painter->thread());
+}
+
 TEST(LayersPanel, APauseChangedOnThePainterThreadReachesTheButtonOnItsOwnThread)
 {
     LayersPanelRig rig(1, true);

@@ -67,6 +67,7 @@ LayerBitmap::LayerBitmap(int id)
 
 LayerBitmap::~LayerBitmap()
 {
+    mAlive.Release();
     // The thumbnail goes first, then the picture, both before the layer.
     mThumbnail.reset();
     mpThumbnail = nullptr;
@@ -88,24 +89,35 @@ void LayerBitmap::Init(int width, int height)
     }
 
     referential_badge();
-    mpImage->AddUpdatedCallback(thread(), [this](BoundingBox<int>) { mThumbnailDirty = true; }, true);
+    OwnerAlive<LayerBitmap>::Handle const alive = mAlive.GetHandle();
+    mpImage->AddUpdatedCallback(thread(), [alive](BoundingBox<int>) {
+        if (LayerBitmap* const self = alive.Get())
+            self->mThumbnailDirty = true;
+    }, true);
 }
 
 void LayerBitmap::SetupCallbacks()
 {
-    mpImage->AddUpdatedCallback(thread(), [this](BoundingBox<int>) { mChangeCallbacks.Process("LayerBitmap"); }, true);
+    OwnerAlive<LayerBitmap>::Handle const alive = mAlive.GetHandle();
+    auto const announce = [alive] {
+        if (LayerBitmap* const self = alive.Get())
+            self->mChangeCallbacks.Process("LayerBitmap");
+    };
+    mpImage->AddUpdatedCallback(thread(), [announce](BoundingBox<int>) { announce(); }, true);
 
     QThread* const own = thread();
     mParameters.ForEachParameter([&](LayerParameterIds::Enum, Parameter* p) {
-        auto const listener = [this](Parameter*) { mChangeCallbacks.Process("LayerBitmap"); };
+        auto const listener = [announce](Parameter*) { announce(); };
         p->mOnChangeCallbacks.Add("LayerBitmap", own, listener, true, p);
     });
 
     // A referential layer is locked, and its thumbnail wears the badge.
     ParameterBool* const referential = mParameters.GetBool(LayerParameterIds::IS_REFERENTIAL);
-    auto const onReferential = [this](ParameterBool* p) {
-        SetLocked(p->mValue);
-        UpdateThumbnail();
+    auto const onReferential = [alive](ParameterBool* p) {
+        if (LayerBitmap* const self = alive.Get()) {
+            self->SetLocked(p->mValue);
+            self->UpdateThumbnail();
+        }
     };
     referential->mOnChangeCallbacksTyped.Add("LayerBitmap", own, onReferential, true, referential);
 }

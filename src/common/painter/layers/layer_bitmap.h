@@ -8,6 +8,7 @@
 
 #include "common/painter/layers/layer.h"
 #include "parameters/color_a.h"
+#include "parameters/owner_alive.h"
 
 class Image;
 
@@ -82,4 +83,7 @@ protected:
 private:
     std::unique_ptr<Image> mImage;
     std::unique_ptr<Image> mThumbnail;
+    // The picture's and the parameters' changes reach the layer's thread as
+    // posted calls, which may arrive after the layer is gone.
+    OwnerAlive<LayerBitmap> mAlive{this};
 };

@@ -133,13 +133,18 @@ void LayersView::selectRows(std::vector<int> rows)
     if (rows.empty())
         return;
     if (LayerManager* const layers = Manager()) {
-        ParameterInt* const current = layers->mpCurrentLayerIdParameter;
-        int const row = layers->GetLayerIndex(current->mValue);
-        if (std::find(rows.begin(), rows.end(), row) == rows.end()) {
-            int const id = layers->GetLayerIdAt(rows[0]);
-            if (id >= 0)
-                current->SetOutputValue(id);
-        }
+        // The painter reads the current-layer parameter at its passes: it is
+        // read and written on the painter's thread only (at once when this
+        // runs there).
+        mpPainter->Exec([layers, rows] {
+            ParameterInt* const current = layers->mpCurrentLayerIdParameter;
+            int const row = layers->GetLayerIndex(current->mValue);
+            if (std::find(rows.begin(), rows.end(), row) == rows.end()) {
+                int const id = layers->GetLayerIdAt(rows[0]);
+                if (id >= 0)
+                    current->SetOutputValue(id);
+            }
+        }, "LayersView::selectRows");
     }
     QPointer<LayersView> self(this);
     exec_in_gui_thread([self, rows] {
@@ -284,8 +289,10 @@ void LayersView::MakeCurrent(int row)
     if (!layers || row < 0 || row >= layers->GetLayersCount())
         return;
     int const id = layers->GetLayerIdAt(row);
+    // Written on the painter's thread, which reads it at its passes.
     if (id >= 0)
-        layers->mpCurrentLayerIdParameter->SetOutputValue(id);
+        mpPainter->Exec([layers, id] { layers->mpCurrentLayerIdParameter->SetOutputValue(id); },
+                        "LayersView::MakeCurrent");
 }
 
 void LayersView::PressEyeAlone(Layer* layer)

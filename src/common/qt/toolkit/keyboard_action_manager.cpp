@@ -92,6 +92,17 @@ void KeyboardActionManager::Init(QMenuBar* menuBar, PainterQtInterface* painter)
     LoadSet(GetSetFileName(GetActiveSetName()));
 }
 
+void KeyboardActionManager::Release(PainterQtInterface* painter)
+{
+    if (painter != mpPainter)
+        return;
+    mpPainter = nullptr;
+    mActions.clear();
+    mCategories.clear();
+    mCategoryList.clear();
+    mCurrentAction.reset();
+}
+
 void KeyboardActionManager::AddMenuActions(QMenuBar* menuBar)
 {
     std::function<void(QMenu*)> add_menu = [&](QMenu* menu) {

@@ -34,6 +34,10 @@ public:
     // menu's title without "&" when its "show_in_pref" is true. Then loads the
     // active set; a missing file loads nothing.
     void Init(QMenuBar* menuBar, PainterQtInterface* painter = nullptr);
+    // The window that filled the table for this painter goes: its commands
+    // and tool keys go with it, so no key is taken for a window that is gone.
+    // A table filled since for another painter stays.
+    void Release(PainterQtInterface* painter);
 
     // Adds an action to the table; a non-empty category lists it in the
     // preferences under that name.

@@ -4,12 +4,16 @@
 #include "common/painter/layers/layer_bitmap.h"
 #include "common/painter/layers/layer_editable.h"
 #include "settings/settings.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QThread>
 
+#include <memory>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -86,6 +90,34 @@ TEST(Layer, ListenersHearChanges)
     int const before = changes;
     layer.mpImage->Update(BoundingBox<int>(0, 0, 0, 0));
     EXPECT_EQ(changes, before + 1) << "an update of the picture is a change of the layer";
+}
+
+// A change made on another thread reaches the layer's thread as a posted
+// call; one still queued when the layer is removed ran on the freed layer.
+TEST(Layer, AChangePostedToTheLayersThreadAfterTheLayerIsGoneIsDropped)
+{
+    auto layer = std::make_unique<LayerBitmap>(4, 4, 0);
+    int changes = 0;
+    layer->AddOnChangeCallback(QThread::currentThread(), [&] { ++changes; }, false);
+    auto const change_elsewhere = [&] {
+        std::thread painter([&] {
+            layer->mpImage->Update(BoundingBox<int>(0, 0, 1, 1));
+            layer->SetOpacity(0.25f);
+        });
+        painter.join();
+    };
+    layer->mThumbnailDirty = false;
+    change_elsewhere();
+    EXPECT_EQ(changes, 0) << "posted, not run on the other thread";
+    ASSERT_TRUE(process_events_until([&] { return changes >= 2; }));
+    EXPECT_TRUE(layer->mThumbnailDirty);
+
+    changes = 0;
+    change_elsewhere();
+    layer.reset();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changes, 0);
 }
 
 TEST(Layer, CopyFromTakesEveryParameterButNotTheId)
