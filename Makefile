@@ -1,7 +1,7 @@
 # Small front door over CMake. `make run` builds Release and starts the program,
 # `make test` builds with the sanitizers and runs every test, `make bench` runs
-# the benchmarks. `make fuzz-check` builds the fuzz targets with clang and runs
-# each for a few seconds; `make tsan-check` runs the threaded tests under
+# the benchmarks. `make fuzz-check` runs the fuzz targets the sanitizer build made
+# with clang for a few seconds each; `make tsan-check` runs the threaded tests under
 # ThreadSanitizer.
 JOBS ?= $(shell nproc)
 RELEASE_DIR ?= build/release
@@ -31,8 +31,9 @@ run: build
 # build takes a fifth less time and far less disk than with full debug info.
 # Sanitizer stacks show no symbols in the first run (see tests/CMakeLists.txt);
 # failed tests run once more with them.
+TEST_CONFIGURE = cmake -S . -B $(TEST_DIR) $(call GENERATOR,$(TEST_DIR)) $(call TEST_COMPILER,$(TEST_DIR)) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DVELLORA_SANITIZE=ON -DVELLORA_TESTS=ON
 test:
-	cmake -S . -B $(TEST_DIR) $(call GENERATOR,$(TEST_DIR)) $(call TEST_COMPILER,$(TEST_DIR)) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DVELLORA_SANITIZE=ON -DVELLORA_TESTS=ON
+	$(TEST_CONFIGURE)
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && { ctest --output-on-failure -j $(JOBS) --timeout 900 || \
 	  { echo "The failed tests again, their sanitizer reports with symbols:"; \
@@ -41,8 +42,8 @@ test:
 	$(MAKE) test-more
 
 # More checks of the same CI run, after the sanitizer suite (CI runs
-# `make test`): the fuzz targets built with clang and run a few seconds each,
-# so a change that breaks their build fails CI. The thread checks
+# `make test`): the fuzz targets, built with the suite, run a few seconds
+# each, so a change that breaks them fails CI. The thread checks
 # (`make tsan-check`) are not part of it: on two cores they would take the
 # run past its budget. The README gives the time the whole run may take and
 # what the suite leaves of it.
@@ -54,8 +55,12 @@ bench:
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	@for b in $(BENCH_DIR)/bench/bench_*; do if [ -x "$$b" ]; then echo "== $$b"; "$$b" || exit 1; fi; done
 
+# The fuzz targets of the sanitizer test build (built there with clang; a gcc
+# build has none and skips them), each run a few seconds. scripts/fuzz.sh
+# alone makes a build of its own for long runs.
 fuzz-check:
-	JOBS=$(JOBS) FUZZ_SECONDS=3 FUZZ_OPT=-O1 sh scripts/fuzz.sh
+	$(if $(wildcard $(TEST_DIR)/CMakeCache.txt),,$(TEST_CONFIGURE))
+	JOBS=$(JOBS) FUZZ_SECONDS=3 FUZZ_BUILD=$(TEST_DIR) sh scripts/fuzz.sh
 
 tsan-check:
 	JOBS=$(JOBS) sh scripts/tsan_test.sh

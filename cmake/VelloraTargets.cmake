@@ -41,7 +41,10 @@ endfunction()
 # wider instruction set stay out of both: they must compile alone with their
 # own -m flags (see isa_namespace.h). A file listed in the folder's
 # VELLORA_UNITY_ALONE (names its anonymous namespace shares with another file)
-# is compiled alone.
+# is kept out of the batches: compiled alone, or with the files of its group
+# in VELLORA_UNITY_GROUPS (each group a string of file names that
+# scripts/unity_names.sh finds sharing no file-level name; the test
+# unity_groups_share_no_file_level_name checks every group again).
 function(vellora_fast_build target)
   get_target_property(srcs ${target} SOURCES)
   foreach(src ${srcs})
@@ -52,7 +55,43 @@ function(vellora_fast_build target)
   foreach(src ${VELLORA_UNITY_ALONE})
     set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endforeach()
-  if(VELLORA_UNITY)
+  if(VELLORA_UNITY AND VELLORA_UNITY_GROUPS)
+    # Explicit groups: the other files in batches of VELLORA_UNITY_BATCH in
+    # the order of the target's sources, numbered, as the batched mode makes
+    # them (the same files, names and contents, so ccache knows them), and
+    # each listed group as one more.
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    set(count 0)
+    set(batch 0)
+    foreach(src ${srcs})
+      get_filename_component(src ${src} ABSOLUTE)
+      get_source_file_property(skip ${src} SKIP_UNITY_BUILD_INCLUSION)
+      if(NOT src MATCHES "[.]cpp$" OR skip)
+        continue()
+      endif()
+      set_source_files_properties(${src} PROPERTIES UNITY_GROUP ${batch})
+      math(EXPR count "${count} + 1")
+      if(count EQUAL VELLORA_UNITY_BATCH)
+        set(count 0)
+        math(EXPR batch "${batch} + 1")
+      endif()
+    endforeach()
+    set(index 0)
+    foreach(group ${VELLORA_UNITY_GROUPS})
+      separate_arguments(files UNIX_COMMAND "${group}")
+      set(paths)
+      foreach(file ${files})
+        if(NOT file IN_LIST VELLORA_UNITY_ALONE)
+          message(FATAL_ERROR "VELLORA_UNITY_GROUPS: ${file} is not in VELLORA_UNITY_ALONE")
+        endif()
+        list(APPEND paths ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+      endforeach()
+      set_source_files_properties(${paths} PROPERTIES SKIP_UNITY_BUILD_INCLUSION OFF UNITY_GROUP group${index})
+      string(REPLACE ";" "," paths "${paths}")
+      set_property(GLOBAL APPEND PROPERTY VELLORA_UNITY_GROUP_LISTS "${paths}")
+      math(EXPR index "${index} + 1")
+    endforeach()
+  elseif(VELLORA_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELLORA_UNITY_BATCH})
   endif()
   if(VELLORA_PCH)

@@ -5,17 +5,32 @@
 # left in build/fuzz/crashes. FUZZ_OPT (e.g. -O1) builds at that level
 # instead of -O2.
 #   scripts/fuzz.sh [target...]      (default: every fuzz_* target)
+# FUZZ_BUILD=DIR runs the targets of that configured build instead (the
+# sanitizer test build made with clang has them; `make fuzz-check`), building
+# what is missing there (its corpus, crashes and logs in DIR/fuzz-check); a
+# build made with gcc has none and is skipped.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build/fuzz
 seconds=${FUZZ_SECONDS:-60}
+out=$build
+if [ -n "${FUZZ_BUILD:-}" ]; then
+  [ -f "$FUZZ_BUILD/CMakeCache.txt" ] || { echo "no configured build in $FUZZ_BUILD" >&2; exit 1; }
+  build=$(cd "$FUZZ_BUILD" && pwd)
+  if ! grep -q '^VELLORA_FUZZ_TARGETS_BUILT:INTERNAL=ON' "$build/CMakeCache.txt"; then
+    echo "fuzz targets skipped: $build was not made with clang, and libFuzzer needs it"
+    exit 0
+  fi
+  # The corpus, crashes and logs in a folder of their own there.
+  out=$build/fuzz-check
+fi
 # Ninja builds several targets in one run safely; make runs one sub-make per
 # named target, and those race on the libraries they share.
 generator=
 if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null 2>&1; then
   generator="-G Ninja"
 fi
-cmake -S "$root" -B "$build" $generator -DCMAKE_C_COMPILER="${CC:-clang-14}" -DCMAKE_CXX_COMPILER="${CXX:-clang++-14}" \
+[ -n "${FUZZ_BUILD:-}" ] || cmake -S "$root" -B "$build" $generator -DCMAKE_C_COMPILER="${CC:-clang-14}" -DCMAKE_CXX_COMPILER="${CXX:-clang++-14}" \
   -DCMAKE_BUILD_TYPE=Release -DVELLORA_FUZZ=ON -DVELLORA_FUZZ_OPT="${FUZZ_OPT:-}" -DVELLORA_TESTS=OFF >/dev/null
 if [ $# -eq 0 ]; then
   set -- $(sed -n 's/^vellora_fuzz_target(\([a-z_0-9]*\) .*/fuzz_\1/p' "$root/fuzz/CMakeLists.txt")
@@ -27,20 +42,20 @@ else
     cmake --build "$build" -j "${JOBS:-6}" --target "$target"
   done
 fi
-mkdir -p "$build/crashes"
+mkdir -p "$out/crashes"
 export QT_QPA_PLATFORM=offscreen
 # What Qt and its font helpers keep until exit, as in the tests.
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 status=0
 for target in "$@"; do
-  corpus=$build/corpus/$target
+  corpus=$out/corpus/$target
   mkdir -p "$corpus"
   echo "== $target for ${seconds}s"
   if ! "$build/fuzz/$target" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=4096 -timeout=10 \
-    -artifact_prefix="$build/crashes/$target-" "$corpus" >"$build/$target.log" 2>&1; then
-    echo "$target failed; see $build/$target.log and $build/crashes"
+    -artifact_prefix="$out/crashes/$target-" "$corpus" >"$out/$target.log" 2>&1; then
+    echo "$target failed; see $out/$target.log and $out/crashes"
     status=1
   fi
-  tail -n 1 "$build/$target.log"
+  tail -n 1 "$out/$target.log"
 done
 exit $status

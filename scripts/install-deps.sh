@@ -5,7 +5,8 @@ set -euo pipefail
 
 # qttools5-dev-tools: lrelease, which builds the translation catalogues of the
 # language tests. clang-14 with its sanitizer runtimes and OpenMP builds the
-# sanitizer tests (`make test`) and the fuzz targets.
+# sanitizer tests (`make test`) and the fuzz targets. universal-ctags: the
+# check that files compiled in one batch share no file-level name.
 packages=(
   build-essential cmake make ninja-build mold pkg-config ccache
   clang-14 libclang-rt-14-dev libomp-14-dev
@@ -14,7 +15,7 @@ packages=(
   libcrypto++-dev libagg-dev libboost-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev zlib1g-dev
   xvfb xauth ffmpeg
-  xdotool imagemagick unzip libxml2-utils pngcheck
+  xdotool imagemagick unzip libxml2-utils pngcheck universal-ctags
 )
 
 missing=()

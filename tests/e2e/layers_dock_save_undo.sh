@@ -81,14 +81,15 @@ read_layers() {
 # Saves with Ctrl+S; the first time through the Save-as dialog.
 save() {
   local before
-  before=$(stat -c %Y.%s "$ARTWORK" 2>/dev/null || echo none)
-  sleep 1.1
+  # The time of the last change to the nanosecond: a save within the same
+  # second still shows.
+  before=$(stat -c '%y %s' "$ARTWORK" 2>/dev/null || echo none)
   press_keys "$MAIN" ctrl+s
   if [ "$before" = none ]; then
     save_as_dialog_types "$ARTWORK"
   fi
   local deadline=$((SECONDS + 30))
-  until [ -s "$ARTWORK" ] && [ "$(stat -c %Y.%s "$ARTWORK")" != "$before" ] && [ "$(program_windows | wc -l)" -eq 1 ]; do
+  until [ -s "$ARTWORK" ] && [ "$(stat -c '%y %s' "$ARTWORK")" != "$before" ] && [ "$(program_windows | wc -l)" -eq 1 ]; do
     ((SECONDS < deadline)) || fail "the artwork was not written to $ARTWORK within 30 s"
     sleep 0.3
   done
