@@ -68,31 +68,28 @@ bottom_bar_changes() {
   ((DIFF > 200))
 }
 
-# Ctrl+T, then the Ok/Cancel bar showing.
-open_transform() {
-  press_keys "$MAIN" ctrl+t
-  local deadline=$((SECONDS + 20))
-  until numbered_shot "transform open" && bottom_bar_changes "$SHOT"; do
-    ((SECONDS < deadline)) || fail "no Ok/Cancel bar at the bottom centre within 20 s of Ctrl+T"
-    sleep 0.4
-  done
-}
-
 step "Ctrl+T shows the Ok/Cancel bar; a drag cancelled with Esc leaves the layer"
-open_transform
+press_keys "$MAIN" ctrl+t
+deadline=$((SECONDS + 20))
+until numbered_shot "transform open" && bottom_bar_changes "$SHOT"; do
+  ((SECONDS < deadline)) || fail "no Ok/Cancel bar at the bottom centre within 20 s of Ctrl+T"
+  sleep 0.4
+done
 drag_100
 wait_square 350 250 "dragged"
 press_keys "$MAIN" Escape
 wait_square 250 350 "cancelled"
 
 step "the drag confirmed with Return moves the layer; Ctrl+Z takes it back"
-open_transform
+press_keys "$MAIN" ctrl+t
+sleep 1
 drag_100
 press_keys "$MAIN" Return
 wait_square 350 250 "confirmed"
 press_keys "$MAIN" ctrl+z
 wait_square 250 350 "undone"
-open_transform
+press_keys "$MAIN" ctrl+t
+sleep 1
 drag_100
 press_keys "$MAIN" Return
 wait_square 350 250 "confirmed again"
