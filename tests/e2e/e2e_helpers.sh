@@ -420,6 +420,23 @@ save_as_dialog_types() {
   press_keys "$dialog" ctrl+a
   x type --delay 5 "$file" || fail "could not type the file name"
   press_keys "$dialog" Return
+  # A completion list that opened while the name was typed takes the first
+  # Return for itself; a painter presses it again.
+  local again=$((SECONDS + 8))
+  while program_windows | grep -qx "$dialog"; do
+    if ((SECONDS >= again)); then
+      numbered_shot "save-as still open"
+      log "the Save-as dialog is still open 8 s after Return; Return again"
+      press_keys "$dialog" Return
+      deadline=$((SECONDS + 8))
+      while program_windows | grep -qx "$dialog"; do
+        ((SECONDS < deadline)) || fail "the Save-as dialog is still open after a second Return (windows: $(window_titles))"
+        sleep 0.3
+      done
+      return 0
+    fi
+    sleep 0.3
+  done
 }
 
 # Waits up to 20 s for the paper to show no more at the given place (with the
