@@ -284,7 +284,7 @@ CanvasCursorState GLWidget::GetCursorState() const
         s.editorHasLayer = true;
         s.editorMode = mpEditor->GetMode();
         if (s.editorMode >= 2)
-            s.editorCursor = mpEditor->GetCursorType();
+            s.editorCursor = mpEditor->GetPublishedCursorType();
     }
     s.coronaEditorShown = mpCoronaFieldEditor && mpCoronaFieldEditor->IsActive();
     if (Viewport* const viewport = painter->GetViewport())
