@@ -180,11 +180,19 @@ function(vellora_library name)
 endfunction()
 
 # In a ThreadSanitizer build: the hand-offs inside Qt (locks, waits, posted
-# events, its thread pool) and the OpenMP runtime, made visible to the
-# sanitizer in the executable.
+# events, its thread pool) and gcc's OpenMP runtime, made visible to the
+# sanitizer in the executable. Clang's OpenMP runtime tells them through its
+# tool interface to the tool it ships for this (VELLORA_TSAN_OPENMP_TOOL, set
+# in the tests' environment by vellora_tsan_shards).
 function(vellora_tsan_hand_offs target)
   if(VELLORA_TSAN)
-    set(tsan_sync ${PROJECT_SOURCE_DIR}/tests/tsan_qt_sync.cpp ${PROJECT_SOURCE_DIR}/tests/tsan_openmp_sync.cpp)
+    set(tsan_sync ${PROJECT_SOURCE_DIR}/tests/tsan_qt_sync.cpp)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      list(APPEND tsan_sync ${PROJECT_SOURCE_DIR}/tests/tsan_openmp_tool.cpp)
+      target_link_libraries(${target} PRIVATE OpenMP::OpenMP_CXX)
+    else()
+      list(APPEND tsan_sync ${PROJECT_SOURCE_DIR}/tests/tsan_openmp_sync.cpp)
+    endif()
     target_sources(${target} PRIVATE ${tsan_sync})
     set_source_files_properties(${tsan_sync} PROPERTIES
       SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
@@ -212,8 +220,12 @@ function(vellora_tsan_shards target processors)
     set(test ${target}.share${index})
     add_test(NAME ${test} COMMAND ${target}
       --gtest_output=xml:${CMAKE_BINARY_DIR}/tsan-results/${target}.${index}.xml)
+    set(env ${VELLORA_TEST_ENV} GTEST_TOTAL_SHARDS=${VELLORA_TSAN_SHARDS} GTEST_SHARD_INDEX=${index})
+    if(VELLORA_TSAN_OPENMP_TOOL)
+      list(APPEND env OMP_TOOL_LIBRARIES=${VELLORA_TSAN_OPENMP_TOOL})
+    endif()
     set_tests_properties(${test} PROPERTIES
-      ENVIRONMENT "${VELLORA_TEST_ENV};GTEST_TOTAL_SHARDS=${VELLORA_TSAN_SHARDS};GTEST_SHARD_INDEX=${index}"
+      ENVIRONMENT "${env}"
       LABELS ${target} PROCESSORS ${processors} COST ${cost} TIMEOUT 900)
   endforeach()
 endfunction()

@@ -63,18 +63,18 @@ echo "load after: $(uptime)"
 
 tests_start=$(awk '$2 == "Test" && $3 == "project" { print $1; exit }' "$results/run.log")
 # The configure step ends at CMake's "Generating done"; the tests at CTest's
-# "Total Test time" line, after which the further checks (the fuzz targets)
-# run.
+# first "Total Test time" line, after which the further checks (the fuzz
+# targets, then the thread checks with a CTest run of their own) run.
 configured=$(awk '$2 == "--" && $3 == "Generating" && $4 == "done" { print $1; exit }' "$results/run.log")
-tests_end=$(awk '$2 == "Total" && $3 == "Test" && $4 == "time" { t = $1 } END { print t }' "$results/run.log")
+tests_end=$(awk '$2 == "Total" && $3 == "Test" && $4 == "time" { print $1; exit }' "$results/run.log")
 if [ -z "$tests_start" ]; then
   tail -n 30 "$results/run.log"
   echo "no test ran; .ci/run exited with $status"
   exit 1
 fi
 
-# "  12/520 Test  #34: Suite.Name ......   Passed    1.23 sec"
-awk '$2 ~ /^[0-9]+\/[0-9]+$/ && $3 == "Test" && $4 ~ /^#[0-9]+:$/ && $NF == "sec" {
+# "  12/520 Test  #34: Suite.Name ......   Passed    1.23 sec", the suite's
+awk -v end="${tests_end:-$end}" '$1 + 0 <= end + 0 && $2 ~ /^[0-9]+\/[0-9]+$/ && $3 == "Test" && $4 ~ /^#[0-9]+:$/ && $NF == "sec" {
     rest = $0; sub(/^.*#[0-9]+: /, "", rest)
     name = rest; sub(/ .*$/, "", name)
     # The result follows the dots after the name (and after a parameter note).
@@ -91,7 +91,7 @@ awk -F'\t' -v configured="${configured:-0}" -v build="$tests_start" -v tests_end
     printf "configure:                 %7.0f s (%.1f min)\n", configured, configured / 60
     printf "build (to the first test): %7.0f s (%.1f min)\n", build, build / 60
     printf "tests (wall):              %7.0f s (%.1f min)\n", tests_end - build, (tests_end - build) / 60
-    printf "further checks (fuzz):     %7.0f s (%.1f min)\n", all - tests_end, (all - tests_end) / 60
+    printf "further checks (fuzz, tsan): %5.0f s (%.1f min)\n", all - tests_end, (all - tests_end) / 60
     printf "whole run:                 %7.0f s (%.1f min), exit %d, processor time %.0f s\n", all, all / 60, status, cpu
     printf "tests run: %d, their own times add up to %.0f s\n", n, sum
     for (r in other) printf "  not passed: %d %s\n", other[r], r

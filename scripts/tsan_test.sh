@@ -10,7 +10,8 @@
 #                                           tests the gtest filter names
 # e.g. scripts/tsan_test.sh test_layers 'Compositing.*'
 # QtCore's and the OpenMP runtime's hand-offs are told to the sanitizer by
-# tests/tsan_qt_sync.cpp and tests/tsan_openmp_sync.cpp; accesses inside the
+# tests/tsan_qt_sync.cpp and, for gcc's runtime, tests/tsan_openmp_sync.cpp
+# (clang's runtime tells them through its own tool); accesses inside the
 # uninstrumented libraries are not checked. OpenMP teams have two threads
 # unless OMP_NUM_THREADS says otherwise (tests that ask for more get them).
 set -eu
@@ -23,7 +24,19 @@ generator=
 if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null 2>&1; then
   generator="-G Ninja"
 fi
-cmake -S "$root" -B "$build" $generator -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
+# Clang where it is installed, as for the sanitizer build (the instrumented
+# code compiles faster); TSAN_COMPILER=gcc for gcc. A build folder keeps the
+# compiler it was made with.
+compiler=
+if [ ! -f "$build/CMakeCache.txt" ] && [ "${TSAN_COMPILER:-clang}" != gcc ]; then
+  for v in -14 -15 -16 -17 -18 -19 ""; do
+    if command -v "clang++$v" >/dev/null 2>&1; then
+      compiler="-DCMAKE_C_COMPILER=clang$v -DCMAKE_CXX_COMPILER=clang++$v"
+      break
+    fi
+  done
+fi
+cmake -S "$root" -B "$build" $generator $compiler -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
   -DVELLORA_TSAN=ON -DVELLORA_TESTS=ON >/dev/null
 build_targets() {
   if grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja' "$build/CMakeCache.txt"; then
@@ -36,6 +49,12 @@ build_targets() {
 }
 export TSAN_OPTIONS="halt_on_error=0 exitcode=66 ignore_noninstrumented_modules=1"
 export QT_QPA_PLATFORM=offscreen OMP_NUM_THREADS=${OMP_NUM_THREADS:-2}
+# Clang's OpenMP runtime tells the sanitizer its hand-offs through its tool
+# (the CTest tests set it themselves; this is for the one-program run).
+tool=$(sed -n 's/^VELLORA_TSAN_OPENMP_TOOL:[A-Z]*=//p' "$build/CMakeCache.txt")
+if [ -n "$tool" ]; then
+  export OMP_TOOL_LIBRARIES="$tool"
+fi
 if [ $# -eq 0 ]; then
   targets="test_painter test_app test_undo test_fluid"
   build_targets $targets

@@ -60,14 +60,14 @@ bool on_event_delivered(void** data)
 
 } // namespace
 
-void QMutex::lock()
+void QMutex::lock() QT_MUTEX_LOCK_NOEXCEPT
 {
     static auto const own = qt_own<void (*)(QMutex*)>("_ZN6QMutex4lockEv");
     own(this);
     __tsan_acquire(this);
 }
 
-bool QMutex::tryLock(int timeout)
+bool QMutex::tryLock(int timeout) QT_MUTEX_LOCK_NOEXCEPT
 {
     static auto const own = qt_own<bool (*)(QMutex*, int)>("_ZN6QMutex7tryLockEi");
     bool const locked = own(this, timeout);

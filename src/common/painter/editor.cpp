@@ -1,5 +1,7 @@
 #include "common/painter/editor.h"
 
+#include <QThread>
+
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
@@ -80,19 +82,46 @@ Editor::~Editor()
     mAlive.Release();
 }
 
+// Each call ends with the cursor published for the canvas; the point under
+// the pointer is marked as the pointer moves with no button held (a drag
+// keeps the mark of its start).
 void Editor::OnPainterThread(void (Editor::*body)(), char const* label)
 {
+    bool const moved = body == &Editor::MouseMoveNow;
     if (!mpPainter) {
         (this->*body)();
+        PublishCursor(moved);
         return;
     }
     OwnerAlive<Editor>::Handle const alive = mAlive.GetHandle();
     mpPainter->Exec(
-        [alive, body] {
-            if (Editor* const editor = alive.Get())
+        [alive, body, moved] {
+            if (Editor* const editor = alive.Get()) {
                 (editor->*body)();
+                editor->PublishCursor(moved);
+            }
         },
         label);
+}
+
+void Editor::PublishCursor(bool pointerMoved)
+{
+    bool const hovering = pointerMoved && (!mpMouse || mpMouse->mButtons == Mouse::NO_BUTTON);
+    mPublishedCursor.store(CursorType(hovering), std::memory_order_release);
+}
+
+void Editor::PublishCursorUnmarked()
+{
+    PublishCursor(false);
+}
+
+void Editor::SetMode(int mode)
+{
+    mMode = mode;
+    if (!mpPainter || QThread::currentThread() == mpPainter->thread())
+        PublishCursor(false);
+    else
+        OnPainterThread(&Editor::PublishCursorUnmarked, "Editor::SetMode");
 }
 
 void Editor::MousePress()
@@ -111,6 +140,12 @@ void Editor::MouseRelease()
 }
 
 void Editor::SetPath(EditorPath* path, BoundingBoxEditor* pathBox, BoundingBoxEditor* stringsBox)
+{
+    TakePath(path, pathBox, stringsBox);
+    PublishCursor(false);
+}
+
+void Editor::TakePath(EditorPath* path, BoundingBoxEditor* pathBox, BoundingBoxEditor* stringsBox)
 {
     mpPath = path;
     mPublishedPath.store(path, std::memory_order_release);
@@ -448,15 +483,22 @@ void Editor::ToggleSnapAtMouse()
 
 int Editor::GetCursorType()
 {
+    return CursorType(true);
+}
+
+int Editor::CursorType(bool markHovered)
+{
     if (!mpPath)
         return 0;
     int const mode = mMode;
     switch (mode) {
     case EditorMode::POINT:
     case EditorMode::SELECTION: {
-        mHoveredPoint = PointSnap(POINT_RADIUS, false, mpPath->points);
-        if (mHoveredPoint >= 0)
-            return mpPath->points[std::size_t(mHoveredPoint)].is_snap ? 11 : 10;
+        int const hovered = PointSnap(POINT_RADIUS, false, mpPath->points);
+        if (markHovered)
+            mHoveredPoint = hovered;
+        if (hovered >= 0)
+            return mpPath->points[std::size_t(hovered)].is_snap ? 11 : 10;
         return mode == EditorMode::POINT ? 5 : 6;
     }
     case EditorMode::ADD_REMOVE:

@@ -54,7 +54,8 @@ public:
     // Read by the canvas on the GUI thread while the painter sets it.
     virtual EditorPath* GetPath() const { return mPublishedPath.load(std::memory_order_acquire); }
     virtual int GetMode() const { return mMode.load(); }
-    virtual void SetMode(int mode) { mMode = mode; }
+    // Any thread; the cursor it gives is worked out on the painter thread.
+    virtual void SetMode(int mode);
     virtual void MousePress();
     virtual void MouseMove();
     virtual void MouseRelease();
@@ -65,7 +66,12 @@ public:
     Painter* GetPainter() const { return mpPainter; }
     Mouse* GetMouse() const { return mpMouse; }
     Viewport* GetViewport() const { return mpViewport; }
+    // On the painter thread: it reads the path and marks the point under
+    // the pointer.
     int GetCursorType();
+    // What GetCursorType last gave on the painter thread, after the last
+    // pointer event, path or mode: for the canvas on the GUI thread.
+    int GetPublishedCursorType() const { return mPublishedCursor.load(std::memory_order_acquire); }
     void ResetPointSelection();
 
     // The nearest of the points (key points only with keysOnly) to the
@@ -94,6 +100,7 @@ public:
     bool mButtonHeld = false;
     EditorPath* mpPath = nullptr;
     std::atomic<EditorPath*> mPublishedPath{nullptr};
+    std::atomic<int> mPublishedCursor{0};
     BoundingBoxEditor* mpPathBox = nullptr;
     BoundingBoxEditor* mpStringsBox = nullptr;
     // Set from the key handling on the GUI thread as well.
@@ -123,6 +130,10 @@ private:
     void AddAction(std::unique_ptr<class Action> action);
     // Runs the body on the painter thread, unless the editor is gone by then.
     void OnPainterThread(void (Editor::*body)(), char const* label);
+    void TakePath(EditorPath* path, BoundingBoxEditor* pathBox, BoundingBoxEditor* stringsBox);
+    int CursorType(bool markHovered);
+    void PublishCursor(bool pointerMoved);
+    void PublishCursorUnmarked();
 
     OwnerAlive<Editor> mAlive{this};
 };

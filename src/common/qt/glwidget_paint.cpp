@@ -16,7 +16,6 @@
 #include "common/painter/corona/corona_field_editor.h"
 #include "common/painter/editor.h"
 #include "common/painter/layers/canvas.h"
-#include "common/painter/layers/layer_bitmap.h"
 #include "common/painter/layers/layer_manager.h"
 #include "common/painter/painter_aquarelle.h"
 #include "common/painter/tools/brush.h"
@@ -267,13 +266,15 @@ CanvasCursorState GLWidget::GetCursorState() const
     }
     if (LayerManager* const layers = painter->GetLayerManager()) {
         s.layerUpdatePending = layers->IsUpdatePending();
-        if (Layer* const layer = layers->GetCurrentLayer()) {
-            s.layerVisible = layer->IsVisible();
-            s.layerLocked = layer->IsLocked();
-            if (dynamic_cast<LayerBitmap*>(layer)) {
-                LayerType::Enum const type = layer->GetType();
-                s.layer = type == LayerType::BITMAP || type == LayerType::FLUID ? CanvasCursorState::Layer::PICTURE
-                                                                                 : CanvasCursorState::Layer::OTHER;
+        // Not the layer itself: the painter thread may delete it meanwhile.
+        LayerManager::CurrentLayerFacts const layer = layers->GetCurrentLayerFacts();
+        if (layer.present) {
+            s.layerVisible = layer.visible;
+            s.layerLocked = layer.locked;
+            if (layer.bitmapFamily) {
+                s.layer = layer.type == LayerType::BITMAP || layer.type == LayerType::FLUID
+                              ? CanvasCursorState::Layer::PICTURE
+                              : CanvasCursorState::Layer::OTHER;
             }
         }
     }
@@ -283,7 +284,7 @@ CanvasCursorState GLWidget::GetCursorState() const
         s.editorHasLayer = true;
         s.editorMode = mpEditor->GetMode();
         if (s.editorMode >= 2)
-            s.editorCursor = mpEditor->GetCursorType();
+            s.editorCursor = mpEditor->GetPublishedCursorType();
     }
     s.coronaEditorShown = mpCoronaFieldEditor && mpCoronaFieldEditor->IsActive();
     if (Viewport* const viewport = painter->GetViewport())

@@ -30,6 +30,38 @@ void set_and_tell(P* parameter, V const& value)
     parameter->OnChange();
 }
 
+// The paper as its button shows it, copied where the values are written.
+struct PaperLook
+{
+    QString file;
+    QColor color;
+    float contrast;
+    float lightness;
+};
+
+PaperLook read_paper_look(Parameters<FluidParameterIds::Enum>* fluid)
+{
+    float const m = fluid->GetFloat(FluidParameterIds::renderPaperMultiplier)->mValue;
+    return {QString::fromStdString(fluid->GetString(FluidParameterIds::mPaperFilename)->mValue),
+            color_to_qcolor(fluid->GetColor(FluidParameterIds::mPaperColor)->mValue),
+            m * fluid->GetFloat(FluidParameterIds::renderPaperContrast)->mValue,
+            m * fluid->GetFloat(FluidParameterIds::renderPaperLightness)->mValue};
+}
+
+void show_paper_look(QPointer<PanelLayers> const& panel, PaperLook const& look)
+{
+    exec_in_gui_thread([panel, look] {
+        if (!panel)
+            return;
+        QPushButton* const button = panel->GetUi()->buttonBgLayer;
+        QSize const size(button->width() - 4, button->height() - 4);
+        // The file may come from an artwork: only the program's own papers open.
+        button->setIcon(QIcon(create_paper_preview(resolve_paper_file(look.file), look.color, size, look.contrast,
+                                                   look.lightness)));
+        button->setIconSize(size);
+    }, "");
+}
+
 } // namespace
 
 void PanelLayers::RegisterFluidListeners()
@@ -70,12 +102,9 @@ void PanelLayers::RegisterFluidListeners()
         }, "");
     }), true, static_cast<Parameter*>(showWater));
 
-    auto const repaintPaper = [self](Parameter*) {
-        exec_in_gui_thread([self] {
-            if (self)
-                self->UpdatePaperButton();
-        }, "");
-    };
+    // Read on the thread that changed the paper (the painter's), while the
+    // GUI thread would race its next change.
+    auto const repaintPaper = [self, fluid](Parameter*) { show_paper_look(self, read_paper_look(fluid)); };
     Parameter* const file = fluid->GetString(FluidParameterIds::mPaperFilename);
     file->mOnChangeCallbacks.Add("", CALLBACKS_ANY_THREAD, repaintPaper, true, file);
     Parameter* const color = fluid->GetColor(FluidParameterIds::mPaperColor);
@@ -173,23 +202,14 @@ void PanelLayers::on_buttonBgLayer_clicked()
 
 void PanelLayers::UpdatePaperButton()
 {
+    PainterQtInterface* const painter = mpPainter;
+    if (!painter)
+        return;
+    // The paper's values are written on the painter thread: read there.
     QPointer<PanelLayers> self(this);
-    exec_in_gui_thread([self] {
-        if (!self)
-            return;
-        Parameters<FluidParameterIds::Enum>* const fluid = fluid_parameters(self->mpPainter);
-        if (!fluid)
-            return;
-        // The file may come from an artwork: only the program's own papers open.
-        QString const file = QString::fromStdString(fluid->GetString(FluidParameterIds::mPaperFilename)->mValue);
-        QColor const color = color_to_qcolor(fluid->GetColor(FluidParameterIds::mPaperColor)->mValue);
-        float const m = fluid->GetFloat(FluidParameterIds::renderPaperMultiplier)->mValue;
-        float const contrast = m * fluid->GetFloat(FluidParameterIds::renderPaperContrast)->mValue;
-        float const lightness = m * fluid->GetFloat(FluidParameterIds::renderPaperLightness)->mValue;
-        QPushButton* const button = self->mpUi->buttonBgLayer;
-        QSize const size(button->width() - 4, button->height() - 4);
-        button->setIcon(QIcon(create_paper_preview(resolve_paper_file(file), color, size, contrast, lightness)));
-        button->setIconSize(size);
+    painter->Exec([self, painter] {
+        if (Parameters<FluidParameterIds::Enum>* const fluid = fluid_parameters(painter))
+            show_paper_look(self, read_paper_look(fluid));
     }, "");
 }
 

@@ -165,6 +165,20 @@ bool LayerManager::IsCurrentLayerVisible() const
     return mpCurrentLayer && mpCurrentLayer->IsVisible();
 }
 
+LayerManager::CurrentLayerFacts LayerManager::GetCurrentLayerFacts() const
+{
+    QMutexLocker lock(&mMutex);
+    CurrentLayerFacts facts;
+    if (!mpCurrentLayer)
+        return facts;
+    facts.present = true;
+    facts.visible = mpCurrentLayer->IsVisible();
+    facts.locked = mpCurrentLayer->IsLocked();
+    facts.bitmapFamily = dynamic_cast<LayerBitmap*>(mpCurrentLayer) != nullptr;
+    facts.type = mpCurrentLayer->GetType();
+    return facts;
+}
+
 std::vector<int> LayerManager::GetLayerPositions(std::vector<int> const& ids) const
 {
     QMutexLocker lock(&mMutex);

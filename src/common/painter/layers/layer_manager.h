@@ -73,6 +73,19 @@ public:
     // False without a current layer.
     bool IsCurrentLayerLocked() const;
     bool IsCurrentLayerVisible() const;
+    // What another thread may know of the current layer, read under the
+    // lock the painter deletes layers under: such a reader never holds a
+    // layer that is gone meanwhile.
+    struct CurrentLayerFacts
+    {
+        bool present = false;
+        bool visible = true;
+        bool locked = false;
+        // of the bitmap family (bitmap, wet, editable, Corona), and its type
+        bool bitmapFamily = false;
+        LayerType::Enum type = LayerType::BITMAP;
+    };
+    CurrentLayerFacts GetCurrentLayerFacts() const;
     std::vector<int> GetLayerPositions(std::vector<int> const& ids) const;
     // "total:3 id:0 pos:2 type:4", one line per layer in ascending id.
     void Print(std::ostream& os) const;
