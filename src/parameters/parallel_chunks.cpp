@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -54,6 +55,10 @@ void set_float_mode(unsigned mode)
 constexpr int kMaxTeam = 64;
 // Looks at the count of members still in a piece before the caller sleeps.
 constexpr int kSpins = 256;
+// The caller's part of a pass that woken helpers join on a quiet machine
+// (they take some tens of microseconds to wake): a shorter pass that ends
+// before they come says nothing of the machine.
+constexpr std::chrono::microseconds kJudgedPass{250};
 
 void pause()
 {
@@ -115,6 +120,7 @@ public:
             job.seats = job.opened = seats;
             mOpen.push_back(&job);
         }
+        auto const start = std::chrono::steady_clock::now();
         for (int i = 0; i < job.opened; ++i)
             mWake.notify_one();
         std::exception_ptr error;
@@ -127,10 +133,11 @@ public:
                 job.next.store(job.pieces);
             }
         }
+        bool const judged = std::chrono::steady_clock::now() - start >= kJudgedPass;
         std::unique_lock<std::mutex> lock(mMutex);
         // Every piece is taken: a helper that has not joined yet never will.
         Close(job);
-        Learn(job.opened, job.joined);
+        Learn(job.opened, job.joined, judged);
         if (job.working.load(std::memory_order_acquire) != 0) {
             // The last pieces usually end within microseconds: look a few
             // times before sleeping on the condition.
@@ -178,11 +185,12 @@ private:
         }
     }
 
-    // Under the mutex, after a pass that woke `opened` helpers of the
-    // ones it could have: `joined` of them took a piece.
-    void Learn(int opened, int joined)
+    // Under the mutex, after a pass that woke `opened` helpers: `joined` of
+    // them took a piece. Only a pass long enough for a woken helper to come
+    // on a quiet machine tells that helpers come late.
+    void Learn(int opened, int joined, bool judged)
     {
-        if (opened == 0)
+        if (opened == 0 || (joined < opened && !judged))
             return;
         if (joined == opened) {
             // All came: as many again next time, up to the most ever asked for.

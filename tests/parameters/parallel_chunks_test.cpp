@@ -129,12 +129,14 @@ TEST(ParallelChunks, AThrowingPieceReachesTheCallerAndTheHelpersServeOn)
     }
 }
 
-// The bits of a pass whose pieces each write their own items: the square of
-// every index, summed piece by piece into its first item.
+// The bits of a pass whose pieces each write their own items: the squares
+// of the indices summed piece by piece. Each piece takes a while, so that
+// the pass is long enough to tell whether woken helpers came.
 std::vector<long long> piece_sums(int team, int count, int chunk)
 {
     std::vector<long long> out(std::size_t(count), -1);
     parallel_chunks_on(team, count, chunk, [&](int begin, int end) {
+        std::this_thread::sleep_for(std::chrono::microseconds(20));
         long long sum = 0;
         for (int i = begin; i < end; ++i) {
             sum += static_cast<long long>(i) * i;
