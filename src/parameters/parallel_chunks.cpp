@@ -86,6 +86,9 @@ struct Job
     int seats = 0;
     int opened = 0;
     int joined = 0;
+    // The most helpers the pass may wake, and when the caller began it.
+    int wanted = 0;
+    std::chrono::steady_clock::time_point start;
     // Helpers holding a piece. Raised under the mutex, so that once the job
     // is closed no one joins; lowered under it too, so that a caller that
     // saw 0 and then took the mutex once knows no helper touches the job.
@@ -118,16 +121,18 @@ public:
             for (; mHelpers < seats; ++mHelpers)
                 std::thread([this] { Serve(); }).detach();
             job.seats = job.opened = seats;
+            job.wanted = helpers;
             mOpen.push_back(&job);
         }
         auto const start = std::chrono::steady_clock::now();
+        job.start = start;
         for (int i = 0; i < job.opened; ++i)
             mWake.notify_one();
         std::exception_ptr error;
         {
             InsideChunkScope inside;
             try {
-                Work(job, -1);
+                Work(job, -1, this);
             } catch (...) {
                 error = std::current_exception();
                 job.next.store(job.pieces);
@@ -161,6 +166,13 @@ public:
         return mHint;
     }
 
+    void SetHint(int helpers)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mHint = std::clamp(helpers, 1, kMaxTeam);
+        mJoined8 = 8 * mHint;
+    }
+
     int Helpers()
     {
         std::lock_guard<std::mutex> lock(mMutex);
@@ -171,18 +183,46 @@ private:
     ChunkPool() = default;
 
     // Runs pieces until none is left, starting with `first` when it is one.
-    static void Work(Job& job, int first)
+    // The caller (pool given) wakes one more helper each time the pass has
+    // run another while with pieces left, up to the most it may: a long
+    // pass gets the whole team even after the helpers came late lately.
+    static void Work(Job& job, int first, ChunkPool* pool = nullptr)
     {
         if (job.memberCall) {
             ParallelPieces pieces(job.next, job.pieces, first);
             job.memberCall(job.member, pieces);
             return;
         }
+        int more = pool ? job.wanted - job.opened : 0;
+        auto due = job.start + kJudgedPass;
         for (int i = first >= 0 ? first : job.next.fetch_add(1, std::memory_order_relaxed); i < job.pieces;
              i = job.next.fetch_add(1, std::memory_order_relaxed)) {
             int const begin = i * job.chunk;
             job.call(job.body, begin, std::min(job.count, begin + job.chunk));
+            if (more > 0 && job.next.load(std::memory_order_relaxed) < job.pieces) {
+                auto const now = std::chrono::steady_clock::now();
+                if (now >= due) {
+                    pool->WakeOneMore(job);
+                    --more;
+                    due = now + kJudgedPass;
+                }
+            }
         }
+    }
+
+    void WakeOneMore(Job& job)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            if (mHelpers <= job.opened) {
+                std::thread([this] { Serve(); }).detach();
+                ++mHelpers;
+            }
+            if (job.seats++ == 0)
+                mOpen.push_back(&job);
+            ++job.opened;
+        }
+        mWake.notify_one();
     }
 
     // Under the mutex, after a pass that woke `opened` helpers: `joined` of
@@ -193,7 +233,7 @@ private:
         if (opened == 0 || (joined < opened && !judged))
             return;
         if (joined == opened) {
-            // All came: as many again next time, up to the most ever asked for.
+            // All came: twice as many may come next time.
             mHint = std::min(std::max(mHint, 2 * opened), kMaxTeam);
             mJoined8 = std::max(mJoined8, 8 * joined);
             return;
@@ -319,6 +359,11 @@ int Helpers()
 int WakeHint()
 {
     return ChunkPool::Get().Hint();
+}
+
+void SetWakeHint(int helpers)
+{
+    ChunkPool::Get().SetHint(helpers);
 }
 
 } // namespace parallel_chunks_detail

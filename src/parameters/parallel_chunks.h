@@ -63,6 +63,7 @@ int Helpers();
 // How many helpers the next pass wakes at most, for the tests: about as many
 // as came in time to take a piece in the passes lately, and one more.
 int WakeHint();
+void SetWakeHint(int helpers);
 
 } // namespace parallel_chunks_detail
 

@@ -196,6 +196,16 @@ TEST(ParallelChunks, TheTeamFollowsTheHelpersThatCameInTimeAndNeverChangesTheBit
     busy.join();
     ASSERT_TRUE(held) << "the eight members of the busy pass never all started";
 
+    // A long pass begun with the one helper that came lately wakes more as
+    // it goes on.
+    parallel_chunks_detail::SetWakeHint(1);
+    Seen seen(64);
+    parallel_chunks_on(8, 64, 1, [&](int begin, int end) {
+        seen.Add(begin, end);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    EXPECT_GE(int(seen.threads.size()), 5) << "a long pass kept the team it began with";
+
     passes_helpers_come_to();
     EXPECT_GE(parallel_chunks_detail::WakeHint(), 7) << "the team does not grow back once helpers come";
     for (int team : {2, 3, 8})
