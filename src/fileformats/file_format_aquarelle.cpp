@@ -41,6 +41,7 @@
 #include "fluid/fluid_engine.h"
 #include "fluid/fluid_interface.h"
 #include "fluid/layer_fluid.h"
+#include "parameters/parallel_chunks.h"
 #include "settings/application_info.h"
 
 namespace {
@@ -163,11 +164,13 @@ void copy_to_scratch(Image const* image, QImage* scratch)
     constexpr int kBand = 64;
     int const bands = (height + kBand - 1) / kBand;
     bool const large = qint64(image->mWidth) * height >= kParallelPixels;
-#pragma omp parallel for schedule(static) if (large)
-    for (int band = 0; band < bands; ++band) {
-        int const y0 = band * kBand;
-        image_to_qimage(image, scratch, BoundingBox<int>(0, y0, image->mWidth - 1, std::min(height, y0 + kBand) - 1));
-    }
+    parallel_chunks(bands, 1, large ? 1 : bands, [&](int first, int end) {
+        for (int band = first; band < end; ++band) {
+            int const y0 = band * kBand;
+            image_to_qimage(image, scratch,
+                            BoundingBox<int>(0, y0, image->mWidth - 1, std::min(height, y0 + kBand) - 1));
+        }
+    });
 }
 
 // An entry as it was written: for one compressed (or stored) here, the
@@ -696,15 +699,17 @@ bool FileFormatAquarelle::LoadLayerFiles(QString const& path)
     }
     // The layers all have the canvas's size.
     bool const large = qint64(artwork.canvas->GetWidth()) * artwork.canvas->GetHeight() >= kParallelPixels;
-#pragma omp parallel for schedule(dynamic, 1) if (large)
-    for (int g = 0; g < int(groups.size()); ++g) {
-        try {
-            ReadLayerEntries(path, groups[std::size_t(g)]);
-        } catch (std::exception const&) {
-            for (LayerEntry* entry : groups[std::size_t(g)])
-                entry->ok = false;
+    int const groupCount = int(groups.size());
+    parallel_chunks(groupCount, 1, large ? 1 : groupCount, [&](int first, int end) {
+        for (int g = first; g < end; ++g) {
+            try {
+                ReadLayerEntries(path, groups[std::size_t(g)]);
+            } catch (std::exception const&) {
+                for (LayerEntry* entry : groups[std::size_t(g)])
+                    entry->ok = false;
+            }
         }
-    }
+    });
 
     std::set<LayerFluid*> midaRead;
     for (LayerEntry const& entry : entries) {

@@ -9,9 +9,8 @@
 #include <mutex>
 #include <vector>
 
-#ifdef _OPENMP
-#include <omp.h>
-#endif
+#include "parameters/parallel_chunks.h"
+#include "parameters/thread_budget.h"
 
 namespace parallel_deflate {
 
@@ -23,13 +22,12 @@ constexpr std::size_t kDictionary = 32768;
 // costs more than it saves, and its threads spin on a busy machine.
 constexpr std::size_t kParallelBlocks = 8;
 
-int team_size()
+// The team for a pass over this many blocks: leased from the machine's
+// thread budget, so a save beside the painter's passes never starts more
+// threads than there are cores.
+int team_wanted(std::size_t blocks)
 {
-#ifdef _OPENMP
-    return std::max(1, omp_get_max_threads());
-#else
-    return 1;
-#endif
+    return blocks < kParallelBlocks ? 1 : int(std::min<std::size_t>(std::size_t(ThreadBudget::Wanted()), blocks));
 }
 
 std::size_t block_count(std::size_t size)
@@ -70,15 +68,6 @@ struct Compressor
         return made;
     }
 };
-
-int thread_index()
-{
-#ifdef _OPENMP
-    return omp_get_thread_num();
-#else
-    return 0;
-#endif
-}
 
 // Block b of the stream, compressed with the bytes before it as dictionary;
 // the last block ends the deflate stream, the others end on a byte boundary.
@@ -135,7 +124,8 @@ bool Compress(std::size_t size, Source const& source, Sink const& sink, Wrapping
             return false;
     }
     std::size_t const blocks = block_count(size);
-    std::vector<Compressor> compressors(static_cast<std::size_t>(team_size()));
+    ThreadBudget::Lease lease(team_wanted(blocks));
+    std::vector<Compressor> compressors(static_cast<std::size_t>(lease.Threads()));
     std::uint32_t adler = 1;
     std::atomic<bool> ok{true};
     auto step = [&](std::size_t b, Block& block, Compressor& compressor) {
@@ -184,18 +174,19 @@ bool Compress(std::size_t size, Source const& source, Sink const& sink, Wrapping
         std::vector<char> done(window, kPending);
         std::mutex mutex;
         std::condition_variable handedOn;
-        std::size_t next = 0;
         std::size_t handed = 0;
         bool writing = false;
-#pragma omp parallel num_threads(int(compressors.size()))
-        {
-            Compressor& compressor = compressors[std::size_t(thread_index())];
+        std::atomic<int> members{0};
+        parallel_members_on(int(compressors.size()), int(blocks), [&](ParallelPieces& pieces) {
+            Compressor& compressor = compressors[std::size_t(members.fetch_add(1))];
             std::unique_lock<std::mutex> lock(mutex);
-            for (;;) {
-                handedOn.wait(lock, [&] { return !ok || next >= blocks || next < handed + window; });
-                if (!ok || next >= blocks)
+            for (int taken; (taken = pieces.Take()) >= 0;) {
+                // Blocks are taken in order: every one before b is some
+                // member's, and those within the window never wait here.
+                std::size_t const b = std::size_t(taken);
+                handedOn.wait(lock, [&] { return !ok || b < handed + window; });
+                if (!ok)
                     break;
-                std::size_t const b = next++;
                 lock.unlock();
                 bool const made = step(b, parked[b % window], compressor);
                 lock.lock();
@@ -215,7 +206,9 @@ bool Compress(std::size_t size, Source const& source, Sink const& sink, Wrapping
                 }
                 writing = false;
             }
-        }
+            // A member that stops on a failure lets the waiting ones see it.
+            handedOn.notify_all();
+        });
     }
     if (!ok)
         return false;
@@ -231,30 +224,24 @@ bool Crc32(std::size_t size, Source const& source, std::uint32_t* result)
 {
     std::size_t const blocks = block_count(size);
     std::vector<std::uint32_t> crcs(blocks, 0);
-    bool ok = true;
-#pragma omp parallel if (blocks >= kParallelBlocks)
-    {
+    std::atomic<bool> ok{true};
+    ThreadBudget::Lease lease(team_wanted(blocks));
+    parallel_members_on(lease.Threads(), int(blocks), [&](ParallelPieces& pieces) {
         std::vector<unsigned char> buffer;
-        bool mine = true;
         try {
             buffer.resize(kBlock);
         } catch (std::exception const&) {
-            mine = false;
+            ok = false;
         }
-#pragma omp for schedule(dynamic, 1)
-        for (std::ptrdiff_t b = 0; b < std::ptrdiff_t(blocks); ++b) {
-            if (!mine)
+        for (int b; (b = pieces.Take()) >= 0;) {
+            if (!ok)
                 continue;
             std::size_t const begin = std::size_t(b) * kBlock;
             std::size_t const end = std::min(size, begin + kBlock);
             source(begin, end, buffer.data());
             crcs[std::size_t(b)] = std::uint32_t(crc32_z(0, buffer.data(), end - begin));
         }
-        if (!mine) {
-#pragma omp atomic write
-            ok = false;
-        }
-    }
+    });
     if (!ok)
         return false;
     std::uint32_t crc = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -11,7 +12,7 @@
 #include <thread>
 
 #if defined(__SSE__) || defined(__x86_64__)
-#include <xmmintrin.h>
+#include <immintrin.h>
 #define VELLORA_HAS_MXCSR 1
 #endif
 
@@ -50,6 +51,22 @@ void set_float_mode(unsigned mode)
 #endif
 }
 
+// More helpers than this only queue for the same cores.
+constexpr int kMaxTeam = 64;
+// Looks at the count of members still in a piece before the caller sleeps.
+constexpr int kSpins = 256;
+// The caller's part of a pass that woken helpers join on a quiet machine
+// (they take some tens of microseconds to wake): a shorter pass that ends
+// before they come says nothing of the machine.
+constexpr std::chrono::microseconds kJudgedPass{250};
+
+void pause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#endif
+}
+
 struct Job
 {
     parallel_chunks_detail::Call call = nullptr;
@@ -64,9 +81,18 @@ struct Job
     // The caller's rounding and denormal modes: a helper computes every
     // piece as the caller would.
     unsigned floatMode = 0;
-    // Under the pool's mutex.
+    // Under the pool's mutex: seats still open, helpers woken for them, and
+    // those that came in time to take a piece.
     int seats = 0;
-    int working = 0;
+    int opened = 0;
+    int joined = 0;
+    // The most helpers the pass may wake, and when the caller began it.
+    int wanted = 0;
+    std::chrono::steady_clock::time_point start;
+    // Helpers holding a piece. Raised under the mutex, so that once the job
+    // is closed no one joins; lowered under it too, so that a caller that
+    // saw 0 and then took the mutex once knows no helper touches the job.
+    std::atomic<int> working{0};
     std::exception_ptr error;
     std::condition_variable left;
 };
@@ -87,33 +113,64 @@ public:
     {
         {
             std::lock_guard<std::mutex> lock(mMutex);
-            for (; mHelpers < helpers; ++mHelpers)
+            // Only as many woken as came in time lately, and one more to see
+            // whether more would: on a machine whose cores other programs
+            // hold, a helper woken for a short pass gets its core after the
+            // pass and only costs the wake.
+            int const seats = std::min(helpers, mHint);
+            for (; mHelpers < seats; ++mHelpers)
                 std::thread([this] { Serve(); }).detach();
-            job.seats = helpers;
+            job.seats = job.opened = seats;
+            job.wanted = helpers;
             mOpen.push_back(&job);
         }
-        // As many helpers woken as the job seats, not every one asleep.
-        for (int i = 0; i < helpers; ++i)
+        auto const start = std::chrono::steady_clock::now();
+        job.start = start;
+        for (int i = 0; i < job.opened; ++i)
             mWake.notify_one();
         std::exception_ptr error;
         {
             InsideChunkScope inside;
             try {
-                Work(job);
+                Work(job, -1, this);
             } catch (...) {
                 error = std::current_exception();
                 job.next.store(job.pieces);
             }
         }
+        bool const judged = std::chrono::steady_clock::now() - start >= kJudgedPass;
         std::unique_lock<std::mutex> lock(mMutex);
         // Every piece is taken: a helper that has not joined yet never will.
         Close(job);
-        job.left.wait(lock, [&] { return job.working == 0; });
+        Learn(job.opened, job.joined, judged);
+        if (job.working.load(std::memory_order_acquire) != 0) {
+            // The last pieces usually end within microseconds: look a few
+            // times before sleeping on the condition.
+            lock.unlock();
+            for (int spin = 0; spin < kSpins && job.working.load(std::memory_order_acquire) != 0; ++spin)
+                pause();
+            lock.lock();
+            job.left.wait(lock, [&] { return job.working.load(std::memory_order_acquire) == 0; });
+        }
         if (!error)
             error = job.error;
         lock.unlock();
         if (error)
             std::rethrow_exception(error);
+    }
+
+    // Helpers the next pass wakes at most, for the tests.
+    int Hint()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mHint;
+    }
+
+    void SetHint(int helpers)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mHint = std::clamp(helpers, 1, kMaxTeam);
+        mJoined8 = 8 * mHint;
     }
 
     int Helpers()
@@ -125,23 +182,66 @@ public:
 private:
     ChunkPool() = default;
 
-    static void Work(Job& job, bool helper = false)
+    // Runs pieces until none is left, starting with `first` when it is one.
+    // The caller (pool given) wakes one more helper each time the pass has
+    // run another while with pieces left, up to the most it may: a long
+    // pass gets the whole team even after the helpers came late lately.
+    static void Work(Job& job, int first, ChunkPool* pool = nullptr)
     {
         if (job.memberCall) {
-            int const first = helper ? job.next.fetch_add(1, std::memory_order_relaxed) : -1;
-            if (helper && first >= job.pieces)
-                return;
             ParallelPieces pieces(job.next, job.pieces, first);
             job.memberCall(job.member, pieces);
             return;
         }
-        for (;;) {
-            int const i = job.next.fetch_add(1, std::memory_order_relaxed);
-            if (i >= job.pieces)
-                return;
+        int more = pool ? job.wanted - job.opened : 0;
+        auto due = job.start + kJudgedPass;
+        for (int i = first >= 0 ? first : job.next.fetch_add(1, std::memory_order_relaxed); i < job.pieces;
+             i = job.next.fetch_add(1, std::memory_order_relaxed)) {
             int const begin = i * job.chunk;
             job.call(job.body, begin, std::min(job.count, begin + job.chunk));
+            if (more > 0 && job.next.load(std::memory_order_relaxed) < job.pieces) {
+                auto const now = std::chrono::steady_clock::now();
+                if (now >= due) {
+                    pool->WakeOneMore(job);
+                    --more;
+                    due = now + kJudgedPass;
+                }
+            }
         }
+    }
+
+    void WakeOneMore(Job& job)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            if (mHelpers <= job.opened) {
+                std::thread([this] { Serve(); }).detach();
+                ++mHelpers;
+            }
+            if (job.seats++ == 0)
+                mOpen.push_back(&job);
+            ++job.opened;
+        }
+        mWake.notify_one();
+    }
+
+    // Under the mutex, after a pass that woke `opened` helpers: `joined` of
+    // them took a piece. Only a pass long enough for a woken helper to come
+    // on a quiet machine tells that helpers come late.
+    void Learn(int opened, int joined, bool judged)
+    {
+        if (opened == 0 || (joined < opened && !judged))
+            return;
+        if (joined == opened) {
+            // All came: twice as many may come next time.
+            mHint = std::min(std::max(mHint, 2 * opened), kMaxTeam);
+            mJoined8 = std::max(mJoined8, 8 * joined);
+            return;
+        }
+        // Some came late: the next pass wakes about as many as came lately,
+        // and one more.
+        mJoined8 += (8 * joined - mJoined8) / 2;
+        mHint = std::clamp((mJoined8 + 7) / 8 + 1, 1, kMaxTeam);
     }
 
     void Close(Job& job)
@@ -163,12 +263,18 @@ private:
             Job& job = *mOpen.front();
             if (--job.seats == 0)
                 mOpen.pop_front();
-            ++job.working;
+            // A helper counts as one of the team only with a piece in hand:
+            // the caller never waits for one that started nothing.
+            int const first = job.next.fetch_add(1, std::memory_order_relaxed);
+            if (first >= job.pieces)
+                continue;
+            ++job.joined;
+            job.working.fetch_add(1, std::memory_order_relaxed);
             lock.unlock();
             set_float_mode(job.floatMode);
             std::exception_ptr error;
             try {
-                Work(job, true);
+                Work(job, first);
             } catch (...) {
                 error = std::current_exception();
                 job.next.store(job.pieces);
@@ -176,7 +282,7 @@ private:
             lock.lock();
             if (error && !job.error)
                 job.error = error;
-            if (--job.working == 0)
+            if (job.working.fetch_sub(1, std::memory_order_acq_rel) == 1)
                 job.left.notify_one();
         }
     }
@@ -185,10 +291,11 @@ private:
     std::condition_variable mWake;
     std::deque<Job*> mOpen;
     int mHelpers = 0;
+    // Under the mutex: helpers to wake at most, and those that joined
+    // lately, eighths of a helper.
+    int mHint = kMaxTeam;
+    int mJoined8 = 8 * kMaxTeam;
 };
-
-// More helpers than this only queue for the same cores.
-constexpr int kMaxTeam = 64;
 
 } // namespace
 
@@ -247,6 +354,16 @@ void RunMembers(int pieces, int threads, MemberCall call, void const* member)
 int Helpers()
 {
     return ChunkPool::Get().Helpers();
+}
+
+int WakeHint()
+{
+    return ChunkPool::Get().Hint();
+}
+
+void SetWakeHint(int helpers)
+{
+    ChunkPool::Get().SetHint(helpers);
 }
 
 } // namespace parallel_chunks_detail

@@ -12,7 +12,10 @@
 // pieces each compute their own items gives the same bits on any number of
 // threads. The calling thread works in the team; helpers sleep between
 // passes, and a helper that wakes after every piece is taken is not waited
-// for, so a small pass costs little more than on one thread.
+// for, so a small pass costs little more than on one thread. A pass wakes
+// about as many helpers as came in time in the passes before it (and one
+// more, to find out whether more would): when other programs hold the
+// cores, helpers that would only come after the pass are not woken.
 
 // The pieces of a pass as one member of its team takes them: Take gives the
 // next piece no member has taken yet, or -1 once all are.
@@ -56,6 +59,11 @@ void RunMembers(int pieces, int threads, MemberCall call, void const* member);
 
 // Helpers started so far, for the tests.
 int Helpers();
+
+// How many helpers the next pass wakes at most, for the tests: about as many
+// as came in time to take a piece in the passes lately, and one more.
+int WakeHint();
+void SetWakeHint(int helpers);
 
 } // namespace parallel_chunks_detail
 

@@ -96,21 +96,33 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ParallelDeflateSizes,
 
 TEST(ParallelDeflate, GivesTheSameBitsForOneAndAllThreads)
 {
-    // Enough blocks for the team to share them.
+    // Enough blocks for the team to share them, and a short last one.
     std::vector<unsigned char> const input = sample_bytes((std::size_t(12) << 20) + 3);
+    auto crc_of = [&] {
+        std::uint32_t crc = 0;
+        EXPECT_TRUE(parallel_deflate::Crc32(
+            input.size(),
+            [&](std::size_t begin, std::size_t end, unsigned char* to) {
+                std::copy(input.begin() + std::ptrdiff_t(begin), input.begin() + std::ptrdiff_t(end), to);
+            },
+            &crc));
+        return crc;
+    };
 #ifdef _OPENMP
     int const all = omp_get_max_threads();
     omp_set_num_threads(1);
 #endif
     std::vector<unsigned char> const one = compress(input, parallel_deflate::Wrapping::Raw);
+    std::uint32_t const crc = crc_of();
+    EXPECT_EQ(crc, std::uint32_t(crc32_z(0, input.data(), input.size())));
 #ifdef _OPENMP
-    omp_set_num_threads(std::max(all, 4));
-#endif
-    std::vector<unsigned char> const many = compress(input, parallel_deflate::Wrapping::Raw);
-#ifdef _OPENMP
+    for (int team : {2, 3, 8}) {
+        omp_set_num_threads(team);
+        EXPECT_EQ(compress(input, parallel_deflate::Wrapping::Raw), one) << "on " << team;
+        EXPECT_EQ(crc_of(), crc) << "on " << team;
+    }
     omp_set_num_threads(all);
 #endif
-    EXPECT_EQ(one, many);
 }
 
 TEST(ParallelDeflate, StopsWhenTheSinkRefusesOrThrows)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -125,6 +126,117 @@ TEST(ParallelChunks, AThrowingPieceReachesTheCallerAndTheHelpersServeOn)
         Seen seen(50);
         parallel_chunks_on(team, 50, 5, [&](int begin, int end) { seen.Add(begin, end); });
         EXPECT_EQ(seen.pieces.size(), 10u) << "the next pass after the failure, on " << team;
+    }
+}
+
+// The bits of a pass whose pieces each write their own items: the squares
+// of the indices summed piece by piece. Each piece takes a while, so that
+// the pass is long enough to tell whether woken helpers came.
+std::vector<long long> piece_sums(int team, int count, int chunk)
+{
+    std::vector<long long> out(std::size_t(count), -1);
+    parallel_chunks_on(team, count, chunk, [&](int begin, int end) {
+        std::this_thread::sleep_for(std::chrono::microseconds(20));
+        long long sum = 0;
+        for (int i = begin; i < end; ++i) {
+            sum += static_cast<long long>(i) * i;
+            out[std::size_t(i)] = sum;
+        }
+    });
+    return out;
+}
+
+// Passes of pieces long enough that every helper woken comes in time.
+void passes_helpers_come_to()
+{
+    for (int pass = 0; pass < 8; ++pass) {
+        parallel_chunks_on(8, 64, 1, [](int, int) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
+    }
+}
+
+// Helpers held up elsewhere come too late for a pass: the passes after it
+// wake fewer, and as many again once they come. The team only changes who
+// computes a piece, never the pieces: the bits are those of one thread.
+TEST(ParallelChunks, TheTeamFollowsTheHelpersThatCameInTimeAndNeverChangesTheBits)
+{
+    int const count = 1000, chunk = 7;
+    std::vector<long long> const alone = piece_sums(1, count, chunk);
+    passes_helpers_come_to();
+    ASSERT_GE(parallel_chunks_detail::WakeHint(), 7);
+
+    // Eight members held in their pieces on another thread: every helper the
+    // pool has for a team of eight is busy.
+    std::mutex mutex;
+    std::condition_variable changed;
+    int holding = 0;
+    bool release = false;
+    std::thread busy([&] {
+        parallel_chunks_on(8, 8, 1, [&](int, int) {
+            std::unique_lock<std::mutex> lock(mutex);
+            ++holding;
+            changed.notify_all();
+            changed.wait(lock, [&] { return release; });
+        });
+    });
+    bool held = false;
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        held = changed.wait_for(lock, std::chrono::seconds(20), [&] { return holding == 8; });
+    }
+    if (held) {
+        for (int pass = 0; pass < 12; ++pass)
+            EXPECT_EQ(piece_sums(8, count, chunk), alone) << "pass " << pass << " with the helpers away";
+        EXPECT_LE(parallel_chunks_detail::WakeHint(), 2) << "helpers that never came are woken again and again";
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        release = true;
+    }
+    changed.notify_all();
+    busy.join();
+    ASSERT_TRUE(held) << "the eight members of the busy pass never all started";
+
+    // A long pass begun with the one helper that came lately wakes more as
+    // it goes on.
+    parallel_chunks_detail::SetWakeHint(1);
+    Seen seen(64);
+    parallel_chunks_on(8, 64, 1, [&](int begin, int end) {
+        seen.Add(begin, end);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    EXPECT_GE(int(seen.threads.size()), 5) << "a long pass kept the team it began with";
+
+    passes_helpers_come_to();
+    EXPECT_GE(parallel_chunks_detail::WakeHint(), 7) << "the team does not grow back once helpers come";
+    for (int team : {2, 3, 8})
+        EXPECT_EQ(piece_sums(team, count, chunk), alone) << "on " << team;
+}
+
+// One member stopped inside its piece holds that piece only: the others
+// finish every other piece meanwhile, and the pass waits for no one else.
+TEST(ParallelChunks, AMemberStoppedInItsPieceHoldsThatPieceOnly)
+{
+    for (int team : {2, 3, 8}) {
+        int const pieces = 40;
+        std::atomic<int> done{0};
+        std::atomic<bool> stopped{false};
+        int doneWhileStopped = -1;
+        std::thread::id const caller = std::this_thread::get_id();
+        parallel_chunks_on(team, pieces, 1, [&](int, int) {
+            bool expected = false;
+            // The first piece a helper takes, or the caller's second when
+            // no helper comes: either way a member of the team stops.
+            bool const stop = (std::this_thread::get_id() != caller || done.load() > 0)
+                && stopped.compare_exchange_strong(expected, true);
+            if (stop) {
+                for (int waited = 0; waited < 2000 && done.load() < pieces - 1; ++waited)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                doneWhileStopped = done.load();
+            }
+            ++done;
+        });
+        EXPECT_EQ(done.load(), pieces) << "on " << team;
+        EXPECT_EQ(doneWhileStopped, pieces - 1) << "the other pieces waited for the stopped member, on " << team;
     }
 }
 

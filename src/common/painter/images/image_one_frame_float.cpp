@@ -16,6 +16,7 @@
 #include "common/painter/images/palette.h"
 #include "common/painter/images/tiff_writer.h"
 #include "debug/debug_log.h"
+#include "parameters/parallel_chunks.h"
 
 namespace {
 
@@ -152,6 +153,14 @@ BoundingBox<int> ImageOneFrameFloat::DrawOnImageEx(Image* image, ImageOneFrameMi
     return whole;
 }
 
+namespace {
+
+// Rows per piece of the parallel passes over the frame: a few thousand
+// cells each, enough to pay for handing a piece out.
+constexpr int kRowsPerPiece = 4;
+
+} // namespace
+
 template <bool Save, bool Border, bool Background>
 void ImageOneFrameFloat::DrawOnImage_Impl(ColorA8* pixels, std::uint16_t* samples, float opacity, float alphaCurve,
                                           float paletteRange, bool recompute)
@@ -166,14 +175,15 @@ void ImageOneFrameFloat::DrawOnImage_Impl(ColorA8* pixels, std::uint16_t* sample
     std::vector<double> rowSum(std::size_t(h), 0.0);
     std::vector<int> rowCount(std::size_t(h), 0);
     if (recompute) {
-#pragma omp parallel for schedule(static)
-        for (int r = 0; r < h; ++r) {
-            double sum = 0;
-            float const* row = cells + std::size_t(r) * std::size_t(stride);
-            for (int c = 0; c < w; ++c)
-                sum += row[c] > 0.0f ? double(row[c]) : 0.0;
-            rowSum[std::size_t(r)] = sum;
-        }
+        parallel_chunks(h, kRowsPerPiece, kRowsPerPiece, [&](int first, int end) {
+            for (int r = first; r < end; ++r) {
+                double sum = 0;
+                float const* row = cells + std::size_t(r) * std::size_t(stride);
+                for (int c = 0; c < w; ++c)
+                    sum += row[c] > 0.0f ? double(row[c]) : 0.0;
+                rowSum[std::size_t(r)] = sum;
+            }
+        });
         double total = 0;
         for (double const s : rowSum)
             total += s;
@@ -200,60 +210,61 @@ void ImageOneFrameFloat::DrawOnImage_Impl(ColorA8* pixels, std::uint16_t* sample
     float const alphaFactor = (Save ? 65535.0f : 255.0f) * opacity;
 
     std::fill(rowSum.begin(), rowSum.end(), 0.0);
-#pragma omp parallel for schedule(static)
-    for (int r = 0; r < h; ++r) {
-        float const* row = cells + std::size_t(r) * std::size_t(stride);
-        ColorA8* out = Save ? nullptr : pixels + std::size_t(r) * std::size_t(w);
-        // The sample: every 32nd cell of the block, counting across rows.
-        long long const first = std::size_t(r) * std::size_t(w);
-        int c0 = int((32 - first % 32) % 32);
-        double sum = 0;
-        int count = 0;
-        for (int c = c0; c < w; c += 32) {
-            sum += row[c] > 0.0f ? double(row[c]) : 0.0;
-            ++count;
-        }
-        rowSum[std::size_t(r)] = sum;
-        rowCount[std::size_t(r)] = count;
-        for (int c = 0; c < w; ++c) {
-            float const d = row[c] > 0.0f ? row[c] : 0.0f;
-            float const p = std::min(d * paletteScale, maxIndex);
-            if constexpr (Save) {
-                // The top of the list is reached with the upper neighbour at
-                // full weight, so a full cell takes the last colour.
-                int const i = std::min(int(p), int(last) - 1);
-                float const f = p - float(i);
-                ColorA8 const lo = colours[i], hi = colours[i + 1];
-                float const index = std::min(p * ramp.scale + ramp.offset, 99998.0f);
-                int const k = int(index);
-                float const alpha = table[k] + (table[k + 1] - table[k]) * (index - float(k));
-                auto channel = [f](unsigned char a, unsigned char b) {
-                    float const v = float(a) + (float(b) - float(a)) * f;
-                    return static_cast<std::uint16_t>(std::clamp(v * 257.0f, 0.0f, 65535.0f));
+    parallel_chunks(h, kRowsPerPiece, kRowsPerPiece, [&](int first, int end) {
+        for (int r = first; r < end; ++r) {
+            float const* row = cells + std::size_t(r) * std::size_t(stride);
+            ColorA8* out = Save ? nullptr : pixels + std::size_t(r) * std::size_t(w);
+            // The sample: every 32nd cell of the block, counting across rows.
+            long long const first = std::size_t(r) * std::size_t(w);
+            int c0 = int((32 - first % 32) % 32);
+            double sum = 0;
+            int count = 0;
+            for (int c = c0; c < w; c += 32) {
+                sum += row[c] > 0.0f ? double(row[c]) : 0.0;
+                ++count;
+            }
+            rowSum[std::size_t(r)] = sum;
+            rowCount[std::size_t(r)] = count;
+            for (int c = 0; c < w; ++c) {
+                float const d = row[c] > 0.0f ? row[c] : 0.0f;
+                float const p = std::min(d * paletteScale, maxIndex);
+                if constexpr (Save) {
+                    // The top of the list is reached with the upper neighbour at
+                    // full weight, so a full cell takes the last colour.
+                    int const i = std::min(int(p), int(last) - 1);
+                    float const f = p - float(i);
+                    ColorA8 const lo = colours[i], hi = colours[i + 1];
+                    float const index = std::min(p * ramp.scale + ramp.offset, 99998.0f);
+                    int const k = int(index);
+                    float const alpha = table[k] + (table[k + 1] - table[k]) * (index - float(k));
+                    auto channel = [f](unsigned char a, unsigned char b) {
+                        float const v = float(a) + (float(b) - float(a)) * f;
+                        return static_cast<std::uint16_t>(std::clamp(v * 257.0f, 0.0f, 65535.0f));
+                    };
+                    std::uint16_t* s = samples + (std::size_t(r) * std::size_t(w) + std::size_t(c)) * 4;
+                    s[0] = channel(lo.r, hi.r);
+                    s[1] = channel(lo.g, hi.g);
+                    s[2] = channel(lo.b, hi.b);
+                    s[3] = static_cast<std::uint16_t>(std::clamp(alpha * alphaFactor, 0.0f, 65535.0f));
+                    continue;
+                }
+                ColorA8 const colour = colours[int(p)];
+                int a;
+                if (opaque) {
+                    a = 255;
+                } else {
+                    int const index = int(std::min(p * ramp.scale + ramp.offset, 99998.0f));
+                    a = int(table[index] * alphaFactor) & 255;
+                }
+                float const fa = float(a);
+                float const k = fa * 0.003921569f;
+                auto channel = [&](unsigned char v) {
+                    return static_cast<unsigned char>(int(std::min(float(v) * k + 0.5f, fa)));
                 };
-                std::uint16_t* s = samples + (std::size_t(r) * std::size_t(w) + std::size_t(c)) * 4;
-                s[0] = channel(lo.r, hi.r);
-                s[1] = channel(lo.g, hi.g);
-                s[2] = channel(lo.b, hi.b);
-                s[3] = static_cast<std::uint16_t>(std::clamp(alpha * alphaFactor, 0.0f, 65535.0f));
-                continue;
+                out[c] = ColorA8(channel(colour.b), channel(colour.g), channel(colour.r), static_cast<unsigned char>(a));
             }
-            ColorA8 const colour = colours[int(p)];
-            int a;
-            if (opaque) {
-                a = 255;
-            } else {
-                int const index = int(std::min(p * ramp.scale + ramp.offset, 99998.0f));
-                a = int(table[index] * alphaFactor) & 255;
-            }
-            float const fa = float(a);
-            float const k = fa * 0.003921569f;
-            auto channel = [&](unsigned char v) {
-                return static_cast<unsigned char>(int(std::min(float(v) * k + 0.5f, fa)));
-            };
-            out[c] = ColorA8(channel(colour.b), channel(colour.g), channel(colour.r), static_cast<unsigned char>(a));
         }
-    }
+    });
     double sampleSum = 0;
     long long sampleCount = 0;
     for (int r = 0; r < h; ++r) {

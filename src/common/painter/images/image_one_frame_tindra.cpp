@@ -9,14 +9,19 @@
 #include <cmath>
 #include <cstdint>
 
-#include <omp.h>
+#include <mutex>
 
 #include "common/painter/images/image.h"
+#include "parameters/parallel_chunks.h"
 
 namespace {
 
 // Below this many entries one thread composes.
 constexpr int PARALLEL_FROM = 1000;
+constexpr int ENTRIES_PER_PIECE = 256;
+
+// Guards the look again at a pixel listed twice.
+std::mutex duplicates;
 
 BoundingBox<int> empty_box()
 {
@@ -87,8 +92,8 @@ void ImageOneFrameTindra::ComposeEntry(int entry, unsigned char* pixels, ImageOn
             // Listed twice: the earlier entry composed it already, and a
             // second pass would darken it again in mix mode 2.
             bool duplicate = false;
-#pragma omp critical(tindra_duplicate)
             {
+                std::lock_guard<std::mutex> lock(duplicates);
                 counter = mpPixelData[u];
                 if (counter == 0) {
                     mpPixelList[entry] = -1;
@@ -190,21 +195,18 @@ BoundingBox<int> ImageOneFrameTindra::DrawOnImage(Image* image, ImageOneFrameMix
     } else {
         unsigned char* const pixels = reinterpret_cast<unsigned char*>(image->mpPixels);
         int const entries = count - 1;
-        int const threads = entries <= PARALLEL_FROM - 1 ? 1 : omp_get_num_procs();
-#pragma omp parallel num_threads(threads)
-        {
-            int const n = omp_get_num_threads(), t = omp_get_thread_num();
-            int const slice = entries / n, extra = entries % n;
-            int const first = 1 + t * slice + std::min(t, extra);
-            int const last = first + slice + (t < extra ? 1 : 0);
+        // Pieces of entries on a team leased from the thread budget, their
+        // boxes joined as they end (a union: the order does not matter).
+        std::mutex joining;
+        parallel_chunks(entries, ENTRIES_PER_PIECE, PARALLEL_FROM, [&](int first, int end) {
             BoundingBox<int> own = empty_box();
-            for (int i = first; i < last; ++i) {
+            for (int i = 1 + first; i < 1 + end; ++i) {
                 if (mpPixelList[i] < pixelCount)
                     ComposeEntry(i, pixels, mode, own);
             }
-#pragma omp critical(tindra_box)
+            std::lock_guard<std::mutex> lock(joining);
             box.Add(own);
-        }
+        });
     }
 
     if (!box.IsEmpty()) {

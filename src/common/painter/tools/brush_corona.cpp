@@ -1,13 +1,11 @@
 #include "common/painter/tools/brush_corona.h"
 
-#include <omp.h>
-
 #include <algorithm>
 #include <cmath>
 
 #include "common/painter/images/image_one_frame_float.h"
-#include "common/painter/images/row_partition.h"
 #include "common/painter/layers/corona_fields.h"
+#include "parameters/parallel_chunks.h"
 
 float const BrushCorona::VARIATIONS[2][50] = {
     {1,     1.915f, 0.35f,  1.535f, 0.945f, 1.35f,  1.98f,  0.265f, 0.725f, 1.28f,  1.795f, 0.025f, 1.815f,
@@ -186,22 +184,22 @@ void BrushCorona::UpdateImpl(ImageOneFrameFloat& frame)
     float* const data = mParticles.mpData;
     int const blocks = mParticles.mBlocks;
 
-    int const team = std::max(1, omp_get_max_threads());
-    if (Splat && int(mHits.size()) < team * team)
-        mHits.resize(std::size_t(team) * std::size_t(team));
+    // Particles in pieces of kBlocksPerPiece blocks, their hits kept per
+    // piece and row band; then each band adds its hits piece after piece:
+    // every cell gets them in particle order, as one thread would add them,
+    // on any team.
+    int const pieces = (blocks + kBlocksPerPiece - 1) / kBlocksPerPiece;
+    if (Splat && mHits.size() < std::size_t(pieces) * kHitBands)
+        mHits.resize(std::size_t(pieces) * kHitBands);
 
-#pragma omp parallel num_threads(team)
-    {
-        int const nt = omp_get_num_threads();
-        int const t = omp_get_thread_num();
-        std::vector<Hit>* const own = Splat ? &mHits[std::size_t(t) * std::size_t(nt)] : nullptr;
+    parallel_chunks(blocks, kBlocksPerPiece, kBlocksPerPiece, [&](int firstBlock, int endBlock) {
+        std::vector<Hit>* const own = Splat ? &mHits[std::size_t(firstBlock / kBlocksPerPiece) * kHitBands] : nullptr;
         if (Splat)
-            for (int b = 0; b < nt; ++b)
+            for (int b = 0; b < kHitBands; ++b)
                 own[b].clear();
-        auto band = [&](int cell) { return int(static_cast<long long>(cell / stride) * nt / rows); };
+        auto band = [&](int cell) { return int(static_cast<long long>(cell / stride) * kHitBands / rows); };
         auto add = [&](int cell, float weight) { own[band(cell)].push_back({cell, weight}); };
-        RowBlock const run = row_block(blocks, nt, t);
-        for (int block = run.start; block < run.start + run.count; ++block) {
+        for (int block = firstBlock; block < endBlock; ++block) {
             float* const xs = data + std::size_t(block) * 8;
             float* const ys = xs + 4;
             for (int j = 0; j < 4; ++j) {
@@ -249,13 +247,13 @@ void BrushCorona::UpdateImpl(ImageOneFrameFloat& frame)
                 }
             }
         }
-        if constexpr (Splat) {
-#pragma omp barrier
-            // Band t, from every thread in thread order: each cell gets its
-            // hits in particle order, as one thread would add them.
-            for (int source = 0; source < nt; ++source)
-                for (Hit const& hit : mHits[std::size_t(source) * std::size_t(nt) + std::size_t(t)])
-                    cells[hit.mCell] += hit.mWeight;
-        }
+    });
+    if constexpr (Splat) {
+        parallel_chunks(kHitBands, 1, 1, [&](int firstBand, int endBand) {
+            for (int band = firstBand; band < endBand; ++band)
+                for (int piece = 0; piece < pieces; ++piece)
+                    for (Hit const& hit : mHits[std::size_t(piece) * kHitBands + std::size_t(band)])
+                        cells[hit.mCell] += hit.mWeight;
+        });
     }
 }

@@ -66,6 +66,10 @@ private:
     template <bool Tiling, bool Bilinear, bool Splat, int Wave>
     void UpdateImpl(ImageOneFrameFloat& frame);
 
-    // Per thread and row band, reused from iteration to iteration.
+    // Particle blocks per piece of the parallel pass, and row bands of the
+    // frame whose hits are added together.
+    static constexpr int kBlocksPerPiece = 64;
+    static constexpr int kHitBands = 16;
+    // Per piece and row band, reused from iteration to iteration.
     std::vector<std::vector<Hit>> mHits;
 };

@@ -12,6 +12,8 @@
 #include "parameters/owner_alive.h"
 #include "parameters/parameters.h"
 
+class ParallelPieces;
+
 class BrushTindra;
 class EditorPath;
 class ImageOneFrameTindra;
@@ -123,9 +125,10 @@ public:
     // the frame and drawn onto the layer after every chunk (or written to
     // the vertex sink instead).
     void UpdatePaint(AffineTransformMapper const& view);
-    // The parallel pass over the particles of one chunk; every thread of
-    // the region runs it.
-    void RunMegaIterations(TindraChunk const& chunk);
+    // The parallel pass over the particles of one chunk: every member of
+    // the team runs it, taking pieces of particles as it comes free; member
+    // numbers its own polygon scratch.
+    void RunMegaIterations(TindraChunk const& chunk, ParallelPieces& particles, int member);
     // Every drawn particle stamped as one saturated white pixel.
     void DrawStrings(AffineTransformMapper const& view);
     // The vertex sink's start and end columns; nothing without a sink.

@@ -9,7 +9,7 @@
 #include <climits>
 #include <cmath>
 
-#include <omp.h>
+#include <atomic>
 
 #include "common/painter/editors/affine_transform.h"
 #include "common/painter/editors/editor_path.h"
@@ -21,7 +21,9 @@
 #include "common/painter/tools/svg_mesh.h"
 #include "common/painter/tools/tindra_raster.h"
 #include "debug/statistics_bunch.h"
+#include "parameters/parallel_chunks.h"
 #include "parameters/singleton.h"
+#include "parameters/thread_budget.h"
 
 namespace {
 
@@ -145,6 +147,8 @@ struct TindraPass
     Palette const* palette;
     tindra::PolygonScratch* scratch;
     SvgMesh* sink;
+    // The pieces of particles this member takes.
+    ParallelPieces* pieces;
     bool perString;
     bool headMode;
     bool needsPredecessor;
@@ -152,23 +156,41 @@ struct TindraPass
     int stepCount;
 };
 
-// Calls body(i) for the chunk's particles, split over the region's threads.
+// Particles per piece of the parallel pass: each is a whole spline sampled
+// over the chunk, so a few are enough to pay for handing a piece out.
+constexpr int kParticlesPerPiece = 2;
+
+// The particles of a chunk: first, first + step, ... before end.
+int particle_count(TindraChunk const& c)
+{
+    int const step = std::max(c.step, 1);
+    return c.end > c.first ? (c.end - c.first + step - 1) / step : 0;
+}
+
+int particle_pieces(TindraChunk const& c)
+{
+    return (particle_count(c) + kParticlesPerPiece - 1) / kParticlesPerPiece;
+}
+
+// Calls body(i) for the particles of the pieces this member takes.
 template <class Body>
 void for_each_particle(TindraPass const& pass, Body&& body)
 {
     TindraChunk const& c = *pass.chunk;
     int const step = std::max(c.step, 1);
-    int const count = c.end > c.first ? (c.end - c.first + step - 1) / step : 0;
-#pragma omp for schedule(guided, 1)
-    for (int k = 0; k < count; ++k) {
-        int const i = c.first + k * step;
-        if (i > StringVec::CAPACITY - 1)
-            continue;
-        if (pass.needsPredecessor && i < 1)
-            continue;
-        if (pass.target && pass.target->Count() > TINDRA_PARTICLE_PIXEL_LIMIT)
-            continue;
-        body(i);
+    int const count = particle_count(c);
+    for (int piece; (piece = pass.pieces->Take()) >= 0;) {
+        int const end = std::min(count, (piece + 1) * kParticlesPerPiece);
+        for (int k = piece * kParticlesPerPiece; k < end; ++k) {
+            int const i = c.first + k * step;
+            if (i > StringVec::CAPACITY - 1)
+                continue;
+            if (pass.needsPredecessor && i < 1)
+                continue;
+            if (pass.target && pass.target->Count() > TINDRA_PARTICLE_PIXEL_LIMIT)
+                continue;
+            body(i);
+        }
     }
 }
 
@@ -518,7 +540,7 @@ void BrushTindra::UpdatePaint(AffineTransformMapper const& view)
     // without either the fade still runs chunk by chunk.
     bool const passes = paints || sink;
     if (paints && mDoFillPolygons) {
-        std::size_t const threads = std::size_t(std::max(omp_get_max_threads(), 1));
+        std::size_t const threads = std::size_t(ThreadBudget::Wanted());
         while (mPolygonScratch.size() < threads)
             mPolygonScratch.push_back(std::make_unique<tindra::PolygonScratch>());
     }
@@ -575,10 +597,17 @@ void BrushTindra::UpdatePaint(AffineTransformMapper const& view)
                 chunk.TG = TG;
                 chunk.TL = TL;
                 chunk.alpha = alpha;
+                // Only the density mode adds up hits in any order; the
+                // colour sums are kept by one thread.
                 bool const parallel = frame ? frame->mDrawMode == 2 : true;
-                int const threads = parallel ? std::max(omp_get_max_threads(), 1) : 1;
-#pragma omp parallel num_threads(threads)
-                RunMegaIterations(chunk);
+                int const pieces = particle_pieces(chunk);
+                ThreadBudget::Lease lease(parallel ? std::min(ThreadBudget::Wanted(), pieces) : 1);
+                int const team = std::min(lease.Threads(), int(std::max<std::size_t>(mPolygonScratch.size(), 1)));
+                std::atomic<int> members{0};
+                parallel_members_on(mDoFillPolygons && paints ? team : lease.Threads(), pieces,
+                                    [&](ParallelPieces& particles) {
+                                        RunMegaIterations(chunk, particles, members.fetch_add(1));
+                                    });
             }
 
             if (paints) {
@@ -614,7 +643,7 @@ void BrushTindra::UpdatePaint(AffineTransformMapper const& view)
     add_statistic("timer_brush_tindra_update_paint", seconds_since(stepStart));
 }
 
-void BrushTindra::RunMegaIterations(TindraChunk const& chunk)
+void BrushTindra::RunMegaIterations(TindraChunk const& chunk, ParallelPieces& particles, int member)
 {
     ImageOneFrameTindra* const frame = TindraFrame();
     SvgMesh* const sink = mpVertexSink;
@@ -626,6 +655,7 @@ void BrushTindra::RunMegaIterations(TindraChunk const& chunk)
     pass.palette = mpPalette;
     pass.scratch = nullptr;
     pass.sink = sink;
+    pass.pieces = &particles;
     pass.perString = gradient && !mpPalette->mUseGradientTiming;
     pass.headMode = mStrings.mMouseFollowMode == StringsMouseFollowMode::HEAD;
     // A segment or strip needs the particle before; the first has none.
@@ -642,10 +672,10 @@ void BrushTindra::RunMegaIterations(TindraChunk const& chunk)
     FrameTarget target(*frame);
     pass.target = &target;
     if (mDoFillPolygons) {
-        // Every thread takes part in the work-sharing loop, even one that
-        // found no scratch of its own (it then fills nothing).
-        std::size_t const thread = std::size_t(omp_get_thread_num());
-        pass.scratch = thread < mPolygonScratch.size() ? mPolygonScratch[thread].get() : nullptr;
+        // A member without a scratch of its own would fill nothing; the
+        // team is never larger than the scratches.
+        std::size_t const own = std::size_t(member);
+        pass.scratch = own < mPolygonScratch.size() ? mPolygonScratch[own].get() : nullptr;
     }
     bool const wrap = target.Wraps();
     if (frame->mDrawMode == 2)

@@ -127,13 +127,17 @@ TEST(ImageOneFrameFloat, MeanDensityAndPixelsAreTheSameForAnyTeamSize)
         *mean = frame.mMeanDensity;
         return std::vector<ColorA8>(image.mpPixels, image.mpPixels + 37 * 29);
     };
+    // 29 rows: pieces of rows that do not divide them evenly.
     for (bool const recompute : {false, true}) {
-        float one = 0, four = 0;
+        float one = 0;
         std::vector<ColorA8> const a = draw(1, recompute, &one);
-        std::vector<ColorA8> const b = draw(4, recompute, &four);
-        EXPECT_EQ(std::memcmp(&one, &four, sizeof one), 0) << one << " vs " << four;
-        EXPECT_TRUE(a == b);
         EXPECT_GT(one, 0.0f);
+        for (int threads : {2, 3, 4, 8}) {
+            float many = 0;
+            std::vector<ColorA8> const b = draw(threads, recompute, &many);
+            EXPECT_EQ(std::memcmp(&one, &many, sizeof one), 0) << one << " vs " << many << " on " << threads;
+            EXPECT_TRUE(a == b) << "on " << threads;
+        }
     }
 }
 

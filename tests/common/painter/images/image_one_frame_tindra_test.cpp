@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <omp.h>
+
 #include <climits>
 #include <random>
 #include <vector>
@@ -95,7 +97,8 @@ TEST(ImageOneFrameTindra, APixelListedTwiceIsComposedOnce)
 
 TEST(ImageOneFrameTindra, OneThreadAndManyGiveTheSameBits)
 {
-    int const w = 97, h = 61;
+    // Enough entries for a team of eight, not a whole number of pieces.
+    int const w = 197, h = 121;
     std::mt19937 random(5);
     std::vector<int> hits(w * h);
     for (int& n : hits)
@@ -105,11 +108,13 @@ TEST(ImageOneFrameTindra, OneThreadAndManyGiveTheSameBits)
         if (hits[p] > 0)
             listed.push_back(p);
     }
-    ASSERT_GT(listed.size(), 1500u);
+    ASSERT_GT(listed.size(), 7000u);
 
     for (auto mode : {ImageOneFrameMixMode::NORMAL, ImageOneFrameMixMode::ADDITIVE, ImageOneFrameMixMode::DARKEN}) {
         SCOPED_TRACE(mode);
-        auto run = [&](std::size_t chunk) {
+        auto run = [&](std::size_t chunk, int threads) {
+            int const before = omp_get_max_threads();
+            omp_set_num_threads(threads);
             ImageOneFrameTindra frame(w, h);
             frame.mColor[0] = 10, frame.mColor[1] = 180, frame.mColor[2] = 60;
             frame.mIntensity = 3;
@@ -122,11 +127,14 @@ TEST(ImageOneFrameTindra, OneThreadAndManyGiveTheSameBits)
                     add_density(frame, listed[i], hits[listed[i]]);
                 frame.DrawOnImage(&image, mode);
             }
+            omp_set_num_threads(before);
             return pixels_of(image);
         };
         // Chunks of 999 entries at most compose on one thread; the whole
-        // list at once on all processors.
-        EXPECT_EQ(run(998), run(listed.size()));
+        // list at once on a team of each size.
+        std::vector<ColorA8> const alone = run(998, 8);
+        for (int threads : {1, 2, 3, 8})
+            EXPECT_EQ(run(listed.size(), threads), alone) << "on " << threads;
     }
 }
 

@@ -145,13 +145,17 @@ TEST(BrushCorona, ResetAndTheSameStepsGiveTheSameBitsOnAnyTeam)
         return rig.Positions();
     };
     for (bool const bilinear : {false, true}) {
-        std::vector<float> cellsA, cellsB, cellsC;
+        std::vector<float> cellsA, cellsB;
         std::vector<float> const a = run(1, bilinear, &cellsA);
         std::vector<float> const b = run(1, bilinear, &cellsB);
-        std::vector<float> const c = run(4, bilinear, &cellsC);
         EXPECT_TRUE(same_bits(a, b)) << "bilinear " << bilinear;
-        EXPECT_TRUE(same_bits(a, c)) << "bilinear " << bilinear;
-        EXPECT_TRUE(same_bits(cellsA, cellsC)) << "the hits add up the same on four threads";
+        // 675 particle blocks: pieces that do not divide them evenly.
+        for (int threads : {2, 3, 4, 8}) {
+            std::vector<float> cellsC;
+            std::vector<float> const c = run(threads, bilinear, &cellsC);
+            EXPECT_TRUE(same_bits(a, c)) << "bilinear " << bilinear << " on " << threads;
+            EXPECT_TRUE(same_bits(cellsA, cellsC)) << "the hits add up the same on " << threads << " threads";
+        }
         double sum = 0;
         for (float v : cellsA)
             sum += v;

@@ -401,12 +401,14 @@ TEST(TindraRender, EveryStyleStaysOnItsStrip)
     }
 }
 
-TEST(TindraRender, ThreeTickStrokeMatchesItsGoldenImageOnOneAndEightThreads)
+TEST(TindraRender, ThreeTickStrokeMatchesItsGoldenImageOnEveryTeam)
 {
     std::vector<ColorA8> const one = paint_golden_stroke(1);
-    std::vector<ColorA8> const eight = paint_golden_stroke(8);
-    ASSERT_EQ(one.size(), eight.size());
-    EXPECT_EQ(std::memcmp(one.data(), eight.data(), one.size() * sizeof(ColorA8)), 0);
+    for (int threads : {2, 3, 8}) {
+        std::vector<ColorA8> const many = paint_golden_stroke(threads);
+        ASSERT_EQ(one.size(), many.size());
+        EXPECT_EQ(std::memcmp(one.data(), many.data(), one.size() * sizeof(ColorA8)), 0) << "on " << threads;
+    }
 
     // The bytes as they stand (blue, green, red, alpha), not premultiplied.
     QImage const painted(reinterpret_cast<uchar const*>(one.data()), 256, 256, 256 * 4, QImage::Format_ARGB32);
