@@ -22,7 +22,8 @@
 // strokes 300 ms apart, as a hand does, without waiting for the painter in
 // between; every posted move counts, and one never shown within 5 s of the
 // last stroke counts as missed. One of them runs beside six busy processes
-// the bench starts and ends itself. A last row holds the pen still for 2 s
+// the bench starts and ends itself: forked before any artwork exists, held
+// stopped until that row, and their busy cores printed beside it. A last row holds the pen still for 2 s
 // on the wet 2048 x 2048 sheet and reads the painter thread's CPU clock.
 
 #include "bench_support.h"
@@ -56,6 +57,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -580,7 +582,101 @@ Rig::StrokeResult Rig::Series(int& row, int strokes, int intervalMs, int gapMs)
     return result;
 }
 
-using bench::BusyProcesses;
+// The busy processes of a row, forked before any artwork exists and held
+// stopped until the row runs. Forked from a bench holding a large sheet, they
+// would share its pages copy-on-write, and every page the painter then wrote
+// would first be copied, one fault at a time: a cost of the bench alone (a
+// painter's other programs share none of its memory) that made the first
+// steps after the fork take seconds.
+class StoppedBusyProcesses
+{
+public:
+    explicit StoppedBusyProcesses(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            pid_t const pid = fork();
+            if (pid == 0) {
+                prctl(PR_SET_PDEATHSIG, SIGKILL);
+                raise(SIGSTOP);
+                volatile unsigned long spin = 0;
+                for (;;)
+                    spin = spin + 1;
+            }
+            if (pid > 0) {
+                int status = 0;
+                waitpid(pid, &status, WUNTRACED);
+                mPids.push_back(pid);
+            }
+        }
+    }
+    ~StoppedBusyProcesses()
+    {
+        for (pid_t pid : mPids)
+            kill(pid, SIGKILL);
+        for (pid_t pid : mPids)
+            waitpid(pid, nullptr, 0);
+    }
+    StoppedBusyProcesses(StoppedBusyProcesses const&) = delete;
+    StoppedBusyProcesses& operator=(StoppedBusyProcesses const&) = delete;
+
+    // Spinning from construction to destruction of the guard.
+    class Spinning
+    {
+    public:
+        // Adds to *cores the processes' average busy cores over the guard's life.
+        Spinning(StoppedBusyProcesses& p, double* cores)
+            : mP(p), mCores(cores), mCpu0(p.CpuSeconds()), mStart(Clock::now())
+        {
+            mP.Signal(SIGCONT);
+        }
+        ~Spinning()
+        {
+            mP.Signal(SIGSTOP);
+            double const wall = std::chrono::duration<double>(Clock::now() - mStart).count();
+            if (mCores && wall > 0)
+                *mCores = (mP.CpuSeconds() - mCpu0) / wall;
+        }
+        Spinning(Spinning const&) = delete;
+        Spinning& operator=(Spinning const&) = delete;
+
+    private:
+        StoppedBusyProcesses& mP;
+        double* mCores;
+        double mCpu0;
+        Clock::time_point mStart;
+    };
+
+    // The processor seconds the processes have used so far.
+    double CpuSeconds() const
+    {
+        double ticks = 0;
+        for (pid_t pid : mPids) {
+            char path[64];
+            std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
+            FILE* const f = std::fopen(path, "r");
+            if (!f)
+                continue;
+            char line[1024] = {};
+            std::size_t const n = std::fread(line, 1, sizeof line - 1, f);
+            std::fclose(f);
+            line[n] = 0;
+            // Fields 14 and 15, counted after the command's closing parenthesis.
+            char const* p = std::strrchr(line, ')');
+            unsigned long long utime = 0, stime = 0;
+            if (p && std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime, &stime) == 2)
+                ticks += double(utime + stime);
+        }
+        return ticks / double(sysconf(_SC_CLK_TCK));
+    }
+
+private:
+    void Signal(int signal)
+    {
+        for (pid_t pid : mPids)
+            kill(pid, signal);
+    }
+    std::vector<pid_t> mPids;
+};
 
 struct Case
 {
@@ -592,6 +688,8 @@ struct Case
     int canvasSize = kCanvasSize;
     bool wetAllOver = false;
     int busyProcesses = 0;
+    // The cores the busy processes kept busy on average over the row.
+    double busyCores = 0;
     // 0: none.
     double targetP95Ms = kTargetMs;
     double targetMaxMs = 0;
@@ -619,6 +717,8 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Before the application and its threads: a fork copies only this thread.
+    StoppedBusyProcesses spinners(kBusyProcesses);
     QApplication app(argc, argv);
     enable_flush_to_zero();
     enable_flush_to_zero_in_openmp_workers();
@@ -666,14 +766,14 @@ int main(int argc, char** argv)
         ->Iterations(1);
     for (Case& c : cases) {
         benchmark::RegisterBenchmark(c.name,
-                                     [&rig_of, &row, &c](benchmark::State& state) {
+                                     [&rig_of, &row, &c, &spinners](benchmark::State& state) {
                                          Rig& r = rig_of(c.canvasSize);
                                          r.SetWholeWetRegionRedrawn(c.wholeWetRegion);
-                                         std::unique_ptr<BusyProcesses> busy;
+                                         std::unique_ptr<StoppedBusyProcesses::Spinning> busy;
                                          if (c.wetAllOver) {
                                              r.WetAllOver();
                                              if (c.busyProcesses > 0)
-                                                 busy = std::make_unique<BusyProcesses>(c.busyProcesses);
+                                                 busy = std::make_unique<StoppedBusyProcesses::Spinning>(spinners, &c.busyCores);
                                          }
                                          for (auto _ : state) {
                                              // The series is one iteration: its strokes never wait.
@@ -734,6 +834,11 @@ int main(int argc, char** argv)
         std::printf("%-32s worst: stroke %d move %d, taken after %.1f ms, in a published frame after %.1f ms, painted"
                     " after %.1f ms\n",
                     c.name, c.worst.stroke, c.worst.move, c.worst.takenMs, c.worst.publishedMs, c.worst.shownMs);
+    }
+    for (Case const& c : cases) {
+        if (c.busyProcesses > 0 && c.busyCores > 0)
+            std::printf("%-32s %d busy processes beside it, forked before any artwork: %.1f cores kept busy on average\n",
+                        c.name, c.busyProcesses, c.busyCores);
     }
     if (restCpu >= 0)
         std::printf("pen resting %.1f s on the 2048 x 2048 sheet wetted all over: painter thread CPU %.1f ms, %.2f %% of"
