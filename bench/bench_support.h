@@ -79,7 +79,7 @@ struct Bandwidth
 // machine falls on both alike. The team is all threads again afterwards.
 inline Bandwidth memory_bandwidth(int threads, bool withTriad = true)
 {
-    std::size_t const n = std::size_t(128) << 20;
+    static constexpr std::size_t n = std::size_t(128) << 20;
     static AlignedArray<float> a(n);
     static AlignedArray<float> b(n);
     static bool const filled = [] {
@@ -102,7 +102,7 @@ inline Bandwidth memory_bandwidth(int threads, bool withTriad = true)
     }
 
     set_threads(threads);
-    auto split = [n](auto&& body) {
+    auto split = [](auto&& body) {
 #pragma omp parallel
         {
 #ifdef _OPENMP

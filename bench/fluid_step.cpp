@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -851,6 +852,13 @@ void print_tables(std::vector<int> const& counts)
 
 int main(int argc, char** argv)
 {
+    // The engines run on the fluid pool, not OpenMP; only the sheet's refill
+    // and the bandwidth runs use OpenMP teams. Their threads would otherwise
+    // keep spinning on the cores for a while after each (clang's runtime
+    // spins 200 ms), into the timed steps that follow. Set before the
+    // runtime starts; a value given by the caller stands.
+    setenv("OMP_WAIT_POLICY", "passive", 0);
+
     // The parameters read and write their paper values in the settings:
     // keep them away from the user's.
     QTemporaryDir settingsDir;

@@ -109,27 +109,33 @@ void FluidEngineCPP::SumPulls(float* ratio, float const* uv, std::uint8_t const*
         r[stride + 1] += t.w11;
     };
 
-    for (int wave = 0; wave < 2; ++wave) {
-        // Blocks wave, wave + 2, ..; the i-th of them as the i-th "row".
-        fluid_parallel_rows(0, (blocks - wave + 1) / 2 - 1, [&](int i) {
-            int s, e;
-            blockOf(y0 + (wave + 2 * i) * kPullBlockRows, s, e);
-            for (int y = s; y <= e; ++y) {
-                std::ptrdiff_t const row = y * stride;
-                std::uint8_t far = 0;
-                for (int x = box.x0; x <= box.x1; ++x) {
-                    std::ptrdiff_t const k = row + x;
-                    if (!changeMap[k])
-                        continue;
-                    Trace const t = trace_back(x, y, uv[2 * k], uv[2 * k + 1], lim);
-                    if (t.iy < s - 1 || t.iy > e) {
-                        far = 1;
-                        continue;
-                    }
-                    add(t);
+    // The rows of block i of a wave (blocks wave, wave + 2, ..).
+    auto sumBlock = [&](int wave, int i) {
+        int s, e;
+        blockOf(y0 + (wave + 2 * i) * kPullBlockRows, s, e);
+        for (int y = s; y <= e; ++y) {
+            std::ptrdiff_t const row = y * stride;
+            std::uint8_t far = 0;
+            for (int x = box.x0; x <= box.x1; ++x) {
+                std::ptrdiff_t const k = row + x;
+                if (!changeMap[k])
+                    continue;
+                Trace const t = trace_back(x, y, uv[2 * k], uv[2 * k + 1], lim);
+                if (t.iy < s - 1 || t.iy > e) {
+                    far = 1;
+                    continue;
                 }
-                farRows[y] = far;
+                add(t);
             }
+            farRows[y] = far;
+        }
+    };
+    for (int wave = 0; wave < 2; ++wave) {
+        // Each block a chunk of its own: a wave has only a few dozen blocks
+        // to hand out.
+        fluid_parallel_members((blocks - wave + 1) / 2, [&](ParallelPieces& take) {
+            for (int i = take.Take(); i >= 0; i = take.Take())
+                sumBlock(wave, i);
         });
     }
 

@@ -73,6 +73,15 @@ struct CellVectors
     template <class V>
     static V shuffle(V a, V b, I m)
     {
+#if defined(__AVX512F__)
+        // clang leaves the lane loop of sixteen lanes as sixteen extracts
+        // and inserts: one two-source permute does it.
+        if constexpr (N == 16 && sizeof(V) == 64) {
+            __m512i const i = reinterpret_cast<__m512i>(m);
+            return reinterpret_cast<V>(
+                _mm512_permutex2var_epi32(reinterpret_cast<__m512i>(a), i, reinterpret_cast<__m512i>(b)));
+        }
+#endif
 #if defined(__clang__)
         V out = {};
         for (int i = 0; i < N; ++i)
@@ -285,8 +294,59 @@ struct CellVectors
     }
 #endif
 
+#if defined(__AVX512F__)
+    // Lane numbers of the sixteen-lane permutes below, worked out by the
+    // compiler: clang computes the index loops above anew on every call.
+    struct alignas(64) Lanes16
+    {
+        std::int32_t v[16];
+    };
+    static constexpr Lanes16 channel_lanes(int c, int part)
+    {
+        Lanes16 m{};
+        for (int i = 0; i < 16; ++i) {
+            int const g = 3 * i + c;
+            m.v[i] = part == 0 ? (g < 32 ? g : 0) : (g < 32 ? i : 16 + g - 32);
+        }
+        return m;
+    }
+    static constexpr Lanes16 word_lanes(int k, int part)
+    {
+        Lanes16 m{};
+        for (int j = 0; j < 16; ++j) {
+            int const g = k * 16 + j;
+            int const c = g % 3;
+            int const i = g / 3;
+            m.v[j] = part == 0 ? (c < 2 ? c * 16 + i : 0) : (c < 2 ? j : 16 + i);
+        }
+        return m;
+    }
+    static constexpr Lanes16 pair_lanes(int part)
+    {
+        Lanes16 m{};
+        for (int j = 0; j < 16; ++j)
+            m.v[j] = part < 2 ? 2 * j + part : part == 2 ? (j & 1) * 16 + j / 2 : (j & 1) * 16 + (16 + j) / 2;
+        return m;
+    }
+    static __m512i lanes(Lanes16 const& m) { return _mm512_load_si512(m.v); }
+#endif
+
     static void load_channels(float const* p, F out[3])
     {
+#if defined(__AVX512F__)
+        if constexpr (N == 16) {
+            static constexpr Lanes16 k[3][2] = {{channel_lanes(0, 0), channel_lanes(0, 1)},
+                                                {channel_lanes(1, 0), channel_lanes(1, 1)},
+                                                {channel_lanes(2, 0), channel_lanes(2, 1)}};
+            __m512 const a = _mm512_loadu_ps(p);
+            __m512 const b = _mm512_loadu_ps(p + 16);
+            __m512 const c = _mm512_loadu_ps(p + 32);
+            for (int i = 0; i < 3; ++i)
+                out[i] = reinterpret_cast<F>(
+                    _mm512_permutex2var_ps(_mm512_permutex2var_ps(a, lanes(k[i][0]), b), lanes(k[i][1]), c));
+            return;
+        }
+#endif
 #if defined(__AVX__)
         if constexpr (N == 8) {
             __m256 x, y, z;
@@ -326,6 +386,20 @@ struct CellVectors
     }
     static void store_channels(float* p, F const in[3])
     {
+#if defined(__AVX512F__)
+        if constexpr (N == 16) {
+            static constexpr Lanes16 k[3][2] = {{word_lanes(0, 0), word_lanes(0, 1)},
+                                                {word_lanes(1, 0), word_lanes(1, 1)},
+                                                {word_lanes(2, 0), word_lanes(2, 1)}};
+            __m512 const x = reinterpret_cast<__m512>(in[0]);
+            __m512 const y = reinterpret_cast<__m512>(in[1]);
+            __m512 const z = reinterpret_cast<__m512>(in[2]);
+            for (int i = 0; i < 3; ++i)
+                _mm512_storeu_ps(p + 16 * i, _mm512_permutex2var_ps(_mm512_permutex2var_ps(x, lanes(k[i][0]), y),
+                                                                    lanes(k[i][1]), z));
+            return;
+        }
+#endif
 #if defined(__AVX__)
         if constexpr (N == 8) {
             __m256 a, b, c;
@@ -357,6 +431,17 @@ struct CellVectors
     // vectors, taken apart as the colours are.
     static void load_pairs(float const* p, F& first, F& second)
     {
+#if defined(__AVX512F__)
+        if constexpr (N == 16) {
+            static constexpr Lanes16 even = pair_lanes(0);
+            static constexpr Lanes16 odd = pair_lanes(1);
+            __m512 const a = _mm512_loadu_ps(p);
+            __m512 const b = _mm512_loadu_ps(p + 16);
+            first = reinterpret_cast<F>(_mm512_permutex2var_ps(a, lanes(even), b));
+            second = reinterpret_cast<F>(_mm512_permutex2var_ps(a, lanes(odd), b));
+            return;
+        }
+#endif
 #if defined(__AVX__)
         if constexpr (N == 8) {
             // Cells 0-1 and 4-5 in a, 2-3 and 6-7 in b.
@@ -389,6 +474,17 @@ struct CellVectors
     // The other way: N cells' two floats interleaved again.
     static void store_pairs(float* p, F first, F second)
     {
+#if defined(__AVX512F__)
+        if constexpr (N == 16) {
+            static constexpr Lanes16 low = pair_lanes(2);
+            static constexpr Lanes16 high = pair_lanes(3);
+            __m512 const f = reinterpret_cast<__m512>(first);
+            __m512 const s = reinterpret_cast<__m512>(second);
+            _mm512_storeu_ps(p, _mm512_permutex2var_ps(f, lanes(low), s));
+            _mm512_storeu_ps(p + 16, _mm512_permutex2var_ps(f, lanes(high), s));
+            return;
+        }
+#endif
 #if defined(__AVX__)
         if constexpr (N == 8) {
             __m256 const f = reinterpret_cast<__m256>(first);
