@@ -163,21 +163,33 @@ inline void print_load_average()
 // Processes that keep cores busy, as other programs of the painter do; each
 // ends with the bench, by its id, or with the bench's own end. They inherit
 // the bench's cores, so a pinned bench shares its cores with them.
+// Fork them before any large sheet exists: forked from a bench holding one,
+// they would share its pages copy-on-write, and every page the painter then
+// wrote would first be copied, one fault at a time, a cost of the bench alone
+// (a painter's other programs share none of its memory). `stopped` holds them
+// stopped until a `Spinning` guard runs them.
 class BusyProcesses
 {
 public:
-    explicit BusyProcesses(int count)
+    explicit BusyProcesses(int count, bool stopped = false)
     {
         for (int i = 0; i < count; ++i) {
             pid_t const pid = fork();
             if (pid == 0) {
                 prctl(PR_SET_PDEATHSIG, SIGKILL);
+                if (stopped)
+                    raise(SIGSTOP);
                 volatile unsigned long spin = 0;
                 for (;;)
                     spin = spin + 1;
             }
-            if (pid > 0)
+            if (pid > 0) {
+                if (stopped) {
+                    int status = 0;
+                    waitpid(pid, &status, WUNTRACED);
+                }
                 mPids.push_back(pid);
+            }
         }
     }
     ~BusyProcesses()
@@ -192,7 +204,62 @@ public:
 
     int Count() const { return int(mPids.size()); }
 
+    // Stopped processes spinning from construction to destruction of the guard.
+    class Spinning
+    {
+    public:
+        // Adds to *cores the processes' average busy cores over the guard's life.
+        Spinning(BusyProcesses& p, double* cores)
+            : mP(p), mCores(cores), mCpu0(p.CpuSeconds()), mStart(Clock::now())
+        {
+            mP.Signal(SIGCONT);
+        }
+        ~Spinning()
+        {
+            mP.Signal(SIGSTOP);
+            double const wall = std::chrono::duration<double>(Clock::now() - mStart).count();
+            if (mCores && wall > 0)
+                *mCores = (mP.CpuSeconds() - mCpu0) / wall;
+        }
+        Spinning(Spinning const&) = delete;
+        Spinning& operator=(Spinning const&) = delete;
+
+    private:
+        BusyProcesses& mP;
+        double* mCores;
+        double mCpu0;
+        Clock::time_point mStart;
+    };
+
+    // The processor seconds the processes have used so far.
+    double CpuSeconds() const
+    {
+        double ticks = 0;
+        for (pid_t pid : mPids) {
+            char path[64];
+            std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
+            FILE* const f = std::fopen(path, "r");
+            if (!f)
+                continue;
+            char line[1024] = {};
+            std::size_t const n = std::fread(line, 1, sizeof line - 1, f);
+            std::fclose(f);
+            line[n] = 0;
+            // Fields 14 and 15, counted after the command's closing parenthesis.
+            char const* p = std::strrchr(line, ')');
+            unsigned long long utime = 0, stime = 0;
+            if (p && std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime, &stime) == 2)
+                ticks += double(utime + stime);
+        }
+        return ticks / double(sysconf(_SC_CLK_TCK));
+    }
+
 private:
+    void Signal(int signal)
+    {
+        for (pid_t pid : mPids)
+            kill(pid, signal);
+    }
     std::vector<pid_t> mPids;
 };
 

@@ -582,102 +582,6 @@ Rig::StrokeResult Rig::Series(int& row, int strokes, int intervalMs, int gapMs)
     return result;
 }
 
-// The busy processes of a row, forked before any artwork exists and held
-// stopped until the row runs. Forked from a bench holding a large sheet, they
-// would share its pages copy-on-write, and every page the painter then wrote
-// would first be copied, one fault at a time: a cost of the bench alone (a
-// painter's other programs share none of its memory) that made the first
-// steps after the fork take seconds.
-class StoppedBusyProcesses
-{
-public:
-    explicit StoppedBusyProcesses(int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            pid_t const pid = fork();
-            if (pid == 0) {
-                prctl(PR_SET_PDEATHSIG, SIGKILL);
-                raise(SIGSTOP);
-                volatile unsigned long spin = 0;
-                for (;;)
-                    spin = spin + 1;
-            }
-            if (pid > 0) {
-                int status = 0;
-                waitpid(pid, &status, WUNTRACED);
-                mPids.push_back(pid);
-            }
-        }
-    }
-    ~StoppedBusyProcesses()
-    {
-        for (pid_t pid : mPids)
-            kill(pid, SIGKILL);
-        for (pid_t pid : mPids)
-            waitpid(pid, nullptr, 0);
-    }
-    StoppedBusyProcesses(StoppedBusyProcesses const&) = delete;
-    StoppedBusyProcesses& operator=(StoppedBusyProcesses const&) = delete;
-
-    // Spinning from construction to destruction of the guard.
-    class Spinning
-    {
-    public:
-        // Adds to *cores the processes' average busy cores over the guard's life.
-        Spinning(StoppedBusyProcesses& p, double* cores)
-            : mP(p), mCores(cores), mCpu0(p.CpuSeconds()), mStart(Clock::now())
-        {
-            mP.Signal(SIGCONT);
-        }
-        ~Spinning()
-        {
-            mP.Signal(SIGSTOP);
-            double const wall = std::chrono::duration<double>(Clock::now() - mStart).count();
-            if (mCores && wall > 0)
-                *mCores = (mP.CpuSeconds() - mCpu0) / wall;
-        }
-        Spinning(Spinning const&) = delete;
-        Spinning& operator=(Spinning const&) = delete;
-
-    private:
-        StoppedBusyProcesses& mP;
-        double* mCores;
-        double mCpu0;
-        Clock::time_point mStart;
-    };
-
-    // The processor seconds the processes have used so far.
-    double CpuSeconds() const
-    {
-        double ticks = 0;
-        for (pid_t pid : mPids) {
-            char path[64];
-            std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
-            FILE* const f = std::fopen(path, "r");
-            if (!f)
-                continue;
-            char line[1024] = {};
-            std::size_t const n = std::fread(line, 1, sizeof line - 1, f);
-            std::fclose(f);
-            line[n] = 0;
-            // Fields 14 and 15, counted after the command's closing parenthesis.
-            char const* p = std::strrchr(line, ')');
-            unsigned long long utime = 0, stime = 0;
-            if (p && std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime, &stime) == 2)
-                ticks += double(utime + stime);
-        }
-        return ticks / double(sysconf(_SC_CLK_TCK));
-    }
-
-private:
-    void Signal(int signal)
-    {
-        for (pid_t pid : mPids)
-            kill(pid, signal);
-    }
-    std::vector<pid_t> mPids;
-};
-
 struct Case
 {
     char const* name;
@@ -718,7 +622,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Before the application and its threads: a fork copies only this thread.
-    StoppedBusyProcesses spinners(kBusyProcesses);
+    // Forked before any artwork exists, held stopped until their row.
+    bench::BusyProcesses spinners(kBusyProcesses, true);
     QApplication app(argc, argv);
     enable_flush_to_zero();
     enable_flush_to_zero_in_openmp_workers();
@@ -769,11 +674,11 @@ int main(int argc, char** argv)
                                      [&rig_of, &row, &c, &spinners](benchmark::State& state) {
                                          Rig& r = rig_of(c.canvasSize);
                                          r.SetWholeWetRegionRedrawn(c.wholeWetRegion);
-                                         std::unique_ptr<StoppedBusyProcesses::Spinning> busy;
+                                         std::unique_ptr<bench::BusyProcesses::Spinning> busy;
                                          if (c.wetAllOver) {
                                              r.WetAllOver();
                                              if (c.busyProcesses > 0)
-                                                 busy = std::make_unique<StoppedBusyProcesses::Spinning>(spinners, &c.busyCores);
+                                                 busy = std::make_unique<bench::BusyProcesses::Spinning>(spinners, &c.busyCores);
                                          }
                                          for (auto _ : state) {
                                              // The series is one iteration: its strokes never wait.
