@@ -110,7 +110,7 @@ press_keys "$MAIN" ctrl+s
 save_as_dialog_types "$ARTWORK"
 deadline=$((SECONDS + 30))
 until [ -s "$ARTWORK" ] && [[ $(window_title "$MAIN") == *"| swatch.vel |"* ]]; do
-  ((SECONDS < deadline)) || fail "the artwork was not written to $ARTWORK within 30 s (windows: $(window_titles))"
+  ((SECONDS < deadline)) || fail "the artwork was not written to $ARTWORK within 30 s (windows: $(window_titles)); $(save_astray)"
   sleep 0.3
 done
 
@@ -132,12 +132,7 @@ PICTURE="$WORK/four.quarters.png"
 convert -size 512x384 xc:'#d02020' xc:'#20b030' +append \
   \( -size 512x384 xc:'#2030c8' xc:'#808080' +append \) -append "$PICTURE"
 MENU_X=$((WIN_X + WIN_W - 19)) MENU_Y=$((WIN_Y + 182))
-x mousemove "$MENU_X" "$MENU_Y" sleep 0.1 click 1 || fail "could not open the Color Set dock's menu"
-deadline=$((SECONDS + 10))
-until [ "$(program_windows | wc -l)" -ge 2 ]; do
-  ((SECONDS < deadline)) || fail "no menu opened at $MENU_X,$MENU_Y"
-  sleep 0.2
-done
+open_menu_at "$MENU_X" "$MENU_Y" "the Color Set dock's menu"
 numbered_shot "color set menu"
 # The second entry, after "Show color names".
 x key Down Down Return || fail "could not choose Create color set from image"

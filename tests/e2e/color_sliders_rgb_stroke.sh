@@ -50,12 +50,7 @@ SWATCH="10x10+$((WIN_X + WIN_W - 197))+$((WIN_Y + 214))"
 # Down presses from the top, separators and disabled entries skipped.
 menu_entry() {
   local downs=$1 name=$2
-  x mousemove "$MENU_X" "$MENU_Y" sleep 0.1 click 1 || fail "could not open the Color dock's menu"
-  local deadline=$((SECONDS + 10))
-  until [ "$(program_windows | wc -l)" -ge 2 ]; do
-    ((SECONDS < deadline)) || fail "no menu opened at $MENU_X,$MENU_Y"
-    sleep 0.2
-  done
+  open_menu_at "$MENU_X" "$MENU_Y" "the Color dock's menu"
   local keys=()
   for _ in $(seq 1 "$downs"); do keys+=(Down); done
   x key "${keys[@]}" Return || fail "could not choose $name"
@@ -99,7 +94,7 @@ press_keys "$MAIN" ctrl+s
 save_as_dialog_types "$ARTWORK"
 deadline=$((SECONDS + 30))
 until [ -s "$ARTWORK" ] && [[ $(window_title "$MAIN") == *"| red.vel |"* ]]; do
-  ((SECONDS < deadline)) || fail "the artwork was not written to $ARTWORK within 30 s (windows: $(window_titles))"
+  ((SECONDS < deadline)) || fail "the artwork was not written to $ARTWORK within 30 s (windows: $(window_titles)); $(save_astray)"
   sleep 0.3
 done
 

@@ -417,6 +417,17 @@ save_as_dialog_types() {
       [[ $(window_title "$id") == "Save as"* ]] && dialog=$id
     done
   done
+  # The dialog lists its folder from a thread of its own and may set its name
+  # field once the listing is in: typing before that can be lost, so wait
+  # until the dialog's picture holds still.
+  local still_deadline=$((SECONDS + 10)) before="$WORK/save-as-a.png" after="$WORK/save-as-b.png"
+  timeout 20 import -silent -window "$dialog" "$before" 2>/dev/null || true
+  while ((SECONDS < still_deadline)); do
+    sleep 0.4
+    timeout 20 import -silent -window "$dialog" "$after" 2>/dev/null || break
+    [ "$(compare -metric AE "$before" "$after" null: 2>&1 >/dev/null)" = 0 ] && break
+    mv "$after" "$before"
+  done
   press_keys "$dialog" ctrl+a
   x type --delay 5 "$file" || fail "could not type the file name"
   press_keys "$dialog" Return
@@ -437,6 +448,31 @@ save_as_dialog_types() {
     fi
     sleep 0.3
   done
+}
+
+# Clicks a menu button at X Y and waits for its menu; a click the program
+# missed while busy is given once more, as a painter would.
+open_menu_at() {
+  local mx=$1 my=$2 what=$3 tries
+  for tries in 1 2; do
+    x mousemove "$mx" "$my" sleep 0.1 click 1 || fail "could not open $what"
+    local deadline=$((SECONDS + 5 * tries))
+    until [ "$(program_windows | wc -l)" -ge 2 ]; do
+      if ((SECONDS >= deadline)); then
+        ((tries == 2)) && fail "no menu opened at $mx,$my for $what (windows: $(window_titles))"
+        log "no menu at $mx,$my after 5 s; clicking again"
+        break
+      fi
+      sleep 0.2
+    done
+    [ "$(program_windows | wc -l)" -ge 2 ] && return 0
+  done
+}
+
+# What a save that did not reach its file left: the window's title and the
+# artworks written under the fresh home and the work folder.
+save_astray() {
+  echo "title \"$(window_title "$MAIN")\", artworks written: $(find "$WORK" "$HOME" -name '*.vel' -newer "$WORK/save-as-a.png" 2>/dev/null | tr '\n' ' ')"
 }
 
 # Waits up to 20 s for the paper to show no more at the given place (with the

@@ -90,7 +90,7 @@ save() {
   fi
   local deadline=$((SECONDS + 30))
   until [ -s "$ARTWORK" ] && [ "$(stat -c '%y %s' "$ARTWORK")" != "$before" ] && [ "$(program_windows | wc -l)" -eq 1 ]; do
-    ((SECONDS < deadline)) || fail "the artwork was not written to $ARTWORK within 30 s"
+    ((SECONDS < deadline)) || fail "the artwork was not written to $ARTWORK within 30 s; $(save_astray)"
     sleep 0.3
   done
   close_popups

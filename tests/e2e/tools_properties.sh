@@ -100,7 +100,7 @@ press_keys "$MAIN" ctrl+s
 save_as_dialog_types "$ARTWORK"
 deadline=$((SECONDS + 30))
 until [ -s "$ARTWORK" ] && [ "$(program_windows | wc -l)" -eq 1 ]; do
-  ((SECONDS < deadline)) || fail "the artwork was not written to $ARTWORK within 30 s"
+  ((SECONDS < deadline)) || fail "the artwork was not written to $ARTWORK within 30 s; $(save_astray)"
   sleep 0.3
 done
 close_popups
