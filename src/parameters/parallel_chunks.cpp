@@ -122,10 +122,12 @@ public:
                 std::thread([this] { Serve(); }).detach();
             job.seats = job.opened = seats;
             job.wanted = helpers;
+            // Before the job is open: a helper awake already may take it
+            // the moment it is in the list.
+            job.start = std::chrono::steady_clock::now();
             mOpen.push_back(&job);
         }
-        auto const start = std::chrono::steady_clock::now();
-        job.start = start;
+        auto const start = job.start;
         for (int i = 0; i < job.opened; ++i)
             mWake.notify_one();
         std::exception_ptr error;
@@ -193,8 +195,9 @@ private:
             job.memberCall(job.member, pieces);
             return;
         }
+        // Only the caller reads the job's counts and start, which it wrote.
         int more = pool ? job.wanted - job.opened : 0;
-        auto due = job.start + kJudgedPass;
+        auto due = pool ? job.start + kJudgedPass : std::chrono::steady_clock::time_point();
         for (int i = first >= 0 ? first : job.next.fetch_add(1, std::memory_order_relaxed); i < job.pieces;
              i = job.next.fetch_add(1, std::memory_order_relaxed)) {
             int const begin = i * job.chunk;
