@@ -505,8 +505,12 @@ void plain_transport_loops(std::vector<int> const& threadCounts, int rounds)
 
 // The second engine's drying pass on the wet sheet: the cell loop beside the
 // row kernel of every instruction set the processor offers, rounds
-// interleaved; best ms of each, by thread count and loop name.
+// interleaved; best ms of each, by thread count and loop name. Beside them
+// the pass as the program runs it on the whole team: on the threads its
+// pace chooses (the wavefront's members wait on each other, so a member
+// that loses its core holds up every row after it).
 LoopTimes gSimdDrying;
+LoopTimes gSimdDryingPaced;
 
 void simd_drying_loops(std::vector<int> const& threadCounts, int rounds)
 {
@@ -523,6 +527,7 @@ void simd_drying_loops(std::vector<int> const& threadCounts, int rounds)
         if (cpu_supports(set))
             choices.push_back({instruction_set_name(set), FluidEngineSimdMP::CellLoop::Blocked, set});
     std::map<int, std::map<std::string, double>> best;
+    std::map<int, std::map<std::string, double>> paced;
     for (int round = 0; round < rounds; ++round) {
         for (int threads : threadCounts) {
             for (Choice const& c : choices) {
@@ -539,6 +544,26 @@ void simd_drying_loops(std::vector<int> const& threadCounts, int rounds)
                 best[threads][c.name] = it == best[threads].end() ? ms : std::min(it->second, ms);
             }
         }
+        if (threadCounts.back() <= 1)
+            continue;
+        for (Choice const& c : choices) {
+            e.SetCellLoop(c.loop, c.set);
+            // A pass on a team of another size makes the paces start over;
+            // then the team, half of it and one thread are each timed once
+            // before the pass runs on the fastest.
+            int const team = threadCounts.back();
+            for (int run = 0; run < 5; ++run) {
+                set_threads(run == 0 ? 2 : team);
+                s.Fill(true);
+                e.mProcessBBox = e.GetCanvasBBox();
+                double const ms = bench::timed_ms([&] { e.DryDensity(); });
+                if (run < 4)
+                    continue;
+                auto& out = paced[team];
+                auto const it = out.find(c.name);
+                out[c.name] = it == out.end() ? ms : std::min(it->second, ms);
+            }
+        }
     }
     e.SetCellLoop(FluidEngineSimdMP::CellLoop::Blocked);
     e.mProcessBBox = BoundingBox<int>(kSize, kSize, 1, 1);
@@ -547,6 +572,12 @@ void simd_drying_loops(std::vector<int> const& threadCounts, int rounds)
         out.clear();
         for (Choice const& c : choices)
             out.emplace_back(c.name, best[threads][c.name]);
+    }
+    for (auto const& entry : paced) {
+        auto& out = gSimdDryingPaced[entry.first];
+        out.clear();
+        for (Choice const& c : choices)
+            out.emplace_back(c.name, entry.second.at(c.name));
     }
     set_threads(all_threads());
 }
@@ -676,7 +707,7 @@ void plain_render_loops(std::vector<int> const& threadCounts, int rounds)
         });
 }
 
-void print_row_loops(char const* pass, LoopTimes const& loops)
+void print_row_loops(char const* pass, LoopTimes const& loops, LoopTimes const& paced = {})
 {
     if (loops.empty())
         return;
@@ -694,6 +725,15 @@ void print_row_loops(char const* pass, LoopTimes const& loops)
             std::printf(" %12.2f %6.2f", loop.second, loop.second / cellLoop);
         std::printf("\n");
     }
+    for (auto const& entry : paced) {
+        std::printf("%7s", (std::to_string(entry.first) + " paced").c_str());
+        double const cellLoop = entry.second.front().second;
+        for (auto const& loop : entry.second)
+            std::printf(" %12.2f %6.2f", loop.second, loop.second / cellLoop);
+        std::printf("\n");
+    }
+    if (!paced.empty())
+        std::printf("paced: on the threads the pass's pace chose out of the team, as the program runs it\n");
 }
 
 void print_tables(std::vector<int> const& counts)
@@ -740,7 +780,7 @@ void print_tables(std::vector<int> const& counts)
     print_row_loops("Plain engine, velocity advection", gPlainAdvection);
     print_row_loops("Plain engine, projection", gPlainProjection);
     print_row_loops("Plain engine, picture of the processing box", gPlainRender);
-    print_row_loops("Second engine, drying pass", gSimdDrying);
+    print_row_loops("Second engine, drying pass", gSimdDrying, gSimdDryingPaced);
 
     if (!gRatioSums.empty()) {
         std::printf("\nSecond engine, ratio sums (transport 1) on the wet sheet with velocities up to a reach:\n"

@@ -2,8 +2,13 @@
 # The thread tables twice: on the quiet machine, and with busy processes
 # (spinning, as other programs beside the painter) on the same cores. For
 # every row it prints the one-thread and the many-thread figure of both runs
-# and flags a row slower on many threads than on one, and a many-thread
-# figure more than 1.5 times its quiet one under load.
+# and flags a row slower on many threads than on one by more than SPREAD
+# (default 0.05, how far two runs of the same thing differ), and a target
+# figure more than 1.5 times its quiet one under load. The target figures
+# are ratios to a bound measured in the same run (the full steps' bytes at
+# the copy bandwidth of as many threads, the composite's read bound, the
+# view's copy), so that the six busy processes weigh on both sides; a pass
+# the program runs on the threads its pace chooses counts as it runs.
 #
 #   bench/loaded_compare.sh [build folder of the benchmarks, build/bench by default]
 #
@@ -19,6 +24,7 @@ build=${1:-build/bench}
 cpus=${CPUS:-7-14}
 busy=${BUSY:-6}
 only=${ONLY:-view,mix,composite,fluid}
+spread=${SPREAD:-0.05}
 out=${OUT:-$(mktemp -d /tmp/loaded_compare.XXXXXX)}
 mkdir -p "$out"
 
@@ -82,11 +88,14 @@ run_phase() {
     if wanted view; then run "$phase" viewport_render; fi
     if wanted mix; then run "$phase" image_mix --benchmark_filter='^none$'; fi
     if wanted composite; then run "$phase" layer_composite --benchmark_filter='^none$'; fi
-    if wanted fluid; then run "$phase" fluid_step --benchmark_filter='^none$'; fi
+    # The tables, and the full steps of both engines on one thread and the team.
+    if wanted fluid; then run "$phase" fluid_step --benchmark_filter="^(plain|simdmp)_step_cycle/threads:(1|$threads)/"; fi
 }
 
 # Rows as "table|row|one thread|many threads|unit", unit ms (less is
-# better) or a rate (more is better).
+# better), a rate (more is better), ratio (to a bound, less is better) or
+# target: a ratio to a bound measured in the same run that has a target on
+# the quiet machine, judged under load against its quiet figure.
 rows() {
     local phase=$1 f
     f=$out/$phase.viewport_render.txt
@@ -94,7 +103,8 @@ rows() {
         /^scale +fps all threads/ { on = 1; next }
         on && /^\(/ { on = 0 }
         on && NF >= 4 { label = $1; for (i = 2; i <= NF - 3; ++i) label = label " " $i
-                        printf "view render|scale %s|%s|%s|fps\n", label, $(NF - 1), $(NF - 2) }' "$f"
+                        printf "view render|scale %s|%s|%s|fps\n", label, $(NF - 1), $(NF - 2)
+                        printf "view render|scale %s, render / copy|%s|%s|target\n", label, "", $NF }' "$f"
     f=$out/$phase.image_mix.txt
     wanted mix && [[ -f $f ]] && awk '
         /^Mixing 2048 x 2048/ { on = 1; next }
@@ -110,7 +120,7 @@ rows() {
         on && $1 !~ /^[0-9]+$/ { on = 0 }
         END { for (k in keys) {
                   printf "composite|%s full|%s|%s|ms\n", k, full[1, k], full[many, k]
-                  printf "composite|%s x read bound|%s|%s|ratio\n", k, ratio[1, k], ratio[many, k] } }' "$f" | sort
+                  printf "composite|%s x read bound|%s|%s|%s\n", k, ratio[1, k], ratio[many, k], k == "20 NORMAL" ? "target" : "ratio" } }' "$f" | sort
     f=$out/$phase.fluid_step.txt
     wanted fluid && [[ -f $f ]] && awk -v many="$threads" '
         / on the wet sheet: the cell loop beside/ { title = $0; sub(/ on the wet sheet.*/, "", title); next }
@@ -118,17 +128,29 @@ rows() {
         /^ *threads / && title != "" { n = 0
             for (c = 8; c + 13 <= length($0); c += 20) { nm = substr($0, c + 1, 12); gsub(/^ +| +$/, "", nm); name[++n] = nm }
             on = 1; next }
-        on && NF == 0 { on = 0; title = ""; next }
-        on && $1 ~ /^[0-9]+$/ { for (i = 1; i <= n; ++i) v[$1, i] = $(2 * i); if ($1 == 1 || $1 == many) seen[$1] = 1
-                                if (seen[1] && seen[many]) { for (i = 1; i <= n; ++i)
-                                        printf "fluid row loops|%s, %s|%s|%s|ms\n", title, name[i], v[1, i], v[many, i]
-                                    delete seen } }
+        # A table ends with its rows, then a blank line or a note. A row
+        # "N paced" is the pass as the program runs it on a team of N: the
+        # many-thread figure where there is one.
+        on && $1 ~ /^[0-9]+$/ && $2 == "paced" { if ($1 == many) for (i = 1; i <= n; ++i) p[i] = $(2 * i + 1); paced = $1 == many; next }
+        on && $1 ~ /^[0-9]+$/ { for (i = 1; i <= n; ++i) v[$1, i] = $(2 * i); next }
+        on { for (i = 1; i <= n; ++i)
+                 if (paced) printf "fluid row loops|%s, %s (paced)|%s|%s|ms\n", title, name[i], v[1, i], p[i]
+                 else printf "fluid row loops|%s, %s|%s|%s|ms\n", title, name[i], v[1, i], v[many, i]
+             on = 0; paced = 0; title = ""; next }
         /^ *reach +window +threads +gather/ { sums = 1; next }
         sums && NF == 0 { sums = 0 }
         sums && NF >= 6 { g[$1, $3] = $4; sc[$1, $3] = $5
                           if ($3 == many && (($1, 1) in g))
                               printf "second engine|ratio sums reach %s, gathered|%s|%s|ms\nsecond engine|ratio sums reach %s, scattered|%s|%s|ms\n", \
                                   $1, g[$1, 1], $4, $1, sc[$1, 1], $5 }
+        # The full steps: engine, threads, ms per step, ..., the ratio to the
+        # bound in the tenth column.
+        /^engine +threads +ms\/step/ { steps = 1; next }
+        steps && NF == 0 { steps = 0 }
+        steps && ($1 == "plain" || $1 == "simdmp") && $2 ~ /^[0-9]+$/ { step[$1, $2] = $3; bound[$1, $2] = $10
+            if (($1, 1) in step && ($1, many) in step)
+                printf "full step|%s, ms per step|%s|%s|ms\nfull step|%s, x bound|%s|%s|target\n", \
+                    $1, step[$1, 1], step[$1, many], $1, bound[$1, 1], bound[$1, many] }
         /^pass +1 thread +team +paced/ { passes = 1; next }
         passes && NF == 0 { passes = 0 }
         # The pass name fills 22 characters; then 1 thread, team, paced.
@@ -156,10 +178,15 @@ echo
 echo "Load average at the start of each run: quiet $(cut -d' ' -f1-3 "$out/quiet.load"), loaded $(cut -d' ' -f1-3 "$out/loaded.load")"
 printf '%-18s %-44s %10s %10s %10s %10s %8s  %s\n' table row "quiet 1" "quiet $threads" "loaded 1" "loaded $threads" \
     "load x" unit
-awk -F'|' -v many="$threads" '
-    function worse(a, b, unit) { return unit == "ms" || unit == "ratio" ? a > b : a < b }
+awk -F'|' -v many="$threads" -v spread="$spread" '
+    function less_better(unit) { return unit == "ms" || unit == "ratio" || unit == "target" }
+    # Many threads slower than one by more than two runs of the same thing
+    # differ.
+    function worse(many, one, unit) {
+        if (many == "" || one == "") return 0
+        return less_better(unit) ? many > one * (1 + spread) : many * (1 + spread) < one }
     # How many times slower the loaded figure is than the quiet one.
-    function slowdown(q, l, unit) { if (q == 0 || l == 0) return 0; return unit == "ms" || unit == "ratio" ? l / q : q / l }
+    function slowdown(q, l, unit) { if (q == 0 || l == 0) return 0; return less_better(unit) ? l / q : q / l }
     NR == FNR { key = $1 "|" $2; q1[key] = $3; qn[key] = $4; order[++n] = key; unit[key] = $5; next }
     { key = $1 "|" $2; l1[key] = $3; ln[key] = $4; if (!(key in unit)) { order[++n] = key; unit[key] = $5 } }
     END {
@@ -167,13 +194,13 @@ awk -F'|' -v many="$threads" '
         for (i = 1; i <= n; ++i) {
             k = order[i]; split(k, part, "|"); u = unit[k]
             flag = ""
-            if (u != "ratio" && ((k in q1) && worse(qn[k], q1[k], u) || (k in l1) && worse(ln[k], l1[k], u))) {
+            if (u != "ratio" && u != "target" && ((k in q1) && worse(qn[k], q1[k], u) || (k in l1) && worse(ln[k], l1[k], u))) {
                 flag = flag " slower on " many; ++slower
             }
             s = (k in q1) && (k in l1) ? slowdown(qn[k], ln[k], u) : 0
-            if (u != "ratio" && s > 1.5) { flag = flag " loaded > 1.5 x quiet"; ++loaded }
+            if (u == "target" && s > 1.5) { flag = flag " loaded > 1.5 x quiet"; ++loaded }
             printf "%-18s %-44s %10s %10s %10s %10s %8.2f  %s%s\n", part[1], part[2], q1[k], qn[k], l1[k], ln[k], s, u, flag
         }
-        printf "\nRows slower on %d threads than on one: %d; many-thread figures over 1.5 x quiet under load: %d\n",
-            many, slower, loaded
+        printf "\nRows slower on %d threads than on one (by more than %d %%): %d; target figures over 1.5 x quiet under load: %d\n",
+            many, spread * 100 + 0.5, slower, loaded
     }' "$out/quiet.rows" "$out/loaded.rows"

@@ -1,6 +1,7 @@
 #include "fluid/fluid_thread_pool.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 
 #include <linux/futex.h>
@@ -22,9 +23,16 @@ namespace {
 
 // More members than this only wait on each other.
 constexpr int kMostThreads = 256;
-// Pauses before a waiter sleeps: a few microseconds, about the time a
-// neighbour one chunk behind needs.
-constexpr int kSpins = 128;
+// A waiter looks again and again while the count it waits on keeps moving,
+// for 2 ms at most, and sleeps once it has stood still for 250 us: its
+// member has then lost its core or waits itself. Waking a sleeper costs
+// tens of microseconds, more on a virtual machine's idle processor, and in
+// a wavefront every row behind a sleeper pays it again, while a neighbour
+// one tile behind needs a microsecond or two.
+constexpr std::chrono::microseconds kStandingStill{250};
+constexpr std::chrono::microseconds kLongestLook{2000};
+// Looks between two readings of the clock.
+constexpr int kLooksPerClock = 32;
 
 static_assert(sizeof(std::atomic<int>) == sizeof(int), "the futex words are the counts themselves");
 
@@ -77,11 +85,29 @@ void FluidCount::WakeSleepers()
 
 int FluidCount::WaitAtLeast(int value) const
 {
-    for (int spin = 0; spin < kSpins; ++spin) {
-        int const now = mValue.load(std::memory_order_acquire);
-        if (now >= value)
-            return now;
-        cpu_pause();
+    int seen = mValue.load(std::memory_order_acquire);
+    if (seen >= value)
+        return seen;
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point const begin = Clock::now();
+    // Since when the count has stood still; unset when it moves.
+    Clock::time_point stillSince = begin;
+    for (;;) {
+        for (int i = 0; i < kLooksPerClock; ++i) {
+            int const now = mValue.load(std::memory_order_acquire);
+            if (now >= value)
+                return now;
+            if (now != seen) {
+                seen = now;
+                stillSince = Clock::time_point();
+            }
+            cpu_pause();
+        }
+        Clock::time_point const t = Clock::now();
+        if (stillSince == Clock::time_point())
+            stillSince = t;
+        if (t - stillSince > kStandingStill || t - begin > kLongestLook)
+            break;
     }
     auto& word = const_cast<std::atomic<int>&>(mValue);
     for (;;) {

@@ -187,6 +187,33 @@ TEST(FluidThreadPool, AWaiterSleepsUntilTheCountReachesItsValue)
     EXPECT_EQ(count.WaitAtLeast(4), 10);
 }
 
+// A waiter keeps looking while its count moves, as a wavefront's row above
+// does tile by tile, but not for long: a count that moves every 200 us
+// towards a value half a second away leaves the waiter asleep nearly all of
+// that time.
+TEST(FluidThreadPool, AWaiterOnACountThatKeepsMovingSleepsAfterAFewMilliseconds)
+{
+    FluidCount count;
+    constexpr int kSteps = 2500;
+    double waiterCpu = 0;
+    int seen = -1;
+    std::thread waiter([&] {
+        double const before = thread_cpu_seconds();
+        seen = count.WaitAtLeast(kSteps);
+        waiterCpu = thread_cpu_seconds() - before;
+    });
+    auto const start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kSteps; ++i) {
+        std::this_thread::sleep_until(start + std::chrono::microseconds(200 * (i + 1)));
+        count.Increment();
+    }
+    waiter.join();
+    double const wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(seen, kSteps);
+    // Looking all the time would use about all of the wall time.
+    EXPECT_LT(waiterCpu, 0.25 * wall) << "wall " << wall << " s";
+}
+
 // Between passes the workers sleep: the process uses next to no processor
 // time while the calling thread rests after a pass on many threads.
 TEST(FluidThreadPool, WorkersSleepBetweenPasses)
