@@ -549,15 +549,15 @@ void simd_drying_loops(std::vector<int> const& threadCounts, int rounds)
         for (Choice const& c : choices) {
             e.SetCellLoop(c.loop, c.set);
             // A pass on a team of another size makes the paces start over;
-            // then the team, half of it and one thread are each timed once
-            // before the pass runs on the fastest.
+            // then each of the pace's choices is timed once before the
+            // pass runs on the fastest: the best of those runs counts.
             int const team = threadCounts.back();
-            for (int run = 0; run < 5; ++run) {
+            for (int run = 0; run < 8; ++run) {
                 set_threads(run == 0 ? 2 : team);
                 s.Fill(true);
                 e.mProcessBBox = e.GetCanvasBBox();
                 double const ms = bench::timed_ms([&] { e.DryDensity(); });
-                if (run < 4)
+                if (run < 5)
                     continue;
                 auto& out = paced[team];
                 auto const it = out.find(c.name);
@@ -746,7 +746,7 @@ void print_tables(std::vector<int> const& counts)
                 kSize, kSize, kCycle);
     std::printf("%-16s %7s %9s %9s %10s %7s %10s %11s %9s %8s %8s %9s\n", "engine", "threads", "ms/step", "Mcells/s",
                 "bytes/cell", "GB/s", "copy GB/s", "triad GB/s", "bound ms", "x bound", "x triad", "dry ms");
-    std::printf("plain, simdmp: each pass on the team, half of it or one thread, whichever ran fastest lately; simdmp-team:\n"
+    std::printf("plain, simdmp: each pass on the team, half, a quarter or one thread, whichever ran fastest lately; simdmp-team:\n"
                 "always the team, as before. simdmp-whole-search: the dry step with a region search over the whole canvas.\n");
     for (char const* engine : {"plain", "simdmp", "simdmp-team", "simdmp-whole-search", "simdmp-scalar"}) {
         for (int t : counts) {
@@ -798,8 +798,8 @@ void print_tables(std::vector<int> const& counts)
 
     if (gSimdPasses.count(1) && gSimdPasses.count(all_threads()) && gSimdPasses.count(0)) {
         std::printf("\nSecond engine, one drying and force step pass by pass on the wet sheet (best ms of interleaved\n"
-                    "rounds). team: every pass on all %d threads, as before; paced: the team, half of it or one\n"
-                    "thread, whichever ran fastest lately (its first run on each counts among the rounds);\n"
+                    "rounds). team: every pass on all %d threads, as before; paced: the team, half of it, a quarter\n"
+                    "or one thread, whichever ran fastest lately (its first run on each counts among the rounds);\n"
                     "paced on: the threads of each paced round\n",
                     all_threads());
         std::printf("%-22s %9s %9s %9s %11s %8s %8s  %s\n", "pass", "1 thread", "team", "paced", "bytes/cell",

@@ -163,10 +163,10 @@ private:
                                    float const* midRGB, float const* midA, float const* densRGB, float const* densA,
                                    std::int32_t const* flow, float const* mass);
 
-    // Each pass of a step on the team, half of it or one thread, whichever
-    // ran fastest lately: on a machine whose cores other programs keep
-    // busy, a team waiting at every row block for its slowest thread can
-    // be slower than a few threads. The planes come out the same on any.
+    // Each pass of a step on the team, half of it, a quarter or one thread,
+    // whichever ran fastest lately: on a machine whose cores other programs
+    // keep busy, a team waiting at every row block for its slowest thread
+    // can be slower than a few threads. The planes come out the same on any.
     enum Pass
     {
         kSearchPass,

@@ -156,7 +156,7 @@ private:
     BoundingBox<int> mStirredBox;
     // Within Step: the passes' own use of the planes keeps the stirred box.
     bool mStepping = false;
-    // Each pass's choice among the team, half of it and one thread.
+    // Each pass's choice among the team, half of it, a quarter and one thread.
     enum Pass
     {
         kSearchPass,

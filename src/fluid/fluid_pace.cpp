@@ -38,7 +38,7 @@ int FluidPace::Fastest() const
 {
     // On a tie the fewer threads, which leaves more cores to the rest.
     int best = kOne;
-    for (int r = kHalf; r >= kTeam; --r)
+    for (int r = kOne - 1; r >= kTeam; --r)
         if (Present(r) && mRate[r] < mRate[best])
             best = r;
     return best;

@@ -4,11 +4,11 @@
 #include <chrono>
 
 // How fast one pass of the fluid step ran lately on the whole OpenMP team,
-// on half of it and on one thread, so that it runs on whichever is fastest.
-// On a machine whose cores are busy with other programs, a member of the
-// team that loses its core holds up the rest (every row after it, in a
-// wavefront), and the waits can cost more than the work; half the team
-// often still finds free cores. The other choices are timed again now and
+// on half of it, on a quarter and on one thread, so that it runs on
+// whichever is fastest. On a machine whose cores are busy with other
+// programs, a member of the team that loses its core holds up the rest
+// (every row after it, in a wavefront), and the waits can cost more than
+// the work; a smaller team often still finds free cores. The other choices are timed again now and
 // then, less often while the same one keeps winning, since the load of the
 // machine changes. The passes give the same bits on any number of threads,
 // so the choice changes only the time.
@@ -20,8 +20,10 @@ public:
     // The run just done: threads used, seconds, cells.
     void Record(int threads, double seconds, double cells);
 
-    // Half of a team, or 0 where the team is too small to halve.
+    // Half of a team, or 0 where the team is too small to halve; a quarter,
+    // or 0 where that would be less than two threads.
     static int Half(int team) { return team >= 4 ? team / 2 : 0; }
+    static int Quarter(int team) { return team >= 8 ? team / 4 : 0; }
 
     // Every pass of every engine on the whole team, as before the pace
     // existed; for the benchmarks that compare the two.
@@ -32,12 +34,19 @@ private:
     {
         kTeam,
         kHalf,
+        kQuarter,
         kOne,
         kRungs
     };
-    bool Present(int rung) const { return rung != kHalf || Half(mTeam) > 0; }
-    int ThreadsOn(int rung) const { return rung == kTeam ? mTeam : rung == kHalf ? Half(mTeam) : 1; }
-    int RungOf(int threads) const { return threads <= 1 ? kOne : threads >= mTeam ? kTeam : kHalf; }
+    bool Present(int rung) const { return ThreadsOn(rung) > 0; }
+    int ThreadsOn(int rung) const
+    {
+        return rung == kTeam ? mTeam : rung == kHalf ? Half(mTeam) : rung == kQuarter ? Quarter(mTeam) : 1;
+    }
+    int RungOf(int threads) const
+    {
+        return threads <= 1 ? kOne : threads >= mTeam ? kTeam : threads >= Half(mTeam) ? kHalf : kQuarter;
+    }
     // The first rung not measured yet, or kRungs.
     int Unmeasured() const;
     int Fastest() const;

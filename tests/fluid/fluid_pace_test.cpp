@@ -1,4 +1,5 @@
-// The choice of a fluid pass among the whole team, half of it and one thread.
+// The choice of a fluid pass among the whole team, half of it, a quarter and
+// one thread.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -11,10 +12,11 @@
 
 namespace {
 
-// Seconds per million cells on the team, on half of it and on one thread.
+// Seconds per million cells on the team, on half of it, on a quarter and on
+// one thread.
 struct Times
 {
-    double team, half, one;
+    double team, half, quarter, one;
 };
 
 // The thread counts of the next n runs on a team of team, each recorded at
@@ -25,7 +27,11 @@ std::vector<int> next_runs(FluidPace& pace, int n, Times times, int team = 8)
     for (int i = 0; i < n; ++i) {
         int const t = pace.Threads(team);
         threads.push_back(t);
-        pace.Record(t, t == team ? times.team : t == 1 ? times.one : times.half, 1e6);
+        double const seconds = t == team                  ? times.team
+                               : t == 1                    ? times.one
+                               : t == FluidPace::Half(team) ? times.half
+                                                           : times.quarter;
+        pace.Record(t, seconds, 1e6);
     }
     return threads;
 }
@@ -38,9 +44,10 @@ std::vector<int> winner_then_checks(int winner, int runs, std::vector<int> const
     return expected;
 }
 
-Times const kHalfFastest{1.0, 0.3, 0.5};
-Times const kTeamFastest{0.2, 0.3, 0.5};
-Times const kOneFastest{1.0, 0.6, 0.5};
+Times const kHalfFastest{1.0, 0.3, 0.4, 0.5};
+Times const kTeamFastest{0.2, 0.3, 0.4, 0.5};
+Times const kQuarterFastest{1.0, 0.6, 0.3, 0.5};
+Times const kOneFastest{1.0, 0.6, 0.55, 0.5};
 
 struct LadderCase
 {
@@ -52,10 +59,13 @@ struct LadderCase
 };
 
 LadderCase const kLadders[] = {
-    {8, kHalfFastest, {8, 4, 1}, 4, {8, 1}},
+    {8, kHalfFastest, {8, 4, 2, 1}, 4, {8, 2}},
     // Only the neighbours on the ladder are checked.
-    {8, kTeamFastest, {8, 4, 1}, 8, {4}},
-    {8, kOneFastest, {8, 4, 1}, 1, {4}},
+    {8, kTeamFastest, {8, 4, 2, 1}, 8, {4}},
+    {8, kQuarterFastest, {8, 4, 2, 1}, 2, {4, 1}},
+    {8, kOneFastest, {8, 4, 2, 1}, 1, {2}},
+    {14, kQuarterFastest, {14, 7, 3, 1}, 3, {7, 1}},
+    // A quarter would be one thread: no quarter.
     {6, kHalfFastest, {6, 3, 1}, 3, {6, 1}},
     {5, kHalfFastest, {5, 2, 1}, 2, {5, 1}},
     {4, kHalfFastest, {4, 2, 1}, 2, {4, 1}},
@@ -89,9 +99,10 @@ struct ChangeCase
 };
 
 ChangeCase const kChanges[] = {
-    {"a calm machine brings the team back", 8, kHalfFastest, {0.05, 0.3, 0.5}, 4, 8, {8, 1}, {4}},
-    {"half the team gets faster than one thread", 8, kOneFastest, {1.0, 0.2, 0.5}, 1, 4, {4}, {8, 1}},
-    {"the team of two comes back", 2, kOneFastest, {0.05, 0.6, 0.5}, 1, 2, {2}, {1}},
+    {"a calm machine brings the team back", 8, kHalfFastest, {0.05, 0.3, 0.4, 0.5}, 4, 8, {8, 2}, {4}},
+    {"a quarter of the team gets faster than one thread", 8, kOneFastest, {1.0, 0.6, 0.2, 0.5}, 1, 2, {2}, {4, 1}},
+    {"half the team of four gets faster than one thread", 4, kOneFastest, {1.0, 0.2, 0.55, 0.5}, 1, 2, {2}, {4, 1}},
+    {"the team of two comes back", 2, kOneFastest, {0.05, 0.6, 0.55, 0.5}, 1, 2, {2}, {1}},
 };
 
 TEST(FluidPace, ACheckThatFindsAnotherChoiceFasterSwitchesToItAndChecksAgainAfterTheFirstInterval)
@@ -101,7 +112,7 @@ TEST(FluidPace, ACheckThatFindsAnotherChoiceFasterSwitchesToItAndChecksAgainAfte
         FluidPace pace;
         int const checks = int(c.checksBefore.size());
         // Measured, then two rounds of checks confirm the winner: next at 32.
-        int const choices = c.team >= 4 ? 3 : 2;
+        int const choices = c.team >= 8 ? 4 : c.team >= 4 ? 3 : 2;
         next_runs(pace, choices + 7 + checks + 15 + checks, c.before, c.team);
         // The change shows only at the check, not in the winner's own runs.
         EXPECT_EQ(next_runs(pace, 31 + checks, c.after, c.team),
@@ -113,25 +124,26 @@ TEST(FluidPace, ACheckThatFindsAnotherChoiceFasterSwitchesToItAndChecksAgainAfte
 
 TEST(FluidPace, OneSlowRunOfTheWinnerKeepsItTwoInARowSendThePassToTheNextFastestAndTheOthersAreCheckedSoon)
 {
-    Times const slowTeam{2.0, 0.3, 0.5};
+    Times const slowTeam{2.0, 0.3, 0.4, 0.5};
     FluidPace pace;
     // Measured, then two rounds of checks: the next would come after 32 runs.
-    next_runs(pace, 3 + 7 + 1 + 15 + 1, kTeamFastest);
+    next_runs(pace, 4 + 7 + 1 + 15 + 1, kTeamFastest);
     EXPECT_EQ(next_runs(pace, 1, slowTeam), (std::vector<int>{8}));
     EXPECT_EQ(next_runs(pace, 1, kTeamFastest), (std::vector<int>{8})) << "one slow run moved the pass";
     EXPECT_EQ(next_runs(pace, 2, slowTeam), (std::vector<int>{8, 8}));
-    EXPECT_EQ(next_runs(pace, 9, kTeamFastest), winner_then_checks(4, 7, {8, 1}));
+    EXPECT_EQ(next_runs(pace, 9, kTeamFastest), winner_then_checks(4, 7, {8, 2}));
     EXPECT_EQ(next_runs(pace, 1, kTeamFastest), (std::vector<int>{8})) << "the check found the team fast again";
 }
 
 TEST(FluidPace, ACheckReplacesTheOlderTimeSoAChoiceThatGotSlowerIsNotTakenForItsPast)
 {
     FluidPace pace;
-    next_runs(pace, 3 + 7, kTeamFastest);
+    next_runs(pace, 4 + 7, kTeamFastest);
     // Half the team has lost its cores since it was measured.
-    EXPECT_EQ(next_runs(pace, 2, {0.2, 0.9, 0.5}), (std::vector<int>{4, 8}));
-    // Then the team too: the pass goes to one thread, not to the half's old time.
-    EXPECT_EQ(next_runs(pace, 3, {2.0, 0.9, 0.5}), (std::vector<int>{8, 8, 1}));
+    EXPECT_EQ(next_runs(pace, 2, {0.2, 0.9, 0.4, 0.5}), (std::vector<int>{4, 8}));
+    // Then the team too: the pass goes to the quarter, the next fastest, not
+    // to the half's old time.
+    EXPECT_EQ(next_runs(pace, 3, {2.0, 0.9, 0.4, 0.5}), (std::vector<int>{8, 8, 2}));
 }
 
 TEST(FluidPace, ATeamOfOneTinyBoxesTheBenchmarkSwitchAndANewTeamSize)
@@ -144,6 +156,8 @@ TEST(FluidPace, ATeamOfOneTinyBoxesTheBenchmarkSwitchAndANewTeamSize)
     pace.Record(8, 1.0, 1e6);
     EXPECT_EQ(pace.Threads(8), 4);
     pace.Record(4, 0.5, 1e6);
+    EXPECT_EQ(pace.Threads(8), 2);
+    pace.Record(2, 0.3, 1e6);
     EXPECT_EQ(pace.Threads(8), 1);
     pace.Record(1, 0.1, 1e6);
     EXPECT_EQ(pace.Threads(8), 1);
@@ -164,7 +178,7 @@ TEST(FluidPacedPass, RunsOnThePacesChoiceAndPutsTheTeamBack)
     int const saved = omp_get_max_threads();
     omp_set_num_threads(8);
     FluidPace pace;
-    next_runs(pace, 3, kHalfFastest);
+    next_runs(pace, 4, kHalfFastest);
     {
         FluidPacedPass const pass(pace, 1e6);
         EXPECT_EQ(omp_get_max_threads(), 4);

@@ -397,8 +397,9 @@ TEST(FluidDeterminism, PlanesAreBitIdenticalForOneTwoFourAndEightThreads)
     expect_same_for_two_four_and_eight_threads(Conditions{});
 }
 
-// Each pass of a plain step runs on the team, half of it or one thread as the
-// pace finds fastest; its first runs on a sheet this size try all three.
+// Each pass of a plain step runs on the team, half of it, a quarter or one
+// thread as the pace finds fastest; on a team of four its first runs on a
+// sheet this size try all three choices.
 // The planes, the picture and the boxes are those of the whole team.
 TEST(FluidDeterminism, PacedPassesOfThePlainEngineGiveTheBitsOfTheWholeTeam)
 {
