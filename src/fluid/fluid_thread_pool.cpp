@@ -23,7 +23,10 @@ namespace {
 
 // More members than this only wait on each other.
 constexpr int kMostThreads = 256;
-// A waiter looks again and again while the count it waits on keeps moving,
+// Pauses before a waiter sleeps: a few microseconds, about the time a
+// neighbour one chunk behind needs.
+constexpr int kSpins = 128;
+// A follower looks again and again while the count it follows keeps moving,
 // for 2 ms at most, and sleeps once it has stood still for 250 us: its
 // member has then lost its core or waits itself. Waking a sleeper costs
 // tens of microseconds, more on a virtual machine's idle processor, and in
@@ -85,6 +88,17 @@ void FluidCount::WakeSleepers()
 
 int FluidCount::WaitAtLeast(int value) const
 {
+    for (int spin = 0; spin < kSpins; ++spin) {
+        int const now = mValue.load(std::memory_order_acquire);
+        if (now >= value)
+            return now;
+        cpu_pause();
+    }
+    return Sleep(value);
+}
+
+int FluidCount::FollowAtLeast(int value) const
+{
     int seen = mValue.load(std::memory_order_acquire);
     if (seen >= value)
         return seen;
@@ -107,8 +121,12 @@ int FluidCount::WaitAtLeast(int value) const
         if (stillSince == Clock::time_point())
             stillSince = t;
         if (t - stillSince > kStandingStill || t - begin > kLongestLook)
-            break;
+            return Sleep(value);
     }
+}
+
+int FluidCount::Sleep(int value) const
+{
     auto& word = const_cast<std::atomic<int>&>(mValue);
     for (;;) {
         mSleepers.fetch_add(1, std::memory_order_seq_cst);

@@ -15,10 +15,15 @@ public:
     void Store(int value);
     // Adds one and returns the new count.
     int Increment();
-    // Waits until the count is at least value and returns the count.
+    // Waits until the count is at least value and returns the count: asleep
+    // after a few microseconds.
     int WaitAtLeast(int value) const;
+    // The same for a neighbour whose count moves in small steps, as a row
+    // above in a wavefront: asleep only once the count stands still.
+    int FollowAtLeast(int value) const;
 
 private:
+    int Sleep(int value) const;
     void WakeSleepers();
 
     std::atomic<int> mValue{0};

@@ -38,7 +38,7 @@ public:
     // Waits until row has finished at least tiles tiles and returns how many
     // it has; asleep after a moment, since the member that has the row may
     // have lost its core.
-    int WaitFor(int row, int tiles) const { return mRows[row].tiles.WaitAtLeast(tiles); }
+    int WaitFor(int row, int tiles) const { return mRows[row].tiles.FollowAtLeast(tiles); }
 
 private:
     struct alignas(64) Slot

@@ -159,39 +159,46 @@ TEST(FluidThreadPool, AMemberStoppedInItsChunkLeavesTheOtherRowsToTheRest)
 }
 
 // A waiter asleep on a count uses next to no processor time and wakes once
-// the count reaches its value, not before.
+// the count reaches its value, not before; a follower too, once the count
+// stands still.
 TEST(FluidThreadPool, AWaiterSleepsUntilTheCountReachesItsValue)
 {
-    FluidCount count;
-    std::atomic<int> seen{-1};
-    double waiterCpu = 0;
-    std::thread waiter([&] {
-        double const before = thread_cpu_seconds();
-        seen = count.WaitAtLeast(3);
-        waiterCpu = thread_cpu_seconds() - before;
-    });
-    auto const start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 3; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        EXPECT_EQ(seen.load(), -1) << "woke at " << i;
-        count.Increment();
-    }
-    waiter.join();
-    double const wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_EQ(seen.load(), 3);
-    // A spinning waiter would use about all of the wall time.
-    EXPECT_LT(waiterCpu, 0.2 * wall);
+    for (bool const follow : {false, true}) {
+        SCOPED_TRACE(follow ? "follower" : "waiter");
+        auto const wait = [follow](FluidCount const& c, int value) {
+            return follow ? c.FollowAtLeast(value) : c.WaitAtLeast(value);
+        };
+        FluidCount count;
+        std::atomic<int> seen{-1};
+        double waiterCpu = 0;
+        std::thread waiter([&] {
+            double const before = thread_cpu_seconds();
+            seen = wait(count, 3);
+            waiterCpu = thread_cpu_seconds() - before;
+        });
+        auto const start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 3; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            EXPECT_EQ(seen.load(), -1) << "woke at " << i;
+            count.Increment();
+        }
+        waiter.join();
+        double const wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(seen.load(), 3);
+        // A spinning waiter would use about all of the wall time.
+        EXPECT_LT(waiterCpu, 0.2 * wall);
 
-    // Already there: returns at once with the count.
-    count.Store(10);
-    EXPECT_EQ(count.WaitAtLeast(4), 10);
+        // Already there: returns at once with the count.
+        count.Store(10);
+        EXPECT_EQ(wait(count, 4), 10);
+    }
 }
 
-// A waiter keeps looking while its count moves, as a wavefront's row above
-// does tile by tile, but not for long: a count that moves every 200 us
-// towards a value half a second away leaves the waiter asleep nearly all of
-// that time.
-TEST(FluidThreadPool, AWaiterOnACountThatKeepsMovingSleepsAfterAFewMilliseconds)
+// A follower keeps looking while its count moves, as a wavefront's row
+// above does tile by tile, but not for long: a count that moves every 200 us
+// towards a value half a second away leaves the follower asleep nearly all
+// of that time.
+TEST(FluidThreadPool, AFollowerOfACountThatKeepsMovingSleepsAfterAFewMilliseconds)
 {
     FluidCount count;
     constexpr int kSteps = 2500;
@@ -199,7 +206,7 @@ TEST(FluidThreadPool, AWaiterOnACountThatKeepsMovingSleepsAfterAFewMilliseconds)
     int seen = -1;
     std::thread waiter([&] {
         double const before = thread_cpu_seconds();
-        seen = count.WaitAtLeast(kSteps);
+        seen = count.FollowAtLeast(kSteps);
         waiterCpu = thread_cpu_seconds() - before;
     });
     auto const start = std::chrono::steady_clock::now();
