@@ -92,7 +92,8 @@ void FluidPace::Record(int threads, double seconds, double cells)
 {
     int const checked = mChecking;
     mChecking = -1;
-    if (cells < kSmallestTimed || mTeam <= 1)
+    // A run on the team the benchmarks forced says nothing of the choice.
+    if (cells < kSmallestTimed || mTeam <= 1 || sAlwaysTeam.load(std::memory_order_relaxed))
         return;
     int const rung = RungOf(threads);
     if (threads != ThreadsOn(rung))

@@ -26,7 +26,8 @@ public:
     static int Quarter(int team) { return team >= 8 ? team / 4 : 0; }
 
     // Every pass of every engine on the whole team, as before the pace
-    // existed; for the benchmarks that compare the two.
+    // existed; for the benchmarks that compare the two. Those runs leave
+    // the paces' times alone.
     static void SetAlwaysTeam(bool always);
 
 private:

@@ -164,6 +164,8 @@ TEST(FluidPace, ATeamOfOneTinyBoxesTheBenchmarkSwitchAndANewTeamSize)
     pace.Record(1, 0.1, 1e6);
     FluidPace::SetAlwaysTeam(true);
     EXPECT_EQ(pace.Threads(8), 8);
+    // A forced run, however fast, leaves the choice alone.
+    pace.Record(8, 0.001, 1e6);
     FluidPace::SetAlwaysTeam(false);
     EXPECT_EQ(pace.Threads(8), 1);
     pace.Record(1, 0.1, 1e6);
