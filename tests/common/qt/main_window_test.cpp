@@ -209,6 +209,8 @@ TEST(MainWindow, AfterEveryPanelIsClosedByHandTheToggleShowsAllSeven)
 
 TEST(MainWindow, GeometryIsStoredOnlyWhileTheWindowIsNeitherMaximisedNorFullScreen)
 {
+    // A geometry an earlier window stored would read as this one's.
+    Settings().clear();
     mark_tutorial_shown();
     WindowRig rig(false);
     MainWindow& window = *rig.window;

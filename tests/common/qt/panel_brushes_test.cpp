@@ -12,8 +12,8 @@
 #include "common/qt/tools/tool_keyboard_actions.h"
 #include "common/qt/tools/ui_panel_brushes.h"
 #include "main_window_rig.h"
-#include "settings/application_info.h"
 #include "scoped_dpi.h"
+#include "settings/application_info.h"
 #include "test_support.h"
 #include "undo/action.h"
 
