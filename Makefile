@@ -43,12 +43,13 @@ test:
 
 # More checks of the same CI run, after the sanitizer suite (CI runs
 # `make test`): the fuzz targets, built with the suite, run a few seconds
-# each, so a change that breaks them fails CI. The thread checks
-# (`make tsan-check`) are not part of it yet: run in shared processes, some
-# window tests fail after others they share a process with. The README gives
-# the time the whole run may take and what the suite leaves of it.
+# each, so a change that breaks them fails CI.
+# Then the thread checks: the threaded programs' tests under ThreadSanitizer;
+# any report fails the run. The README gives the time the whole run may take
+# and what the suite leaves of it.
 test-more:
 	$(MAKE) fuzz-check
+	$(MAKE) tsan-check
 
 bench:
 	cmake -S . -B $(BENCH_DIR) $(call GENERATOR,$(BENCH_DIR)) -DCMAKE_BUILD_TYPE=Release -DVELLORA_TESTS=OFF -DVELLORA_BENCH=ON

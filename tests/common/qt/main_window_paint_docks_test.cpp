@@ -32,6 +32,8 @@ signals:
 // the artwork reaches far under the docks on every side.
 struct PaintDocksRig
 {
+    // Outlives the window, which takes its screen's DPI when shown.
+    ScopedDpi dpi;
     std::unique_ptr<MainWindow> window;
     PaintingCanvas* canvas = nullptr;
     Viewport* viewport = nullptr;

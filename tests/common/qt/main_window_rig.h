@@ -29,6 +29,7 @@
 #include "fluid/layer_fluid.h"
 #include "parameters/exec_in_thread.h"
 #include "run_on_thread.h"
+#include "scoped_dpi.h"
 #include "test_support.h"
 #include "settings/settings.h"
 #include "undo/actions.h"
@@ -199,6 +200,8 @@ struct WindowRig
         });
     }
 
+    // Outlives the window, which takes its screen's DPI when it moves there.
+    ScopedDpi dpi;
     std::unique_ptr<MainWindow> window;
     TestCanvas* canvas = nullptr;
 };
@@ -243,6 +246,8 @@ struct PainterWindowRig
     // Runs the function on the painter thread and returns once it ended.
     void Run(std::function<void()> const& function) { run_on_thread(painter()->thread(), function); }
 
+    // Outlives the window, which takes its screen's DPI when it moves there.
+    ScopedDpi dpi;
     std::unique_ptr<Window> window;
     GLWidget* glwidget = nullptr;
 };

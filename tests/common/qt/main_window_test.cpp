@@ -28,6 +28,7 @@
 #include "main_window_rig.h"
 #include "message_capture.h"
 #include "settings/application_info.h"
+#include "scoped_dpi.h"
 #include "test_support.h"
 #include "undo/action.h"
 
@@ -208,6 +209,8 @@ TEST(MainWindow, AfterEveryPanelIsClosedByHandTheToggleShowsAllSeven)
 
 TEST(MainWindow, GeometryIsStoredOnlyWhileTheWindowIsNeitherMaximisedNorFullScreen)
 {
+    // A geometry an earlier window stored would read as this one's.
+    Settings().clear();
     mark_tutorial_shown();
     WindowRig rig(false);
     MainWindow& window = *rig.window;
@@ -354,8 +357,7 @@ TEST(MainWindow, ToggleFullscreenTwiceReturnsToTheStateBefore)
 TEST(MainWindow, DpiChangesSetPanelAndTitleBarMarginsAndTheDocksMinimumSizes)
 {
     // The sizes are given for a 72 DPI screen.
-    float const screenDpi = DpiManager::GetInstance().GetDpi();
-    DpiManager::GetInstance().SetDpi(72.0f);
+    ScopedDpi dpi(ScopedDpi::Base);
     WindowRig rig;
     MainWindow& window = *rig.window;
     struct Case
@@ -382,8 +384,6 @@ TEST(MainWindow, DpiChangesSetPanelAndTitleBarMarginsAndTheDocksMinimumSizes)
         auto* const tilt = static_cast<DockWidgetTilt*>(window.GetDocks()[3]);
         EXPECT_EQ(tilt->GetMinimumDockSize().width(), c.colourSide * 140 / 200);
     }
-    DpiManager::GetInstance().SetDpiMultiplier(1.0f);
-    DpiManager::GetInstance().SetDpi(screenDpi);
 }
 
 TEST(MainWindow, PressAndReleaseOnTheToolsDockTitleBarHoldTheToolsLayoutOnlyWhileDocked)

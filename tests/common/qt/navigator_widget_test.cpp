@@ -20,6 +20,7 @@
 #include "common/painter/viewport/viewport.h"
 #include "common/qt/navigator_widget.h"
 #include "common/core/dpi_manager.h"
+#include "scoped_dpi.h"
 #include "test_support.h"
 
 namespace {
@@ -450,9 +451,8 @@ TEST(NavigatorWidget, TheViewRectangleIsAWhiteLineInsideABlackOneScaledByTheDpiA
         // Black over [48, 49], white over [50.5, 52.5].
         {1.0f, 2.0f, {{47, 128}, {48, 0}, {49, 128}, {50, 191}, {51, 255}, {52, 191}, {53, 128}}},
     };
+    ScopedDpi restore;
     DpiManager& dpi = DpiManager::GetInstance();
-    float const oldDpi = dpi.GetDpi();
-    float const oldMultiplier = dpi.GetDpiMultiplier();
     for (Row const& row : rows) {
         SCOPED_TRACE(testing::Message() << "multiplier " << row.multiplier << ", zoom " << row.zoom);
         dpi.SetDpi(72.0f);
@@ -478,6 +478,4 @@ TEST(NavigatorWidget, TheViewRectangleIsAWhiteLineInsideABlackOneScaledByTheDpiA
         }
         rig.headless.Run([&] { viewport = std::move(rig.painter().mpViewport); });
     }
-    dpi.SetDpi(oldDpi);
-    dpi.SetDpiMultiplier(oldMultiplier);
 }

@@ -12,27 +12,12 @@
 #include "common/qt/tools/tool_keyboard_actions.h"
 #include "common/qt/tools/ui_panel_brushes.h"
 #include "main_window_rig.h"
+#include "scoped_dpi.h"
 #include "settings/application_info.h"
 #include "test_support.h"
 #include "undo/action.h"
 
 namespace {
-
-// The sizes of the Part are given for 72 DPI.
-struct Dpi72
-{
-    Dpi72()
-    {
-        DpiManager::GetInstance().SetDpi(72.0f);
-        DpiManager::GetInstance().SetDpiMultiplier(1.0f);
-    }
-    ~Dpi72()
-    {
-        DpiManager::GetInstance().SetDpiMultiplier(1.0f);
-        DpiManager::GetInstance().SetDpi(mScreen);
-    }
-    float mScreen = DpiManager::GetInstance().GetDpi();
-};
 
 // The keyboard actions the window builds: a layer menu with the transform
 // command and the tool keys, from the built-in set.
@@ -67,7 +52,7 @@ struct CountingUndo : Action
 
 TEST(ToolsPanel, TheWidthChoosesTheOrientationAtS196AndS394)
 {
-    Dpi72 dpi;
+    ScopedDpi dpi(ScopedDpi::Base);
     PanelBrushes panel(nullptr, false);
     panel.show();
     struct Case
@@ -97,7 +82,7 @@ TEST(ToolsPanel, TheWidthChoosesTheOrientationAtS196AndS394)
 
 TEST(ToolsPanel, AColumnStacksLandscapePaintButtonsAndRowsRestoreThePortraitOnes)
 {
-    Dpi72 dpi;
+    ScopedDpi dpi(ScopedDpi::Base);
     PanelBrushes panel(nullptr, false);
     panel.show();
     Ui_PanelBrushes const& ui = *panel.GetUi();
@@ -128,7 +113,7 @@ TEST(ToolsPanel, AColumnStacksLandscapePaintButtonsAndRowsRestoreThePortraitOnes
 
 TEST(ToolsPanel, AFixedLayoutKeepsTwoRowsUntilTheHoldIsReleased)
 {
-    Dpi72 dpi;
+    ScopedDpi dpi(ScopedDpi::Base);
     PanelBrushes panel(nullptr, true);
     panel.show();
     panel.setMinimumSize(0, 0);
@@ -253,7 +238,7 @@ TEST(ToolsPanel, UndoQueuesOnePainterUndoOnceThePainterIsReady)
 
 TEST(ToolsPanel, DockingAtTheTopOrBottomWidensThePanelAndFloatingNarrowsIt)
 {
-    Dpi72 dpi;
+    ScopedDpi dpi(ScopedDpi::Base);
     PanelBrushes panel(nullptr, false);
     panel.DockLocationChanged(Qt::BottomDockWidgetArea);
     EXPECT_EQ(panel.minimumWidth(), 394);
@@ -278,7 +263,7 @@ TEST(ToolsPanel, AStoredPaintMediumIsCheckedAtTheStart)
 
 TEST(ToolsPanel, TheToolsDockResizedInTheWindowRearrangesThePanel)
 {
-    Dpi72 dpi;
+    ScopedDpi dpi(ScopedDpi::Base);
     Settings().setValue("tutorial/shown_v" + ApplicationInfoBase::GetVersionString(), true);
     WindowRig rig;
     rig.window->show();

@@ -36,6 +36,7 @@
 #include "common/core/paths.h"
 #include "main_window_rig.h"
 #include "message_capture.h"
+#include "scoped_dpi.h"
 #include "scoped_env.h"
 #include "parameters/exec_in_thread.h"
 #include "settings/settings.h"
@@ -423,6 +424,7 @@ TEST(ColorPanel, AtBaseScaleTheSliderBlockTurnsNarrowBelow184PixelsAndSetsTheMin
     }
 
     // At twice the scale the limit and the heights double.
+    ScopedDpi restore;
     DpiManager::GetInstance().SetDpiMultiplier(2.0f);
     rig.panel->resize(367, 400);
     rig.panel->UpdateLayout(false);

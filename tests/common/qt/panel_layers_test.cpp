@@ -26,6 +26,7 @@
 #include "main_window_rig.h"
 #include "parameters/diagnostics.h"
 #include "settings/application_info.h"
+#include "scoped_dpi.h"
 #include "test_support.h"
 #include "undo/actions.h"
 
@@ -199,11 +200,11 @@ TEST(LayersPanelForm, HiddenControlsTheDockSizeAndTheSharedIcons)
     EXPECT_NE(picture(ui->checkboxBgLayer, QIcon::Off), picture(ui->checkboxBgLayer, QIcon::On));
     EXPECT_NE(picture(ui->buttonPlaySimulation, QIcon::Off), picture(ui->buttonPlaySimulation, QIcon::On));
 
+    ScopedDpi restore;
     DockWidgetLayers dock("DockLayers", "Layers");
     EXPECT_EQ(dock.GetMinimumDockSize(), QSize(200, 400));
     DpiManager::GetInstance().SetDpiMultiplier(2.0f);
     EXPECT_EQ(dock.GetMinimumDockSize(), QSize(400, 800));
-    DpiManager::GetInstance().SetDpiMultiplier(1.0f);
 }
 
 TEST(LayersPanel, TheLayerMenuCommandsReachThePanel)

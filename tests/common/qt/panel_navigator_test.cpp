@@ -25,6 +25,7 @@
 #include "common/qt/toolkit/keyboard_action_manager.h"
 #include "common/qt/toolkit/titlebar_widget.h"
 #include "common/qt/ui_panel_navigator.h"
+#include "scoped_dpi.h"
 #include "test_support.h"
 
 namespace {
@@ -210,9 +211,8 @@ TEST(PanelNavigator, AWheelNotchOnTheThumbnailZoomsOneLevel)
 
 TEST(PanelNavigator, ANarrowPanelHidesTheSlidersAndShowsTheValueBars)
 {
+    ScopedDpi restore;
     DpiManager& dpi = DpiManager::GetInstance();
-    float const oldDpi = dpi.GetDpi();
-    float const oldMultiplier = dpi.GetDpiMultiplier();
     struct Row
     {
         float multiplier;
@@ -246,9 +246,6 @@ TEST(PanelNavigator, ANarrowPanelHidesTheSlidersAndShowsTheValueBars)
         EXPECT_EQ(ui.sliderZoom->isVisible(), row.compact);
         EXPECT_EQ(ui.spinboxZoom->IsValueBarVisible(), !row.compact);
     }
-    dpi.SetDpi(oldDpi);
-    dpi.SetDpiMultiplier(oldMultiplier);
-    QCoreApplication::processEvents();
 }
 
 TEST(PanelNavigator, ShortcutTooltipsNameTheActionsShortcut)

@@ -19,17 +19,8 @@
 #include "common/palettes/colors_model_recent.h"
 #include "common/qt/colors/colors_view.h"
 #include "common/qt/colors/palette_color_item_delegate.h"
+#include "scoped_dpi.h"
 #include "test_support.h"
-
-namespace {
-
-void use_72_dpi()
-{
-    DpiManager::GetInstance().SetDpi(72.0f);
-    DpiManager::GetInstance().SetDpiMultiplier(1.0f);
-}
-
-} // namespace
 
 // A view of the colours panel: 16-pixel cells with 14-pixel swatches.
 class SwatchView : public ::testing::Test
@@ -37,7 +28,6 @@ class SwatchView : public ::testing::Test
 protected:
     void SetUp() override
     {
-        use_72_dpi();
         mModel.SortByIndex();
         for (int i = 0; i < 12; ++i)
             mModel.AddColor(QColor(20 * i, 100, 200 - 10 * i));
@@ -55,6 +45,7 @@ protected:
     void Press(QPoint const& at) { QTest::mousePress(mView.viewport(), Qt::LeftButton, {}, at); }
     void Release(QPoint const& at) { QTest::mouseRelease(mView.viewport(), Qt::LeftButton, {}, at); }
 
+    ScopedDpi mDpi{ScopedDpi::Base};
     ColorsModel mModel;
     PaletteColorItemDelegate mDelegate;
     ColorsView mView;
@@ -256,7 +247,7 @@ TEST_F(SwatchView, ScrollBarOnlyWhenTheLastSwatchIsHidden)
 
 TEST(PaletteColorItemDelegate, SwatchSitsInsideItsFrameAtTheCellCorner)
 {
-    use_72_dpi();
+    ScopedDpi dpi(ScopedDpi::Base);
     ColorsModel model;
     QColor const swatch(200, 30, 60);
     model.AddColor(swatch);
@@ -294,7 +285,7 @@ TEST(PaletteColorItemDelegate, SwatchSitsInsideItsFrameAtTheCellCorner)
 
 TEST(PaletteColorItemDelegate, NamesAreElidedBesideTheSwatch)
 {
-    use_72_dpi();
+    ScopedDpi dpi(ScopedDpi::Base);
     ColorsModel model;
     model.AddNamedColor(NamedColor(QColor(200, 30, 60), -1, QString(200, QChar('W'))));
     PaletteColorItemDelegate delegate;
@@ -336,7 +327,7 @@ TEST(PaletteColorItemDelegate, NamesAreElidedBesideTheSwatch)
 
 TEST(PaletteColorItemDelegate, EditorBesideTheSwatchGrowsToTheFont)
 {
-    use_72_dpi();
+    ScopedDpi dpi(ScopedDpi::Base);
     PaletteColorItemDelegate delegate;
     delegate.mSwatchWidth = 16;
     QStyleOptionViewItem option;

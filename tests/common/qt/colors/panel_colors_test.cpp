@@ -34,6 +34,7 @@
 #include "common/qt/toolkit/list_view_drop_sort.h"
 #include "common/qt/toolkit/titlebar_widget.h"
 #include "message_capture.h"
+#include "scoped_dpi.h"
 #include "scoped_env.h"
 #include "settings/settings.h"
 
@@ -444,16 +445,6 @@ TEST_F(PanelColorsTest, TitleBarMenuGetsTheTwoEntries)
 
 namespace {
 
-// Puts the interface scale back for the tests that follow.
-struct DpiRestorer
-{
-    ~DpiRestorer()
-    {
-        DpiManager::GetInstance().SetDpiMultiplier(1.0f);
-        DpiManager::GetInstance().SetDpi(72.0f);
-    }
-};
-
 QSize item_size(ColorsView* view)
 {
     return view->itemDelegate()->sizeHint(QStyleOptionViewItem(), view->model()->index(0, 0));
@@ -463,7 +454,7 @@ QSize item_size(ColorsView* view)
 
 TEST_F(PanelColorsTest, SwatchSizesAndTheTwoLineThresholdFollowTheInterfaceDpi)
 {
-    DpiRestorer restore;
+    ScopedDpi restore;
     DpiManager& dpi = DpiManager::GetInstance();
     dpi.SetDpi(72.0f);
     dpi.SetDpiMultiplier(0.5f);
@@ -550,7 +541,7 @@ private:
 
 TEST_F(PanelColorsTest, ShippedStyleSheetSizesThePanelAtEveryScale)
 {
-    DpiRestorer restore;
+    ScopedDpi restore;
     DpiManager::GetInstance().SetDpiMultiplier(1.0f);
     ShippedStyleSheet sheet;
     ASSERT_TRUE(sheet.IsRead());

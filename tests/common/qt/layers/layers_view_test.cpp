@@ -14,6 +14,7 @@
 #include "common/painter/layers_model/layers_model_rig.h"
 #include "common/painter/layers_model/layers_selection_model.h"
 #include "common/qt/layers/layers_view.h"
+#include "scoped_dpi.h"
 #include "undo/actions.h"
 
 namespace {
@@ -85,6 +86,7 @@ TEST(LayersView, ColumnsAndRowsFollowTheInterfaceScale)
         int row;
     };
     Case const cases[] = {{1.0f, {26, 38, 12, 28}, 30}, {2.0f, {52, 76, 24, 56}, 60}};
+    ScopedDpi dpi(ScopedDpi::Base);
     ViewRig rig(3);
     for (Case const& c : cases) {
         DpiManager::GetInstance().SetDpiMultiplier(c.multiplier);
@@ -96,7 +98,6 @@ TEST(LayersView, ColumnsAndRowsFollowTheInterfaceScale)
         EXPECT_EQ(rig.view.verticalHeader()->defaultSectionSize(), c.row);
         EXPECT_EQ(rig.view.rowHeight(1), c.row);
     }
-    DpiManager::GetInstance().SetDpiMultiplier(1.0f);
 }
 
 TEST(LayersView, AltClickOnAnEyeShowsThatLayerAloneAndAgainBringsTheOthersBack)

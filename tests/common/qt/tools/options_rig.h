@@ -18,6 +18,7 @@
 #include "common/qt/toolkit/titlebar_widget.h"
 #include "common/qt/tools/panel_controls.h"
 #include "main_window_rig.h"
+#include "scoped_dpi.h"
 #include "settings/settings.h"
 
 // A painter on a thread of its own whose tool manager holds the real
@@ -29,9 +30,6 @@ struct OptionsRig
     OptionsRig()
     {
         Settings().clear();
-        mScreenDpi = DpiManager::GetInstance().GetDpi();
-        DpiManager::GetInstance().SetDpi(72.0f);
-        DpiManager::GetInstance().SetDpiMultiplier(1.0f);
         qputenv("VELLORA_DATA_DIR", mData.path().toLocal8Bit());
         canvas = std::make_unique<TestCanvas>(nullptr);
         canvas->SetUpCore();
@@ -67,8 +65,6 @@ struct OptionsRig
         window.reset();
         canvas.reset();
         qunsetenv("VELLORA_DATA_DIR");
-        DpiManager::GetInstance().SetDpiMultiplier(1.0f);
-        DpiManager::GetInstance().SetDpi(mScreenDpi);
     }
 
     // Shows the dock at the panel width and initialises the panel.
@@ -97,7 +93,7 @@ struct OptionsRig
     BrushAquarelle* Brush(ToolId::Enum id) const { return painter->GetAquarelleTool(id); }
 
     QTemporaryDir mData;
-    float mScreenDpi = 72.0f;
+    ScopedDpi mDpi{ScopedDpi::Base};
     std::unique_ptr<TestCanvas> canvas;
     PainterAquarelle* painter = nullptr;
     std::unique_ptr<QMainWindow> window;
