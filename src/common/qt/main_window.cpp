@@ -206,6 +206,12 @@ MainWindow::MainWindow(CanvasFactory const& canvasFactory)
 MainWindow::~MainWindow()
 {
     DpiManager::GetInstance().RemoveOnDpiChangedCallback(mDpiListener);
+    // A job still running keeps the wait cursor it set, application-wide;
+    // its end finds no window to take it back.
+    if (mProcessing) {
+        mProcessing = false;
+        QGuiApplication::restoreOverrideCursor();
+    }
     // The canvas widget ends the painter thread; the painter's colour and
     // layer hooks reach the panels, which would otherwise go first. Events
     // that still arrive meanwhile find no painter.

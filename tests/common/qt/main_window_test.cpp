@@ -490,6 +490,21 @@ TEST(MainWindow, ASecondProcessingEndOfOneJobRestoresNothingMore)
     EXPECT_EQ(finished, 1);
 }
 
+TEST(MainWindow, AWindowClosedDuringAJobTakesBackItsWaitCursor)
+{
+    QGuiApplication::setOverrideCursor(QCursor(Qt::CrossCursor));
+    {
+        WindowRig rig;
+        emit rig.window->ProcessingStart("Saving", "Saving the artwork", "Saved");
+        ASSERT_TRUE(rig.window->IsProcessing());
+        rig.window.reset();
+    }
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr) << "the cursor set before the job stays";
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::CrossCursor);
+    QGuiApplication::restoreOverrideCursor();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
 TEST(MainWindow, AFailingPartSurfacesAsUnableToInitializeWithTheCause)
 {
     try {
