@@ -99,10 +99,16 @@ ARTWORK="$WORK/sizes.vel"
 press_keys "$MAIN" ctrl+s
 save_as_dialog_types "$ARTWORK"
 deadline=$((SECONDS + 30))
-until [ -s "$ARTWORK" ] && [ "$(program_windows | wc -l)" -eq 1 ]; do
-  ((SECONDS < deadline)) || fail "the artwork was not written to $ARTWORK within 30 s; $(save_astray)"
+until [ -s "$ARTWORK" ] && [[ $(window_title "$MAIN") == *"| sizes.vel |"* ]]; do
+  ((SECONDS < deadline)) || fail "the artwork was not written to $ARTWORK within 30 s (windows: $(window_titles)); $(save_astray)"
   sleep 0.3
 done
+# Once, on a loaded machine, a second window stayed open 30 s after the
+# save had ended: named here, then clicked away as any popup.
+if [ "$(program_windows | wc -l)" -ne 1 ]; then
+  numbered_shot "windows after the save"
+  log "windows after the save: $(window_titles)"
+fi
 close_popups
 
 step "the second stroke is wider in the saved canvas.png"
