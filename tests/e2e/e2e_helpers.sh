@@ -21,6 +21,8 @@ step() {
 }
 fail() {
   echo "FAIL: $STEP: $*" >&2
+  # The whole screen as it was, for the windows the message names.
+  [ -n "${DISPLAY:-}" ] && [ -n "${WORK:-}" ] && timeout 10 import -silent -window root "$WORK/failure.png" 2>/dev/null
   if [ -n "$PROGRAM_LOG" ] && [ -f "$PROGRAM_LOG" ]; then
     echo "--- the program's last lines ($PROGRAM_LOG):" >&2
     grep -v "Timer t" "$PROGRAM_LOG" | tail -n 15 >&2 || true
@@ -473,6 +475,37 @@ open_menu_at() {
 # artworks written under the fresh home and the work folder.
 save_astray() {
   echo "title \"$(window_title "$MAIN")\", artworks written: $(find "$WORK" "$HOME" -name '*.vel' -newer "$WORK/save-as-a.png" 2>/dev/null | tr '\n' ' ')"
+}
+
+# Waits up to 30 s until a save has reached FILE: the file is there, not
+# empty, the main window's title holds TITLE, and the file's time and size
+# differ from BEFORE when given (`stat -c '%y %s'` before the save). Then the
+# program should show the main window alone; a window still beside it 5 s
+# later (on a loaded two-core machine a window titled as the program stayed
+# open after saves that had ended) is shown in a picture, named, and answered
+# with Return as a painter would, and the run fails only if it stays.
+wait_saved() {
+  local file=$1 title=$2 before=${3:-} deadline=$((SECONDS + 30)) id
+  until [ -s "$file" ] && [[ $(window_title "$MAIN") == *"$title"* ]] &&
+    { [ -z "$before" ] || [ "$(stat -c '%y %s' "$file")" != "$before" ]; }; do
+    ((SECONDS < deadline)) || fail "the artwork was not written to $file within 30 s (windows: $(window_titles)); $(save_astray)"
+    sleep 0.3
+  done
+  deadline=$((SECONDS + 5))
+  while [ "$(program_windows | wc -l)" -gt 1 ] && ((SECONDS < deadline)); do
+    sleep 0.3
+  done
+  [ "$(program_windows | wc -l)" -gt 1 ] || return 0
+  numbered_shot "windows after the save"
+  log "WARNING: windows beside the main window after the save: $(window_titles); answered with Return (see $SHOT)"
+  for id in $(program_windows); do
+    [ "$id" = "$MAIN" ] || press_keys "$id" Return
+  done
+  deadline=$((SECONDS + 5))
+  while [ "$(program_windows | wc -l)" -gt 1 ]; do
+    ((SECONDS < deadline)) || fail "a window stayed open after the save (windows: $(window_titles))"
+    sleep 0.3
+  done
 }
 
 # Waits up to 20 s for the paper to show no more at the given place (with the

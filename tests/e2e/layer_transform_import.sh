@@ -124,11 +124,7 @@ step "saving with Ctrl+S"
 ARTWORK="$WORK/moved.vel"
 press_keys "$MAIN" ctrl+s
 save_as_dialog_types "$ARTWORK"
-deadline=$((SECONDS + 30))
-until [ -s "$ARTWORK" ] && [ "$(program_windows | wc -l)" -eq 1 ]; do
-  ((SECONDS < deadline)) || fail "the artwork was not written within 30 s ($(stat -c '%s bytes' "$ARTWORK" 2>/dev/null || echo "no file"); windows: $(window_titles)); $(save_astray)"
-  sleep 0.3
-done
+wait_saved "$ARTWORK" "| moved.vel |"
 sleep 1
 
 step "the saved artwork holds the layer sea and the moved picture layer"

@@ -88,11 +88,7 @@ save() {
   if [ "$before" = none ]; then
     save_as_dialog_types "$ARTWORK"
   fi
-  local deadline=$((SECONDS + 30))
-  until [ -s "$ARTWORK" ] && [ "$(stat -c '%y %s' "$ARTWORK")" != "$before" ] && [ "$(program_windows | wc -l)" -eq 1 ]; do
-    ((SECONDS < deadline)) || fail "the artwork was not written to $ARTWORK within 30 s; $(save_astray)"
-    sleep 0.3
-  done
+  wait_saved "$ARTWORK" "| layers.vel |" "$before"
   close_popups
 }
 

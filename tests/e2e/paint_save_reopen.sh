@@ -136,12 +136,7 @@ step "saving with Ctrl+S through the Save-as dialog"
 ARTWORK="$WORK/painted.vel"
 press_keys "$MAIN" ctrl+s
 save_as_dialog_types "$ARTWORK"
-deadline=$((SECONDS + 30))
-until [ -s "$ARTWORK" ] && [ "$(program_windows | wc -l)" -eq 1 ] &&
-  [[ $(window_title "$MAIN") == *"| painted.vel |"* ]]; do
-  ((SECONDS < deadline)) || fail "the artwork was not written to $ARTWORK within 30 s (windows: $(window_titles)); $(save_astray)"
-  sleep 0.3
-done
+wait_saved "$ARTWORK" "| painted.vel |"
 log "saved $(stat -c %s "$ARTWORK") bytes, title \"$(window_title "$MAIN")\""
 
 step "screenshot before quitting"

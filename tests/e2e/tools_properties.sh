@@ -98,17 +98,7 @@ step "saving with Ctrl+S through the Save-as dialog"
 ARTWORK="$WORK/sizes.vel"
 press_keys "$MAIN" ctrl+s
 save_as_dialog_types "$ARTWORK"
-deadline=$((SECONDS + 30))
-until [ -s "$ARTWORK" ] && [[ $(window_title "$MAIN") == *"| sizes.vel |"* ]]; do
-  ((SECONDS < deadline)) || fail "the artwork was not written to $ARTWORK within 30 s (windows: $(window_titles)); $(save_astray)"
-  sleep 0.3
-done
-# Once, on a loaded machine, a second window stayed open 30 s after the
-# save had ended: named here, then clicked away as any popup.
-if [ "$(program_windows | wc -l)" -ne 1 ]; then
-  numbered_shot "windows after the save"
-  log "windows after the save: $(window_titles)"
-fi
+wait_saved "$ARTWORK" "| sizes.vel |"
 close_popups
 
 step "the second stroke is wider in the saved canvas.png"
