@@ -481,11 +481,11 @@ save_astray() {
 # empty, the main window's title holds TITLE, and the file's time and size
 # differ from BEFORE when given (`stat -c '%y %s'` before the save). Then the
 # program should show the main window alone; a window still beside it 5 s
-# later (on a loaded two-core machine a window titled as the program stayed
-# open after saves that had ended) is shown in a picture, named, and answered
-# with Return as a painter would, and the run fails only if it stays.
+# later (on a loaded two-core machine the Save-as dialog's list of completed
+# names stayed open after the dialog had closed) is shown in a picture,
+# named, and closed as any popup, and the run fails only if it stays.
 wait_saved() {
-  local file=$1 title=$2 before=${3:-} deadline=$((SECONDS + 30)) id
+  local file=$1 title=$2 before=${3:-} deadline=$((SECONDS + 30))
   until [ -s "$file" ] && [[ $(window_title "$MAIN") == *"$title"* ]] &&
     { [ -z "$before" ] || [ "$(stat -c '%y %s' "$file")" != "$before" ]; }; do
     ((SECONDS < deadline)) || fail "the artwork was not written to $file within 30 s (windows: $(window_titles)); $(save_astray)"
@@ -497,10 +497,13 @@ wait_saved() {
   done
   [ "$(program_windows | wc -l)" -gt 1 ] || return 0
   numbered_shot "windows after the save"
-  log "WARNING: windows beside the main window after the save: $(window_titles); answered with Return (see $SHOT)"
+  log "WARNING: windows beside the main window after the save: $(window_titles); closed with Escape or a click beside the panels (see $SHOT)"
+  local id
   for id in $(program_windows); do
-    [ "$id" = "$MAIN" ] || press_keys "$id" Return
+    [ "$id" = "$MAIN" ] || x windowfocus --sync "$id" key --clearmodifiers Escape 2>/dev/null || true
   done
+  sleep 0.5
+  [ "$(program_windows | wc -l)" -gt 1 ] && close_popups
   deadline=$((SECONDS + 5))
   while [ "$(program_windows | wc -l)" -gt 1 ]; do
     ((SECONDS < deadline)) || fail "a window stayed open after the save (windows: $(window_titles))"
