@@ -44,6 +44,19 @@ std::vector<unsigned char> compress(std::vector<unsigned char> const& input, par
     return out;
 }
 
+// The checksum of input as the parallel pass works it out, its bytes copied
+// band by band; false when the pass fails.
+bool parallel_crc(std::vector<unsigned char> const& input, std::uint32_t& crc)
+{
+    crc = 0;
+    return parallel_deflate::Crc32(
+        input.size(),
+        [&](std::size_t begin, std::size_t end, unsigned char* to) {
+            std::copy(input.begin() + std::ptrdiff_t(begin), input.begin() + std::ptrdiff_t(end), to);
+        },
+        &crc);
+}
+
 // zlib's own inflate of the stream; empty when it does not end cleanly.
 std::vector<unsigned char> inflate_all(std::vector<unsigned char> const& stream, int windowBits, std::size_t expected)
 {
@@ -78,12 +91,7 @@ TEST_P(ParallelDeflateSizes, InflatesBackToTheInputInBothWrappings)
     EXPECT_EQ(inflate_all(wrapped, MAX_WBITS, input.size()), input);
 
     std::uint32_t crc = 0;
-    ASSERT_TRUE(parallel_deflate::Crc32(
-        input.size(),
-        [&](std::size_t begin, std::size_t end, unsigned char* to) {
-            std::copy(input.begin() + std::ptrdiff_t(begin), input.begin() + std::ptrdiff_t(end), to);
-        },
-        &crc));
+    ASSERT_TRUE(parallel_crc(input, crc));
     EXPECT_EQ(crc, std::uint32_t(crc32_z(0, input.data(), input.size())));
 }
 
@@ -100,12 +108,7 @@ TEST(ParallelDeflate, GivesTheSameBitsForOneAndAllThreads)
     std::vector<unsigned char> const input = sample_bytes((std::size_t(12) << 20) + 3);
     auto crc_of = [&] {
         std::uint32_t crc = 0;
-        EXPECT_TRUE(parallel_deflate::Crc32(
-            input.size(),
-            [&](std::size_t begin, std::size_t end, unsigned char* to) {
-                std::copy(input.begin() + std::ptrdiff_t(begin), input.begin() + std::ptrdiff_t(end), to);
-            },
-            &crc));
+        EXPECT_TRUE(parallel_crc(input, crc));
         return crc;
     };
 #ifdef _OPENMP
