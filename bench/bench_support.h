@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include <dirent.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -56,6 +57,39 @@ inline void set_threads(int n)
 inline double seconds_since(Clock::time_point t0)
 {
     return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+// The time every thread of this process so far ran on a core and waited
+// for one while ready to run, in seconds; zeros where the system does not
+// tell. The busy processes beside a bench are processes of their own and
+// count in neither.
+struct ThreadTimes
+{
+    double running = 0;
+    double queued = 0;
+};
+
+inline ThreadTimes thread_times()
+{
+    ThreadTimes sum;
+    DIR* const dir = opendir("/proc/self/task");
+    if (!dir)
+        return sum;
+    while (dirent const* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::string const path = std::string("/proc/self/task/") + entry->d_name + "/schedstat";
+        if (FILE* const f = std::fopen(path.c_str(), "r")) {
+            unsigned long long running = 0, queued = 0;
+            if (std::fscanf(f, "%llu %llu", &running, &queued) == 2) {
+                sum.running += double(running) * 1e-9;
+                sum.queued += double(queued) * 1e-9;
+            }
+            std::fclose(f);
+        }
+    }
+    closedir(dir);
+    return sum;
 }
 
 template <class F>

@@ -288,6 +288,11 @@ struct Result
     double bestSeconds = 1e30;
     double bytesPerCycle = 0;
     double drySeconds = 1e30;
+    // Over the best cycle: the cores the program's threads ran on, and how
+    // many of them on average were ready but waited for a core, which shows
+    // a team the other programs keep off the cores.
+    double bestCores = 0;
+    double bestQueued = 0;
     // Phase label -> (total, calls) over every measured cycle.
     StatisticsSnapshot phases;
 };
@@ -307,12 +312,18 @@ void step_cycle(benchmark::State& state, Sheet& s, char const* name, int threads
     for (auto _ : state) {
         s.Fill(true);
         auto const before = statistics_snapshot(s.engine);
+        bench::ThreadTimes const times0 = bench::thread_times();
         auto const t0 = Clock::now();
         for (int i = 0; i < kCycle; ++i)
             s.engine.Update(&s.image, 2, L::LayerNone);
         double const seconds = seconds_since(t0);
+        bench::ThreadTimes const times = bench::thread_times();
         auto const after = statistics_snapshot(s.engine);
         state.SetIterationTime(seconds);
+        if (seconds < r.bestSeconds) {
+            r.bestCores = (times.running - times0.running) / seconds;
+            r.bestQueued = (times.queued - times0.queued) / seconds;
+        }
         r.bestSeconds = std::min(r.bestSeconds, seconds);
         r.bytesPerCycle = s.CycleBytes(before, after);
         for (auto const& e : after) {
@@ -744,11 +755,13 @@ void print_tables(std::vector<int> const& counts)
                 "Bound: the step's bytes at the copy bandwidth measured with as many threads;\n"
                 "beside it the triad's bandwidth and the step's ratio to the bound at that rate.\n",
                 kSize, kSize, kCycle);
-    std::printf("%-16s %7s %9s %9s %10s %7s %10s %11s %9s %8s %8s %9s\n", "engine", "threads", "ms/step", "Mcells/s",
-                "bytes/cell", "GB/s", "copy GB/s", "triad GB/s", "bound ms", "x bound", "x triad", "dry ms");
-    std::printf("plain, simdmp: each pass on the team, half, a quarter or one thread, whichever ran fastest lately; simdmp-team:\n"
-                "always the team, as before. simdmp-whole-search: the dry step with a region search over the whole canvas.\n");
-    for (char const* engine : {"plain", "simdmp", "simdmp-team", "simdmp-whole-search", "simdmp-scalar"}) {
+    std::printf("%-16s %7s %9s %9s %10s %7s %10s %11s %9s %8s %8s %6s %7s %9s\n", "engine", "threads", "ms/step",
+                "Mcells/s", "bytes/cell", "GB/s", "copy GB/s", "triad GB/s", "bound ms", "x bound", "x triad", "cores",
+                "queued", "dry ms");
+    std::printf("plain, simdmp: each pass on the team, half, a quarter or one thread, whichever ran fastest lately; -team:\n"
+                "always the team, as before. simdmp-whole-search: the dry step with a region search over the whole canvas.\n"
+                "cores: the cores the bench's threads ran on; queued: its threads ready to run that waited for one.\n");
+    for (char const* engine : {"plain", "plain-team", "simdmp", "simdmp-team", "simdmp-whole-search", "simdmp-scalar"}) {
         for (int t : counts) {
             auto it = gResults.find(result_key(engine, t));
             if (it == gResults.end())
@@ -756,16 +769,17 @@ void print_tables(std::vector<int> const& counts)
             Result const& r = it->second;
             if (r.bestSeconds >= 1e30) {
                 if (r.drySeconds < 1e30)
-                    std::printf("%-16s %7d %103.3f\n", engine, t, r.drySeconds * 1e3);
+                    std::printf("%-16s %7d %118.3f\n", engine, t, r.drySeconds * 1e3);
                 continue;
             }
             Bandwidth const bandwidth = gBandwidth[t];
             double const boundSeconds = r.bytesPerCycle / bandwidth.copy;
             double const triadSeconds = r.bytesPerCycle / bandwidth.triad;
-            std::printf("%-16s %7d %9.1f %9.1f %10.0f %7.2f %10.2f %11.2f %9.1f %8.2f %8.2f", engine, t,
+            std::printf("%-16s %7d %9.1f %9.1f %10.0f %7.2f %10.2f %11.2f %9.1f %8.2f %8.2f %6.2f %7.2f", engine, t,
                         r.bestSeconds / kCycle * 1e3, cells / r.bestSeconds / 1e6, r.bytesPerCycle / cells,
                         r.bytesPerCycle / r.bestSeconds / 1e9, bandwidth.copy / 1e9, bandwidth.triad / 1e9,
-                        boundSeconds / kCycle * 1e3, r.bestSeconds / boundSeconds, r.bestSeconds / triadSeconds);
+                        boundSeconds / kCycle * 1e3, r.bestSeconds / boundSeconds, r.bestSeconds / triadSeconds,
+                        r.bestCores, r.bestQueued);
             if (r.drySeconds < 1e30)
                 std::printf(" %9.3f", r.drySeconds * 1e3);
             std::printf("\n");
@@ -942,6 +956,11 @@ int main(int argc, char** argv)
             step_cycle(s, simd_sheet(), "simdmp", t);
         });
         if (t > 1) {
+            add("plain_step_cycle_always_team/threads:" + n, [t](benchmark::State& s) {
+                FluidPace::SetAlwaysTeam(true);
+                step_cycle(s, plain_sheet(), "plain-team", t);
+                FluidPace::SetAlwaysTeam(false);
+            });
             add("simdmp_step_cycle_always_team/threads:" + n, [t](benchmark::State& s) {
                 FluidPace::SetAlwaysTeam(true);
                 step_cycle(s, simd_sheet(), "simdmp-team", t);

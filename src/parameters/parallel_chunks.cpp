@@ -10,6 +10,11 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <vector>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 #if defined(__SSE__) || defined(__x86_64__)
 #include <immintrin.h>
@@ -59,6 +64,47 @@ constexpr int kSpins = 256;
 // (they take some tens of microseconds to wake): a shorter pass that ends
 // before they come says nothing of the machine.
 constexpr std::chrono::microseconds kJudgedPass{250};
+
+// The cores this process may run on, ascending.
+std::vector<int> allowed_cores()
+{
+    std::vector<int> cores;
+#ifdef __linux__
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        for (int c = 0; c < CPU_SETSIZE; ++c)
+            if (CPU_ISSET(c, &set))
+                cores.push_back(c);
+#endif
+    return cores;
+}
+
+// The core the calling thread runs on now, or -1.
+int current_core()
+{
+#ifdef __linux__
+    return sched_getcpu();
+#else
+    return -1;
+#endif
+}
+
+// Keeps the calling thread to one core; where that is refused, the thread
+// stays where the system puts it.
+void keep_to_core(int core)
+{
+#ifdef __linux__
+    if (core < 0 || core >= CPU_SETSIZE)
+        return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(core, &one);
+    sched_setaffinity(0, sizeof one, &one);
+#else
+    (void)core;
+#endif
+}
 
 void pause()
 {
@@ -118,8 +164,8 @@ public:
             // hold, a helper woken for a short pass gets its core after the
             // pass and only costs the wake.
             int const seats = std::min(helpers, mHint);
-            for (; mHelpers < seats; ++mHelpers)
-                std::thread([this] { Serve(); }).detach();
+            while (mHelpers < seats)
+                StartHelper();
             job.seats = job.opened = seats;
             job.wanted = helpers;
             // Before the job is open: a helper awake already may take it
@@ -213,14 +259,32 @@ private:
         }
     }
 
+    // Under the mutex. Each helper keeps to a core of its own, the next of
+    // the process's cores after the one the first caller ran on: the system
+    // puts a woken thread beside the one that woke it, and when other
+    // programs hold every core, the helpers woken for a pass queued on two
+    // or three cores, where the team got under two cores of the four or
+    // five that were its share. A helper that loses its core holds up its
+    // piece only, as before.
+    void StartHelper()
+    {
+        if (mCores.empty()) {
+            mCores = allowed_cores();
+            mFirstCore = current_core();
+        }
+        int const core = parallel_chunks_detail::HelperCore(mCores, mFirstCore, ++mHelpers);
+        std::thread([this, core] {
+            keep_to_core(core);
+            Serve();
+        }).detach();
+    }
+
     void WakeOneMore(Job& job)
     {
         {
             std::lock_guard<std::mutex> lock(mMutex);
-            if (mHelpers <= job.opened) {
-                std::thread([this] { Serve(); }).detach();
-                ++mHelpers;
-            }
+            if (mHelpers <= job.opened)
+                StartHelper();
             if (job.seats++ == 0)
                 mOpen.push_back(&job);
             ++job.opened;
@@ -294,6 +358,9 @@ private:
     std::condition_variable mWake;
     std::deque<Job*> mOpen;
     int mHelpers = 0;
+    // The cores helpers keep to, and where they begin.
+    std::vector<int> mCores;
+    int mFirstCore = -1;
     // Under the mutex: helpers to wake at most, and those that joined
     // lately, eighths of a helper.
     int mHint = kMaxTeam;
@@ -357,6 +424,15 @@ void RunMembers(int pieces, int threads, MemberCall call, void const* member)
 int Helpers()
 {
     return ChunkPool::Get().Helpers();
+}
+
+int HelperCore(std::vector<int> const& allowed, int first, int helper)
+{
+    if (allowed.empty())
+        return -1;
+    auto const at = std::lower_bound(allowed.begin(), allowed.end(), first);
+    std::size_t const start = at == allowed.end() ? 0 : std::size_t(at - allowed.begin());
+    return allowed[(start + std::size_t(std::max(helper, 0))) % allowed.size()];
 }
 
 int WakeHint()

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <type_traits>
+#include <vector>
 
 // The parallel row loop of the pixel passes. [0, count) is cut into pieces
 // of `chunk` items (the last one shorter) that are handed out one at a time
@@ -15,7 +16,9 @@
 // for, so a small pass costs little more than on one thread. A pass wakes
 // about as many helpers as came in time in the passes before it (and one
 // more, to find out whether more would): when other programs hold the
-// cores, helpers that would only come after the pass are not woken.
+// cores, helpers that would only come after the pass are not woken. Each
+// helper keeps to a core of its own, so that a team shares the machine's
+// cores with other programs instead of queueing on a few of them.
 
 // The pieces of a pass as one member of its team takes them: Take gives the
 // next piece no member has taken yet, or -1 once all are.
@@ -59,6 +62,11 @@ void RunMembers(int pieces, int threads, MemberCall call, void const* member);
 
 // Helpers started so far, for the tests.
 int Helpers();
+
+// The core the helper-th helper (1, 2, ...) keeps to: the helper-th of the
+// cores `allowed` (ascending) after the first of them at or above `first`,
+// round again past the last; -1 when none is allowed.
+int HelperCore(std::vector<int> const& allowed, int first, int helper);
 
 // How many helpers the next pass wakes at most, for the tests: about as many
 // as came in time to take a piece in the passes lately, and one more.

@@ -18,6 +18,10 @@
 #include <xmmintrin.h>
 #endif
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 namespace {
 
 using Piece = std::pair<int, int>;
@@ -239,6 +243,77 @@ TEST(ParallelChunks, AMemberStoppedInItsPieceHoldsThatPieceOnly)
         EXPECT_EQ(doneWhileStopped, pieces - 1) << "the other pieces waited for the stopped member, on " << team;
     }
 }
+
+// One helper after another takes the next core of those allowed, from
+// the one the first caller ran on, so that woken helpers are not queued
+// together on a few cores.
+TEST(ParallelChunks, HelpersKeepToTheNextCoresAfterTheFirstCallers)
+{
+    struct Row
+    {
+        std::vector<int> allowed;
+        int first;
+        std::vector<int> cores; // of helpers 1, 2, ...
+    };
+    Row const rows[] = {
+        {{7, 8, 9, 10}, 8, {9, 10, 7, 8, 9}},
+        {{7, 8, 9, 10}, 3, {8, 9, 10, 7}},
+        {{7, 8, 9, 10}, 20, {8, 9}},
+        {{0, 2, 4, 6}, 3, {6, 0, 2, 4}},
+        {{0, 2, 4, 6}, -1, {2, 4}},
+        {{5}, 5, {5, 5}},
+        {{}, 0, {-1}},
+    };
+    for (Row const& row : rows)
+        for (std::size_t i = 0; i < row.cores.size(); ++i)
+            EXPECT_EQ(parallel_chunks_detail::HelperCore(row.allowed, row.first, int(i) + 1), row.cores[i])
+                << "helper " << i + 1 << " from core " << row.first << " of " << row.allowed.size();
+}
+
+#ifdef __linux__
+std::vector<int> cores_of_this_thread()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    std::vector<int> cores;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        for (int c = 0; c < CPU_SETSIZE; ++c)
+            if (CPU_ISSET(c, &set))
+                cores.push_back(c);
+    return cores;
+}
+
+TEST(ParallelChunks, EveryHelperRunsOnOneCoreOfTheProcessesOwnAndNoTwoShareOne)
+{
+    std::vector<int> const allowed = cores_of_this_thread();
+    ASSERT_FALSE(allowed.empty());
+    std::thread::id const caller = std::this_thread::get_id();
+    std::mutex mutex;
+    std::vector<std::pair<std::thread::id, std::vector<int>>> helpers;
+    parallel_chunks_on(4, 64, 1, [&](int, int) {
+        if (std::this_thread::get_id() != caller) {
+            std::vector<int> const cores = cores_of_this_thread();
+            std::lock_guard<std::mutex> lock(mutex);
+            if (std::none_of(helpers.begin(), helpers.end(),
+                             [](auto const& h) { return h.first == std::this_thread::get_id(); }))
+                helpers.emplace_back(std::this_thread::get_id(), cores);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    });
+    ASSERT_FALSE(helpers.empty()) << "no helper came in 32 ms";
+    std::set<int> taken;
+    for (auto const& h : helpers) {
+        ASSERT_EQ(h.second.size(), 1u) << "a helper free to run on any of " << allowed.size() << " cores";
+        EXPECT_TRUE(std::binary_search(allowed.begin(), allowed.end(), h.second.front()))
+            << "core " << h.second.front() << " is not one of the process's";
+        taken.insert(h.second.front());
+    }
+    // The cores go round only once there are more helpers than cores.
+    if (parallel_chunks_detail::Helpers() < int(allowed.size()))
+        EXPECT_EQ(taken.size(), helpers.size()) << "two helpers keep to the same core";
+    EXPECT_EQ(cores_of_this_thread(), allowed) << "the caller itself was bound";
+}
+#endif
 
 #if defined(__SSE__) || defined(__x86_64__)
 // Helpers compute every piece in the caller's denormal mode, whichever it is.
