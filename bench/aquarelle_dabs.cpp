@@ -593,6 +593,7 @@ void print_table(std::vector<int> const& counts)
 
 int main(int argc, char** argv)
 {
+    bench::openmp_idle_threads_sleep(argv);
     // The fluid parameters read and write their paper values in the settings.
     QTemporaryDir settingsDir;
     apply_application_identity();

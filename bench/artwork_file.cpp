@@ -194,6 +194,7 @@ struct Figures
 
 int main(int argc, char** argv)
 {
+    bench::openmp_idle_threads_sleep(argv);
     QCoreApplication app(argc, argv);
     Size const size = bench_size();
     int const threads = bench::all_threads();

@@ -32,6 +32,21 @@ namespace bench {
 
 using Clock = std::chrono::steady_clock;
 
+// The OpenMP runtime's idle threads keep spinning on the cores for a while
+// after each team (gcc's spins up to its spin count, clang's 200 ms), into
+// the timed runs that follow the bandwidth runs and the sheets' refills;
+// asleep once idle, they leave the cores to what is timed. gcc's runtime
+// reads the policy as it loads, before main, so a bench that sets it
+// starts again with it set. A value the caller gave stands; where the
+// bench cannot start again it goes on as it is.
+inline void openmp_idle_threads_sleep(char** argv)
+{
+    if (std::getenv("OMP_WAIT_POLICY"))
+        return;
+    setenv("OMP_WAIT_POLICY", "passive", 1);
+    execv("/proc/self/exe", argv);
+}
+
 // The team size the run started with; fixed at the first call, which
 // set_threads makes before it changes anything.
 inline int all_threads()

@@ -907,11 +907,8 @@ void print_tables(std::vector<int> const& counts)
 int main(int argc, char** argv)
 {
     // The engines run on the fluid pool, not OpenMP; only the sheet's refill
-    // and the bandwidth runs use OpenMP teams. Their threads would otherwise
-    // keep spinning on the cores for a while after each (clang's runtime
-    // spins 200 ms), into the timed steps that follow. Set before the
-    // runtime starts; a value given by the caller stands.
-    setenv("OMP_WAIT_POLICY", "passive", 0);
+    // and the bandwidth runs use OpenMP teams.
+    bench::openmp_idle_threads_sleep(argv);
 
     // The parameters read and write their paper values in the settings:
     // keep them away from the user's.

@@ -261,6 +261,7 @@ private:
 
 int main(int argc, char** argv)
 {
+    bench::openmp_idle_threads_sleep(argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

@@ -314,6 +314,7 @@ void print_table(int threads)
 
 int main(int argc, char** argv)
 {
+    bench::openmp_idle_threads_sleep(argv);
     QCoreApplication app(argc, argv);
     enable_flush_to_zero();
     enable_flush_to_zero_in_openmp_workers();

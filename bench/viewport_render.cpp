@@ -116,6 +116,7 @@ std::string key(Case const& c, int threads)
 
 int main(int argc, char** argv)
 {
+    bench::openmp_idle_threads_sleep(argv);
     QCoreApplication app(argc, argv);
     enable_flush_to_zero();
     enable_flush_to_zero_in_openmp_workers();
