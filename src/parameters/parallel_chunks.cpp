@@ -106,6 +106,35 @@ void keep_to_core(int core)
 #endif
 }
 
+// The calling thread's cores, to be put back with keep_to_cores.
+struct CoreSet
+{
+#ifdef __linux__
+    cpu_set_t set;
+#endif
+    bool known = false;
+};
+
+CoreSet own_cores()
+{
+    CoreSet cores;
+#ifdef __linux__
+    CPU_ZERO(&cores.set);
+    cores.known = sched_getaffinity(0, sizeof cores.set, &cores.set) == 0;
+#endif
+    return cores;
+}
+
+void keep_to_cores(CoreSet const& cores)
+{
+#ifdef __linux__
+    if (cores.known)
+        sched_setaffinity(0, sizeof cores.set, &cores.set);
+#else
+    (void)cores;
+#endif
+}
+
 void pause()
 {
 #if defined(__x86_64__) || defined(__i386__)
@@ -178,6 +207,7 @@ public:
             mWake.notify_one();
         std::exception_ptr error;
         {
+            CallerSeat const seat(*this);
             InsideChunkScope inside;
             try {
                 Work(job, -1, this);
@@ -227,8 +257,47 @@ public:
         return mHelpers;
     }
 
+    int CallerCore() const { return mFirstCore.load(std::memory_order_acquire); }
+
 private:
     ChunkPool() = default;
+
+    // The first caller's core, which no helper keeps to, seats one caller
+    // at a time for its pass: a caller left free moved onto the cores of
+    // its own helpers, where the two took turns beside another program
+    // while the caller's core ran that program alone. A caller already
+    // there is not moved; one that has moved keeps to it for the pass and
+    // then gets its own cores back. Other callers meanwhile stay free.
+    class CallerSeat
+    {
+    public:
+        explicit CallerSeat(ChunkPool& pool) : mPool(pool)
+        {
+            int const core = pool.mFirstCore.load(std::memory_order_acquire);
+            if (core < 0 || pool.mSeatTaken.exchange(true, std::memory_order_acquire))
+                return;
+            mSeated = true;
+            if (current_core() == core)
+                return;
+            mBefore = own_cores();
+            if (mBefore.known)
+                keep_to_core(core);
+        }
+        ~CallerSeat()
+        {
+            if (!mSeated)
+                return;
+            keep_to_cores(mBefore);
+            mPool.mSeatTaken.store(false, std::memory_order_release);
+        }
+        CallerSeat(CallerSeat const&) = delete;
+        CallerSeat& operator=(CallerSeat const&) = delete;
+
+    private:
+        ChunkPool& mPool;
+        bool mSeated = false;
+        CoreSet mBefore;
+    };
 
     // Runs pieces until none is left, starting with `first` when it is one.
     // The caller (pool given) wakes one more helper each time the pass has
@@ -270,9 +339,10 @@ private:
     {
         if (mCores.empty()) {
             mCores = allowed_cores();
-            mFirstCore = current_core();
+            mFirstCore.store(current_core(), std::memory_order_release);
         }
-        int const core = parallel_chunks_detail::HelperCore(mCores, mFirstCore, ++mHelpers);
+        int const first = mFirstCore.load(std::memory_order_relaxed);
+        int const core = parallel_chunks_detail::HelperCore(mCores, first, ++mHelpers);
         std::thread([this, core] {
             keep_to_core(core);
             Serve();
@@ -360,7 +430,9 @@ private:
     int mHelpers = 0;
     // The cores helpers keep to, and where they begin.
     std::vector<int> mCores;
-    int mFirstCore = -1;
+    // Set once under the mutex; callers read it without.
+    std::atomic<int> mFirstCore{-1};
+    std::atomic<bool> mSeatTaken{false};
     // Under the mutex: helpers to wake at most, and those that joined
     // lately, eighths of a helper.
     int mHint = kMaxTeam;
@@ -424,6 +496,11 @@ void RunMembers(int pieces, int threads, MemberCall call, void const* member)
 int Helpers()
 {
     return ChunkPool::Get().Helpers();
+}
+
+int CallerCore()
+{
+    return ChunkPool::Get().CallerCore();
 }
 
 int HelperCore(std::vector<int> const& allowed, int first, int helper)

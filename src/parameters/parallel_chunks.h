@@ -63,6 +63,10 @@ void RunMembers(int pieces, int threads, MemberCall call, void const* member);
 // Helpers started so far, for the tests.
 int Helpers();
 
+// The core the first caller ran on, which a caller keeps to for its pass
+// when it has moved away (one caller at a time); -1 before any helper.
+int CallerCore();
+
 // The core the helper-th helper (1, 2, ...) keeps to: the helper-th of the
 // cores `allowed` (ascending) after the first of them at or above `first`,
 // round again past the last; -1 when none is allowed.

@@ -313,6 +313,76 @@ TEST(ParallelChunks, EveryHelperRunsOnOneCoreOfTheProcessesOwnAndNoTwoShareOne)
         EXPECT_EQ(taken.size(), helpers.size()) << "two helpers keep to the same core";
     EXPECT_EQ(cores_of_this_thread(), allowed) << "the caller itself was bound";
 }
+
+void keep_this_thread_to(std::vector<int> const& cores)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (int c : cores)
+        CPU_SET(c, &set);
+    ASSERT_EQ(sched_setaffinity(0, sizeof set, &set), 0);
+}
+
+// A caller that moved onto a helper's core took turns with its own helper
+// there while the first caller's core ran another program alone.
+TEST(ParallelChunks, ACallerThatMovedKeepsToTheFirstCallersCoreForItsPassAndOneCallerAtATime)
+{
+    std::vector<int> const allowed = cores_of_this_thread();
+    if (allowed.size() < 2)
+        GTEST_SKIP() << "one core: nowhere else to move";
+    parallel_chunks_on(4, 64, 1, [](int, int) { std::this_thread::sleep_for(std::chrono::microseconds(100)); });
+    int const seat = parallel_chunks_detail::CallerCore();
+    ASSERT_TRUE(std::binary_search(allowed.begin(), allowed.end(), seat)) << "core " << seat;
+    int const away = allowed[allowed[0] == seat ? 1 : 0];
+
+    // The cores the caller of a pass may run on while it runs its pieces;
+    // with hold, its pieces wait until hold is lowered.
+    auto coresInPass = [](std::atomic<bool>* entered, std::atomic<bool>* hold) {
+        std::thread::id const caller = std::this_thread::get_id();
+        std::mutex mutex;
+        std::vector<std::vector<int>> seen;
+        parallel_chunks_on(4, 16, 1, [&](int, int) {
+            if (std::this_thread::get_id() == caller) {
+                std::vector<int> const cores = cores_of_this_thread();
+                std::lock_guard<std::mutex> lock(mutex);
+                seen.push_back(cores);
+                if (entered)
+                    *entered = true;
+            }
+            // Long enough that the caller takes a piece before the helpers take all.
+            auto const until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            do
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            while (hold && hold->load() && std::chrono::steady_clock::now() < until);
+        });
+        return seen;
+    };
+
+    keep_this_thread_to({away});
+    std::atomic<bool> entered{false};
+    std::atomic<bool> hold{true};
+    std::vector<std::vector<int>> other;
+    std::thread second([&] {
+        keep_this_thread_to({away});
+        auto const until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!entered.load() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        other = coresInPass(nullptr, nullptr);
+        hold = false;
+    });
+    std::vector<std::vector<int>> const first = coresInPass(&entered, &hold);
+    second.join();
+    EXPECT_EQ(cores_of_this_thread(), std::vector<int>{away}) << "the caller's own cores not put back";
+    keep_this_thread_to(allowed);
+
+    ASSERT_TRUE(entered.load());
+    ASSERT_FALSE(first.empty());
+    for (auto const& cores : first)
+        EXPECT_EQ(cores, std::vector<int>{seat}) << "the caller that moved ran its pass off the seat";
+    ASSERT_FALSE(other.empty());
+    for (auto const& cores : other)
+        EXPECT_EQ(cores, std::vector<int>{away}) << "a second caller took the seat while the first held it";
+}
 #endif
 
 #if defined(__SSE__) || defined(__x86_64__)
