@@ -52,13 +52,21 @@ void add_planes(DabPrefetch& ahead, BlowPlanes<Layout> const& p)
     ahead.Add(p.paper);
 }
 
-// Whether the previous dab's counterpart of a cell lies in columns 1..W and
-// rows 1..H of the grid: a count of grid cells, not either family's interior.
-struct PreviousCellTest
+// The cells of a row whose previous dab's counterpart, offset by (ox, oy),
+// lies in columns 1..W and rows 1..H of the grid (a count of grid cells, not
+// either family's interior): x0 .. x1 narrowed to them, false when none is.
+struct PreviousCells
 {
-    int width, height;
+    int width, height, ox, oy;
 
-    bool operator()(int ux, int uy) const { return ux >= 1 && ux <= width && uy >= 1 && uy <= height; }
+    bool Narrow(int cy, int& x0, int& x1) const
+    {
+        if (cy + oy < 1 || cy + oy > height)
+            return false;
+        x0 = std::max(x0, 1 - ox);
+        x1 = std::min(x1, width - ox);
+        return x0 <= x1;
+    }
 };
 
 float clamp_symmetric(float v, float limit)
@@ -114,18 +122,19 @@ void BrushAquarelleBlowEngineCPP::Draw(int x, int y, int px, int py, MousePosBuf
     if (map && p.Valid() && r >= 0 && !box.IsEmpty()) {
         int const stride = e.GetStride();
         float* const scratch = mScratch.get();
-        PreviousCellTest const inGrid{e.GetWidth(), e.GetHeight()};
         int const ox = px - x;
         int const oy = py - y;
+        PreviousCells const previous{e.GetWidth(), e.GetHeight(), ox, oy};
         DabPrefetch ahead(stride, box.x0, box.x1);
         add_planes(ahead, p);
         ahead.Start(box.y0, box.y1);
         for (int cy = box.y0; cy <= box.y1; ++cy) {
             ahead.Ahead(cy);
+            int x0 = box.x0, x1 = box.x1;
+            if (!previous.Narrow(cy, x0, x1))
+                continue;
             int const k = footprint_index(-x, cy - y);
-            for (int cx = box.x0; cx <= box.x1; ++cx) {
-                if (!inGrid(cx + ox, cy + oy))
-                    continue;
+            for (int cx = x0; cx <= x1; ++cx) {
                 int const c = cy * stride + cx;
                 p.change[c] = 1;
                 float const weight = std::min(map[k + cx] * strength, 1.0f);
@@ -146,9 +155,12 @@ void BrushAquarelleBlowEngineCPP::Draw(int x, int y, int px, int py, MousePosBuf
             }
         }
         for (int cy = box.y0; cy <= box.y1; ++cy) {
+            int x0 = box.x0, x1 = box.x1;
+            if (!previous.Narrow(cy, x0, x1))
+                continue;
             int const k = footprint_index(-x, cy - y);
-            for (int cx = box.x0; cx <= box.x1; ++cx) {
-                if (inGrid(cx + ox, cy + oy) && map[k + cx] > 0.0f)
+            for (int cx = x0; cx <= x1; ++cx) {
+                if (map[k + cx] > 0.0f)
                     p.flow[cy * stride + cx] = flow_from_scratch(scratch[k + cx]);
             }
         }
@@ -175,9 +187,9 @@ void BrushAquarelleBlowEngineSimdMP::Draw(int x, int y, int px, int py, MousePos
     BlowPlanes<SecondDabLayout> const p(e);
     if (map && p.Valid() && r >= 0 && !box.IsEmpty()) {
         int const stride = e.GetStride();
-        PreviousCellTest const inGrid{e.GetWidth(), e.GetHeight()};
         int const ox = px - x;
         int const oy = py - y;
+        PreviousCells const previous{e.GetWidth(), e.GetHeight(), ox, oy};
         DabPrefetch ahead(stride, box.x0, box.x1);
         add_planes(ahead, p);
         ahead.Start(box.y0, box.y1);
@@ -185,12 +197,10 @@ void BrushAquarelleBlowEngineSimdMP::Draw(int x, int y, int px, int py, MousePos
             ahead.Ahead(cy);
             int const dy = cy - y;
             int x0 = box.x0, x1 = box.x1;
-            if (!open_disc_row(x, dy, r, x0, x1))
+            if (!open_disc_row(x, dy, r, x0, x1) || !previous.Narrow(cy, x0, x1))
                 continue;
             int const k = footprint_index(-x, dy);
             for (int cx = x0; cx <= x1; ++cx) {
-                if (!inGrid(cx + ox, cy + oy))
-                    continue;
                 int const c = cy * stride + cx;
                 p.change[c] = 1;
                 float const j = map[k + cx] * strength;

@@ -18,7 +18,9 @@
 // more, to find out whether more would): when other programs hold the
 // cores, helpers that would only come after the pass are not woken. Each
 // helper keeps to a core of its own, so that a team shares the machine's
-// cores with other programs instead of queueing on a few of them.
+// cores with other programs instead of queueing on a few of them; the
+// first caller's core is left to the callers, and one that has moved
+// elsewhere keeps to it for its pass.
 
 // The pieces of a pass as one member of its team takes them: Take gives the
 // next piece no member has taken yet, or -1 once all are.
