@@ -53,17 +53,22 @@ public:
                          [this] { mpPainter->ParkGuiThread(); }, Qt::QueuedConnection);
     }
 
+    // As the program's canvas does, the painter goes once its thread has
+    // ended: deleted on the thread, it left the calls still queued there
+    // (the panels' requests) to run on it afterwards.
     ~TestCanvas() override
     {
         PainterAquarelle* const painter = mpPainter;
-        exec_in_thread(&mThread, [painter, this] {
-            mBrushes.clear();
-            delete painter;
-            mEngine.reset();
+        exec_in_thread(&mThread, [painter] {
+            if (painter->mpTimer)
+                painter->mpTimer->stop();
             QThread::currentThread()->quit();
         }, false, "");
         while (!mThread.wait(5))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        mBrushes.clear();
+        delete painter;
+        mEngine.reset();
     }
 
     // Runs the function on the painter thread and returns once it ended.
