@@ -137,6 +137,19 @@ drag_separator() {
   x mousemove $((WIN_X + 600)) $((WIN_Y + 40))
   sleep 0.5
   numbered_shot "tools $2"
+  # A loaded machine lays the panel out late: the shot counts once the
+  # panel holds still for half a second.
+  local region deadline=$((SECONDS + 15))
+  region=$(TOOLS_REGION)
+  while :; do
+    sleep 0.5
+    shot "$WORK/tools_still.png"
+    count_differing "$SHOT" "$region" "$WORK/tools_still.png" "$region"
+    ((DIFF == 0)) && break
+    log "  the Tools panel still changes ($DIFF pixels)"
+    mv "$WORK/tools_still.png" "$SHOT"
+    ((SECONDS < deadline)) || fail "the Tools panel still changed 15 s after the drag"
+  done
 }
 SEPARATOR=204
 numbered_shot "tools two rows"
