@@ -65,16 +65,44 @@ constexpr int kSpins = 256;
 // before they come says nothing of the machine.
 constexpr std::chrono::microseconds kJudgedPass{250};
 
+// The calling thread's cores, to be put back with keep_to_cores.
+struct CoreSet
+{
+#ifdef __linux__
+    cpu_set_t set;
+#endif
+    bool known = false;
+};
+
+CoreSet own_cores()
+{
+    CoreSet cores;
+#ifdef __linux__
+    CPU_ZERO(&cores.set);
+    cores.known = sched_getaffinity(0, sizeof cores.set, &cores.set) == 0;
+#endif
+    return cores;
+}
+
+void keep_to_cores(CoreSet const& cores)
+{
+#ifdef __linux__
+    if (cores.known)
+        sched_setaffinity(0, sizeof cores.set, &cores.set);
+#else
+    (void)cores;
+#endif
+}
+
 // The cores this process may run on, ascending.
 std::vector<int> allowed_cores()
 {
     std::vector<int> cores;
 #ifdef __linux__
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
+    CoreSet const own = own_cores();
+    if (own.known)
         for (int c = 0; c < CPU_SETSIZE; ++c)
-            if (CPU_ISSET(c, &set))
+            if (CPU_ISSET(c, &own.set))
                 cores.push_back(c);
 #endif
     return cores;
@@ -103,35 +131,6 @@ void keep_to_core(int core)
     sched_setaffinity(0, sizeof one, &one);
 #else
     (void)core;
-#endif
-}
-
-// The calling thread's cores, to be put back with keep_to_cores.
-struct CoreSet
-{
-#ifdef __linux__
-    cpu_set_t set;
-#endif
-    bool known = false;
-};
-
-CoreSet own_cores()
-{
-    CoreSet cores;
-#ifdef __linux__
-    CPU_ZERO(&cores.set);
-    cores.known = sched_getaffinity(0, sizeof cores.set, &cores.set) == 0;
-#endif
-    return cores;
-}
-
-void keep_to_cores(CoreSet const& cores)
-{
-#ifdef __linux__
-    if (cores.known)
-        sched_setaffinity(0, sizeof cores.set, &cores.set);
-#else
-    (void)cores;
 #endif
 }
 
