@@ -1,6 +1,7 @@
 #include "brushes/brush_aquarelle_wet_engine.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "brushes/brush_aquarelle_footprint.h"
 #include "brushes/brush_aquarelle_prerend_engine.h"
@@ -104,21 +105,37 @@ void BrushAquarelleWetEngineSimdMP::Draw(int x, int y, ColorA8P, MousePosBuffer 
             int x0 = box.x0, x1 = box.x1;
             if (!open_disc_row(x, dy, r, x0, x1))
                 return;
-            int const k0 = footprint_index(-x, dy);
+            // The row's planes and constants as locals, so that the loop
+            // runs on whole vectors: cells of a row are independent.
             int const row = cy * stride;
+            float const* const weights = map + footprint_index(-x, dy);
+            std::int32_t* const change = &p.change[row];
+            float* const mass = &p.mass[row];
+            float* const flow = &p.flow[row];
+            float const* const paper = &p.paper[row];
+            float const most = massMax;
+            float const dryScale = scale;
+            float const dryOffset = offset;
+#pragma omp simd
             for (int cx = x0; cx <= x1; ++cx) {
-                int const c = row + cx;
-                p.change[c] = 1;
-                float const m = map[k0 + cx];
-                float const add = m > 0.0f ? std::min(m, 1.0f) : 0.0f;
-                p.mass[c] = std::min(p.mass[c] + add, massMax);
-                float const t = (p.paper[c] + 128.0f) * 0.003921569f;
-                float const u = std::max(float(1.0 - 0.1 * double(t)), 0.0f);
-                float const g = t * scale + offset;
+                change[cx] = 1;
+                float const m = weights[cx];
+                // Both selects made whatever m is: a comparison only under
+                // m > 0 would keep the loop from running on vectors.
+                float const positive = m > 0.0f ? m : 0.0f;
+                float const add = std::min(positive, 1.0f);
+                mass[cx] = std::min(mass[cx] + add, most);
+                float const t = (paper[cx] + 128.0f) * 0.003921569f;
+                // min(1, max(u, 0)), written so that no comparison hangs on
+                // another (the compiler would branch).
+                float const u = float(1.0 - 0.1 * double(t));
+                float const capped = std::min(1.0f, u);
+                float const wetness = u < 0.0f ? 0.0f : capped;
+                float const g = t * dryScale + dryOffset;
                 // The flow is a wetness here: set from the paper, not cut
                 // to whole units (which would dry every cell the water
                 // reaches), and at most soaked.
-                p.flow[c] = std::min(std::max(std::max(std::min(1.0f, u), g), 0.0f), 1.0f);
+                flow[cx] = std::min(std::max(std::max(wetness, g), 0.0f), 1.0f);
             }
         });
     }

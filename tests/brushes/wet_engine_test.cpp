@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,46 @@ TEST(WetEngineSecond, WetnessFromThePaper)
         // Overwritten whatever it was, weight or none; the water unchanged.
         EXPECT_FLOAT_EQ(rig.Mass(30, 20), 1.0f);
     }
+}
+
+// The same along one row of a wide dab, each paper in its own cell: the row
+// is worked a few cells at a time, and every cell, the last ones of the row
+// included, must come out as it would alone.
+TEST(WetEngineSecond, WetnessFromThePaperInEveryCellOfARow)
+{
+    float const nan = std::numeric_limits<float>::quiet_NaN();
+    float const between = float(1.0 - 0.1 * double((0.5f + 128.0f) * 0.003921569f));
+    struct Row
+    {
+        float paper, after;
+    };
+    Row const rows[] = {
+        {-128.0f, 1.0f},     {0.5f, between},
+        {114.25f, (114.25f + 128.0f) * 0.003921569f},
+        {127.0f, 1.0f},      {300.0f, 1.0f},
+        {2600.0f, 1.0f},     // t above 10: 1 - 0.1 t below 0, the paper term wins
+        {nan, 1.0f},         // no paper value: soaked, never a wetness that is not a number
+        {-300.0f, 1.0f},     // t below 0: 1 - 0.1 t above 1, capped
+    };
+    int const n = int(sizeof rows / sizeof rows[0]);
+    WetRig rig(Family::Second, 96, 48);
+    rig.FillSheet(1, 0, 0, 0.5f);
+    rig.Fill(L::LayerFlow, 0.2f);
+    rig.SetWeights(0, false);
+    // The dab at (48, 20), size 25, covers x 24 .. 72 of row 20; the rows'
+    // papers repeat along it so that each lands at several places.
+    for (int x = 24; x <= 72; ++x)
+        rig.At(L::LayerPaper, x, 20) = rows[(x - 24) % n].paper;
+    wet(rig, 48, 20, 0.125f, 25);
+    for (int x = 24; x <= 72; ++x) {
+        Row const& r = rows[(x - 24) % n];
+        SCOPED_TRACE("x " + std::to_string(x) + " paper " + std::to_string(r.paper));
+        EXPECT_EQ(rig.Wetness(x, 20), r.after);
+        EXPECT_EQ(rig.Mark(x, 20), 1);
+    }
+    // Outside the open disc nothing changes.
+    EXPECT_EQ(rig.Wetness(23, 20), 0.2f);
+    EXPECT_EQ(rig.Wetness(73, 20), 0.2f);
 }
 
 // Water already above massMax (8) drops to it where a dab reaches: in the
