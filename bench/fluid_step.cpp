@@ -35,6 +35,7 @@
 #include "fluid/aligned_array.h"
 #include "fluid/fluid_engine_cpp.h"
 #include "fluid/fluid_engine_simdmp.h"
+#include "fluid/fluid_parallel_rows.h"
 #include "fluid/fluid_params.h"
 #include "fluid/fluid_random.h"
 #include "fluid/fluid_simdmp_transport_rows.h"
@@ -747,6 +748,57 @@ void print_row_loops(char const* pass, LoopTimes const& loops, LoopTimes const& 
         std::printf("paced: on the threads the pass's pace chose out of the team, as the program runs it\n");
 }
 
+// The peer of the loaded full steps: the same copy on the fluid threads in
+// many short passes and in one long one. A step is about a dozen passes,
+// each ending when its last chunk does; beside busy processes a member that
+// loses its core inside a chunk holds the end of its pass until it is back,
+// which a long pass hides and short ones pay again and again. Best and
+// median of rounds, ms, per thread count.
+constexpr int kPeerPasses = 12;
+
+struct PeerTimes
+{
+    double manyBest = 1e30, manyMedian = 0, oneBest = 1e30, oneMedian = 0;
+};
+std::map<int, PeerTimes> gPassEndPeer;
+
+void pass_end_peer(std::vector<int> const& threadCounts, int rounds)
+{
+    std::size_t const plane = std::size_t(kSize) * kSize;
+    std::vector<AlignedArray<float>> planes;
+    for (int k = 0; k <= kPeerPasses; ++k) {
+        planes.emplace_back(plane);
+        std::fill(planes.back().get(), planes.back().get() + plane, 1.0f + float(k));
+    }
+    // Plane k + 1 from plane k, row y: 8 bytes a cell.
+    auto const row = [&](int k, int y) {
+        float const* const a = planes[std::size_t(k)].get() + std::size_t(y) * kSize;
+        float* const b = planes[std::size_t(k + 1)].get() + std::size_t(y) * kSize;
+        for (int x = 0; x < kSize; ++x)
+            b[x] = a[x] * 0.5f + 1.0f;
+    };
+    for (int t : threadCounts) {
+        set_threads(t);
+        std::vector<double> many, one;
+        for (int r = 0; r < rounds; ++r) {
+            auto t0 = Clock::now();
+            for (int k = 0; k < kPeerPasses; ++k)
+                fluid_parallel_rows(0, kSize - 1, [&](int y) { row(k, y); });
+            many.push_back(seconds_since(t0) * 1e3);
+            t0 = Clock::now();
+            fluid_parallel_rows(0, kSize - 1, [&](int y) {
+                for (int k = 0; k < kPeerPasses; ++k)
+                    row(k, y);
+            });
+            one.push_back(seconds_since(t0) * 1e3);
+        }
+        std::sort(many.begin(), many.end());
+        std::sort(one.begin(), one.end());
+        gPassEndPeer[t] = PeerTimes{many.front(), many[many.size() / 2], one.front(), one[one.size() / 2]};
+    }
+    set_threads(all_threads());
+}
+
 void print_tables(std::vector<int> const& counts)
 {
     double const cells = double(kSize) * kSize * kCycle;
@@ -786,6 +838,15 @@ void print_tables(std::vector<int> const& counts)
         }
     }
 
+    }
+
+    if (!gPassEndPeer.empty()) {
+        std::printf("\nPass ends: a copy of %d planes of %d x %d floats on the fluid threads, in %d passes (a\n"
+                    "step's pass ends) and in one pass (ms, best and median of rounds)\n",
+                    kPeerPasses, kSize, kSize, kPeerPasses);
+        std::printf("%7s %12s %12s %12s %12s\n", "threads", "many best", "many median", "one best", "one median");
+        for (auto const& [t, p] : gPassEndPeer)
+            std::printf("%7d %12.2f %12.2f %12.2f %12.2f\n", t, p.manyBest, p.manyMedian, p.oneBest, p.oneMedian);
     }
 
     print_row_loops("Plain engine, drying pass", gPlainDrying);
@@ -941,6 +1002,7 @@ int main(int argc, char** argv)
     plain_render_loops(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 7);
     simd_drying_loops(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 5);
     simd_ratio_sums(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 9);
+    pass_end_peer(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 9);
 
     auto add = [](std::string const& name, auto&& f) {
         benchmark::RegisterBenchmark(name.c_str(), f)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

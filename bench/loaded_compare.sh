@@ -8,7 +8,9 @@
 # are ratios to a bound measured in the same run (the full steps' bytes at
 # the copy bandwidth of as many threads, the composite's read bound, the
 # view's copy), so that the six busy processes weigh on both sides; a pass
-# the program runs on the threads its pace chooses counts as it runs.
+# the program runs on the threads its pace chooses counts as it runs. The
+# peer rows (a copy in a step's number of passes and in one) show what the
+# busy processes cost passes that short on any code, and are not judged.
 #
 #   bench/loaded_compare.sh [build folder of the benchmarks, build/bench by default]
 #
@@ -151,6 +153,14 @@ rows() {
             if (($1, 1) in step && ($1, many) in step)
                 printf "full step|%s, ms per step|%s|%s|ms\nfull step|%s, x bound|%s|%s|target\n", \
                     $1, step[$1, 1], step[$1, many], $1, bound[$1, 1], bound[$1, many] }
+        # The peer of the full steps: a copy in as many passes as a step
+        # has and in one; best of rounds.
+        /^Pass ends: a copy of [0-9]+ planes/ { peer = 1; peerPasses = $6; next }
+        peer && NF == 0 { peer = 0 }
+        peer && $1 ~ /^[0-9]+$/ && NF == 5 { mb[$1] = $2; ob[$1] = $4
+            if ((1 in mb) && (many in mb))
+                printf "pass ends peer|copy in %s passes, best ms|%s|%s|peer\npass ends peer|the same copy in one pass, best ms|%s|%s|peer\n", \
+                    peerPasses, mb[1], mb[many], ob[1], ob[many] }
         /^pass +1 thread +team +paced/ { passes = 1; next }
         passes && NF == 0 { passes = 0 }
         # The pass name fills 22 characters; then 1 thread, team, paced.
@@ -179,7 +189,7 @@ echo "Load average at the start of each run: quiet $(cut -d' ' -f1-3 "$out/quiet
 printf '%-18s %-44s %10s %10s %10s %10s %8s  %s\n' table row "quiet 1" "quiet $threads" "loaded 1" "loaded $threads" \
     "load x" unit
 awk -F'|' -v many="$threads" -v spread="$spread" '
-    function less_better(unit) { return unit == "ms" || unit == "ratio" || unit == "target" }
+    function less_better(unit) { return unit == "ms" || unit == "ratio" || unit == "target" || unit == "peer" }
     # Many threads slower than one by more than two runs of the same thing
     # differ.
     function worse(many, one, unit) {
@@ -194,7 +204,7 @@ awk -F'|' -v many="$threads" -v spread="$spread" '
         for (i = 1; i <= n; ++i) {
             k = order[i]; split(k, part, "|"); u = unit[k]
             flag = ""
-            if (u != "ratio" && u != "target" && ((k in q1) && worse(qn[k], q1[k], u) || (k in l1) && worse(ln[k], l1[k], u))) {
+            if (u != "ratio" && u != "target" && u != "peer" && ((k in q1) && worse(qn[k], q1[k], u) || (k in l1) && worse(ln[k], l1[k], u))) {
                 flag = flag " slower on " many; ++slower
             }
             s = (k in q1) && (k in l1) ? slowdown(qn[k], ln[k], u) : 0
