@@ -243,6 +243,11 @@ void ArtworkFileNames::SetCurrentFilename(QString const& name)
         QMutexLocker lock(&mMutex);
         mCurrentFilename = name;
     }
+    ShowCurrentFilename(name);
+}
+
+void ArtworkFileNames::ShowCurrentFilename(QString const& name)
+{
     if (QThread::currentThread() != thread()) {
         QPointer<ArtworkFileNames> self(this);
         exec_in_thread(thread(), [self, name] {
@@ -259,7 +264,7 @@ void ArtworkFileNames::SetCurrentFilename(QString const& name)
     Refresh();
 }
 
-void ArtworkFileNames::OnSavedStateChanged() { SetCurrentFilename(GetCurrentFilename()); }
+void ArtworkFileNames::OnSavedStateChanged() { ShowCurrentFilename(GetCurrentFilename()); }
 
 void ArtworkFileNames::UpdateRecentFilesMenu() { recent_files::FillActions(mRecentFileActions); }
 

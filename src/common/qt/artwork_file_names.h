@@ -119,9 +119,14 @@ public:
 
 public slots:
     // The painter's saved state changed: the title's unsaved mark follows.
+    // The name is refreshed as it stands when the refresh runs, never stored
+    // again: a save on the painter thread may set a new one meanwhile.
     void OnSavedStateChanged();
 
 private:
+    // The recent list and the title, dialogs and menu for name, on the GUI
+    // thread.
+    void ShowCurrentFilename(QString const& name);
     void Refresh();
 
     QPointer<QWidget> mpWindow;

@@ -6,7 +6,9 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include "common/painter/painter_rig.h"
 #include "common/qt/artwork_file_names.h"
@@ -255,6 +257,47 @@ TEST(ArtworkFileNames, CurrentFileFeedsTheTitleTheRecentMenuAndTheSaveAsDialog)
     EXPECT_EQ(names.GetCurrentFilename(), "/art/lake.vel");
     ASSERT_TRUE(process_events_until([&] { return window.windowTitle().contains("lake.vel"); }, 60000));
     EXPECT_EQ(recent_files::Stored().front(), "/art/lake.vel");
+    clear_recent();
+}
+
+// A save on the painter thread sets the new name while the GUI thread runs
+// the refresh its saved flag asked for: the refresh must not store the name
+// it read a moment before, or the artwork loses its file name.
+TEST(ArtworkFileNames, ASavedStateRefreshNeverPutsBackANameASaveReplaced)
+{
+    clear_recent();
+    QWidget window;
+    auto const name = [](int k) { return QString("/art/sea_%1.vel").arg(k); };
+    std::atomic<int> lost{0};
+    {
+        ArtworkFileNames names(&window, nullptr);
+        std::atomic<bool> refreshed{false};
+        std::atomic<int> saves{0};
+        std::thread painterThread([&] {
+            while (!refreshed) {
+                QString const saved = name(++saves);
+                names.SetCurrentFilename(saved);
+                // Looks again a while: a refresh that stores what it read
+                // before this save shows here.
+                for (int i = 0; i < 50; ++i) {
+                    if (names.GetCurrentFilename() != saved) {
+                        ++lost;
+                        break;
+                    }
+                }
+            }
+        });
+        while (saves == 0)
+            std::this_thread::yield();
+        for (int i = 0; i < 300; ++i)
+            names.OnSavedStateChanged();
+        refreshed = true;
+        painterThread.join();
+        EXPECT_EQ(names.GetCurrentFilename(), name(saves.load()));
+    }
+    // The refreshes still queued for the names find them gone.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lost, 0);
     clear_recent();
 }
 
