@@ -120,8 +120,8 @@ void BrushAquarelleWetEngineSimdMP::Draw(int x, int y, ColorA8P, MousePosBuffer 
             for (int cx = x0; cx <= x1; ++cx) {
                 change[cx] = 1;
                 float const m = weights[cx];
-                // Both selects made whatever m is: a comparison only under
-                // m > 0 would keep the loop from running on vectors.
+                // Both selects are made for every m: a comparison made only
+                // where m > 0 kept the loop off vectors.
                 float const positive = m > 0.0f ? m : 0.0f;
                 float const add = std::min(positive, 1.0f);
                 mass[cx] = std::min(mass[cx] + add, most);
