@@ -31,7 +31,7 @@
 #include "common/painter/tools/brush.h"
 #include "common/painter/tools/tool_manager.h"
 #include "common/painter/viewport/viewport.h"
-#include "common/qt/glwidget.h"
+#include "common/qt/canvas/glwidget.h"
 #include "fluid/fluid.h"
 #include "fluid/fluid_engine_cpp.h"
 #include "parameters/exec_in_thread.h"

@@ -1,17 +1,23 @@
 # Fails on an #include under src/ that goes against the library order: a
 # library includes only headers of its own folder or of folders listed before
 # it in VELLORA_SOURCE_FOLDERS (the top CMakeLists.txt); the application
-# folder common/qt comes last. Only common/qt and its subfolders use widgets,
-# so no file outside them includes a header under common/qt/.
-#   cmake -DSOURCE_DIR=<src> -DFOLDERS=<folder,folder,...> -P include_order.cmake
+# library common/qt comes last, and the folders of APP_FOLDERS belong to it
+# (they share its place). Only common/qt and its subfolders use widgets, so
+# no file outside them includes a header under common/qt/.
+#   cmake -DSOURCE_DIR=<src> -DFOLDERS=<folder,...> -DAPP_FOLDERS=<folder,...> -P include_order.cmake
 if(NOT SOURCE_DIR OR NOT FOLDERS)
   message(FATAL_ERROR "SOURCE_DIR and FOLDERS are required")
 endif()
 string(REPLACE "," ";" order "${FOLDERS}")
 list(APPEND order common/qt)
+string(REPLACE "," ";" app_folders "${APP_FOLDERS}")
 
 # The position of a folder in the order, or -1 when it is none of them.
 function(folder_rank folder out)
+  list(FIND app_folders "${folder}" app)
+  if(NOT app EQUAL -1)
+    set(folder common/qt)
+  endif()
   list(FIND order "${folder}" rank)
   set(${out} ${rank} PARENT_SCOPE)
 endfunction()

@@ -32,7 +32,7 @@ void set_developer_notes_enabled(bool on);
 bool developer_notes_enabled(QLoggingCategory const& category);
 
 // The part of a source path as the build recorded it that names the file
-// within the repository ("src/common/qt/glwidget.cpp"), whatever folder the
+// within the repository ("src/common/qt/canvas/glwidget.cpp"), whatever folder the
 // build ran in; a path outside the repository's folders gives its base name.
 char const* source_location(char const* file);
 

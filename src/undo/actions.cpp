@@ -132,8 +132,13 @@ Action* Actions::Undo()
         throw;
     }
 
-    QMutexLocker lock(&mMutex);
-    mInFlight = false;
+    {
+        QMutexLocker lock(&mMutex);
+        mInFlight = false;
+    }
+    // Listeners run with no lock of the stack held, as after Redo: one that
+    // undoes or redoes again must not find this call still holding it.
+    serial.unlock();
     mOnUndo.Process("");
     return action;
 }
@@ -177,6 +182,7 @@ Action* Actions::Redo()
         QMutexLocker lock(&mMutex);
         mInFlight = false;
     }
+    serial.unlock();
     mOnRedo.Process("");
     return action;
 }

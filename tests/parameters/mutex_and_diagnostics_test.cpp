@@ -184,7 +184,7 @@ TEST(Diagnostics, SourceLocationsAreNamedWithinTheRepository)
 {
     struct Row { char const* recorded; char const* named; };
     Row const rows[] = {
-        {"/home/builder/work/vellora/src/common/qt/glwidget.cpp", "src/common/qt/glwidget.cpp"},
+        {"/home/builder/work/vellora/src/common/qt/canvas/glwidget.cpp", "src/common/qt/canvas/glwidget.cpp"},
         {"../../../../../src/common/painter/painter.cpp", "src/common/painter/painter.cpp"},
         {"src/fluid/fluid.cpp", "src/fluid/fluid.cpp"},
         {"/usr/src/vellora/src/undo/actions.cpp", "src/undo/actions.cpp"},

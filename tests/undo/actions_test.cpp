@@ -2,13 +2,18 @@
 
 #include <QThread>
 #include <cmath>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <future>
 #include <limits>
 #include <memory>
 #include <new>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "common/painter/images/system_memory.h"
 #include "message_capture.h"
@@ -499,3 +504,64 @@ TEST(Actions, FailedUndoAndRedoAreReportedAndLeaveTheIndexWhereItWas)
 }
 
 } // namespace
+
+namespace {
+
+// Runs body on its own thread and fails, ending the process, if it has not
+// returned within the time: a listener that deadlocks the stack never would.
+void returns_within_seconds(int seconds, std::function<void()> const& body)
+{
+    std::packaged_task<void()> task(body);
+    std::future<void> done = task.get_future();
+    std::thread runner(std::move(task));
+    if (done.wait_for(std::chrono::seconds(seconds)) != std::future_status::ready) {
+        ADD_FAILURE() << "the call did not return within " << seconds << " s: a listener deadlocked the stack";
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
+    runner.join();
+    done.get();
+}
+
+} // namespace
+
+TEST(Actions, AListenerThatUndoesOrRedoesAgainFromInsideUndoAndRedoBehavesTheSame)
+{
+    struct Row
+    {
+        char const* listener;
+        bool undo;
+    };
+    Row const rows[] = {{"undo listener undoing again", true}, {"redo listener redoing again", false}};
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.listener);
+        ActionLog log;
+        int target = 0;
+        Actions actions;
+        give_plenty_of_memory(actions);
+        for (int i = 1; i <= 3; ++i)
+            actions.Add(new ValueAction(&log, i, &target, i - 1, i, false));
+        if (!row.undo) {
+            actions.Undo();
+            actions.Undo();
+            log.calls.clear();
+        }
+        int nested = 0;
+        auto again = [&actions, &nested, undo = row.undo] {
+            if (nested++ == 0)
+                EXPECT_NE(undo ? actions.Undo() : actions.Redo(), nullptr);
+        };
+        if (row.undo)
+            actions.AddOnUndoCallback(CALLBACKS_ANY_THREAD, again);
+        else
+            actions.AddOnRedoCallback(CALLBACKS_ANY_THREAD, again);
+
+        returns_within_seconds(20, [&] { EXPECT_NE(row.undo ? actions.Undo() : actions.Redo(), nullptr); });
+
+        EXPECT_EQ(nested, 2);
+        EXPECT_EQ(target, row.undo ? 1 : 3);
+        EXPECT_EQ(log.calls, row.undo ? std::vector<int>({-3, -2}) : std::vector<int>({2, 3}));
+        EXPECT_EQ(actions.CanUndo(), true);
+        EXPECT_EQ(actions.CanRedo(), row.undo);
+    }
+}

@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "common/qt/application.h"
-#include "common/qt/command_line.h"
-#include "common/qt/main_window.h"
+#include "common/qt/main_window/command_line.h"
+#include "common/qt/main_window/main_window.h"
 #include "common/qt/startup.h"
-#include "common/qt/touch_gestures.h"
+#include "common/qt/canvas/touch_gestures.h"
 #include "common/core/critical_error.h"
 #include "common/qt/toolkit/dpi_settings.h"
 #include "common/qt/toolkit/general_style.h"

@@ -7,7 +7,7 @@
 
 #include "common/painter/painter_aquarelle.h"
 #include "common/painter/viewport/viewport.h"
-#include "common/qt/glwidget.h"
+#include "common/qt/canvas/glwidget.h"
 #include "run_on_thread.h"
 #include "test_support.h"
 

@@ -7,7 +7,7 @@
 #include <QPushButton>
 
 #include "common/core/dpi_manager.h"
-#include "common/qt/panel_brushes.h"
+#include "common/qt/tools/panel_brushes.h"
 #include "common/qt/toolkit/keyboard_action_manager.h"
 #include "common/qt/tools/tool_keyboard_actions.h"
 #include "common/qt/tools/ui_panel_brushes.h"

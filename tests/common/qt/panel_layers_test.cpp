@@ -17,10 +17,10 @@
 #include "common/painter/layers/layer_editable.h"
 #include "common/painter/layers/layer_manager.h"
 #include "common/painter/layers_model/layers_model.h"
-#include "common/qt/dialog_paper_select.h"
+#include "common/qt/dialogs/dialog_paper_select.h"
 #include "common/qt/layers/layers_view.h"
 #include "common/qt/layers/ui_panel_layers.h"
-#include "common/qt/panel_layers.h"
+#include "common/qt/layers/panel_layers.h"
 #include "common/qt/toolkit/color_button.h"
 #include "common/qt/toolkit/keyboard_action_manager.h"
 #include "main_window_rig.h"
@@ -440,7 +440,7 @@ TEST(LayersPanel, PausingTheDiffusionTwiceWritesTwoTraceLines)
         if (line.find("checked:") != std::string::npos)
             lines.push_back(line);
     ASSERT_EQ(lines.size(), 2u) << text;
-    EXPECT_NE(lines[0].find("src/common/qt/panel_layers"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("src/common/qt/layers/panel_layers"), std::string::npos) << lines[0];
     EXPECT_EQ(lines[0].substr(lines[0].size() - 10), "checked: 1");
     EXPECT_EQ(lines[1].substr(lines[1].size() - 10), "checked: 0");
 }

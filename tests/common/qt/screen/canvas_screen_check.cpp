@@ -22,8 +22,8 @@
 #include "common/painter/layers/canvas.h"
 #include "common/painter/painter_aquarelle.h"
 #include "common/painter/viewport/viewport.h"
-#include "common/qt/glwidget.h"
-#include "common/qt/touch_gestures.h"
+#include "common/qt/canvas/glwidget.h"
+#include "common/qt/canvas/touch_gestures.h"
 #include "parameters/float_mode.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "common/painter/layers/transform_behaviour.h"
 #include "common/painter/tools/brush_pick_color.h"
 #include "common/qt/toolkit/spinbox.h"
-#include "common/qt/transform_overlay.h"
+#include "common/qt/canvas/transform_overlay.h"
 #include "options_rig.h"
 
 #include <string>

@@ -1,0 +1,402 @@
+#include "common/qt/dialogs/dialog_new_artwork.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/qt/toolkit/message_box.h"
+#include "common/qt/toolkit/spinbox.h"
+#include "settings/application_info.h"
+#include "settings/settings.h"
+
+namespace {
+
+constexpr float kCmPerInch = 2.54f;
+constexpr double kInchPerCm = 0.39370078740157477;
+
+// Halves away from zero, to hundredths.
+double round_hundredths(double value) { return std::round(value * 100.0) / 100.0; }
+
+// A size in pixels in the unit at the resolution.
+float pixels_in_unit(float pixels, Units::Enum unit, float dpi)
+{
+    if (unit == Units::PIXELS)
+        return pixels;
+    return unit == Units::CENTIMETERS ? pixels / dpi * kCmPerInch : pixels / dpi;
+}
+
+} // namespace
+
+int safe_boundary_pixels(int percent, float sideSum)
+{
+    int const pixels = int(float(percent) * sideSum * 0.005f);
+    return std::min(Singleton<detail::ApplicationInfo>::GetInstance().GetMaxSafeBoundary(), pixels);
+}
+
+DialogNewArtworkBase::DialogNewArtworkBase(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName("DialogNewArtworkBase");
+    resize(520, 500);
+    setWindowTitle(tr("New Artwork"));
+
+    auto* const labelSize = new QLabel(tr("Picture Size:"), this);
+    labelSize->setObjectName("labelSize");
+    auto makeSize = [this](char const* name) {
+        auto* const box = new QDoubleSpinBox(this);
+        box->setObjectName(name);
+        box->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        box->setFixedWidth(60);
+        box->setDecimals(2);
+        box->setRange(1, 10000);
+        box->setValue(800);
+        return box;
+    };
+    mpSpinboxWidth = makeSize("spinboxWidth");
+    mpSpinboxHeight = makeSize("spinboxHeight");
+    mpLabelUnits = new QLabel(tr("pixels"), this);
+    mpLabelUnits->setObjectName("labelUnits");
+    mpLabelUnits->setFixedWidth(40);
+    mpLabelUnits2 = new QLabel(tr("pixels"), this);
+    mpLabelUnits2->setObjectName("labelUnits_2");
+    mpLabelUnits2->setFixedWidth(40);
+
+    mpSpinboxDpi = new Spinbox(this);
+    mpSpinboxDpi->setObjectName("spinboxDpi");
+    mpSpinboxDpi->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    mpSpinboxDpi->setRange(1, 9999);
+
+    mpRadiobuttonPx = new QRadioButton(tr("pixel"), this);
+    mpRadiobuttonPx->setObjectName("radiobuttonPx");
+    mpRadiobuttonCm = new QRadioButton(tr("cm"), this);
+    mpRadiobuttonCm->setObjectName("radiobuttonCm");
+    mpRadiobuttonInch = new QRadioButton(tr("inch"), this);
+    mpRadiobuttonInch->setObjectName("radiobuttonInch");
+    mpButtonGroup = new QButtonGroup(this);
+    mpButtonGroup->setObjectName("buttonGroup");
+    for (QRadioButton* button : {mpRadiobuttonPx, mpRadiobuttonCm, mpRadiobuttonInch})
+        mpButtonGroup->addButton(button);
+
+    auto* const labelSizeInfo = new QLabel(tr("Picture Size Info:"), this);
+    labelSizeInfo->setObjectName("labelSizeInfo");
+    labelSizeInfo->setMinimumWidth(130);
+    mpLabelSizeInfoPx = new QLabel("TextLabel", this);
+    mpLabelSizeInfoPx->setObjectName("labelSizeInfoPx");
+    mpLabelSizeInfoCm = new QLabel("TextLabel", this);
+    mpLabelSizeInfoCm->setObjectName("labelSizeInfoCm");
+    mpLabelSizeInfoInch = new QLabel("TextLabel", this);
+    mpLabelSizeInfoInch->setObjectName("labelSizeInfoInch");
+
+    auto* const frameSafeBoundary = new QFrame(this);
+    frameSafeBoundary->setObjectName("frameSafeBoundary");
+    mpSpinboxSafeBoundary = new Spinbox(frameSafeBoundary);
+    mpSpinboxSafeBoundary->setObjectName("spinboxSafeBoundary");
+    mpSpinboxSafeBoundary->setRange(0, 99999);
+    mpSpinboxSafeBoundary->setValue(100);
+    auto* const safeLayout = new QHBoxLayout(frameSafeBoundary);
+    safeLayout->addWidget(new QLabel(tr("Safe boundary:"), frameSafeBoundary));
+    safeLayout->addWidget(mpSpinboxSafeBoundary);
+    safeLayout->addWidget(new QLabel(tr("%"), frameSafeBoundary));
+
+    mpButtonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    mpButtonBox->setObjectName("buttonBox");
+
+    auto* const grid = new QGridLayout;
+    grid->addWidget(labelSize, 0, 0, 1, 3);
+    grid->addWidget(new QLabel(tr("Width:"), this), 1, 0);
+    grid->addWidget(mpSpinboxWidth, 1, 1);
+    grid->addWidget(mpLabelUnits, 1, 2);
+    grid->addWidget(new QLabel(tr("Height:"), this), 2, 0);
+    grid->addWidget(mpSpinboxHeight, 2, 1);
+    grid->addWidget(mpLabelUnits2, 2, 2);
+    grid->addWidget(new QLabel(tr("DPI:"), this), 3, 0);
+    grid->addWidget(mpSpinboxDpi, 3, 1);
+    auto* const units = new QHBoxLayout;
+    units->addWidget(mpRadiobuttonPx);
+    units->addWidget(mpRadiobuttonCm);
+    units->addWidget(mpRadiobuttonInch);
+    grid->addLayout(units, 4, 0, 1, 3);
+    grid->addWidget(labelSizeInfo, 0, 3);
+    grid->addWidget(mpLabelSizeInfoPx, 1, 3);
+    grid->addWidget(mpLabelSizeInfoCm, 2, 3);
+    grid->addWidget(mpLabelSizeInfoInch, 3, 3);
+    auto* const layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addWidget(frameSafeBoundary);
+    layout->addStretch();
+    layout->addWidget(mpButtonBox);
+    setTabOrder(mpSpinboxWidth, mpSpinboxHeight);
+    setTabOrder(mpSpinboxHeight, mpSpinboxDpi);
+    setTabOrder(mpSpinboxDpi, mpSpinboxSafeBoundary);
+    setTabOrder(mpSpinboxSafeBoundary, mpButtonBox);
+
+    // Kept and stored, never shown.
+    frameSafeBoundary->hide();
+
+    connect(mpSpinboxWidth, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
+            &DialogNewArtworkBase::on_spinboxWidth_valueChanged);
+    connect(mpSpinboxHeight, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
+            &DialogNewArtworkBase::on_spinboxHeight_valueChanged);
+    connect(mpSpinboxDpi, QOverload<int>::of(&QSpinBox::valueChanged), this,
+            &DialogNewArtworkBase::on_spinboxDpi_valueChanged);
+    connect(mpButtonGroup, &QButtonGroup::idToggled, this, &DialogNewArtworkBase::on_buttonGroup_buttonToggled);
+    connect(mpButtonBox, &QDialogButtonBox::clicked, this, &DialogNewArtworkBase::on_buttonBox_clicked);
+    // Before any slot the owner connects: the owner reads what was stored.
+    connect(this, &QDialog::accepted, this, &DialogNewArtworkBase::OnAccepted);
+
+    DialogNewArtworkBase::LoadSettings();
+}
+
+DialogNewArtworkBase::~DialogNewArtworkBase() = default;
+
+int DialogNewArtworkBase::GetDpi() const { return mpSpinboxDpi->value(); }
+
+Units::Enum DialogNewArtworkBase::GetUnits() const
+{
+    if (mpRadiobuttonCm->isChecked())
+        return Units::CENTIMETERS;
+    if (mpRadiobuttonInch->isChecked())
+        return Units::INCHES;
+    return Units::PIXELS;
+}
+
+int DialogNewArtworkBase::GetSafeBoundary() const { return mpSpinboxSafeBoundary->value(); }
+
+Units::Enum DialogNewArtworkBase::CheckedUnit() const
+{
+    if (mpRadiobuttonPx->isChecked())
+        return Units::PIXELS;
+    if (mpRadiobuttonCm->isChecked())
+        return Units::CENTIMETERS;
+    return Units::INCHES;
+}
+
+void DialogNewArtworkBase::SetUnits(int units)
+{
+    QRadioButton* const button = units == Units::CENTIMETERS ? mpRadiobuttonCm
+                                 : units == Units::INCHES    ? mpRadiobuttonInch
+                                                             : mpRadiobuttonPx;
+    // The size shown is already in this unit: the toggle converts nothing.
+    mAppliedUnitId = mpButtonGroup->id(button);
+    button->setChecked(true);
+}
+
+void DialogNewArtworkBase::SetCanvasValues(Units::Enum units, int border, float width, float height)
+{
+    SetUnits(units);
+    mPixelWidth = width;
+    mPixelHeight = height;
+    float const sum = width + height;
+    mpSpinboxSafeBoundary->setValue(sum > 0 ? int(std::round(float(border) * 200.0f / sum)) : 0);
+}
+
+int DialogNewArtworkBase::exec()
+{
+    QWidget* const parent = dialog_parent();
+    if (parent) {
+        QRect const outer = parent->geometry();
+        QRect const own = geometry();
+        move((outer.right() - outer.left()) / 2 - (own.right() - own.left()) / 2,
+             (outer.bottom() - outer.top()) / 2 - (own.bottom() - own.top()) / 2);
+    }
+    LoadSettings();
+    return QDialog::exec();
+}
+
+void DialogNewArtworkBase::UpdateUnits()
+{
+    float const dpi = float(mpSpinboxDpi->value());
+    Units::Enum const unit = CheckedUnit();
+    QString text;
+    for (QDoubleSpinBox* box : {mpSpinboxWidth, mpSpinboxHeight}) {
+        float const maxPixels = box == mpSpinboxWidth ? mMaxPixelWidth : mMaxPixelHeight;
+        if (unit == Units::PIXELS) {
+            box->setDecimals(0);
+            box->setSingleStep(1);
+            box->setRange(1, double(maxPixels));
+            text = tr("pixels");
+        } else {
+            box->setDecimals(2);
+            box->setSingleStep(0.01);
+            double const inches = double(maxPixels / dpi);
+            box->setRange(0.01, unit == Units::CENTIMETERS ? inches * 2.54 : inches);
+            text = unit == Units::CENTIMETERS ? tr("cm") : tr("inches");
+        }
+    }
+    mpLabelUnits->setText(text);
+    mpLabelUnits2->setText(text);
+}
+
+void DialogNewArtworkBase::UpdateSizeInfo(bool unitsChanged)
+{
+    float const shownWidth = float(mpSpinboxWidth->value());
+    float const shownHeight = float(mpSpinboxHeight->value());
+    float const dpi = float(mpSpinboxDpi->value());
+    QSignalBlocker const blockWidth(mpSpinboxWidth);
+    QSignalBlocker const blockHeight(mpSpinboxHeight);
+
+    Units::Enum const unit = CheckedUnit();
+    float width = shownWidth, height = shownHeight;
+    if (mAppliedUnitId != mpButtonGroup->checkedId()) {
+        // The unit just changed: the kept pixel size in the new unit.
+        width = pixels_in_unit(mPixelWidth, unit, dpi);
+        height = pixels_in_unit(mPixelHeight, unit, dpi);
+    }
+    if (unitsChanged)
+        UpdateUnits();
+
+    float px[2], cm[2], inch[2];
+    float const sizes[2] = {width, height};
+    for (int i = 0; i < 2; ++i) {
+        if (unit == Units::PIXELS) {
+            px[i] = sizes[i];
+            inch[i] = px[i] / dpi;
+            cm[i] = inch[i] * kCmPerInch;
+        } else if (unit == Units::CENTIMETERS) {
+            cm[i] = sizes[i];
+            inch[i] = float(double(cm[i]) * kInchPerCm);
+            px[i] = dpi * inch[i];
+        } else {
+            inch[i] = sizes[i];
+            cm[i] = inch[i] * kCmPerInch;
+            px[i] = dpi * inch[i];
+        }
+    }
+    mPixelWidth = std::clamp(px[0], 1.0f, mMaxPixelWidth);
+    mPixelHeight = std::clamp(px[1], 1.0f, mMaxPixelHeight);
+    if (unitsChanged) {
+        mpSpinboxWidth->setValue(double(width));
+        mpSpinboxHeight->setValue(double(height));
+    }
+
+    QString const format = "%1 x %2 ";
+    mpLabelSizeInfoPx->setText(format.arg(int(std::round(mPixelWidth))).arg(int(std::round(mPixelHeight)))
+                               + tr("pixels"));
+    mpLabelSizeInfoCm->setText(format.arg(round_hundredths(cm[0]), 0, 'f', 2).arg(round_hundredths(cm[1]), 0, 'f', 2)
+                               + tr("cm"));
+    mpLabelSizeInfoInch->setText(
+        format.arg(round_hundredths(inch[0]), 0, 'f', 2).arg(round_hundredths(inch[1]), 0, 'f', 2) + tr("inches"));
+}
+
+void DialogNewArtworkBase::OnValuesChanged(bool unitsChanged) { UpdateSizeInfo(unitsChanged); }
+
+void DialogNewArtworkBase::on_spinboxWidth_valueChanged(double) { OnValuesChanged(false); }
+
+void DialogNewArtworkBase::on_spinboxHeight_valueChanged(double) { OnValuesChanged(false); }
+
+void DialogNewArtworkBase::on_spinboxDpi_valueChanged(int) { OnValuesChanged(false); }
+
+void DialogNewArtworkBase::on_buttonGroup_buttonToggled(int id, bool checked)
+{
+    if (!checked)
+        return;
+    OnValuesChanged(true);
+    mAppliedUnitId = id;
+}
+
+void DialogNewArtworkBase::on_buttonBox_clicked(QAbstractButton* button)
+{
+    if (button == mpButtonBox->button(QDialogButtonBox::Ok))
+        accept();
+    else if (button == mpButtonBox->button(QDialogButtonBox::Cancel))
+        reject();
+}
+
+void DialogNewArtworkBase::LoadSettings()
+{
+    Settings settings;
+    mpSpinboxSafeBoundary->setValue(settings.GetValue("safe_boundary/size_percent").toInt());
+    settings.BeginGroup("new");
+    {
+        // The stored pixel size wins over what the boxes showed before.
+        QSignalBlocker const block(mpSpinboxDpi);
+        mpSpinboxDpi->setValue(settings.GetValue("dpi").toInt());
+    }
+    settings.endGroup();
+    {
+        QSignalBlocker const blockWidth(mpSpinboxWidth);
+        QSignalBlocker const blockHeight(mpSpinboxHeight);
+        float const dpi = float(mpSpinboxDpi->value());
+        mpSpinboxWidth->setValue(double(pixels_in_unit(mPixelWidth, CheckedUnit(), dpi)));
+        mpSpinboxHeight->setValue(double(pixels_in_unit(mPixelHeight, CheckedUnit(), dpi)));
+    }
+    UpdateSizeInfo(false);
+    LoadPaperSettings();
+}
+
+void DialogNewArtworkBase::LoadPaperSettings()
+{
+    Settings settings;
+    settings.BeginGroup("new");
+    mPaper.fileName = settings.GetValue("bg_paper_filename").toString();
+    mPaper.color = QColor(settings.GetValue("bg_paper_color").toString());
+    mPaper.textureStrength = settings.GetValue("paper_texture_strength").toString().toFloat();
+    mPaper.scale = settings.GetValue("paper_scale").toString().toFloat();
+    settings.endGroup();
+}
+
+void DialogNewArtworkBase::SavePaperSettings()
+{
+    Settings settings;
+    settings.BeginGroup("new");
+    settings.setValue("bg_paper_filename", mPaper.fileName);
+    settings.setValue("bg_paper_color", mPaper.color.name(QColor::HexArgb));
+    settings.setValue("paper_texture_strength", QString::number(double(mPaper.textureStrength), 'f', 6));
+    settings.setValue("paper_scale", QString::number(double(mPaper.scale), 'f', 6));
+    settings.endGroup();
+}
+
+void DialogNewArtworkBase::OnAccepted()
+{
+    Settings settings;
+    settings.BeginGroup("new");
+    settings.setValue("canvas_width", mPixelWidth);
+    settings.setValue("canvas_height", mPixelHeight);
+    settings.setValue("safe_boundary", mpSpinboxSafeBoundary->value());
+    settings.setValue("dpi", mpSpinboxDpi->value());
+    settings.setValue("units", int(GetUnits()));
+    settings.endGroup();
+    SavePaperSettings();
+}
+
+DialogNewArtwork::DialogNewArtwork(QWidget* parent)
+    : DialogNewArtworkBase(parent)
+{
+    setObjectName("DialogNewArtwork");
+}
+
+void DialogNewArtwork::LoadSettings()
+{
+    Settings settings;
+    settings.BeginGroup("new");
+    SetUnits(settings.GetValue("units").toInt());
+    SetPixelSize(settings.GetValue("canvas_width").toFloat(), settings.GetValue("canvas_height").toFloat());
+    settings.endGroup();
+    DialogNewArtworkBase::LoadSettings();
+}
+
+DialogResizeArtwork::DialogResizeArtwork(QWidget* parent)
+    : DialogNewArtworkBase(parent)
+{
+    setObjectName("DialogResizeArtwork");
+    setWindowTitle(tr("Resize Artwork"));
+    mpCheckboxScaleMagnets = new QCheckBox(tr("Scale fields"), this);
+    mpCheckboxScaleMagnets->setObjectName("checkboxScaleMagnets");
+    mpCheckboxScaleMagnets->setChecked(true);
+    // Field layers are not offered yet; the box keeps its place and value.
+    mpCheckboxScaleMagnets->hide();
+    if (auto* const box = qobject_cast<QVBoxLayout*>(layout()))
+        box->insertWidget(box->count() - 1, mpCheckboxScaleMagnets);
+}

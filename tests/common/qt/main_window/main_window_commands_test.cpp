@@ -1,0 +1,340 @@
+#include "common/painter/layers/transform_behaviour.h"
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+
+#include "common/painter/images/image.h"
+#include "common/painter/memory_pool.h"
+#include "common/qt/main_window/artwork_file_names.h"
+#include "common/qt/main_window/main_window_menu.h"
+#include "common/qt/main_window_rig.h"
+#include "settings/application_info.h"
+#include "test_support.h"
+#include "undo/action.h"
+
+namespace {
+
+// Generous: the machine running the tests may be busy.
+constexpr int kWaitMs = 120000;
+
+void mark_tutorial_shown()
+{
+    Settings settings;
+    settings.setValue("tutorial/shown_v" + ApplicationInfoBase::GetVersionString(), true);
+}
+
+// The menu of the window's menu bar with the title.
+QMenu* menu_titled(MainWindow& window, QString const& title)
+{
+    for (QAction* action : window.menuBar()->actions())
+        if (action->menu() && action->text() == title)
+            return action->menu();
+    return nullptr;
+}
+
+// The entry of the menu with the id, as the user finds it there.
+QAction* entry(MainWindow& window, QString const& title, QString const& id)
+{
+    QMenu* const menu = menu_titled(window, title);
+    if (!menu)
+        return nullptr;
+    for (QAction* action : menu->actions())
+        if (action->property("id").toString() == id)
+            return action;
+    return nullptr;
+}
+
+// A shown, active window with its painter core set up.
+void show_and_activate(WindowRig& rig)
+{
+    rig.canvas->SetUpCore();
+    rig.window->show();
+    QApplication::setActiveWindow(rig.window.get());
+    ASSERT_TRUE(process_events_until([&] { return rig.window->isActiveWindow(); }));
+}
+
+bool press(MainWindow& window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    return window.OnKeyPress(&event);
+}
+
+} // namespace
+
+TEST(MainWindowCommands, TheMenuBarHoldsTheSixMenusWithTheCommandsTheSaverAndTheDocksToggles)
+{
+    WindowRig rig;
+    MainWindow& window = *rig.window;
+    ASSERT_NE(window.GetMenu(), nullptr);
+    EXPECT_EQ(window.menuBar(), window.GetMenuBar());
+    QStringList titles;
+    for (QAction* action : window.menuBar()->actions())
+        titles << action->text();
+    EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&Layer", "&View", "&Window", "&Help"}));
+
+    struct Row
+    {
+        char const* menu;
+        char const* id;
+        bool enabled;
+    };
+    Row const rows[] = {
+        {"&File", "menuFile_save", true},
+        {"&File", "menuFile_save_as", true},
+        {"&File", "menuFile_save_iterative", true},
+        {"&File", "menuFile_quit", true},
+        {"&Edit", "menuEdit_undo", true},
+        {"&Edit", "menuEdit_redo", true},
+        {"&Layer", "menuLayers_show_layer", true},
+        {"&Layer", "menuLayers_move", true},
+        {"&View", "menuView_zoom_in", true},
+        {"&View", "menuView_cursor", true},
+        {"&View", "menuWindow_stay_on_top", true},
+        {"&Window", "menuWindow_show_panels", true},
+        {"&Window", "menuWindow_set_default", true},
+        {"&Help", "menuHelp_tutorial", true},
+        {"&File", "menuFile_new", true},
+        {"&File", "menuFile_open", true},
+        {"&File", "menuFile_import", true},
+        // Commands of parts the window does not have yet.
+        {"&Help", "menuHelp_about", false},
+    };
+    for (Row const& row : rows) {
+        QAction* const action = entry(window, row.menu, row.id);
+        ASSERT_NE(action, nullptr) << row.id;
+        EXPECT_EQ(action->isEnabled(), row.enabled) << row.id;
+        EXPECT_TRUE(window.actions().contains(action)) << row.id << " works wherever the focus is";
+    }
+    // Every command of the table is there, in the menus' order.
+    std::vector<QString> ids;
+    for (QAction* menuAction : window.menuBar()->actions())
+        for (QAction* action : menuAction->menu()->actions())
+            if (!action->property("id").toString().isEmpty())
+                ids.push_back(action->property("id").toString());
+    EXPECT_EQ(ids, window.GetMenu()->GetIds());
+    EXPECT_EQ(ids.size(), 43u);
+
+    // The Window menu shows and hides the window's own docks; Show Panels is
+    // the check the panel toggle keeps.
+    for (QDockWidget* dock : window.GetDocks())
+        EXPECT_TRUE(menu_titled(window, "&Window")->actions().contains(dock->toggleViewAction()))
+            << dock->objectName().toStdString();
+    EXPECT_EQ(window.GetShowPanelsAction(), entry(window, "&Window", "menuWindow_show_panels"));
+
+    // The recent files wait hidden in Open Recent until the list has names.
+    QTemporaryDir dir;
+    QString const path = dir.path() + "/harbour.png";
+    write_file(path, "x");
+    window.SetCurrentFilename(path);
+    QCoreApplication::processEvents();
+    QAction* const first = window.GetMenu()->mRecentFileActions.at(0);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->text(), "&1 harbour.png");
+    EXPECT_EQ(first->data().toString(), path);
+    EXPECT_EQ(window.GetCurrentFilename(), path);
+}
+
+TEST(MainWindowCommands, CtrlSSavesTheNamedFileAndTheTitleShowsTheUnsavedMarkUntilThen)
+{
+    mark_tutorial_shown();
+    WindowRig rig(false);
+    MainWindow& window = *rig.window;
+    show_and_activate(rig);
+    PainterAquarelle* const painter = rig.canvas->painter();
+    int width = 0, height = 0;
+    rig.canvas->Run([&] {
+        Image* const image = painter->GetCanvas()->GetImage();
+        width = image->mWidth;
+        height = image->mHeight;
+        MemoryPool::GetInstance().Resize(width, height, 0);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                image->mpPixels[y * width + x] = ColorA8(100, y * 4, x * 3, 255);
+        painter->SetIsSaved(true);
+    });
+    QImage expected(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            expected.setPixel(x, y, qRgba(x * 3, y * 4, 100, 255));
+
+    QTemporaryDir dir;
+    QString const path = dir.path() + "/sea.png";
+    window.SetCurrentFilename(path);
+    auto title = [&] { return window.windowTitle(); };
+    ASSERT_TRUE(process_events_until([&] { return title().contains(" | sea.png | "); }))
+        << title().toStdString();
+    EXPECT_TRUE(title().startsWith(QGuiApplication::applicationDisplayName()));
+
+    // A change made through the window's own menu marks the artwork unsaved.
+    QAction* const showLayer = entry(window, "&Layer", "menuLayers_show_layer");
+    ASSERT_NE(showLayer, nullptr);
+    showLayer->trigger();
+    ASSERT_TRUE(process_events_until([&] { return title().contains(" | sea.png* | "); }, kWaitMs))
+        << title().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path));
+
+    // The shortcut, as Qt dispatches it, reaches the saver.
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(process_events_until([&] { return QFileInfo::exists(path) && title().contains(" | sea.png | "); },
+                                     kWaitMs))
+        << title().toStdString();
+    EXPECT_TRUE(painter->mIsSaved);
+    QImage const written = QImage(path).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(written.isNull());
+    EXPECT_EQ(written, expected);
+    EXPECT_EQ(recent_files::Stored().value(0), path);
+    EXPECT_TRUE(process_events_until([&] { return !window.IsProcessing(); }, kWaitMs));
+}
+
+TEST(MainWindowCommands, EditUndoAndRedoOnTheWindowsMenuReachThePainter)
+{
+    WindowRig rig;
+    MainWindow& window = *rig.window;
+    rig.canvas->SetUpCore();
+
+    struct CountingAction : Action
+    {
+        CountingAction(int* undos, int* redos) : Action(1), mpUndos(undos), mpRedos(redos) {}
+        void Undo() override { ++*mpUndos; }
+        void Redo() override { ++*mpRedos; }
+        void PrintName() const override {}
+        int GetType() const override { return 1; }
+        int WorksOnLayerWithId() const override { return -1; }
+        int* mpUndos;
+        int* mpRedos;
+    };
+    int undos = 0, redos = 0;
+    PainterAquarelle* const painter = rig.canvas->painter();
+    rig.canvas->Run([&] { painter->GetActions()->Add(new CountingAction(&undos, &redos)); });
+
+    QAction* const undo = entry(window, "&Edit", "menuEdit_undo");
+    QAction* const redo = entry(window, "&Edit", "menuEdit_redo");
+    ASSERT_NE(undo, nullptr);
+    ASSERT_NE(redo, nullptr);
+    undo->trigger();
+    // Queued for the painter's next pass, not run here.
+    rig.canvas->Run([] {});
+    EXPECT_EQ(undos, 0);
+    rig.canvas->Run([&] { painter->MainLoop(); });
+    EXPECT_EQ(undos, 1);
+    redo->trigger();
+    rig.canvas->Run([&] { painter->MainLoop(); });
+    EXPECT_EQ(redos, 1);
+    EXPECT_EQ(undos, 1);
+}
+
+// Counts what the overlay asks of it.
+class CountingBehaviour : public TransformBehaviour
+{
+public:
+    void Draw(QPainter&, AffineTransformMapper const&, AffineTransformMapper const&) override {}
+    float GetWidth() override { return 10; }
+    float GetHeight() override { return 10; }
+    QRect GetRect() override { return QRect(0, 0, 10, 10); }
+    void Cancel() override { ++mCancels; }
+    void Confirm(AffineTransformMapper const&) override { ++mConfirms; }
+    bool IsImageValid() const override { return true; }
+    bool IsLayerTransform() const override { return true; }
+
+    int mCancels = 0;
+    int mConfirms = 0;
+};
+
+TEST(MainWindowCommands, WhileTheOverlayIsShownItTakesTheKeysFirst)
+{
+    mark_tutorial_shown();
+    WindowRig rig(false);
+    MainWindow& window = *rig.window;
+    show_and_activate(rig);
+    auto* const overlay = new TransformOverlay(rig.canvas);
+    rig.canvas->mpOverlay = overlay;
+    rig.canvas->setFocus();
+    QCoreApplication::processEvents();
+    PainterAquarelle* const painter = rig.canvas->painter();
+
+    struct Case
+    {
+        int key;
+        bool confirms;
+    };
+    for (Case c : {Case{Qt::Key_Escape, false}, Case{Qt::Key_Return, true}, Case{Qt::Key_Enter, true}}) {
+        auto b = std::make_shared<CountingBehaviour>();
+        overlay->Open(b, nullptr, AffineTransformMapper(), AffineTransformMapper());
+        painter->mTransformOverlayVisible = true;
+        EXPECT_TRUE(press(window, c.key)) << c.key;
+        EXPECT_EQ(b->mConfirms, c.confirms ? 1 : 0) << c.key;
+        EXPECT_EQ(b->mCancels, c.confirms ? 0 : 1) << c.key;
+        EXPECT_FALSE(overlay->IsOpen());
+        painter->mTransformOverlayVisible = false;
+    }
+    EXPECT_EQ(rig.canvas->mStrokeStops, 0) << "Esc went to the overlay, not to the stroke";
+    rig.canvas->mpOverlay = nullptr;
+}
+
+TEST(MainWindowCommands, KeysGoThroughTheRoutingOnceThePainterCoreExists)
+{
+    mark_tutorial_shown();
+    WindowRig rig(false);
+    MainWindow& window = *rig.window;
+    EXPECT_FALSE(press(window, Qt::Key_Escape)) << "before the core every key goes to the widgets";
+
+    show_and_activate(rig);
+    rig.canvas->setFocus();
+    QCoreApplication::processEvents();
+
+    // Esc ends the stroke on the canvas, leaves full screen and brings back a
+    // hidden menu bar.
+    PainterAquarelle* const painter = rig.canvas->painter();
+    Brush* brush = nullptr;
+    rig.canvas->Run([&] {
+        painter->ProcessEventsBuffer(false);
+        brush = painter->GetBrushManager()->mpActiveBrush;
+        if (brush)
+            brush->StartDrawing();
+    });
+    ASSERT_NE(brush, nullptr);
+    ASSERT_TRUE(painter->IsBrushDrawing());
+    window.showFullScreen();
+    ASSERT_TRUE(process_events_until([&] { return window.isFullScreen(); }));
+    window.menuBar()->hide();
+    EXPECT_TRUE(press(window, Qt::Key_Escape));
+    EXPECT_EQ(rig.canvas->mStrokeStops, 1);
+    EXPECT_TRUE(process_events_until([&] { return !window.isFullScreen(); }));
+    EXPECT_TRUE(window.menuBar()->isVisible());
+    rig.canvas->Run([&] { brush->StopDrawing(); });
+    EXPECT_TRUE(press(window, Qt::Key_Escape)) << "Esc is taken with nothing to end";
+    EXPECT_EQ(rig.canvas->mStrokeStops, 1);
+
+    // The slider and spin box keys are built, the combo box keys are not.
+    auto* const slider = new QSlider(&window);
+    auto* const spin = new QSpinBox(&window);
+    auto* const combo = new QComboBox(&window);
+    struct Row
+    {
+        QWidget* widget;
+        int key;
+        bool kept;
+    };
+    Row const rows[] = {
+        {slider, Qt::Key_Left, true},
+        {spin, Qt::Key_5, true},
+        {combo, Qt::Key_Up, false},
+    };
+    for (Row const& row : rows) {
+        row.widget->show();
+        row.widget->setFocus();
+        ASSERT_TRUE(process_events_until([&] { return QApplication::focusWidget() == row.widget; }));
+        QKeyEvent event(QEvent::KeyPress, row.key, Qt::NoModifier);
+        EXPECT_EQ(window.GetKeyRouting()->IsKeyForFocusedWidget(&event), row.kept) << row.key;
+    }
+}

@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QPointF>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "common/painter/viewport/viewport.h"
+#include "common/qt/main_window_rig.h"
+#include "settings/application_info.h"
+#include "test_support.h"
+
+namespace {
+
+// The test canvas with the canvas widget's painting signals.
+class PaintingCanvas : public TestCanvas
+{
+    Q_OBJECT
+public:
+    using TestCanvas::TestCanvas;
+
+signals:
+    void PaintingStarted();
+    void PointerPaintingSignal(QPointF position);
+    void PaintingFinished();
+};
+
+// A shown window whose painter's viewport shows the canvas at 20 times, so
+// the artwork reaches far under the docks on every side.
+struct PaintDocksRig
+{
+    // Outlives the window, which takes its screen's DPI when shown.
+    ScopedDpi dpi;
+    std::unique_ptr<MainWindow> window;
+    PaintingCanvas* canvas = nullptr;
+    Viewport* viewport = nullptr;
+
+    PaintDocksRig()
+    {
+        Settings().clear();
+        Settings settings;
+        settings.BeginGroup("general");
+        settings.setValue("show_new_artwork", false);
+        settings.endGroup();
+        settings.setValue("tutorial/shown_v" + ApplicationInfoBase::GetVersionString(), true);
+        settings.sync();
+        window = std::make_unique<MainWindow>([this](QWidget* parent) {
+            canvas = new PaintingCanvas(parent);
+            return canvas;
+        });
+        canvas->SetUpCore();
+        window->show();
+        EXPECT_TRUE(process_events_until([&] { return window->isVisible() && canvas->width() > 100; }));
+        auto owned = std::make_unique<Viewport>(canvas->painter()->GetCanvas(), nullptr);
+        owned->Resize(canvas->width(), canvas->height(), 0, 0);
+        owned->SetScale(20.0f);
+        viewport = owned.get();
+        EXPECT_TRUE(process_events_until([&] { return viewport->GetTransforms().forward.sx == 20.0; }));
+        // The artwork's middle to the middle of the canvas widget.
+        AffineTransformMapper const t = viewport->GetTransforms().forward;
+        int const mx = int(t.m11 * 32 + t.m21 * 24 + t.dx), my = int(t.m12 * 32 + t.m22 * 24 + t.dy);
+        viewport->Move(canvas->width() / 2, canvas->height() / 2, mx, my);
+        EXPECT_TRUE(process_events_until([&] {
+            AffineTransformMapper const now = viewport->GetTransforms().forward;
+            return std::abs(now.m11 * 32 + now.dx - canvas->width() / 2) <= 1.0;
+        }));
+        canvas->Run([&] { canvas->painter()->mpViewport = std::move(owned); });
+    }
+
+    ~PaintDocksRig()
+    {
+        std::unique_ptr<Viewport> owned;
+        canvas->Run([&] { owned = std::move(canvas->painter()->mpViewport); });
+        window.reset();
+    }
+
+    QDockWidget* Dock(char const* name) const
+    {
+        for (QDockWidget* dock : window->GetDocks())
+            if (dock->objectName() == name)
+                return dock;
+        return nullptr;
+    }
+
+    std::vector<QString> Visible() const
+    {
+        std::vector<QString> names;
+        for (QDockWidget* dock : window->GetDocks())
+            if (dock->isVisible())
+                names.push_back(dock->objectName());
+        return names;
+    }
+
+    // The middle of the dock in the canvas widget's coordinates.
+    QPointF Under(QDockWidget* dock) const
+    {
+        return QPointF(canvas->mapFromGlobal(dock->mapToGlobal(dock->rect().center())));
+    }
+
+    bool OnArtwork(QPointF p) const
+    {
+        AffineTransformMapper const m = viewport->GetTransforms().inverse;
+        double const x = m.m11 * p.x() + m.m21 * p.y() + m.dx, y = m.m12 * p.x() + m.m22 * p.y() + m.dy;
+        return x >= 0 && y >= 0 && x <= 64 && y <= 48;
+    }
+
+    void Stroke(std::vector<QPointF> const& points, bool finish = true)
+    {
+        emit canvas->PaintingStarted();
+        for (QPointF const& p : points)
+            emit canvas->PointerPaintingSignal(p);
+        QCoreApplication::processEvents();
+        if (finish) {
+            emit canvas->PaintingFinished();
+            QCoreApplication::processEvents();
+        }
+    }
+};
+
+TEST(DocksWhilePainting, AStrokeIntoADockAreaHidesThatAreaUntilRelease)
+{
+    struct Row
+    {
+        char const* dock;
+        Qt::DockWidgetArea area;
+    };
+    // The right area too: the pointer is tested against the window in one
+    // coordinate space, so right docks hide as the left ones do.
+    Row const rows[] = {
+        {"DockTools", Qt::LeftDockWidgetArea},
+        {"DockLayers", Qt::RightDockWidgetArea},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.dock);
+        PaintDocksRig rig;
+        std::vector<QString> const before = rig.Visible();
+        std::vector<QRect> geometries;
+        for (QDockWidget* dock : rig.window->GetDocks())
+            geometries.push_back(dock->geometry());
+        QPointF const under = rig.Under(rig.Dock(row.dock));
+        ASSERT_TRUE(rig.OnArtwork(under));
+        QPointF const middle(rig.canvas->width() / 2.0, rig.canvas->height() / 2.0);
+
+        rig.Stroke({middle, under}, false);
+        QStringList area;
+        for (QDockWidget* dock : rig.window->GetDocksInArea(row.area))
+            area << dock->objectName();
+        ASSERT_GE(area.size(), 2);
+        std::vector<QString> expected;
+        for (QString const& name : before)
+            if (!area.contains(name))
+                expected.push_back(name);
+        EXPECT_EQ(rig.Visible(), expected);
+        EXPECT_LT(expected.size(), before.size());
+        EXPECT_FALSE(expected.empty()) << "the other area stays";
+        EXPECT_TRUE(rig.window->ArePanelsHiddenWhilePainting());
+
+        emit rig.canvas->PaintingFinished();
+        EXPECT_TRUE(process_events_until([&] { return rig.Visible() == before; }));
+        EXPECT_FALSE(rig.window->ArePanelsHiddenWhilePainting());
+        QCoreApplication::processEvents();
+        for (std::size_t i = 0; i < geometries.size(); ++i)
+            EXPECT_EQ(rig.window->GetDocks()[i]->geometry(), geometries[i]) << rig.window->GetDocks()[i]->objectName().toStdString();
+    }
+}
+
+TEST(DocksWhilePainting, AFloatingPanelHidesAlone)
+{
+    PaintDocksRig rig;
+    QDockWidget* const layers = rig.Dock("DockLayers");
+    layers->setFloating(true);
+    QPoint const centre = rig.canvas->mapToGlobal(rig.canvas->rect().center());
+    layers->move(centre - QPoint(layers->width() / 2, layers->height() / 2));
+    ASSERT_TRUE(process_events_until([&] { return layers->isVisible() && layers->isFloating(); }));
+    std::vector<QString> const before = rig.Visible();
+    QPointF const under = rig.Under(layers);
+    ASSERT_TRUE(rig.OnArtwork(under));
+    rig.Stroke({under}, false);
+    std::vector<QString> expected;
+    for (QString const& name : before)
+        if (name != "DockLayers")
+            expected.push_back(name);
+    EXPECT_EQ(rig.Visible(), expected);
+    emit rig.canvas->PaintingFinished();
+    EXPECT_TRUE(process_events_until([&] { return rig.Visible() == before; }));
+}
+
+TEST(DocksWhilePainting, BeyondTheArtworkOrAwayFromPanelsNothingHidesAndNothingIsRestored)
+{
+    PaintDocksRig rig;
+    std::vector<QString> const before = rig.Visible();
+    // The artwork no longer reaches under the tools dock.
+    rig.viewport->SetScale(1.0f);
+    ASSERT_TRUE(process_events_until([&] { return rig.viewport->GetTransforms().forward.sx == 1.0; }));
+    QPointF const under = rig.Under(rig.Dock("DockTools"));
+    ASSERT_FALSE(rig.OnArtwork(under));
+    rig.Stroke({under}, false);
+    EXPECT_EQ(rig.Visible(), before);
+    EXPECT_FALSE(rig.window->ArePanelsHiddenWhilePainting());
+
+    // A panel closed by hand during a stroke that hid nothing stays closed:
+    // the end of the stroke restores no layout.
+    rig.Dock("DockLayers")->hide();
+    emit rig.canvas->PaintingFinished();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(rig.Dock("DockLayers")->isVisible());
+}
+
+} // namespace
+
+#include "main_window_paint_docks_test.moc"
