@@ -13,6 +13,7 @@
 
 #include "common/core/text_utils.h"
 #include "common/painter/images/image.h"
+#include "common/painter/layers/layer_bitmap.h"
 #include "common/painter/layers/qimage_conversions.h"
 #include "parameters/scoped_guard.h"
 
@@ -284,6 +285,49 @@ float FileFormat::DotsPerInch(int dotsPerMeter)
     if (std::fabs(value - whole) < 0.05)
         return float(whole);
     return float(std::round(value * 100.0) / 100.0);
+}
+
+bool FileFormat::LoadLayerPictures(QString const& path, std::map<int, LayerBitmap*> const& layers,
+                                   std::function<int(QString const&)> const& positionOf, float* dotsPerInch)
+{
+    ContainerReader container(path);
+    if (!container.Open())
+        return false;
+    QuaZip& zip = container.Zip();
+    if (!EntryCountPlausible(zip, path))
+        return false;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        QuaZipFileInfo64 info;
+        if (!zip.getCurrentFileInfo(&info))
+            return false;
+        if (info.name == "artwork.xml")
+            continue;
+        int const n = positionOf(info.name);
+        auto const target = layers.find(n);
+        if (n < 0 || target == layers.end())
+            continue;
+        Image* const image = target->second->mpImage;
+        if (!image)
+            continue;
+        qint64 const limit = qint64(image->mFullWidth) * image->mFullHeight * 4 + (qint64(1) << 20);
+        QuaZipFile file(&zip);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        QByteArray data;
+        if (!ReadOpenEntry(file, std::min(limit, ArtworkLimits::kMaxPixels * 4), data))
+            return false;
+        file.close();
+        if (file.getZipError() != UNZ_OK)
+            return false;
+        int dotsPerMeter = 0;
+        if (!ReadPictureInto(image, data, image->mFullWidth, image->mFullHeight, &dotsPerMeter))
+            return false;
+        if (dotsPerMeter > 0 && dotsPerInch)
+            *dotsPerInch = DotsPerInch(dotsPerMeter);
+    }
+    bool const ok = zip.getZipError() == UNZ_OK;
+    zip.close();
+    return ok;
 }
 
 bool FileFormat::ReadPictureInto(Image* image, QByteArray const& data, int width, int height, int* dotsPerMeterX)

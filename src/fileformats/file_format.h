@@ -7,9 +7,13 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+#include <map>
+
 #include <quazip/quazip.h>
 
 class Image;
+class LayerBitmap;
 class QuaZipFile;
 
 // The bounds a reader checks before it trusts a number from a file: an
@@ -102,6 +106,15 @@ public:
     // its size read from the header first and held to the artwork limits; its
     // dots per metre into dotsPerMeterX when given. False for anything else.
     static bool ReadPictureInto(Image* image, QByteArray const& data, int width, int height, int* dotsPerMeterX);
+    // Reads the layer pictures of the container at path into the layers a
+    // load made (by position; positionOf gives an entry's position, or -1 for
+    // an entry that is no layer picture), each at its image's full size, as
+    // the writers store them. Pictures of layers the load did not make are
+    // passed over. A picture's resolution, when it has one, goes to
+    // *dotsPerInch. False on a damaged container or a picture that does not
+    // fit its layer.
+    static bool LoadLayerPictures(QString const& path, std::map<int, LayerBitmap*> const& layers,
+                                  std::function<int(QString const&)> const& positionOf, float* dotsPerInch);
 
     // The text of the XML bytes as the readers parse it: UTF-8 up to the first
     // zero byte.

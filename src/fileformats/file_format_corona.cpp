@@ -216,52 +216,7 @@ bool FileFormatCorona::Load(QString const& path)
 bool FileFormatCorona::LoadLayerImages(QString const& path)
 {
     CoronaArtwork const artwork = corona_artwork_of(mpPainter);
-    ContainerReader container(path);
-    if (!container.Open())
-        return false;
-    QuaZip& zip = container.Zip();
-    if (!EntryCountPlausible(zip, path))
-        return false;
-    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
-        QuaZipFileInfo64 info;
-        if (!zip.getCurrentFileInfo(&info))
-            return false;
-        if (info.name == "artwork.xml")
-            continue;
-        int const n = corona_picture_position(info.name);
-        auto const target = mLoaded.find(n);
-        // Pictures of layers this load did not make (wet, editable, gone) are passed over.
-        if (n < 0 || target == mLoaded.end())
-            continue;
-        LayerBitmap* const layer = target->second;
-        if (!layer->mpImage)
-            continue;
-        qint64 const limit =
-            qint64(layer->mpImage->mFullWidth) * layer->mpImage->mFullHeight * 4 + (qint64(1) << 20);
-        QuaZipFile file(&zip);
-        if (!file.open(QIODevice::ReadOnly))
-            return false;
-        QByteArray data;
-        if (!ReadOpenEntry(file, std::min(limit, ArtworkLimits::kMaxPixels * 4), data))
-            return false;
-        file.close();
-        if (file.getZipError() != UNZ_OK)
-            return false;
-        int dotsPerMeter = 0;
-        if (!LoadLayerImage(layer, data, &dotsPerMeter))
-            return false;
-        if (dotsPerMeter > 0)
-            artwork.canvas->mDpi = DotsPerInch(dotsPerMeter);
-    }
-    bool const ok = zip.getZipError() == UNZ_OK;
-    zip.close();
-    return ok;
-}
-
-bool FileFormatCorona::LoadLayerImage(LayerBitmap* layer, QByteArray const& data, int* dotsPerMeterX)
-{
-    if (!layer || !layer->mpImage)
-        return false;
-    Image* const image = layer->mpImage;
-    return ReadPictureInto(image, data, image->mFullWidth, image->mFullHeight, dotsPerMeterX);
+    // Pictures of layers this load did not make (wet, editable, gone) are passed over.
+    return LoadLayerPictures(
+        path, mLoaded, [](QString const& name) { return corona_picture_position(name); }, &artwork.canvas->mDpi);
 }

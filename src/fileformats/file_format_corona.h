@@ -66,10 +66,6 @@ public:
     bool SetupLayers(QString const& path);
     bool LoadLayerImages(QString const& path);
     bool LoadFinalRender(QString const& path);
-    // Decodes the picture over the layer's image; dotsPerMeterX, when given,
-    // gets its horizontal resolution. False for no picture, one beyond
-    // ArtworkLimits or one whose size is not the layer's.
-    bool LoadLayerImage(LayerBitmap* layer, QByteArray const& data, int* dotsPerMeterX);
     // Applies a Corona layer element (tiling, field set, keyframes, palette)
     // to the layer's field set and the painter; a null element changes
     // nothing. Throws std::runtime_error for a missing part of the palette.

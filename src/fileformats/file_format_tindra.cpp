@@ -379,53 +379,9 @@ void FileFormatTindra::LoadBoundingBoxEditor(BoundingBoxEditor* editor, QDomElem
 bool FileFormatTindra::LoadLayerImages(QString const& path)
 {
     TindraArtwork const artwork = artwork_of(mpPainter);
-    ContainerReader container(path);
-    if (!container.Open())
-        return false;
-    QuaZip& zip = container.Zip();
-    if (!EntryCountPlausible(zip, path))
-        return false;
-    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
-        QuaZipFileInfo64 info;
-        if (!zip.getCurrentFileInfo(&info))
-            return false;
-        if (info.name == "artwork.xml")
-            continue;
-        int const n = picture_position(info.name, false);
-        auto const target = mLoaded.find(n);
-        // Pictures of layers this load did not make (wet, Corona, gone) are passed over.
-        if (n < 0 || target == mLoaded.end())
-            continue;
-        LayerBitmap* const layer = target->second;
-        if (!layer->mpImage)
-            continue;
-        qint64 const limit = qint64(layer->mpImage->mWidth) * layer->mpImage->mHeight * 4 + (qint64(1) << 20);
-        QuaZipFile file(&zip);
-        if (!file.open(QIODevice::ReadOnly))
-            return false;
-        QByteArray data;
-        if (!ReadOpenEntry(file, std::min(limit, ArtworkLimits::kMaxPixels * 4), data))
-            return false;
-        file.close();
-        if (file.getZipError() != UNZ_OK)
-            return false;
-        int dotsPerMeter = 0;
-        if (!LoadLayerImage(layer, data, &dotsPerMeter))
-            return false;
-        if (dotsPerMeter > 0)
-            artwork.canvas->mDpi = DotsPerInch(dotsPerMeter);
-    }
-    bool const ok = zip.getZipError() == UNZ_OK;
-    zip.close();
-    return ok;
-}
-
-bool FileFormatTindra::LoadLayerImage(LayerBitmap* layer, QByteArray const& data, int* dotsPerMeterX)
-{
-    if (!layer || !layer->mpImage)
-        return false;
-    Image* const image = layer->mpImage;
-    return ReadPictureInto(image, data, image->mWidth, image->mHeight, dotsPerMeterX);
+    // Pictures of layers this load did not make (wet, Corona, gone) are passed over.
+    return LoadLayerPictures(
+        path, mLoaded, [](QString const& name) { return picture_position(name, false); }, &artwork.canvas->mDpi);
 }
 
 bool FileFormatTindra::LoadPath(EditorPath* path, QDomElement const& element, int version)

@@ -53,10 +53,6 @@ public:
     // Surface scale and the two axis scales; 1 for each one missing.
     static void LoadBoundingBoxEditor(BoundingBoxEditor* editor, QDomElement const& element);
     bool LoadLayerImages(QString const& path);
-    // Decodes the picture over the layer's image; dotsPerMeterX, when given,
-    // gets its horizontal resolution. False for no picture, one beyond
-    // ArtworkLimits or one whose size is not the layer's.
-    bool LoadLayerImage(LayerBitmap* layer, QByteArray const& data, int* dotsPerMeterX);
     // Reads a path element into the stroke; a null element changes nothing.
     // version is the layer's tindra_version. Throws std::runtime_error for a
     // missing part, an unknown strings parameter or a value not accepted.
