@@ -7,10 +7,12 @@ set -euo pipefail
 # language tests. clang-14 with its sanitizer runtimes and OpenMP builds the
 # sanitizer tests (`make test`) and the fuzz targets. universal-ctags: the
 # check that files compiled in one batch share no file-level name.
+# qt5-image-formats-plugins: Qt's TIFF writer, for Save as TIFF (PNG, JPEG and
+# BMP come with Qt's own libraries).
 packages=(
   build-essential cmake make ninja-build mold pkg-config ccache
   clang-14 libclang-rt-14-dev libomp-14-dev
-  qtbase5-dev qtbase5-dev-tools qttools5-dev-tools
+  qtbase5-dev qtbase5-dev-tools qttools5-dev-tools qt5-image-formats-plugins
   libqt5websockets5-dev libqt5opengl5-dev libquazip1-qt5-dev
   libcrypto++-dev libagg-dev libboost-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev zlib1g-dev

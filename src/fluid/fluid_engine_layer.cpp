@@ -46,6 +46,9 @@ struct ShadeInputs
     int stride;
     int borderLeft;
     int borderTop;
+    // The sheet's size in pixels, without its frame.
+    int width;
+    int height;
 };
 
 inline unsigned char shaded_channel(unsigned char channel, float shade)
@@ -78,8 +81,15 @@ void shade_box(Image* image, BoundingBox<int> const& box, ShadeInputs const& in)
             float const t = total(c);
             if (t > in.plasterLimit) {
                 float const blend = std::min((t - in.plasterLimit) * in.plasterBlendSpeed, 1.0f);
-                float const dx = total(c + 1) - total(c - 1);
-                float const dy = total(c + in.stride) - total(c - in.stride);
+                // Beyond the sheet's edge lies its frame, which holds no
+                // paint: taken as a neighbour it would give paint reaching
+                // the edge a relief rim of its own. The edge cell stands in.
+                std::int64_t const left = x > 0 ? c - 1 : c;
+                std::int64_t const right = x < in.width - 1 ? c + 1 : c;
+                std::int64_t const up = y > 0 ? c - in.stride : c;
+                std::int64_t const down = y < in.height - 1 ? c + in.stride : c;
+                float const dx = total(right) - total(left);
+                float const dy = total(down) - total(up);
                 float const relief = std::min(-0.4f * dx, 0.0f) + 0.5f * (dx + dy) + std::min(0.4f * dy, 0.0f);
                 shade = std::clamp(in.plasterShiness * relief, -in.plasterContrastLimit, in.plasterContrastLimit)
                         + (1.0f - blend) * paper;
@@ -186,6 +196,8 @@ void FluidEngine::DrawLayerOnCanvasCallbackSync(Canvas* canvas, int position, in
         mStride,
         mBorderLeft,
         mBorderTop,
+        mWidth,
+        mHeight,
     };
     if (!in.densA.data || !in.midA.data)
         return;

@@ -323,6 +323,36 @@ TEST(WetLayerShading, PaperAndReliefAtChosenPixels)
     EXPECT_EQ(s.At(6, 4), ColorA8(225, 0, 0, 255));
 }
 
+// Paint reaching the sheet's edge was lit against the empty frame around the
+// sheet: the outermost pixels of a saved picture came out up to 40 levels off.
+TEST(WetLayerShading, ThickPaintReachingTheEdgeHasNoReliefRim)
+{
+    for (auto const plane : {L::LayerMidA, L::LayerMidAWholeCanvas}) {
+        SCOPED_TRACE(int(plane));
+        ShadingCase s;
+        s.fluid->mParams.mPaperVisible = false;
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 8; ++x)
+                s.F(plane, x, y) = 2000.0f;
+        s.Shade();
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 8; ++x)
+                EXPECT_EQ(s.At(x, y), ColorA8(100, 100, 100, 255)) << x << "," << y;
+
+        // An edge inside the sheet still shows: the left half thinner.
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 4; ++x)
+                s.F(plane, x, y) = 1000.0f;
+        s.canvas.GetImage()->Fill(ColorA8(100, 100, 100, 255));
+        s.Shade();
+        // dx = 2000 - 1000 at (4, y): relief -400 + 500 = 100, shade 2;
+        // at the right edge nothing changes.
+        EXPECT_EQ(s.At(4, 2), ColorA8(102, 102, 102, 255));
+        EXPECT_EQ(s.At(7, 2), ColorA8(100, 100, 100, 255));
+        EXPECT_EQ(s.At(0, 2), ColorA8(100, 100, 100, 255));
+    }
+}
+
 TEST(WetLayerShading, WeightOfTheCurrentLayerAndOtherLayers)
 {
     ShadingCase s;

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImageWriter>
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QThread>
@@ -99,6 +100,28 @@ void SelectNameFilterForSuffix(QFileDialog* dialog, QString const& suffix)
     int const index = FindNameFilterForSuffix(filters, suffix);
     if (index >= 0)
         dialog->selectNameFilter(filters[index]);
+}
+
+QStringList SaveAsNameFilters(QList<QByteArray> const& writable)
+{
+    struct PictureFilter
+    {
+        char const* text;
+        char const* format;
+    };
+    // A filter whose writer is missing would offer a save that always fails.
+    static PictureFilter const pictures[] = {
+        {QT_TRANSLATE_NOOP("MainWindow", "PNG Image (*.png)"), "png"},
+        {QT_TRANSLATE_NOOP("MainWindow", "JPEG Image (*.jpg)"), "jpg"},
+        {QT_TRANSLATE_NOOP("MainWindow", "BMP Image (*.bmp)"), "bmp"},
+        {QT_TRANSLATE_NOOP("MainWindow", "TIFF Image (*.tif)"), "tif"},
+    };
+    QStringList filters{tr_main("%1 Files (*.%2)")
+                            .arg(ApplicationInfoBase::GetProductName(), FileFormatAquarelle::GetExtension())};
+    for (PictureFilter const& picture : pictures)
+        if (writable.contains(QByteArray(picture.format)))
+            filters << tr_main(picture.text);
+    return filters;
 }
 
 QString MakeWindowTitle(QString const& currentFilename, bool coreInitialized, bool saved, QString const& sizeText)
@@ -218,8 +241,7 @@ void ArtworkFileNames::CreateFileDialogs()
     mpImportDialog = make(tr_main("Import"), tr_main("Image Files (*.png *.jpg *.bmp *.tif)"), QFileDialog::AcceptOpen);
     mpImportDialog->setDefaultSuffix("png");
     mpSaveAsDialog = make(tr_main("Save as"),
-                          tr_main("%1 Files (*.%2);;PNG Image (*.png);;JPEG Image (*.jpg);;BMP Image (*.bmp);;"
-                             "TIFF Image (*.tif)").arg(product, ext),
+                          artwork_file_names::SaveAsNameFilters(QImageWriter::supportedImageFormats()).join(";;"),
                           QFileDialog::AcceptSave);
     mpSaveAsDialog->selectFile(artwork_file_names::DefaultArtworkName());
     SetDialogDirsFromSettings();

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QFileDialog>
+#include <QList>
 #include <QMutex>
 #include <QObject>
 #include <QPointer>
@@ -44,6 +46,11 @@ int FindNameFilterForSuffix(QStringList const& filters, QString const& suffix);
 // Selects the first filter of the dialog that lists the suffix; with none the
 // selection stays.
 void SelectNameFilterForSuffix(QFileDialog* dialog, QString const& suffix);
+
+// The Save as dialog's name filters: the artwork format's, then each picture
+// format of the dialog whose writer the running Qt has among writable (the
+// names QImageWriter::supportedImageFormats gives).
+QStringList SaveAsNameFilters(QList<QByteArray> const& writable);
 
 // The window title: the application's display name, then, once the painter
 // core is set up, " | ", the shown file name with "*" while unsaved and, when

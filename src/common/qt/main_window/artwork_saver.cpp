@@ -19,7 +19,6 @@
 #include "common/qt/main_window/artwork_file_names.h"
 #include "common/core/messages.h"
 #include "fileformats/file_format_aquarelle.h"
-#include "parameters/painter_pause_guard.h"
 #include "parameters/scoped_guard.h"
 #include "settings/settings.h"
 
@@ -38,16 +37,20 @@ void write_picture_file(QImage const& picture, QString const& path, QByteArray c
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error("");
+        throw std::runtime_error(file.errorString().toStdString());
     QImageWriter writer(&file, format);
     if (format == "jpg" || format == "jpeg")
         writer.setQuality(quality);
-    if (!writer.write(picture) || (beforeReplace && !beforeReplace(path))) {
+    if (!writer.write(picture)) {
+        file.cancelWriting();
+        throw std::runtime_error(writer.errorString().toStdString());
+    }
+    if (beforeReplace && !beforeReplace(path)) {
         file.cancelWriting();
         throw std::runtime_error("");
     }
     if (!file.commit())
-        throw std::runtime_error("");
+        throw std::runtime_error(file.errorString().toStdString());
 }
 
 int dots_per_meter(float dpi)
@@ -107,7 +110,9 @@ void ArtworkSaver::SaveFileOrAsk(std::function<void()> onSaved, bool iterative)
 
 void ArtworkSaver::SaveFileAs(std::function<void()> onSaved)
 {
-    PainterPauseGuard guard(mpPainter);
+    // No pause: it would wait for the painter's running work (a run of undo
+    // steps on a big wet sheet takes seconds) before the dialog could show,
+    // and the save itself is queued to the painter behind that work anyway.
     StopPlayback();
     mPendingOnSaved = std::move(onSaved);
     if (QFileDialog* const dialog = mpNames ? mpNames->GetSaveAsDialog() : nullptr)
@@ -140,7 +145,8 @@ void ArtworkSaver::SaveDialogAccepted(QFileDialog* dialog, QString const& folder
 
 void ArtworkSaver::SaveFile(QString const& name, std::function<void()> onSaved, bool iterative)
 {
-    PainterPauseGuard guard(mpPainter);
+    // Queued without a pause, which would hold the window still until the
+    // painter's running work ends; the save runs between two passes.
     QPointer<ArtworkSaver> self(this);
     mpPainter->Exec([self, name, onSaved, iterative] {
         if (self)

@@ -15,8 +15,9 @@ class QFileDialog;
 // Writes the picture to path in the given format through a temporary file
 // beside it that replaces path only once complete, so a failed write keeps
 // the old file. JPEG files get the quality; beforeReplace, when given, is
-// asked last and false fails the write. Throws std::runtime_error with an
-// empty message when the picture cannot be written.
+// asked last and false fails the write. Throws std::runtime_error with the
+// file's or the writer's reason when the picture cannot be written (an empty
+// message for a refusal of beforeReplace).
 void write_picture_file(QImage const& picture, QString const& path, QByteArray const& format, int quality,
                         std::function<bool(QString const&)> const& beforeReplace = {});
 

@@ -246,13 +246,27 @@ void MainWindow::OnLayersCountChanged()
 
 void MainWindow::OpenHelp()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(get_resources_path() + QStringLiteral("/Documents/") +
-                                                  ApplicationInfoBase::GetManualFileName()));
+    QString const manual = QDir::cleanPath(get_resources_path() + QStringLiteral("/Documents/") +
+                                           ApplicationInfoBase::GetManualFileName());
+    // A launcher handed a missing file fails out of sight.
+    if (!QFileInfo::exists(manual)) {
+        show_warning(tr("The manual is missing. It should be here:\n%1").arg(QDir::toNativeSeparators(manual)));
+        return;
+    }
+    // Where no desktop program opens files the desktop only writes a line
+    // to the terminal.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(manual)))
+        show_info(tr("No program was found to open the manual. It is here:\n%1").arg(QDir::toNativeSeparators(manual)));
 }
 
 void MainWindow::ShowBrushesFolder()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(get_data_location()));
+    QString const folder = QDir::cleanPath(get_data_location());
+    // The folder is made on first use; a missing one opens nowhere.
+    QDir().mkpath(folder);
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        show_info(tr("No program was found to show the library folder. It is here:\n%1")
+                      .arg(QDir::toNativeSeparators(folder)));
 }
 
 void MainWindow::OnGotUpdate(int)

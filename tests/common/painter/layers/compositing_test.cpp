@@ -77,6 +77,53 @@ TEST(Compositing, HiddenAndTransparentLayersChangeNothing)
     }
 }
 
+// An opaque layer over a smaller one whose edge pixels are partly covered:
+// nothing of the lower edge reaches the canvas, whichever layer is current
+// (the kept composite of the layers under it), whichever box a pass draws and
+// with transparent tiles skipped or not.
+TEST(Compositing, AnOpaqueLayerHidesThePartlyCoveredEdgeOfALayerUnderIt)
+{
+    constexpr int kW = 300, kH = 40;
+    for (bool const topCurrent : {false, true})
+        for (bool const cache : {false, true})
+            for (bool const skip : {false, true})
+                for (unsigned char const edge : {1, 128, 254}) {
+                    SCOPED_TRACE(::testing::Message() << "top current " << topCurrent << ", cache " << cache
+                                                      << ", skipping " << skip << ", edge alpha " << int(edge));
+                    ManagerFixture f(kW, kH);
+                    LayerManager& m = *f.mManager;
+                    m.SetCompositeCacheEnabled(cache);
+                    m.SetTransparentTileSkipping(skip);
+                    m.SetBackgroundColor(ColorA8(255, 255, 255, 255));
+                    LayerBitmap* const lower = m.AddNewLayerBitmap(ColorA8());
+                    // Dark inside (150..250) x (10..29), its rim partly covered.
+                    for (int y = 9; y <= 30; ++y)
+                        for (int x = 149; x <= 251; ++x) {
+                            bool const rim = y == 9 || y == 30 || x == 149 || x == 251;
+                            unsigned char const a = rim ? edge : 255;
+                            lower->mpImage->mpPixels[y * kW + x] = ColorA8(a / 3, a / 4, a / 5, a);
+                        }
+                    LayerBitmap* const top = m.CreateNewLayerBitmap(ColorA8());
+                    for (int y = 0; y < kH; ++y)
+                        for (int x = 0; x < kW; ++x)
+                            top->mpImage->mpPixels[y * kW + x] = ColorA8(1, 210, 166, 255);
+                    lower->mpImage->Update(BoundingBox<int>(0, 0, kW - 1, kH - 1));
+                    top->mpImage->Update(BoundingBox<int>(0, 0, kW - 1, kH - 1));
+                    m.AddLayer(top, 0);
+                    m.SelectLayer((topCurrent ? top : lower)->GetId(), true);
+                    m.SetReversedOrder(true);
+                    m.RequestFullRedraw();
+                    m.Update(true);
+                    // A pass over a box that cuts through the lower layer's edge.
+                    m.DrawLayersOnCanvas(BoundingBox<int>(140, 5, 160, 35), nullptr);
+                    Image const* const canvas = m.GetCanvas()->GetImageConst();
+                    int differing = 0;
+                    for (int k = 0; k < kW * kH; ++k)
+                        differing += !(canvas->mpPixels[k] == ColorA8(1, 210, 166, 255));
+                    EXPECT_EQ(differing, 0);
+                }
+}
+
 TEST(Compositing, EmptyStackShowsTheBackground)
 {
     ManagerFixture f(5, 4);

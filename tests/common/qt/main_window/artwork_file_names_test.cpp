@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QImageWriter>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -299,6 +300,32 @@ TEST(ArtworkFileNames, ASavedStateRefreshNeverPutsBackANameASaveReplaced)
     QCoreApplication::processEvents();
     EXPECT_EQ(lost, 0);
     clear_recent();
+}
+
+TEST(ArtworkFileNames, SaveAsOffersOnlyThePictureFormatsQtCanWrite)
+{
+    QString const own = "Vellora Files (*.vel)";
+    struct Row
+    {
+        QList<QByteArray> writable;
+        QStringList filters;
+    };
+    for (Row const& row : {
+             Row{{"bmp", "jpeg", "jpg", "png", "tif", "tiff"},
+                 {own, "PNG Image (*.png)", "JPEG Image (*.jpg)", "BMP Image (*.bmp)", "TIFF Image (*.tif)"}},
+             // Without the TIFF plugin (or only its other name) no TIFF entry.
+             Row{{"bmp", "jpeg", "jpg", "png"}, {own, "PNG Image (*.png)", "JPEG Image (*.jpg)", "BMP Image (*.bmp)"}},
+             Row{{"bmp", "png", "tiff"}, {own, "PNG Image (*.png)", "BMP Image (*.bmp)"}},
+             Row{{"gif", "webp"}, {own}},
+             Row{{}, {own}},
+         }) {
+        EXPECT_EQ(SaveAsNameFilters(row.writable), row.filters) << row.writable.join(' ').toStdString();
+    }
+    // The dialog follows the running Qt's writers.
+    QWidget window;
+    ArtworkFileNames names(&window, nullptr);
+    names.CreateFileDialogs();
+    EXPECT_EQ(names.GetSaveAsDialog()->nameFilters(), SaveAsNameFilters(QImageWriter::supportedImageFormats()));
 }
 
 TEST(ArtworkFileNames, DialogsHaveTheirCaptionsFiltersAndStartFolders)

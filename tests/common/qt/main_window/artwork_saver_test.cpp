@@ -7,10 +7,13 @@
 #include <QImageWriter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <unistd.h>
 
@@ -196,6 +199,159 @@ TEST(ArtworkSaver, SavesTheArtworkFormatThenPngAndJpegAsTheResolutionAndQualityS
     EXPECT_EQ(rig.names.GetCurrentFilename(), vel);
 }
 
+TEST(ArtworkSaver, EveryPictureFormatOfTheSaveAsDialogRoundTripsThePicture)
+{
+    SaverRig rig;
+    QFileDialog* const dialog = rig.names.GetSaveAsDialog();
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    QStringList const filters = dialog->nameFilters();
+    // The formats a painter is offered; each needs its writer installed.
+    for (char const* offered : {"PNG Image (*.png)", "JPEG Image (*.jpg)", "BMP Image (*.bmp)", "TIFF Image (*.tif)"})
+        EXPECT_TRUE(filters.contains(offered)) << offered << " is missing: is its image plugin installed?";
+    int pictures = 0;
+    for (QString const& filter : filters) {
+        QString const suffix = artwork_file_names::SuffixFromNameFilter(filter);
+        if (suffix == "vel")
+            continue;
+        SCOPED_TRACE(filter.toStdString());
+        ++pictures;
+        int const before = rig.ends;
+        // Chosen by the filter alone, as a painter who types no suffix does.
+        dialog->selectNameFilter(filter);
+        dialog->selectFile(rig.Path("every"));
+        rig.saver->SaveDialogAccepted(dialog, "open_save_file_path");
+        ASSERT_TRUE(process_events_until([&] { return rig.ends > before; }, kWaitMs));
+        QString const file = rig.Path("every." + suffix);
+        QImageReader reader(file);
+        QImage const read = reader.read().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(read.isNull()) << reader.errorString().toStdString();
+        ASSERT_EQ(read.size(), QSize(kWidth, kHeight));
+        // JPEG keeps the picture only near enough.
+        int const tolerance = suffix == "jpg" ? 12 : 0;
+        QImage const expected = expected_picture();
+        int worst = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                QRgb const a = read.pixel(x, y), b = expected.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+            }
+        EXPECT_LE(worst, tolerance);
+    }
+    EXPECT_EQ(pictures, filters.size() - 1);
+}
+
+TEST(ArtworkSaver, AFailedPictureSaveSaysWhy)
+{
+    SaverRig rig;
+    struct Row
+    {
+        char const* name;
+        char const* cause; // empty: any reason the system gives
+    };
+    for (Row const& row : {
+             Row{"picture.xyz", "Unsupported image format"},
+             Row{"no-such-folder/picture.png", ""},
+         }) {
+        SCOPED_TRACE(row.name);
+        MessageCapture messages;
+        QString const path = QFileInfo(rig.Path(row.name)).absoluteFilePath();
+        rig.Save(path);
+        ASSERT_TRUE(messages.WaitFor(1, kWaitMs));
+        QString const text = messages.Messages()[0].text;
+        QString const start = QString("Unable to save the file into '%1'.\n\nError: ").arg(path);
+        ASSERT_TRUE(text.startsWith(start)) << text.toStdString();
+        QString const cause = text.mid(start.size());
+        EXPECT_FALSE(cause.trimmed().isEmpty());
+        if (*row.cause)
+            EXPECT_EQ(cause, row.cause);
+        EXPECT_FALSE(QFileInfo::exists(path));
+    }
+}
+
+// Long undo steps or a big picture being opened keep the painter thread busy
+// for seconds; the Save as dialog and the queueing of a save must not wait
+// for it.
+TEST(ArtworkSaver, SaveAsDialogAppearsWhileThePainterIsBusy)
+{
+    SaverRig rig;
+    rig.headless.Run([&] {
+        rig.painter().CreateUpdateTimer();
+        rig.painter().StartPeriodicUpdate();
+    });
+    // Busy until the test lets it go (or a safety deadline passes).
+    std::atomic<bool> release{false}, busy{false};
+    auto occupy = [&] {
+        rig.painter().Exec([&] {
+            busy = true;
+            for (int i = 0; i < 400 && !release; ++i)
+                QThread::msleep(50);
+            busy = false;
+        }, "");
+        ASSERT_TRUE(process_events_until([&] { return busy.load(); }, kWaitMs));
+    };
+    occupy();
+    QFileDialog* const dialog = rig.names.GetSaveAsDialog();
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    bool shownWhileBusy = false;
+    QTimer::singleShot(0, [&] {
+        shownWhileBusy = dialog->isVisible() && busy;
+        dialog->selectFile(rig.Path("busy.png"));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    rig.saver->SaveFileAs();
+    // The accepted save was queued without waiting for the painter either.
+    EXPECT_TRUE(busy);
+    EXPECT_TRUE(shownWhileBusy);
+    release = true;
+    ASSERT_TRUE(process_events_until([&] { return rig.ends == 1; }, kWaitMs));
+    EXPECT_EQ(QImage(rig.Path("busy.png")).convertToFormat(QImage::Format_ARGB32), expected_picture());
+
+    // Save to the current file: queued at once, written once the painter is free.
+    release = false;
+    occupy();
+    rig.saver->SaveFile(rig.Path("busy.png"));
+    EXPECT_TRUE(busy);
+    release = true;
+    ASSERT_TRUE(process_events_until([&] { return rig.ends == 2; }, kWaitMs));
+    rig.headless.Run([&] { rig.painter().StopPeriodicUpdate(); });
+}
+
+// A picture filling a wet layer to the sheet's edge (an import does that):
+// the saved picture's outermost pixels came out lit against the empty frame
+// around the sheet, 30 to 40 levels off the picture.
+TEST(ArtworkSaver, ASavedPictureHasNoRimOfItsOwn)
+{
+    SaverRig rig;
+    rig.headless.Run([&] {
+        Painter& painter = rig.painter();
+        LayerManager* const layers = painter.GetLayerManager();
+        auto* const wet = dynamic_cast<LayerFluid*>(layers->GetCurrentLayer());
+        ASSERT_NE(wet, nullptr);
+        wet->mpImage->Fill(ColorA8(32, 64, 208, 255));
+        wet->SetMidAFromImageAlpha();
+        painter.GetFluid()->mParams.mPaperVisible = false;
+        rig.engine->LoadFromLayerFluid(wet, layers);
+        layers->AddDrawnOnCanvasCallback([&painter](Canvas* canvas, int position, BoundingBox<int> const& box,
+                                                    ImageOneFrame_PixelsIndicesIterator const* pixels) {
+            painter.GetFluid()->DrawLayerOnCanvas(canvas, position, box, pixels);
+        });
+        layers->RedrawCanvas();
+    });
+    QString const png = rig.Path("rim.png");
+    rig.Save(png);
+    QImage const read = QImage(png).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(read.size(), QSize(kWidth, kHeight));
+    QRgb const inside = read.pixel(kWidth / 2, kHeight / 2);
+    int differing = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            differing += read.pixel(x, y) != inside;
+    EXPECT_EQ(differing, 0) << "inside " << qRed(inside) << "," << qGreen(inside) << "," << qBlue(inside)
+                            << "; corner " << qRed(read.pixel(0, 0)) << "," << qGreen(read.pixel(0, 0)) << ","
+                            << qBlue(read.pixel(0, 0)) << "; right edge " << qRed(read.pixel(kWidth - 1, 5));
+}
+
 TEST(ArtworkSaver, EndOfProcessingIsAnnouncedOncePerSave)
 {
     SaverRig rig;
@@ -274,7 +430,9 @@ TEST(ArtworkSaver, APictureIntoAReadOnlyFolderKeepsTheOldFile)
     rig.Save(png);
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     ASSERT_TRUE(messages.WaitFor(1, kWaitMs));
-    EXPECT_EQ(messages.Messages()[0].text, QString("Unable to save the file into '%1'.").arg(png));
+    EXPECT_TRUE(messages.Messages()[0].text.startsWith(
+        QString("Unable to save the file into '%1'.\n\nError: ").arg(png)))
+        << messages.Messages()[0].text.toStdString();
     EXPECT_EQ(read_file(png), QByteArray("the old file"));
 }
 

@@ -8,7 +8,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QTemporaryDir>
 #include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "animation/animation_manager.h"
 #include "common/painter/images/image_one_frame_float.h"
@@ -183,6 +188,53 @@ TEST(MainWindowCanvasCommands, FinalRenderWithoutACoronaLayerOrATimelineChangesN
         EXPECT_EQ(animation->mMinFrame, first);
         animation->mFrameCache.Clear(false);
     }
+}
+
+TEST(MainWindowCanvasCommands, HelpAndLibraryFolderWithoutALauncherTellWhereTheyAre)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QDir(dir.path()).mkpath("bin");
+    QDir(dir.path()).mkpath("no-resources");
+    // No desktop program to hand files to: nothing on the path, no desktop named.
+    ScopedEnv const path("PATH", (dir.path() + "/bin").toUtf8());
+    std::vector<std::unique_ptr<ScopedEnv>> desktop;
+    for (char const* name : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"})
+        desktop.push_back(std::make_unique<ScopedEnv>(name, QByteArray()));
+    QString const library = dir.path() + "/library/not-made-yet";
+    ScopedEnv const data("VELLORA_DATA_DIR", library.toUtf8());
+    QString const resources = qEnvironmentVariable("VELLORA_RESOURCES_DIR");
+    QString const manual = resources + "/Documents/Vellora_Manual_v.1.5.2.pdf";
+    WindowRig rig;
+
+    struct Row
+    {
+        char const* what;
+        QString resources;
+        std::function<void()> command;
+        MessageKind kind;
+        QString text;
+    };
+    QString const missing = dir.path() + "/no-resources/Documents/Vellora_Manual_v.1.5.2.pdf";
+    for (Row const& row : {
+             Row{"help", resources, [&] { rig.window->OpenHelp(); }, MessageKind::Information,
+                 "No program was found to open the manual. It is here:\n" + manual},
+             Row{"help without the manual", dir.path() + "/no-resources", [&] { rig.window->OpenHelp(); },
+                 MessageKind::Warning, "The manual is missing. It should be here:\n" + missing},
+             Row{"library folder", resources, [&] { rig.window->ShowBrushesFolder(); }, MessageKind::Information,
+                 "No program was found to show the library folder. It is here:\n" + library},
+         }) {
+        SCOPED_TRACE(row.what);
+        ScopedEnv const resourcesDir("VELLORA_RESOURCES_DIR", row.resources.toUtf8());
+        MessageCapture messages;
+        row.command();
+        ASSERT_TRUE(messages.WaitFor(1));
+        ASSERT_EQ(messages.Messages().size(), 1u);
+        EXPECT_EQ(messages.Messages()[0].kind, row.kind);
+        EXPECT_EQ(messages.Messages()[0].text, row.text);
+    }
+    // The folder shown is there to be found.
+    EXPECT_TRUE(QFileInfo(library).isDir());
 }
 
 TEST(MainWindowCanvasCommands, HelpAndLibraryFolderOpenTheirTargets)
