@@ -17,6 +17,7 @@
 #include <quazip/quazipfileinfo.h>
 #include <quazip/quazipnewinfo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -350,10 +351,101 @@ void FileFormatAquarelle::Save(QString const& path, QImage* scratch)
         throw std::runtime_error("Can not replace the file.");
 }
 
-void FileFormatAquarelle::WriteArchive(QString const& path, QImage* scratch)
+ArtworkSnapshot::ArtworkSnapshot() = default;
+ArtworkSnapshot::~ArtworkSnapshot() = default;
+
+ArtworkContent FileFormatAquarelle::LiveContent() const
 {
     Artwork const artwork = artwork_of(mpPainter);
-    std::vector<LayerFluid*> const layers = stored_layers(artwork.manager);
+    ArtworkContent content;
+    content.xml = ArtworkXml();
+    content.dpi = artwork.canvas->mDpi;
+    for (LayerFluid* const layer : stored_layers(artwork.manager))
+        content.layers.push_back({layer->mpImage, layer->mpFlow, layer->mpMidA, layer->GetWidth() * layer->GetHeight()});
+    content.canvas = artwork.canvas->GetImage();
+    content.paperFile = QString::fromStdString(artwork.params->GetString(FluidParameterIds::mPaperFilename)->mValue);
+    return content;
+}
+
+std::unique_ptr<ArtworkSnapshot> FileFormatAquarelle::TakeSnapshot() const
+{
+    Artwork const artwork = artwork_of(mpPainter);
+    auto snapshot = std::make_unique<ArtworkSnapshot>();
+    ArtworkContent& content = snapshot->content;
+    content.xml = ArtworkXml();
+    content.dpi = artwork.canvas->mDpi;
+    content.paperFile = QString::fromStdString(artwork.params->GetString(FluidParameterIds::mPaperFilename)->mValue);
+    Layer* const current = artwork.manager->GetCurrentLayer();
+    FluidEngine* const engine = artwork.fluid ? artwork.fluid->GetEngine() : nullptr;
+    // A held picture lags the planes; the next pass draws it.
+    if (engine && engine->IsPictureHeld())
+        return nullptr;
+    auto copyPicture = [&snapshot](Image const* image) {
+        auto copy = std::make_unique<Image>(image->mWidth, image->mHeight);
+        copy->CopyFrom(*image);
+        snapshot->pictures.push_back(std::move(copy));
+        return snapshot->pictures.back().get();
+    };
+    for (LayerFluid* const layer : stored_layers(artwork.manager)) {
+        int const width = layer->GetWidth();
+        int const height = layer->GetHeight();
+        int const count = width * height;
+        snapshot->flows.emplace_back(std::size_t(count));
+        snapshot->midAs.emplace_back(std::size_t(count));
+        std::int32_t* const flow = snapshot->flows.back().data();
+        float* const midA = snapshot->midAs.back().data();
+        if (layer == current && engine) {
+            // The current layer's planes are in the engine: what storing
+            // them into the layer would give, read without storing.
+            using L = FluidEngine_LayerType;
+            FluidPlaneView const sheetFlow = engine->Layer_GetView(L::LayerFlow, 0);
+            FluidPlaneView const sheetMidA = engine->Layer_GetView(L::LayerMidA, 0);
+            layer->CopyFlowTo(flow, 0, 0, width);
+            layer->CopyMidATo(midA, 0, 0, width);
+            auto own = [width, height](void* data, FluidPlaneElement::Enum element) {
+                FluidPlaneView view;
+                view.data = data;
+                view.element = element;
+                view.width = view.stride = width;
+                view.height = view.rows = height;
+                return view;
+            };
+            if (sheetFlow.IsValid())
+                copy_plane_canvas_cells(own(flow, FluidPlaneElement::Int), sheetFlow, std::min(width, sheetFlow.width),
+                                        std::min(height, sheetFlow.height));
+            if (sheetMidA.IsValid())
+                copy_plane_canvas_cells(own(midA, FluidPlaneElement::Float), sheetMidA,
+                                        std::min(width, sheetMidA.width), std::min(height, sheetMidA.height));
+        } else {
+            layer->CopyFlowTo(flow, 0, 0, width);
+            layer->CopyMidATo(midA, 0, 0, width);
+        }
+        content.layers.push_back({copyPicture(layer->mpImage), flow, midA, count});
+    }
+    content.canvas = copyPicture(artwork.canvas->GetImage());
+    return snapshot;
+}
+
+void FileFormatAquarelle::SaveSnapshot(ArtworkSnapshot const& snapshot, QString const& path, QImage* scratch,
+                                       std::function<bool(ReplacingFile&)> const& commit)
+{
+    if (!scratch || scratch->isNull())
+        throw std::bad_alloc();
+    ReplacingFile file(path);
+    if (!file.Create())
+        throw std::runtime_error("Can not create the file.");
+    WriteArchive(snapshot.content, file.TemporaryPath(), scratch);
+    if (!(commit ? commit(file) : file.Commit()))
+        throw std::runtime_error("Can not replace the file.");
+}
+
+void FileFormatAquarelle::WriteArchive(QString const& path, QImage* scratch)
+{
+    WriteArchive(LiveContent(), path, scratch);
+}
+
+void FileFormatAquarelle::WriteArchive(ArtworkContent const& artwork, QString const& path, QImage* scratch)
+{
     std::vector<WrittenEntry> names;
     {
         QuaZip zip(path);
@@ -362,7 +454,7 @@ void FileFormatAquarelle::WriteArchive(QString const& path, QImage* scratch)
             throw std::runtime_error("Can not create the file.");
 
         {
-            QByteArray const xml = ArtworkXml();
+            QByteArray const& xml = artwork.xml;
             auto entry = open_entry(zip, "artwork.xml", "Can not write xml to the file.");
             if (entry->write(xml) != xml.size() || entry->getZipError() != ZIP_OK)
                 throw std::runtime_error("Can not write xml to the file.");
@@ -371,7 +463,7 @@ void FileFormatAquarelle::WriteArchive(QString const& path, QImage* scratch)
         }
 
         // The resolution goes into every picture and nowhere else.
-        int const dotsPerMeter = int(float(double(artwork.canvas->mDpi) * 39.37007874015748));
+        int const dotsPerMeter = int(float(double(artwork.dpi) * 39.37007874015748));
         std::vector<unsigned char> png;
         auto writePicture = [&](QString const& name, Image const* image, char const* failure) {
             copy_to_scratch(image, scratch);
@@ -382,33 +474,35 @@ void FileFormatAquarelle::WriteArchive(QString const& path, QImage* scratch)
             names.push_back(write_stored_entry(zip, name, png.data(), png.size(), failure));
         };
 
-        for (std::size_t n = 0; n < layers.size(); ++n) {
-            LayerFluid* const layer = layers[n];
-            writePicture(QString("layer%1.png").arg(n), layer->mpImage, "Can not save layer image.");
-            int const count = layer->GetWidth() * layer->GetHeight();
+        for (std::size_t n = 0; n < artwork.layers.size(); ++n) {
+            ArtworkContent::Layer const& layer = artwork.layers[n];
+            writePicture(QString("layer%1.png").arg(n), layer.picture, "Can not save layer image.");
+            int const count = layer.count;
+            float const* const midA = layer.midA;
+            std::int32_t const* const flowPlane = layer.flow;
             char const* const failure = "Can not save layer data.\n\nThe container refused the data.";
             QString const mida = QString("layer%1_mida.dat").arg(n);
             names.push_back(write_entry(
                 zip, mida, binary_array_size(BinaryArrayType::FLOAT, count),
-                [layer, count](std::size_t begin, std::size_t end, unsigned char* out) {
-                    binary_array_bytes(layer->mpMidA, count, begin, end, out);
+                [midA, count](std::size_t begin, std::size_t end, unsigned char* out) {
+                    binary_array_bytes(midA, count, begin, end, out);
                 },
                 failure, kPlaneLevel));
             QString const flow = QString("layer%1_flow.dat").arg(n);
             names.push_back(write_entry(
                 zip, flow, binary_array_size(BinaryArrayType::INT, count),
-                [layer, count](std::size_t begin, std::size_t end, unsigned char* out) {
-                    binary_array_bytes(layer->mpFlow, count, begin, end, out);
+                [flowPlane, count](std::size_t begin, std::size_t end, unsigned char* out) {
+                    binary_array_bytes(flowPlane, count, begin, end, out);
                 },
                 failure, kPlaneLevel));
         }
 
-        writePicture("canvas.png", artwork.canvas->GetImage(), "Can not save canvas image.");
+        writePicture("canvas.png", artwork.canvas, "Can not save canvas image.");
         std::vector<unsigned char>().swap(png);
 
         {
             auto entry = open_entry(zip, "paper.png", "Can not add new image to the file.");
-            QFile paper(QString::fromStdString(artwork.params->GetString(FluidParameterIds::mPaperFilename)->mValue));
+            QFile paper(artwork.paperFile);
             if (!paper.open(QIODevice::ReadOnly))
                 throw std::runtime_error("Can not open the paper file.");
             char piece[1024];

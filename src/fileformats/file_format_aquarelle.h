@@ -3,16 +3,56 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "fileformats/file_format.h"
 
 class ArtworkLayerCreator;
 class Canvas;
+class Image;
 class LayerFluid;
 class LayerManager;
 class PainterInterface;
 class QImage;
+class ReplacingFile;
+
+// What a document holds, as the writer reads it: the text of "artwork.xml",
+// the resolution, per stored layer its picture and planes (count values
+// each), the composited canvas and the paper texture's file.
+struct ArtworkContent
+{
+    struct Layer
+    {
+        Image const* picture = nullptr;
+        std::int32_t const* flow = nullptr;
+        float const* midA = nullptr;
+        int count = 0;
+    };
+    QByteArray xml;
+    float dpi = 0.0f;
+    std::vector<Layer> layers;
+    Image const* canvas = nullptr;
+    QString paperFile;
+};
+
+// The content copied out of the artwork, so that it can be written on
+// another thread while the artwork goes on changing.
+struct ArtworkSnapshot
+{
+    ArtworkSnapshot();
+    ~ArtworkSnapshot();
+    ArtworkSnapshot(ArtworkSnapshot const&) = delete;
+    ArtworkSnapshot& operator=(ArtworkSnapshot const&) = delete;
+
+    // Points into the members below.
+    ArtworkContent content;
+    std::vector<std::unique_ptr<Image>> pictures;
+    std::vector<std::vector<std::int32_t>> flows;
+    std::vector<std::vector<float>> midAs;
+};
 
 // The program's artwork document (".vel"): a zip container holding
 // "artwork.xml" (canvas, paper, layer list), for every wet layer its picture
@@ -40,6 +80,17 @@ public:
     // null one throws std::bad_alloc). The entries are compressed on all
     // threads. Throws std::runtime_error with the failed step's text.
     void Save(QString const& path, QImage* scratch);
+
+    // Painter thread, between passes: copies what Save would write, except
+    // that the current wet layer's planes are read from the sheet as they
+    // stand rather than after drying it; the sheet and the layers are left
+    // untouched. Null while the sheet's picture is held back (the next pass
+    // draws it); throws as Save does when there is no artwork.
+    std::unique_ptr<ArtworkSnapshot> TakeSnapshot() const;
+    // Writes a snapshot as Save writes the artwork, on any thread. commit,
+    // when given, replaces ReplacingFile::Commit (false fails the write).
+    static void SaveSnapshot(ArtworkSnapshot const& snapshot, QString const& path, QImage* scratch,
+                             std::function<bool(ReplacingFile&)> const& commit = {});
 
     // Reads the document into the painter's artwork (set up beforehand at
     // the document's size). The text, the container's entries and their
@@ -92,6 +143,9 @@ private:
     bool CheckDocument(QString const& path, QByteArray& xml);
     bool CheckEntries(QString const& path, int layerCount, int newLayers);
     void WriteArchive(QString const& path, QImage* scratch);
+    static void WriteArchive(ArtworkContent const& artwork, QString const& path, QImage* scratch);
+    // Pointers into the painter's artwork as it is now.
+    ArtworkContent LiveContent() const;
 
     PainterInterface* mpPainter;
     ArtworkLayerCreator* mpLayers;
