@@ -119,13 +119,32 @@ bool AutoSaver::Poll(PainterInterface* painter, bool strokeInProgress, Clock::ti
             return false;
         generation = mGeneration;
     }
+    if (mWriter.joinable())
+        mWriter.join();
     std::shared_ptr<ArtworkSnapshot> snapshot;
     try {
-        snapshot = FileFormatAquarelle(painter).TakeSnapshot();
+        FileFormatAquarelle const format(painter);
+        SnapshotShape const shape = format.GetSnapshotShape();
+        if (!mBuffers || mBuffers->shape != shape) {
+            // Making the buffers touches every page of them: in the
+            // background, so that the copy in a later poll only copies.
+            mBuffers.reset();
+            mWriting.store(true);
+            mWriter = std::thread([this, shape] {
+                try {
+                    mBuffers = std::make_unique<ArtworkSnapshot>(shape);
+                } catch (std::exception const&) {
+                    // No memory for a copy now; the next poll asks again.
+                }
+                mWriting.store(false);
+            });
+            return false;
+        }
+        snapshot = format.TakeSnapshot(std::move(mBuffers));
         if (!snapshot)
             return false;
     } catch (std::exception const&) {
-        // No artwork to copy, or no memory for the copy: the next poll tries again.
+        // No artwork to copy: the next poll tries again.
         return false;
     }
     {
@@ -133,8 +152,6 @@ bool AutoSaver::Poll(PainterInterface* painter, bool strokeInProgress, Clock::ti
         // Changes from here on are the next copy's.
         mChanged = false;
     }
-    if (mWriter.joinable())
-        mWriter.join();
     mWriting.store(true);
     mWriter = std::thread([this, snapshot, generation] { WriteCopy(snapshot, generation); });
     return true;

@@ -88,6 +88,10 @@ private:
     Clock::time_point mFirstChange;
     Clock::time_point mLastBusy;
     unsigned mGeneration = 0;
+    // The background work: a copy being written, or buffers being made.
     std::thread mWriter;
+    // Buffers for the next copy, made in the background; only the polling
+    // thread touches them while no background work runs.
+    std::unique_ptr<ArtworkSnapshot> mBuffers;
     std::atomic<bool> mWriting{false};
 };

@@ -351,8 +351,82 @@ void FileFormatAquarelle::Save(QString const& path, QImage* scratch)
         throw std::runtime_error("Can not replace the file.");
 }
 
-ArtworkSnapshot::ArtworkSnapshot() = default;
+namespace {
+
+std::size_t plane_element_bytes(FluidPlaneElement::Enum element)
+{
+    return element == FluidPlaneElement::Byte ? 1 : 4;
+}
+
+// The bytes a plane view spans, from its first cell to its last.
+std::size_t plane_span_bytes(FluidPlaneView const& view)
+{
+    if (!view.IsValid() || view.stride <= 0 || view.rows <= 0)
+        return 0;
+    std::size_t const cells = std::size_t(view.stride) * std::size_t(view.rows);
+    return ((cells - 1) * std::size_t(view.step) + 1) * plane_element_bytes(view.element);
+}
+
+// A copy of many megabytes, in pieces across the team.
+void parallel_copy(void* to, void const* from, std::size_t bytes)
+{
+    constexpr std::size_t kPiece = std::size_t(1) << 20;
+    int const pieces = int((bytes + kPiece - 1) / kPiece);
+    parallel_chunks(pieces, 1, 2, [&](int first, int end) {
+        for (int p = first; p < end; ++p) {
+            std::size_t const begin = std::size_t(p) * kPiece;
+            std::memcpy(static_cast<char*>(to) + begin, static_cast<char const*>(from) + begin,
+                        std::min(kPiece, bytes - begin));
+        }
+    });
+}
+
+FluidPlaneView own_plane_view(void* data, FluidPlaneElement::Enum element, int width, int height)
+{
+    FluidPlaneView view;
+    view.data = data;
+    view.element = element;
+    view.width = view.stride = width;
+    view.height = view.rows = height;
+    return view;
+}
+
+} // namespace
+
+ArtworkSnapshot::ArtworkSnapshot(SnapshotShape const& made) : shape(made)
+{
+    for (auto const& [width, height] : shape.pictures)
+        pictures.push_back(std::make_unique<Image>(width, height));
+    for (int count : shape.planes) {
+        flows.emplace_back(std::size_t(count));
+        midAs.emplace_back(std::size_t(count));
+    }
+    sheetFlow.resize((shape.sheetFlowBytes + 3) / 4);
+    sheetMidA.resize((shape.sheetMidABytes + 3) / 4);
+}
+
 ArtworkSnapshot::~ArtworkSnapshot() = default;
+
+void ArtworkSnapshot::Finish()
+{
+    if (finished)
+        return;
+    finished = true;
+    if (sheetLayer < 0 || std::size_t(sheetLayer) >= content.layers.size())
+        return;
+    Image const* const picture = pictures[std::size_t(sheetLayer)].get();
+    int const width = picture->mWidth;
+    int const height = picture->mHeight;
+    if (std::int64_t(width) * height != content.layers[std::size_t(sheetLayer)].count)
+        return;
+    auto copy = [&](void* into, FluidPlaneElement::Enum element, FluidPlaneView const& sheet) {
+        if (sheet.IsValid())
+            copy_plane_canvas_cells(own_plane_view(into, element, width, height), sheet, std::min(width, sheet.width),
+                                    std::min(height, sheet.height));
+    };
+    copy(flows[std::size_t(sheetLayer)].data(), FluidPlaneElement::Int, sheetFlowView);
+    copy(midAs[std::size_t(sheetLayer)].data(), FluidPlaneElement::Float, sheetMidAView);
+}
 
 ArtworkContent FileFormatAquarelle::LiveContent() const
 {
@@ -367,66 +441,88 @@ ArtworkContent FileFormatAquarelle::LiveContent() const
     return content;
 }
 
-std::unique_ptr<ArtworkSnapshot> FileFormatAquarelle::TakeSnapshot() const
+SnapshotShape FileFormatAquarelle::GetSnapshotShape() const
 {
     Artwork const artwork = artwork_of(mpPainter);
-    auto snapshot = std::make_unique<ArtworkSnapshot>();
-    ArtworkContent& content = snapshot->content;
-    content.xml = ArtworkXml();
-    content.dpi = artwork.canvas->mDpi;
-    content.paperFile = QString::fromStdString(artwork.params->GetString(FluidParameterIds::mPaperFilename)->mValue);
+    SnapshotShape shape;
+    Layer* const current = artwork.manager->GetCurrentLayer();
+    FluidEngine* const engine = artwork.fluid ? artwork.fluid->GetEngine() : nullptr;
+    for (LayerFluid* const layer : stored_layers(artwork.manager)) {
+        shape.pictures.emplace_back(layer->mpImage->mWidth, layer->mpImage->mHeight);
+        shape.planes.push_back(layer->GetWidth() * layer->GetHeight());
+        if (layer == current && engine) {
+            using L = FluidEngine_LayerType;
+            shape.sheetFlowBytes = plane_span_bytes(engine->Layer_GetView(L::LayerFlow, 0));
+            shape.sheetMidABytes = plane_span_bytes(engine->Layer_GetView(L::LayerMidA, 0));
+        }
+    }
+    Image const* const canvas = artwork.canvas->GetImage();
+    shape.pictures.emplace_back(canvas->mWidth, canvas->mHeight);
+    return shape;
+}
+
+std::unique_ptr<ArtworkSnapshot> FileFormatAquarelle::TakeSnapshot(std::unique_ptr<ArtworkSnapshot> buffers) const
+{
+    Artwork const artwork = artwork_of(mpPainter);
     Layer* const current = artwork.manager->GetCurrentLayer();
     FluidEngine* const engine = artwork.fluid ? artwork.fluid->GetEngine() : nullptr;
     // A held picture lags the planes; the next pass draws it.
     if (engine && engine->IsPictureHeld())
         return nullptr;
-    auto copyPicture = [&snapshot](Image const* image) {
-        auto copy = std::make_unique<Image>(image->mWidth, image->mHeight);
-        copy->CopyFrom(*image);
-        snapshot->pictures.push_back(std::move(copy));
-        return snapshot->pictures.back().get();
+    SnapshotShape const shape = GetSnapshotShape();
+    if (!buffers || buffers->shape != shape)
+        buffers = std::make_unique<ArtworkSnapshot>(shape);
+    ArtworkSnapshot& snapshot = *buffers;
+    ArtworkContent& content = snapshot.content;
+    content = ArtworkContent();
+    snapshot.finished = false;
+    snapshot.sheetLayer = -1;
+    content.xml = ArtworkXml();
+    content.dpi = artwork.canvas->mDpi;
+    content.paperFile = QString::fromStdString(artwork.params->GetString(FluidParameterIds::mPaperFilename)->mValue);
+    auto copyPicture = [&snapshot](std::size_t n, Image const* image) {
+        Image* const copy = snapshot.pictures[n].get();
+        parallel_copy(copy->mpPixels, image->mpPixels, std::size_t(copy->mCount) * sizeof(ColorA8));
+        return static_cast<Image const*>(copy);
     };
-    for (LayerFluid* const layer : stored_layers(artwork.manager)) {
-        int const width = layer->GetWidth();
-        int const height = layer->GetHeight();
-        int const count = width * height;
-        snapshot->flows.emplace_back(std::size_t(count));
-        snapshot->midAs.emplace_back(std::size_t(count));
-        std::int32_t* const flow = snapshot->flows.back().data();
-        float* const midA = snapshot->midAs.back().data();
-        if (layer == current && engine) {
-            // The current layer's planes are in the engine: what storing
-            // them into the layer would give, read without storing.
-            using L = FluidEngine_LayerType;
-            FluidPlaneView const sheetFlow = engine->Layer_GetView(L::LayerFlow, 0);
-            FluidPlaneView const sheetMidA = engine->Layer_GetView(L::LayerMidA, 0);
-            layer->CopyFlowTo(flow, 0, 0, width);
-            layer->CopyMidATo(midA, 0, 0, width);
-            auto own = [width, height](void* data, FluidPlaneElement::Enum element) {
-                FluidPlaneView view;
-                view.data = data;
-                view.element = element;
-                view.width = view.stride = width;
-                view.height = view.rows = height;
-                return view;
-            };
-            if (sheetFlow.IsValid())
-                copy_plane_canvas_cells(own(flow, FluidPlaneElement::Int), sheetFlow, std::min(width, sheetFlow.width),
-                                        std::min(height, sheetFlow.height));
-            if (sheetMidA.IsValid())
-                copy_plane_canvas_cells(own(midA, FluidPlaneElement::Float), sheetMidA,
-                                        std::min(width, sheetMidA.width), std::min(height, sheetMidA.height));
-        } else {
-            layer->CopyFlowTo(flow, 0, 0, width);
-            layer->CopyMidATo(midA, 0, 0, width);
+    std::vector<LayerFluid*> const layers = stored_layers(artwork.manager);
+    for (std::size_t n = 0; n < layers.size(); ++n) {
+        LayerFluid* const layer = layers[n];
+        int const count = shape.planes[n];
+        std::int32_t* const flow = snapshot.flows[n].data();
+        float* const midA = snapshot.midAs[n].data();
+        bool const onSheet = layer == current && engine;
+        using L = FluidEngine_LayerType;
+        // The sheet's planes cover the current layer's where they are as large.
+        bool const covered = onSheet && engine->GetWidth() >= layer->GetWidth()
+                             && engine->GetHeight() >= layer->GetHeight()
+                             && engine->Layer_GetView(L::LayerFlow, 0).IsValid()
+                             && engine->Layer_GetView(L::LayerMidA, 0).IsValid();
+        if (!covered) {
+            parallel_copy(flow, layer->mpFlow, std::size_t(count) * sizeof(std::int32_t));
+            parallel_copy(midA, layer->mpMidA, std::size_t(count) * sizeof(float));
         }
-        content.layers.push_back({copyPicture(layer->mpImage), flow, midA, count});
+        if (onSheet) {
+            // The current layer's planes are on the sheet: copied as they
+            // lie there, turned into the layer's form on the writing thread.
+            auto copySheet = [](std::vector<std::uint32_t>& into, FluidPlaneView const& view, FluidPlaneView& copy) {
+                copy = view;
+                if (!view.IsValid())
+                    return;
+                parallel_copy(into.data(), view.data, plane_span_bytes(view));
+                copy.data = into.data();
+            };
+            copySheet(snapshot.sheetFlow, engine->Layer_GetView(L::LayerFlow, 0), snapshot.sheetFlowView);
+            copySheet(snapshot.sheetMidA, engine->Layer_GetView(L::LayerMidA, 0), snapshot.sheetMidAView);
+            snapshot.sheetLayer = int(n);
+        }
+        content.layers.push_back({copyPicture(n, layer->mpImage), flow, midA, count});
     }
-    content.canvas = copyPicture(artwork.canvas->GetImage());
-    return snapshot;
+    content.canvas = copyPicture(layers.size(), artwork.canvas->GetImage());
+    return buffers;
 }
 
-void FileFormatAquarelle::SaveSnapshot(ArtworkSnapshot const& snapshot, QString const& path, QImage* scratch,
+void FileFormatAquarelle::SaveSnapshot(ArtworkSnapshot& snapshot, QString const& path, QImage* scratch,
                                        std::function<bool(ReplacingFile&)> const& commit)
 {
     if (!scratch || scratch->isNull())
@@ -434,6 +530,7 @@ void FileFormatAquarelle::SaveSnapshot(ArtworkSnapshot const& snapshot, QString 
     ReplacingFile file(path);
     if (!file.Create())
         throw std::runtime_error("Can not create the file.");
+    snapshot.Finish();
     WriteArchive(snapshot.content, file.TemporaryPath(), scratch);
     if (!(commit ? commit(file) : file.Commit()))
         throw std::runtime_error("Can not replace the file.");

@@ -100,6 +100,13 @@ while :; do
 done
 LAST_SHOT=$SHOT
 select_tool Pencil
+# Closing the question can leave the keyboard in the Navigator's zoom box,
+# where Tab moves on to the next box instead of hiding the panels: a click
+# in the margin above the paper, where nothing is painted, gives it back to
+# the canvas.
+rest_pointer
+x click 1 || fail "could not click the canvas margin"
+sleep 0.3
 redraw_canvas
 wait_until_still "$WORK/after.png" 30
 log "title after the recovery: \"$(window_title "$MAIN")\""

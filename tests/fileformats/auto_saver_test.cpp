@@ -127,6 +127,17 @@ TEST(AutoSave, UsesThePaintersSaveImage)
 using L = FluidEngine_LayerType;
 using namespace std::chrono_literals;
 
+// Polls as the painter's loop does, again once the background work ended:
+// the first poll of a due copy only makes its buffers there.
+bool poll(AutoSaver& saver, PainterInterface* painter, bool pressed,
+          AutoSaver::Clock::time_point now = AutoSaver::Clock::now())
+{
+    if (saver.Poll(painter, pressed, now))
+        return true;
+    saver.WaitForCopy();
+    return saver.Poll(painter, pressed, now);
+}
+
 // A wet artwork with paint flowing on its sheet, and a saver that copies it
 // as soon as the timing lets it.
 struct FlowingRig
@@ -210,7 +221,7 @@ TEST(SafetyCopy, WrittenMidFlowLeavesTheSheetBitIdenticalAndHoldsItsPlanes)
             sheetMidA.push_back(rig.painter.mArtwork.F(L::LayerMidA, x, y));
 
     rig.saver.NoteChange();
-    ASSERT_TRUE(rig.saver.Poll(&rig.painter, false));
+    ASSERT_TRUE(poll(rig.saver, &rig.painter, false));
     rig.saver.WaitForCopy();
     ASSERT_TRUE(rig.saver.Exists());
     EXPECT_EQ(sheet_state(rig), before) << "taking the copy changed the live painting";
@@ -261,12 +272,12 @@ TEST(SafetyCopy, ComesOnceTheIntervalHasPassedSinceTheFirstChangeAndThePenHasBee
             // The last stroke ended when the pen went up.
             rig.saver.NoteChange(now - c.penUp);
         }
-        EXPECT_EQ(rig.saver.Poll(&rig.painter, false, now), c.copied);
+        EXPECT_EQ(poll(rig.saver, &rig.painter, false, now), c.copied);
         rig.saver.WaitForCopy();
         EXPECT_EQ(rig.saver.Exists(), c.copied);
         // What was copied is not copied again until something changes; what
         // waited is copied once the time has come.
-        EXPECT_EQ(rig.saver.Poll(&rig.painter, false, now + 10min), c.changed && !c.copied);
+        EXPECT_EQ(poll(rig.saver, &rig.painter, false, now + 10min), c.changed && !c.copied);
         rig.saver.WaitForCopy();
         EXPECT_EQ(rig.saver.Exists(), c.changed);
     }
@@ -282,11 +293,11 @@ TEST(SafetyCopy, NeverTakenWhileAStrokeIsInProgress)
     // A press held from well before the interval until long after it.
     AutoSaver::Clock::time_point t = start + 100s;
     for (; t < start + 200s; t += 250ms)
-        ASSERT_FALSE(rig.saver.Poll(&rig.painter, true, t)) << "a copy during the press";
+        ASSERT_FALSE(poll(rig.saver, &rig.painter, true, t)) << "a copy during the press";
     EXPECT_FALSE(rig.saver.Exists());
     // Released: the copy waits until the pen has been up for a moment.
-    EXPECT_FALSE(rig.saver.Poll(&rig.painter, false, t + 1s));
-    EXPECT_TRUE(rig.saver.Poll(&rig.painter, false, t + 1600ms));
+    EXPECT_FALSE(poll(rig.saver, &rig.painter, false, t + 1s));
+    EXPECT_TRUE(poll(rig.saver, &rig.painter, false, t + 1600ms));
     rig.saver.WaitForCopy();
     EXPECT_TRUE(rig.saver.Exists());
 }
@@ -314,13 +325,13 @@ TEST(SafetyCopy, RemovedBySaveAndNewAndTheChangesSoFarCountAsHeld)
     rig.saver.mInterval = 0s;
     rig.saver.mPenUpDelay = 0s;
     rig.saver.NoteChange();
-    ASSERT_TRUE(rig.saver.Poll(&rig.painter, false));
+    ASSERT_TRUE(poll(rig.saver, &rig.painter, false));
     rig.saver.WaitForCopy();
     ASSERT_TRUE(rig.saver.Exists());
     rig.saver.NoteChange();
     rig.saver.Remove();
     EXPECT_FALSE(rig.saver.Exists());
-    EXPECT_FALSE(rig.saver.Poll(&rig.painter, false)) << "a change saved by hand needs no copy";
+    EXPECT_FALSE(poll(rig.saver, &rig.painter, false)) << "a change saved by hand needs no copy";
     EXPECT_FALSE(rig.saver.Exists());
 }
 
@@ -332,14 +343,14 @@ TEST(SafetyCopy, FailedCopyIsSilentAndTriedAgainLater)
     MessageCapture messages;
     use_paper(rig.painter, rig.folder.Path("vanished.png"));
     rig.saver.NoteChange();
-    ASSERT_TRUE(rig.saver.Poll(&rig.painter, false));
+    ASSERT_TRUE(poll(rig.saver, &rig.painter, false));
     rig.saver.WaitForCopy();
     EXPECT_FALSE(rig.saver.Exists());
     EXPECT_TRUE(messages.Messages().empty());
     EXPECT_EQ(QDir(rig.saver.GetFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
     // The changes are still not held anywhere: the next poll tries again.
     use_paper(rig.painter, rig.folder.WritePaper());
-    EXPECT_TRUE(rig.saver.Poll(&rig.painter, false));
+    EXPECT_TRUE(poll(rig.saver, &rig.painter, false));
     rig.saver.WaitForCopy();
     EXPECT_TRUE(rig.saver.Exists());
 }
@@ -373,7 +384,7 @@ TEST(SafetyCopy, RefusesLinksInThePlaceOfTheCopyOrItsFolder)
         }
 
         rig.saver.NoteChange();
-        rig.saver.Poll(&rig.painter, false);
+        poll(rig.saver, &rig.painter, false);
         rig.saver.WaitForCopy();
         rig.saver.Save();
         EXPECT_EQ(read_file(victim), QByteArray("the user's own file"));
