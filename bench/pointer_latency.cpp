@@ -27,11 +27,13 @@
 // on the wet 2048 x 2048 sheet and reads the painter thread's CPU clock.
 
 #include "bench_support.h"
+#include "common/painter/editors/mouse.h"
 #include "common/painter/painter_aquarelle.h"
 #include "common/painter/tools/brush.h"
 #include "common/painter/tools/tool_manager.h"
 #include "common/painter/viewport/viewport.h"
 #include "common/qt/canvas/glwidget.h"
+#include "fileformats/auto_saver.h"
 #include "fluid/fluid.h"
 #include "fluid/fluid_engine_cpp.h"
 #include "parameters/exec_in_thread.h"
@@ -51,6 +53,7 @@
 #include <QEventLoop>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -356,6 +359,46 @@ public:
         });
     }
 
+    // The safety copy as the main window keeps it, polled between passes
+    // every 250 ms, but due at once: taken in every pause between strokes
+    // and written in the background while the next one is painted.
+    void SetSafetyCopies(bool on)
+    {
+        mSafetyTimer.reset();
+        if (!on)
+            return;
+        AutoSaver& saver = AutoSaver::GetInstance();
+        saver.mInterval = std::chrono::seconds(0);
+        saver.mPenUpDelay = std::chrono::seconds(0);
+        mSafetyTimer = std::make_unique<QTimer>();
+        PainterAquarelle* const painter = mPainter;
+        auto const queued = std::make_shared<std::atomic<bool>>(false);
+        QObject::connect(mSafetyTimer.get(), &QTimer::timeout, [this, painter, queued] {
+            if (queued->exchange(true))
+                return;
+            painter->ExecBeforeMainLoop([this, painter, queued] {
+                queued->store(false);
+                bool const pressed = painter->IsBrushDrawing() || painter->GetMouse()->mButtons != Mouse::NO_BUTTON;
+                AutoSaver& saver = AutoSaver::GetInstance();
+                saver.NoteChange();
+                Clock::time_point const start = Clock::now();
+                if (saver.Poll(painter, pressed)) {
+                    std::lock_guard<std::mutex> lock(mMutex);
+                    mSnapshotMs.push_back(ms_between(start, Clock::now()));
+                }
+            }, false);
+        });
+        mSafetyTimer->start(250);
+        // The first copy's buffers are made before the strokes, as they are
+        // in the program long before a copy is due.
+        run_on(painter->thread(), [painter] {
+            AutoSaver& saver = AutoSaver::GetInstance();
+            saver.NoteChange();
+            saver.Poll(painter, false);
+            saver.WaitForCopy();
+        });
+    }
+
     // Water on every cell of the sheet, no pigment, as a wash with the water
     // brush leaves it; the undo snapshot taken of it.
     void WetAllOver()
@@ -515,6 +558,9 @@ public:
     // The end of the viewport's last render, stamped on its thread.
     Clock::time_point mLastPublished;
     std::vector<double> mPassMs, mRenderMs, mPaintMs;
+    // The painter-thread time of each safety copy taken.
+    std::vector<double> mSnapshotMs;
+    std::unique_ptr<QTimer> mSafetyTimer;
 };
 
 Rig::StrokeResult Rig::Series(int& row, int strokes, int intervalMs, int gapMs)
@@ -597,6 +643,9 @@ struct Case
     // 0: none.
     double targetP95Ms = kTargetMs;
     double targetMaxMs = 0;
+    // Safety copies taken and written while the strokes are painted.
+    bool safetyCopies = false;
+    std::vector<double> snapshotMs;
     std::vector<double> latencies, passMs, renderMs, paintMs;
     int missed = 0;
     WorstMove worst;
@@ -649,7 +698,12 @@ int main(int argc, char** argv)
         wet_all_over("wet_all_over_2048_300ms_apart", kCanvasSize, 0, 50.0, 100.0),
         wet_all_over("wet_all_over_2048_six_busy", kCanvasSize, kBusyProcesses, 100.0, 0),
         wet_all_over("wet_all_over_4096_300ms_apart", kLargeCanvasSize, 0, 100.0, 0),
+        wet_all_over("wet_all_over_2048_safety_copies", kCanvasSize, 0, 50.0, 100.0),
     };
+    cases.back().safetyCopies = true;
+    // The copies go to a data folder of the bench's own.
+    QTemporaryDir dataFolder;
+    qputenv("VELLORA_DATA_DIR", (dataFolder.path() + "/data").toUtf8());
     // The pen held still on the sheet wetted all over.
     constexpr int kRestMs = 2000;
     constexpr double kRestCpuTarget = 0.05;
@@ -680,6 +734,8 @@ int main(int argc, char** argv)
                                              if (c.busyProcesses > 0)
                                                  busy = std::make_unique<bench::BusyProcesses::Spinning>(spinners, &c.busyCores);
                                          }
+                                         r.SetSafetyCopies(c.safetyCopies);
+                                         r.mSnapshotMs.clear();
                                          for (auto _ : state) {
                                              // The series is one iteration: its strokes never wait.
                                              Rig::StrokeResult const result = c.wetAllOver
@@ -698,6 +754,10 @@ int main(int argc, char** argv)
                                              double const mean = result.latencies.empty() ? 0 : sum / double(result.latencies.size());
                                              state.SetIterationTime(mean / 1000.0);
                                          }
+                                         r.SetSafetyCopies(false);
+                                         AutoSaver::GetInstance().WaitForCopy();
+                                         std::lock_guard<std::mutex> lock(r.mMutex);
+                                         c.snapshotMs = r.mSnapshotMs;
                                      })
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
@@ -739,6 +799,13 @@ int main(int argc, char** argv)
         std::printf("%-32s worst: stroke %d move %d, taken after %.1f ms, in a published frame after %.1f ms, painted"
                     " after %.1f ms\n",
                     c.name, c.worst.stroke, c.worst.move, c.worst.takenMs, c.worst.publishedMs, c.worst.shownMs);
+    }
+    for (Case const& c : cases) {
+        if (c.safetyCopies && !c.latencies.empty())
+            std::printf("%-32s %zu safety copies taken between the strokes and written beside them (%s), the"
+                        " painter thread's part p50 %.1f ms, max %.1f ms\n",
+                        c.name, c.snapshotMs.size(), AutoSaver::GetInstance().Exists() ? "the last one there" : "none there",
+                        percentile(c.snapshotMs, 0.5), percentile(c.snapshotMs, 1.0));
     }
     for (Case const& c : cases) {
         if (c.busyProcesses > 0 && c.busyCores > 0)

@@ -17,6 +17,7 @@
 #include <quazip/quazipfileinfo.h>
 #include <quazip/quazipnewinfo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -350,10 +351,198 @@ void FileFormatAquarelle::Save(QString const& path, QImage* scratch)
         throw std::runtime_error("Can not replace the file.");
 }
 
-void FileFormatAquarelle::WriteArchive(QString const& path, QImage* scratch)
+namespace {
+
+std::size_t plane_element_bytes(FluidPlaneElement::Enum element)
+{
+    return element == FluidPlaneElement::Byte ? 1 : 4;
+}
+
+// The bytes a plane view spans, from its first cell to its last.
+std::size_t plane_span_bytes(FluidPlaneView const& view)
+{
+    if (!view.IsValid() || view.stride <= 0 || view.rows <= 0)
+        return 0;
+    std::size_t const cells = std::size_t(view.stride) * std::size_t(view.rows);
+    return ((cells - 1) * std::size_t(view.step) + 1) * plane_element_bytes(view.element);
+}
+
+// A copy of many megabytes, in pieces across the team.
+void parallel_copy(void* to, void const* from, std::size_t bytes)
+{
+    constexpr std::size_t kPiece = std::size_t(1) << 20;
+    int const pieces = int((bytes + kPiece - 1) / kPiece);
+    parallel_chunks(pieces, 1, 2, [&](int first, int end) {
+        for (int p = first; p < end; ++p) {
+            std::size_t const begin = std::size_t(p) * kPiece;
+            std::memcpy(static_cast<char*>(to) + begin, static_cast<char const*>(from) + begin,
+                        std::min(kPiece, bytes - begin));
+        }
+    });
+}
+
+FluidPlaneView own_plane_view(void* data, FluidPlaneElement::Enum element, int width, int height)
+{
+    FluidPlaneView view;
+    view.data = data;
+    view.element = element;
+    view.width = view.stride = width;
+    view.height = view.rows = height;
+    return view;
+}
+
+} // namespace
+
+ArtworkSnapshot::ArtworkSnapshot(SnapshotShape const& made) : shape(made)
+{
+    for (auto const& [width, height] : shape.pictures)
+        pictures.push_back(std::make_unique<Image>(width, height));
+    for (int count : shape.planes) {
+        flows.emplace_back(std::size_t(count));
+        midAs.emplace_back(std::size_t(count));
+    }
+    sheetFlow.resize((shape.sheetFlowBytes + 3) / 4);
+    sheetMidA.resize((shape.sheetMidABytes + 3) / 4);
+}
+
+ArtworkSnapshot::~ArtworkSnapshot() = default;
+
+void ArtworkSnapshot::Finish()
+{
+    if (finished)
+        return;
+    finished = true;
+    if (sheetLayer < 0 || std::size_t(sheetLayer) >= content.layers.size())
+        return;
+    Image const* const picture = pictures[std::size_t(sheetLayer)].get();
+    int const width = picture->mWidth;
+    int const height = picture->mHeight;
+    if (std::int64_t(width) * height != content.layers[std::size_t(sheetLayer)].count)
+        return;
+    auto copy = [&](void* into, FluidPlaneElement::Enum element, FluidPlaneView const& sheet) {
+        if (sheet.IsValid())
+            copy_plane_canvas_cells(own_plane_view(into, element, width, height), sheet, std::min(width, sheet.width),
+                                    std::min(height, sheet.height));
+    };
+    copy(flows[std::size_t(sheetLayer)].data(), FluidPlaneElement::Int, sheetFlowView);
+    copy(midAs[std::size_t(sheetLayer)].data(), FluidPlaneElement::Float, sheetMidAView);
+}
+
+ArtworkContent FileFormatAquarelle::LiveContent() const
 {
     Artwork const artwork = artwork_of(mpPainter);
+    ArtworkContent content;
+    content.xml = ArtworkXml();
+    content.dpi = artwork.canvas->mDpi;
+    for (LayerFluid* const layer : stored_layers(artwork.manager))
+        content.layers.push_back({layer->mpImage, layer->mpFlow, layer->mpMidA, layer->GetWidth() * layer->GetHeight()});
+    content.canvas = artwork.canvas->GetImage();
+    content.paperFile = QString::fromStdString(artwork.params->GetString(FluidParameterIds::mPaperFilename)->mValue);
+    return content;
+}
+
+SnapshotShape FileFormatAquarelle::GetSnapshotShape() const
+{
+    Artwork const artwork = artwork_of(mpPainter);
+    SnapshotShape shape;
+    Layer* const current = artwork.manager->GetCurrentLayer();
+    FluidEngine* const engine = artwork.fluid ? artwork.fluid->GetEngine() : nullptr;
+    for (LayerFluid* const layer : stored_layers(artwork.manager)) {
+        shape.pictures.emplace_back(layer->mpImage->mWidth, layer->mpImage->mHeight);
+        shape.planes.push_back(layer->GetWidth() * layer->GetHeight());
+        if (layer == current && engine) {
+            using L = FluidEngine_LayerType;
+            shape.sheetFlowBytes = plane_span_bytes(engine->Layer_GetView(L::LayerFlow, 0));
+            shape.sheetMidABytes = plane_span_bytes(engine->Layer_GetView(L::LayerMidA, 0));
+        }
+    }
+    Image const* const canvas = artwork.canvas->GetImage();
+    shape.pictures.emplace_back(canvas->mWidth, canvas->mHeight);
+    return shape;
+}
+
+std::unique_ptr<ArtworkSnapshot> FileFormatAquarelle::TakeSnapshot(std::unique_ptr<ArtworkSnapshot> buffers) const
+{
+    Artwork const artwork = artwork_of(mpPainter);
+    Layer* const current = artwork.manager->GetCurrentLayer();
+    FluidEngine* const engine = artwork.fluid ? artwork.fluid->GetEngine() : nullptr;
+    // A held picture lags the planes; the next pass draws it.
+    if (engine && engine->IsPictureHeld())
+        return nullptr;
+    SnapshotShape const shape = GetSnapshotShape();
+    if (!buffers || buffers->shape != shape)
+        buffers = std::make_unique<ArtworkSnapshot>(shape);
+    ArtworkSnapshot& snapshot = *buffers;
+    ArtworkContent& content = snapshot.content;
+    content = ArtworkContent();
+    snapshot.finished = false;
+    snapshot.sheetLayer = -1;
+    content.xml = ArtworkXml();
+    content.dpi = artwork.canvas->mDpi;
+    content.paperFile = QString::fromStdString(artwork.params->GetString(FluidParameterIds::mPaperFilename)->mValue);
+    auto copyPicture = [&snapshot](std::size_t n, Image const* image) {
+        Image* const copy = snapshot.pictures[n].get();
+        parallel_copy(copy->mpPixels, image->mpPixels, std::size_t(copy->mCount) * sizeof(ColorA8));
+        return static_cast<Image const*>(copy);
+    };
     std::vector<LayerFluid*> const layers = stored_layers(artwork.manager);
+    for (std::size_t n = 0; n < layers.size(); ++n) {
+        LayerFluid* const layer = layers[n];
+        int const count = shape.planes[n];
+        std::int32_t* const flow = snapshot.flows[n].data();
+        float* const midA = snapshot.midAs[n].data();
+        bool const onSheet = layer == current && engine;
+        using L = FluidEngine_LayerType;
+        // The sheet's planes cover the current layer's where they are as large.
+        bool const covered = onSheet && engine->GetWidth() >= layer->GetWidth()
+                             && engine->GetHeight() >= layer->GetHeight()
+                             && engine->Layer_GetView(L::LayerFlow, 0).IsValid()
+                             && engine->Layer_GetView(L::LayerMidA, 0).IsValid();
+        if (!covered) {
+            parallel_copy(flow, layer->mpFlow, std::size_t(count) * sizeof(std::int32_t));
+            parallel_copy(midA, layer->mpMidA, std::size_t(count) * sizeof(float));
+        }
+        if (onSheet) {
+            // The current layer's planes are on the sheet: copied as they
+            // lie there, turned into the layer's form on the writing thread.
+            auto copySheet = [](std::vector<std::uint32_t>& into, FluidPlaneView const& view, FluidPlaneView& copy) {
+                copy = view;
+                if (!view.IsValid())
+                    return;
+                parallel_copy(into.data(), view.data, plane_span_bytes(view));
+                copy.data = into.data();
+            };
+            copySheet(snapshot.sheetFlow, engine->Layer_GetView(L::LayerFlow, 0), snapshot.sheetFlowView);
+            copySheet(snapshot.sheetMidA, engine->Layer_GetView(L::LayerMidA, 0), snapshot.sheetMidAView);
+            snapshot.sheetLayer = int(n);
+        }
+        content.layers.push_back({copyPicture(n, layer->mpImage), flow, midA, count});
+    }
+    content.canvas = copyPicture(layers.size(), artwork.canvas->GetImage());
+    return buffers;
+}
+
+void FileFormatAquarelle::SaveSnapshot(ArtworkSnapshot& snapshot, QString const& path, QImage* scratch,
+                                       std::function<bool(ReplacingFile&)> const& commit)
+{
+    if (!scratch || scratch->isNull())
+        throw std::bad_alloc();
+    ReplacingFile file(path);
+    if (!file.Create())
+        throw std::runtime_error("Can not create the file.");
+    snapshot.Finish();
+    WriteArchive(snapshot.content, file.TemporaryPath(), scratch);
+    if (!(commit ? commit(file) : file.Commit()))
+        throw std::runtime_error("Can not replace the file.");
+}
+
+void FileFormatAquarelle::WriteArchive(QString const& path, QImage* scratch)
+{
+    WriteArchive(LiveContent(), path, scratch);
+}
+
+void FileFormatAquarelle::WriteArchive(ArtworkContent const& artwork, QString const& path, QImage* scratch)
+{
     std::vector<WrittenEntry> names;
     {
         QuaZip zip(path);
@@ -362,7 +551,7 @@ void FileFormatAquarelle::WriteArchive(QString const& path, QImage* scratch)
             throw std::runtime_error("Can not create the file.");
 
         {
-            QByteArray const xml = ArtworkXml();
+            QByteArray const& xml = artwork.xml;
             auto entry = open_entry(zip, "artwork.xml", "Can not write xml to the file.");
             if (entry->write(xml) != xml.size() || entry->getZipError() != ZIP_OK)
                 throw std::runtime_error("Can not write xml to the file.");
@@ -371,7 +560,7 @@ void FileFormatAquarelle::WriteArchive(QString const& path, QImage* scratch)
         }
 
         // The resolution goes into every picture and nowhere else.
-        int const dotsPerMeter = int(float(double(artwork.canvas->mDpi) * 39.37007874015748));
+        int const dotsPerMeter = int(float(double(artwork.dpi) * 39.37007874015748));
         std::vector<unsigned char> png;
         auto writePicture = [&](QString const& name, Image const* image, char const* failure) {
             copy_to_scratch(image, scratch);
@@ -382,33 +571,35 @@ void FileFormatAquarelle::WriteArchive(QString const& path, QImage* scratch)
             names.push_back(write_stored_entry(zip, name, png.data(), png.size(), failure));
         };
 
-        for (std::size_t n = 0; n < layers.size(); ++n) {
-            LayerFluid* const layer = layers[n];
-            writePicture(QString("layer%1.png").arg(n), layer->mpImage, "Can not save layer image.");
-            int const count = layer->GetWidth() * layer->GetHeight();
+        for (std::size_t n = 0; n < artwork.layers.size(); ++n) {
+            ArtworkContent::Layer const& layer = artwork.layers[n];
+            writePicture(QString("layer%1.png").arg(n), layer.picture, "Can not save layer image.");
+            int const count = layer.count;
+            float const* const midA = layer.midA;
+            std::int32_t const* const flowPlane = layer.flow;
             char const* const failure = "Can not save layer data.\n\nThe container refused the data.";
             QString const mida = QString("layer%1_mida.dat").arg(n);
             names.push_back(write_entry(
                 zip, mida, binary_array_size(BinaryArrayType::FLOAT, count),
-                [layer, count](std::size_t begin, std::size_t end, unsigned char* out) {
-                    binary_array_bytes(layer->mpMidA, count, begin, end, out);
+                [midA, count](std::size_t begin, std::size_t end, unsigned char* out) {
+                    binary_array_bytes(midA, count, begin, end, out);
                 },
                 failure, kPlaneLevel));
             QString const flow = QString("layer%1_flow.dat").arg(n);
             names.push_back(write_entry(
                 zip, flow, binary_array_size(BinaryArrayType::INT, count),
-                [layer, count](std::size_t begin, std::size_t end, unsigned char* out) {
-                    binary_array_bytes(layer->mpFlow, count, begin, end, out);
+                [flowPlane, count](std::size_t begin, std::size_t end, unsigned char* out) {
+                    binary_array_bytes(flowPlane, count, begin, end, out);
                 },
                 failure, kPlaneLevel));
         }
 
-        writePicture("canvas.png", artwork.canvas->GetImage(), "Can not save canvas image.");
+        writePicture("canvas.png", artwork.canvas, "Can not save canvas image.");
         std::vector<unsigned char>().swap(png);
 
         {
             auto entry = open_entry(zip, "paper.png", "Can not add new image to the file.");
-            QFile paper(QString::fromStdString(artwork.params->GetString(FluidParameterIds::mPaperFilename)->mValue));
+            QFile paper(artwork.paperFile);
             if (!paper.open(QIODevice::ReadOnly))
                 throw std::runtime_error("Can not open the paper file.");
             char piece[1024];

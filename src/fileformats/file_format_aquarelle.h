@@ -3,16 +3,92 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "fileformats/file_format.h"
+#include "fluid/fluid_plane_view.h"
 
 class ArtworkLayerCreator;
 class Canvas;
+class Image;
 class LayerFluid;
 class LayerManager;
 class PainterInterface;
 class QImage;
+class ReplacingFile;
+
+// What a document holds, as the writer reads it: the text of "artwork.xml",
+// the resolution, per stored layer its picture and planes (count values
+// each), the composited canvas and the paper texture's file.
+struct ArtworkContent
+{
+    struct Layer
+    {
+        Image const* picture = nullptr;
+        std::int32_t const* flow = nullptr;
+        float const* midA = nullptr;
+        int count = 0;
+    };
+    QByteArray xml;
+    float dpi = 0.0f;
+    std::vector<Layer> layers;
+    Image const* canvas = nullptr;
+    QString paperFile;
+};
+
+// The sizes of what a snapshot of an artwork holds: the pictures (the stored
+// layers', then the canvas), the planes of each stored layer, and the bytes
+// of the sheet's two planes of the current layer.
+struct SnapshotShape
+{
+    std::vector<std::pair<int, int>> pictures;
+    std::vector<int> planes;
+    std::size_t sheetFlowBytes = 0;
+    std::size_t sheetMidABytes = 0;
+
+    bool operator==(SnapshotShape const& other) const
+    {
+        return pictures == other.pictures && planes == other.planes && sheetFlowBytes == other.sheetFlowBytes
+               && sheetMidABytes == other.sheetMidABytes;
+    }
+    bool operator!=(SnapshotShape const& other) const { return !(*this == other); }
+};
+
+// The content copied out of the artwork, so that it can be written on
+// another thread while the artwork goes on changing.
+struct ArtworkSnapshot
+{
+    // Buffers of the shape, every page touched: made on any thread, so that
+    // the copy itself only copies.
+    explicit ArtworkSnapshot(SnapshotShape const& shape);
+    ~ArtworkSnapshot();
+    ArtworkSnapshot(ArtworkSnapshot const&) = delete;
+    ArtworkSnapshot& operator=(ArtworkSnapshot const&) = delete;
+
+    // Puts the sheet's planes, copied as the sheet lays them out, into the
+    // current layer's; on the writing thread, before the content is written.
+    void Finish();
+
+    SnapshotShape shape;
+    // Points into the members below.
+    ArtworkContent content;
+    std::vector<std::unique_ptr<Image>> pictures;
+    std::vector<std::vector<std::int32_t>> flows;
+    std::vector<std::vector<float>> midAs;
+    // The stored layer whose planes are on the sheet, -1 when none, and
+    // the sheet's planes word for word, with views of them in its layout.
+    int sheetLayer = -1;
+    std::vector<std::uint32_t> sheetFlow;
+    std::vector<std::uint32_t> sheetMidA;
+    FluidPlaneView sheetFlowView;
+    FluidPlaneView sheetMidAView;
+    bool finished = false;
+};
 
 // The program's artwork document (".vel"): a zip container holding
 // "artwork.xml" (canvas, paper, layer list), for every wet layer its picture
@@ -40,6 +116,20 @@ public:
     // null one throws std::bad_alloc). The entries are compressed on all
     // threads. Throws std::runtime_error with the failed step's text.
     void Save(QString const& path, QImage* scratch);
+
+    // Painter thread, between passes: copies what Save would write, except
+    // that the current wet layer's planes are read from the sheet as they
+    // stand rather than after drying it; the sheet and the layers are left
+    // untouched. Null while the sheet's picture is held back (the next pass
+    // draws it); throws as Save does when there is no artwork. Copies into
+    // buffers, the ones given when they have the artwork's shape.
+    std::unique_ptr<ArtworkSnapshot> TakeSnapshot(std::unique_ptr<ArtworkSnapshot> buffers = {}) const;
+    // What a snapshot of the artwork as it is now needs; cheap.
+    SnapshotShape GetSnapshotShape() const;
+    // Writes a snapshot as Save writes the artwork, on any thread. commit,
+    // when given, replaces ReplacingFile::Commit (false fails the write).
+    static void SaveSnapshot(ArtworkSnapshot& snapshot, QString const& path, QImage* scratch,
+                             std::function<bool(ReplacingFile&)> const& commit = {});
 
     // Reads the document into the painter's artwork (set up beforehand at
     // the document's size). The text, the container's entries and their
@@ -92,6 +182,9 @@ private:
     bool CheckDocument(QString const& path, QByteArray& xml);
     bool CheckEntries(QString const& path, int layerCount, int newLayers);
     void WriteArchive(QString const& path, QImage* scratch);
+    static void WriteArchive(ArtworkContent const& artwork, QString const& path, QImage* scratch);
+    // Pointers into the painter's artwork as it is now.
+    ArtworkContent LiveContent() const;
 
     PainterInterface* mpPainter;
     ArtworkLayerCreator* mpLayers;

@@ -70,7 +70,13 @@ public:
     Layer* DuplicateLayerAtPos(int pos);
     void DuplicateLayersAtPos(std::vector<int> positions);
     LayerBitmap* CollapseLayers(std::vector<int> positions);
+    // The layer taken out is the caller's from then on (the conversion
+    // action's).
     LayerBitmap* ConvertLayersToBitmapLayers(int pos);
+    // The panel's conversion of the editable layers among the rows: one
+    // action, which owns the layers taken out; with recording off it is not
+    // kept, and they end with it. False when no row held one.
+    bool ConvertEditableLayersToBitmapLayers(std::vector<int> const& rows);
     void MoveRow(std::vector<int> const& rows, int target, bool createUndo);
     void ResetWrapper(std::function<void()> const& step);
     void Clear();

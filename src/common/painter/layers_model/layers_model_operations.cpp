@@ -10,6 +10,7 @@
 #include "common/painter/layers/layer_manager.h"
 #include "common/painter/layers_model/action_change_layer_order.h"
 #include "common/painter/layers_model/action_collapse_layer.h"
+#include "common/painter/layers_model/action_convert_layer_to_bitmap.h"
 #include "common/painter/layers_model/action_delete_layer.h"
 #include "common/painter/layers_model/action_duplicate_layer.h"
 #include "common/painter/layers_model/action_new_layer.h"
@@ -118,8 +119,17 @@ std::vector<int> LayersModel::RemoveLayersAtPos(std::vector<int> positions, Remo
         return positions;
 
     RunWithGuiPaused([&] {
-        if (mpActions && mpActions->CanCreateNewActions())
-            mpActions->Add(std::make_unique<ActionDeleteLayer>(positions, mpPainter, this));
+        // The layers taken out belong to the deletion action; unrecorded, it
+        // holds them only until they are out and then deletes them. Merged
+        // layers belong to the merge's own action.
+        std::unique_ptr<ActionDeleteLayer> unrecorded;
+        if (reason != RemoveLayerReason::MERGE) {
+            auto action = std::make_unique<ActionDeleteLayer>(positions, mpPainter, this);
+            if (mpActions && mpActions->CanCreateNewActions())
+                mpActions->Add(std::move(action));
+            else
+                unrecorded = std::move(action);
+        }
         Actions_CreateNewActions_ScopedGuard const off(mpActions);
         for (std::size_t i = 0; i < positions.size(); ++i) {
             RemoveLayerAtPos(positions[i]);
@@ -128,6 +138,7 @@ std::vector<int> LayersModel::RemoveLayersAtPos(std::vector<int> positions, Remo
                     --positions[j];
             }
         }
+        unrecorded.reset();
     });
     return positions;
 }
@@ -281,12 +292,20 @@ LayerBitmap* LayersModel::CollapseLayers(std::vector<int> positions)
         layer->SetName(name.toUtf8().toStdString());
     });
     mpLayerManager->SelectLayer(layer->GetId(), true);
-    if (mpActions)
-        mpActions->Add(std::make_unique<ActionCollapseLayer>(positions, target, mpPainter, this));
+    // The merged layers belong to the merge action; unrecorded, it holds
+    // them only until they are out.
+    auto action = std::make_unique<ActionCollapseLayer>(positions, target, mpPainter, this);
+    std::unique_ptr<ActionCollapseLayer> unrecorded;
+    if (mpActions && mpActions->CanCreateNewActions())
+        mpActions->Add(std::move(action));
+    else
+        unrecorded = std::move(action);
     {
         Actions_CreateNewActions_ScopedGuard const off(mpActions);
         RemoveLayersAtPos(positions, RemoveLayerReason::MERGE);
     }
+    if (unrecorded)
+        RunWithGuiPaused([&] { unrecorded.reset(); });
     return dynamic_cast<LayerBitmap*>(layer);
 }
 
@@ -330,6 +349,33 @@ LayerBitmap* LayersModel::ConvertLayersToBitmapLayers(int pos)
     }
     mpLayerManager->SelectLayer(layer->GetId(), true);
     return layer;
+}
+
+bool LayersModel::ConvertEditableLayersToBitmapLayers(std::vector<int> const& rows)
+{
+    if (!mpLayerManager)
+        return false;
+    std::vector<int> editable;
+    for (int row : rows) {
+        Layer* const layer = mpLayerManager->GetLayerAt(row);
+        if (layer && layer->GetType() == LayerType::EDITABLE)
+            editable.push_back(row);
+    }
+    if (editable.empty())
+        return false;
+    // The action owns the layers taken out; unrecorded, it holds them only
+    // until they are out.
+    auto action = std::make_unique<ActionConvertLayerToBitmap>(editable, mpLayerManager, this, mpPainter);
+    std::unique_ptr<ActionConvertLayerToBitmap> unrecorded;
+    if (mpActions && mpActions->CanCreateNewActions())
+        mpActions->Add(std::move(action));
+    else
+        unrecorded = std::move(action);
+    for (int row : editable)
+        ConvertLayersToBitmapLayers(row);
+    if (unrecorded)
+        RunWithGuiPaused([&] { unrecorded.reset(); });
+    return true;
 }
 
 void LayersModel::MoveRow(std::vector<int> const& rows, int target, bool createUndo)

@@ -287,22 +287,8 @@ void PanelLayers::ConvertLayerToBitmap()
         PainterQtInterface* const painter = self->mpPainter;
         LayersModel* const model = self->mpLayersModel;
         painter->Exec([painter, model, rows] {
-            LayerManager* const layers = painter->GetLayerManager();
-            if (!layers)
-                return;
-            std::vector<int> editable;
-            for (int row : rows) {
-                Layer* const layer = layers->GetLayerAt(row);
-                if (layer && layer->GetType() == LayerType::EDITABLE)
-                    editable.push_back(row);
-            }
-            if (editable.empty())
-                return;
-            if (Actions* const actions = painter->GetActions())
-                actions->Add(std::make_unique<ActionConvertLayerToBitmap>(editable, layers, model, painter));
-            for (int row : editable)
-                model->ConvertLayersToBitmapLayers(row);
-            painter->SetIsSaved(false);
+            if (model->ConvertEditableLayersToBitmapLayers(rows))
+                painter->SetIsSaved(false);
         }, "");
     }, "");
 }

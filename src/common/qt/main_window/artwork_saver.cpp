@@ -18,6 +18,7 @@
 #include "common/painter/painter.h"
 #include "common/qt/main_window/artwork_file_names.h"
 #include "common/core/messages.h"
+#include "fileformats/auto_saver.h"
 #include "fileformats/file_format_aquarelle.h"
 #include "parameters/scoped_guard.h"
 #include "settings/settings.h"
@@ -176,6 +177,9 @@ void ArtworkSaver::SaveFile_Process(QString name, std::function<void()> onSaved,
             FileFormatAquarelle(mpPainter).Save(name, picture);
             mpPainter->SetIsSaved(true);
             mpPainter->SetIsSavedInArtworkFormat(true);
+            // The file holds everything the safety copy did. A picture does
+            // not, so the copy stays until the artwork is saved whole.
+            AutoSaver::GetInstance().Remove();
         } else {
             WritePicture(name, suffix);
             mpPainter->SetIsSaved(true);

@@ -298,6 +298,8 @@ private:
     static CloseQuestion GetCloseQuestion(bool singleBitmapLayer, bool saved, bool savedInArtworkFormat);
     // True when the user chose to open the auto-saved artwork.
     bool OfferCrashRecovery();
+    // Writes the safety copy in the background while changes wait unsaved.
+    void StartSafetyCopies(Painter* painter);
     void OpenStartupFileAndWaitingWork(bool startArtworkIsFresh);
     void ConnectPainter();
     // The basic-colour hook of the painter; runs on the caller's thread.

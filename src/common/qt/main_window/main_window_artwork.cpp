@@ -181,6 +181,7 @@ void MainWindow::SetupNewArtwork_Process(float width, float height, int dpi, Uni
                 .arg(size_number(width), size_number(height)));
         painter->SetIsSaved(true);
         painter->SetIsSavedInArtworkFormat(true);
+        AutoSaver::GetInstance().Remove();
         return;
     }
     Canvas* const canvas = painter->GetCanvas();
@@ -190,6 +191,8 @@ void MainWindow::SetupNewArtwork_Process(float width, float height, int dpi, Uni
     SetCurrentFilename(QString());
     painter->SetIsSaved(true);
     painter->SetIsSavedInArtworkFormat(true);
+    // The artwork the copy held is closed.
+    AutoSaver::GetInstance().Remove();
 }
 
 void MainWindow::ResizeArtwork()

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <iostream>
 
+#include "common/painter/editors/mouse.h"
 #include "common/painter/layers/layer.h"
 #include "common/painter/layers/layer_manager.h"
 #include "common/painter/painter.h"
@@ -130,6 +131,7 @@ void MainWindow::PainterCoreInitialized()
         // thread. The painter, and with it this list, ends before the window.
         actions->AddOnActionAddedCallback(painter->thread(), [this, painter](Action*) {
             bool const wasSaved = painter->mIsSaved;
+            AutoSaver::GetInstance().NoteChange();
             painter->SetIsSaved(false);
             painter->SetIsSavedInArtworkFormat(false);
             if (wasSaved)
@@ -228,6 +230,7 @@ void MainWindow::PainterCoreInitialized()
     autoSaver.mSaveImage = [painter] { return painter->GetQImageSaveWithSafeBoundary(); };
     bool const recovering = OfferCrashRecovery();
     mRecoveredAtStart = recovering;
+    StartSafetyCopies(painter);
 
     UpdateShowPanelsCheck();
 
@@ -246,6 +249,25 @@ void MainWindow::PainterCoreInitialized()
 
     if (!mHasSavedWindowState)
         ApplyDefaultDockSizes();
+}
+
+void MainWindow::StartSafetyCopies(Painter* painter)
+{
+    // Looked after between the painter's passes, one poll waiting at a time
+    // (a pause holds them back); the copy itself is written in the background.
+    auto const queued = std::make_shared<std::atomic<bool>>(false);
+    auto* const timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, [painter, queued] {
+        if (queued->exchange(true))
+            return;
+        painter->ExecBeforeMainLoop([painter, queued] {
+            queued->store(false);
+            Mouse const* const mouse = painter->GetMouse();
+            bool const pressed = painter->IsBrushDrawing() || (mouse && mouse->mButtons != Mouse::NO_BUTTON);
+            AutoSaver::GetInstance().Poll(painter, pressed);
+        }, false);
+    });
+    timer->start(250);
 }
 
 bool MainWindow::OfferCrashRecovery()

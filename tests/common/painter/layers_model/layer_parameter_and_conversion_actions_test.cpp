@@ -52,12 +52,10 @@ std::unique_ptr<ActionLayerParametersChange> change_of(StackRig& rig, int row, s
     return action;
 }
 
-// The panel's conversion: the action first, then each layer converted.
+// The panel's conversion.
 void convert(StackRig& rig, std::vector<int> const& rows)
 {
-    rig.Undo()->Add(std::make_unique<ActionConvertLayerToBitmap>(rows, rig.Manager(), rig.Model(), &rig.mPainter));
-    for (int row : rows)
-        rig.Model()->ConvertLayersToBitmapLayers(row);
+    ASSERT_TRUE(rig.Model()->ConvertEditableLayersToBitmapLayers(rows));
 }
 
 // A stack of three with a vector layer "V" at the row.
@@ -265,6 +263,62 @@ TEST(ActionConvertLayerToBitmap, TheLayersOnlyTheActionHoldsAreFreedOnce)
         EXPECT_EQ(*freedVector, undos ? 0 : 1) << "undos " << undos;
         EXPECT_EQ(*freedBitmap, undos ? 1 : 0) << "undos " << undos;
         EXPECT_TRUE(rig.Manager()->CheckConsistency());
+    }
+}
+
+// With recording off no action kept the layers taken out, and nothing else
+// did: they were never freed.
+TEST(LayerOwnership, LayersTakenOutWithRecordingOffWereOwnedByNothingAndNeverFreed)
+{
+    struct Case
+    {
+        char const* what;
+        // Prepares the stack, returns the layers the operation takes out.
+        std::function<std::vector<Layer*>(StackRig&)> prepare;
+        std::function<void(StackRig&)> operation;
+    };
+    Case const cases[] = {
+        {"deleting two layers",
+         [](StackRig& rig) { return std::vector<Layer*>{rig.Manager()->GetLayerAt(1), rig.Manager()->GetLayerAt(3)}; },
+         [](StackRig& rig) { rig.Model()->RemoveLayersAtPos({1, 3}, LayersModel::RemoveLayerReason::USER_DELETE); }},
+        {"merging two layers",
+         [](StackRig& rig) { return std::vector<Layer*>{rig.Manager()->GetLayerAt(0), rig.Manager()->GetLayerAt(1)}; },
+         [](StackRig& rig) { ASSERT_NE(rig.Model()->CollapseLayers({0, 1}), nullptr); }},
+        {"converting two vector layers",
+         [](StackRig& rig) {
+             std::vector<Layer*> vectors{put_vector_layer(rig, 1)};
+             vectors.push_back(put_vector_layer(rig, 3));
+             return vectors;
+         },
+         [](StackRig& rig) { ASSERT_TRUE(rig.Model()->ConvertEditableLayersToBitmapLayers({0, 1, 3})); }},
+    };
+    for (Case const& c : cases) {
+        for (bool recorded : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (recorded ? ", recorded" : ", recording off"));
+            StackRig rig(4);
+            std::vector<Layer*> const out = c.prepare(rig);
+            std::vector<int> ids;
+            for (Layer* layer : out)
+                ids.push_back(layer->GetId());
+            int const steps = rig.Undo()->GetCount();
+            auto freed = std::make_shared<int>(0);
+            StackRig::CountFreed(out, freed);
+            {
+                std::unique_ptr<Actions_CreateNewActions_ScopedGuard> off;
+                if (!recorded)
+                    off = std::make_unique<Actions_CreateNewActions_ScopedGuard>(rig.Undo());
+                c.operation(rig);
+            }
+            for (int id : ids)
+                EXPECT_FALSE(rig.Manager()->HasLayer(id)) << "layer " << id << " is still in the stack";
+            EXPECT_EQ(rig.Undo()->GetCount(), steps + (recorded ? 1 : 0));
+            // Recorded, the step's action owns them until it goes; otherwise
+            // they go at once.
+            EXPECT_EQ(*freed, recorded ? 0 : int(out.size()));
+            rig.Undo()->Clear();
+            EXPECT_EQ(*freed, int(out.size()));
+            EXPECT_TRUE(rig.Manager()->CheckConsistency());
+        }
     }
 }
 
