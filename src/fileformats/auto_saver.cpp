@@ -7,6 +7,7 @@
 
 #include <exception>
 
+#include "common/core/data_folder_write.h"
 #include "common/painter/layers/canvas.h"
 #include "common/painter/tools/painter_interface.h"
 #include "common/core/paths.h"
@@ -32,6 +33,8 @@ void AutoSaver::Save()
     PainterPauseGuard pause(mpPainter);
     try {
         QDir().mkpath(GetFolder());
+        if (!folder_write_allowed(GetFilePath(), GetFolder()))
+            return;
         QImage* scratch = mSaveImage ? mSaveImage() : nullptr;
         QImage own;
         if (!scratch) {

@@ -435,8 +435,12 @@ void MainWindow::OpenArtwork_Process(QString fileName, bool rememberFolder)
                 // The strokes of editable layers are drawn once, after the load.
                 painter->SetStrokeRepaintEnabled(false);
                 ScopedGuard const repaint([painter] { painter->SetStrokeRepaintEnabled(true); });
-                if (!FileFormatAquarelle(painter).Load(fileName))
-                    throw std::runtime_error("Unable to load the artwork.");
+                FileFormatAquarelle reader(painter);
+                if (!reader.Load(fileName)) {
+                    QString const problem = reader.GetProblem();
+                    throw std::runtime_error(problem.isEmpty() ? std::string("Unable to load the artwork.")
+                                                               : ("Unable to load the artwork. " + problem).toStdString());
+                }
             }, false);
             painter->SetIsSaved(true);
             painter->SetIsSavedInArtworkFormat(true);
