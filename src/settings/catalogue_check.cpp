@@ -159,7 +159,8 @@ bool numerus_rules_sound(Block const& rules)
         if (op & 0x80)
             return false;
         unsigned char const kind = op & kOpMask;
-        quint64 const operands = kind == kBetween ? 2 : (kind == kEqual || kind == kLess || kind == kLessOrEqual) ? 1 : 0;
+        bool const oneOperand = kind == kEqual || kind == kLess || kind == kLessOrEqual;
+        quint64 const operands = kind == kBetween ? 2 : oneOperand ? 1 : 0;
         if (operands == 0 || rules.size - at - 1 < operands)
             return false;
         at += 1 + operands;

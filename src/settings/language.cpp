@@ -205,6 +205,7 @@ std::vector<Language::Lang> Language::ScanFolder() const
         QString fault = catalogue_fault(bytes);
         QByteArray held;
         QTranslator translator;
+        // Sound in structure, a catalogue may still be one Qt refuses.
         if (fault.isEmpty() && !load_checked(translator, bytes, held))
             fault = QCoreApplication::translate("Language", "it does not load as a catalogue");
         if (fault.isEmpty())
@@ -300,7 +301,7 @@ bool Language::InstallDownloaded(QByteArray const& data, LangHash const& entry)
 {
     if (entry.file_name.isEmpty() || data.isEmpty() || !IsPlainFileName(entry.file_name))
         return false;
-    // The translator reads the bytes where they are: data outlives it.
+    // The translator reads its copy where it is: held outlives it.
     Lang record;
     {
         QByteArray held;
@@ -315,7 +316,8 @@ bool Language::InstallDownloaded(QByteArray const& data, LangHash const& entry)
     if (!folder.exists())
         return false;
     QString const path = folder.filePath(entry.file_name);
-    if (QFileInfo(path).absoluteDir().canonicalPath() != folder.canonicalPath() || !folder_write_allowed(path, folder.path()))
+    if (QFileInfo(path).absoluteDir().canonicalPath() != folder.canonicalPath()
+        || !folder_write_allowed(path, folder.path()))
         return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())

@@ -40,7 +40,8 @@ QString folder_write_refusal(QString const& path, QString const& folder)
     QFileInfo const target(path);
     QString const shown = QDir::toNativeSeparators(target.absoluteFilePath());
     if (target.isSymLink())
-        return data_folder_tr("Refused to write \"%1\": it is a link, and the data folder takes no writes through links.")
+        return data_folder_tr(
+                   "Refused to write \"%1\": it is a link, and the data folder takes no writes through links.")
             .arg(shown);
     QString const data = QDir::cleanPath(QFileInfo(get_data_location()).absoluteFilePath());
     QString const intended = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());

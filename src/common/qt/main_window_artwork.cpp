@@ -438,8 +438,9 @@ void MainWindow::OpenArtwork_Process(QString fileName, bool rememberFolder)
                 FileFormatAquarelle reader(painter);
                 if (!reader.Load(fileName)) {
                     QString const problem = reader.GetProblem();
-                    throw std::runtime_error(problem.isEmpty() ? std::string("Unable to load the artwork.")
-                                                               : ("Unable to load the artwork. " + problem).toStdString());
+                    QString const text =
+                        QString("Unable to load the artwork.") + (problem.isEmpty() ? QString() : " " + problem);
+                    throw std::runtime_error(text.toStdString());
                 }
             }, false);
             painter->SetIsSaved(true);
