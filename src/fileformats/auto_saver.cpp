@@ -11,6 +11,7 @@
 #include <omp.h>
 #endif
 
+#include "common/core/data_folder_write.h"
 #include "common/painter/images/image.h"
 #include "common/painter/layers/canvas.h"
 #include "common/painter/tools/painter_interface.h"
@@ -46,14 +47,9 @@ AutoSaver::Clock::duration AutoSaver::DefaultInterval()
 
 bool AutoSaver::TargetIsSafe() const
 {
-    QFileInfo const folder(GetFolder());
-    QFileInfo const file(GetFilePath());
-    if (folder.isSymLink() || file.isSymLink() || (file.exists() && !file.isFile()))
-        return false;
-    // A link above the folder could still lead elsewhere.
-    QString const data = QFileInfo(get_data_location()).canonicalFilePath();
-    QString const real = folder.canonicalFilePath();
-    return !data.isEmpty() && real == data + "/AutoSave";
+    // Checked in the background, where a box on every interval would only
+    // nag: the copy that cannot be written waits for the next.
+    return folder_write_refusal(GetFilePath(), GetFolder()).isEmpty();
 }
 
 void AutoSaver::Save()
@@ -63,7 +59,7 @@ void AutoSaver::Save()
     PainterPauseGuard pause(mpPainter);
     try {
         QDir().mkpath(GetFolder());
-        if (!TargetIsSafe())
+        if (!folder_write_allowed(GetFilePath(), GetFolder()))
             return;
         QImage* scratch = mSaveImage ? mSaveImage() : nullptr;
         QImage own;

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <vector>
 
+#include "common/core/data_folder_write.h"
 #include "common/painter/tools/brush_tindra.h"
 #include "common/core/gradient.h"
 #include "common/core/metadata_handler.h"
@@ -343,6 +344,9 @@ bool BrushPreset::SaveToFile(QString const& path)
         mError = QString::fromStdString(handler.GetError());
         return false;
     }
+    mError = folder_write_refusal(path, QFileInfo(path).absolutePath());
+    if (!mError.isEmpty())
+        return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)
         || file.write(reinterpret_cast<char const*>(content.data()), qint64(content.size())) != qint64(content.size())

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QLocale>
 #include <QImageWriter>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -25,6 +26,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "common/core/data_folder_write.h"
 #include "common/painter/images/image.h"
 #include "common/painter/layers/canvas.h"
 #include "common/painter/layers/layer_manager.h"
@@ -46,6 +48,18 @@
 #include "settings/application_info.h"
 
 namespace {
+
+// Why a layer entry is refused for its unpacked size (size -1: unknown, the
+// entry said less and held more), with the figures, for the user.
+QString entry_too_large_text(QString const& name, qint64 size, qint64 bound, Canvas const* canvas)
+{
+    QLocale const english(QLocale::English);
+    QString const unpacked = size < 0 ? QString() : QString("%1 bytes, ").arg(english.toString(size));
+    return QString("The layer entry \"%1\" unpacks to %2more than the %3 bytes a %4 x %5 layer can take.")
+        .arg(name, unpacked, english.toString(bound))
+        .arg(canvas->GetWidth())
+        .arg(canvas->GetHeight());
+}
 
 // Layer entries: the digits give the stored layer's number, the rest is the suffix.
 QRegularExpression const& layer_entry_pattern()
@@ -627,6 +641,7 @@ void FileFormatAquarelle::WriteArchive(ArtworkContent const& artwork, QString co
 
 bool FileFormatAquarelle::Load(QString const& path)
 {
+    mProblem.clear();
     QByteArray xml;
     if (!CheckDocument(path, xml))
         return false;
@@ -695,8 +710,10 @@ bool FileFormatAquarelle::CheckEntries(QString const& path, int layerCount, int 
         QString const suffix = match.captured(2);
         qint64 const size = qint64(std::min<quint64>(info.uncompressedSize, quint64(1) << 62));
         if (suffix == ".png") {
-            if (size > canvasPixels * 8 + (1 << 20))
+            if (size > canvasPixels * 8 + (1 << 20)) {
+                mProblem = entry_too_large_text(info.name, size, canvasPixels * 8 + (1 << 20), artwork.canvas);
                 return false;
+            }
             QuaZipFile file(&zip);
             if (!file.open(QIODevice::ReadOnly))
                 return false;
@@ -704,10 +721,20 @@ bool FileFormatAquarelle::CheckEntries(QString const& path, int layerCount, int 
             QBuffer buffer(&header);
             buffer.open(QIODevice::ReadOnly);
             QSize const picture = QImageReader(&buffer).size();
-            if (!picture.isValid() || picture.width() > ArtworkLimits::kMaxSide
-                || picture.height() > ArtworkLimits::kMaxSide
-                || qint64(picture.width()) * picture.height() > ArtworkLimits::kMaxPixels)
+            if (!picture.isValid())
                 return false;
+            if (picture.width() > ArtworkLimits::kMaxSide || picture.height() > ArtworkLimits::kMaxSide
+                || qint64(picture.width()) * picture.height() > ArtworkLimits::kMaxPixels) {
+                QLocale const english(QLocale::English);
+                mProblem = QString("The layer picture \"%1\" is %2 x %3 pixels; a layer may be at most %4 pixels a "
+                                   "side and %5 pixels in all.")
+                               .arg(info.name)
+                               .arg(picture.width())
+                               .arg(picture.height())
+                               .arg(ArtworkLimits::kMaxSide)
+                               .arg(english.toString(ArtworkLimits::kMaxPixels));
+                return false;
+            }
         } else if (suffix == "_flow.dat" || suffix == "_mida.dat") {
             bool const mida = suffix == "_mida.dat";
             // Shorter than a tag: the plane is cleared on loading, as for any array that does not read.
@@ -906,8 +933,10 @@ bool FileFormatAquarelle::LoadLayerFiles(QString const& path)
     for (LayerEntry const& entry : entries) {
         if (!entry.layer)
             continue;
-        if (!entry.ok)
+        if (!entry.ok) {
+            mProblem = entry.problem;
             return false;
+        }
         if (entry.suffix == ".png") {
             entry.layer->mpImage->Update(BoundingBox<int>(0, 0, entry.layer->mpImage->mWidth - 1,
                                                           entry.layer->mpImage->mHeight - 1));
@@ -953,8 +982,12 @@ void FileFormatAquarelle::ReadLayerEntries(QString const& path, std::vector<Laye
         qint64 const pixels = qint64(layer->GetWidth()) * layer->GetHeight();
         if (entry.suffix == ".png") {
             QByteArray data;
-            if (!ReadOpenEntry(file, pixels * 8 + (1 << 20), data) || file.getZipError() != UNZ_OK)
+            qint64 const bound = pixels * 8 + (1 << 20);
+            if (!ReadOpenEntry(file, bound, data) || file.getZipError() != UNZ_OK) {
+                if (file.getZipError() == UNZ_OK && !file.atEnd())
+                    entry.problem = entry_too_large_text(entry.name, -1, bound, artwork_of(mpPainter).canvas);
                 return;
+            }
             if (!DecodeLayerImage(layer, data, &entry.dotsPerMeter))
                 return;
         } else if (entry.suffix == "_flow.dat" || entry.suffix == "_mida.dat") {
@@ -1086,6 +1119,8 @@ bool FileFormatAquarelle::ImportPaper(QByteArray const& picture, QString const& 
             show_warning(QString("Unable to save the artwork's paper to %1").arg(folder));
             return false;
         }
+        if (!folder_write_allowed(target, folder))
+            return false;
         QSaveFile out(target);
         if (!out.open(QIODevice::WriteOnly) || out.write(picture) != picture.size() || !out.commit()) {
             show_warning(QString("Unable to save the artwork's paper to %1").arg(folder));

@@ -137,6 +137,10 @@ public:
     // there returns false (or throws "Invalid layer dimensions") with the
     // artwork untouched.
     bool Load(QString const& path);
+    // Why the last Load returned false, with the figures, where a bound of
+    // the reader refused the document (an entry that unpacks past what its
+    // layer can hold, a layer picture beyond ArtworkLimits); empty otherwise.
+    QString const& GetProblem() const { return mProblem; }
 
     // The parts of Load.
     bool LoadArtworkXml(QString const& path);
@@ -172,6 +176,8 @@ private:
         bool ok = true;
         int dotsPerMeter = 0;
         bool midaRead = false;
+        // Why the entry did not read, where a bound refused it.
+        QString problem;
     };
 
     // Reads the entries of one layer, in the container's order, through a
@@ -190,4 +196,5 @@ private:
     ArtworkLayerCreator* mpLayers;
     // Where the layers of the current load start: the layers the artwork had before.
     int mFirstLoadedPosition = 0;
+    QString mProblem;
 };

@@ -1,8 +1,10 @@
 #include "fluid/fluid_engine.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QLocale>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -11,6 +13,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "common/core/messages.h"
 #include "fluid/image_access.h"
 #include "fluid/fluid_params.h"
 #include "fluid/fluid_resources.h"
@@ -29,6 +32,32 @@ bool paper_tile_too_large(QSize size, float scale)
     long const w = std::lround(float(size.width()) * scale);
     long const h = std::lround(float(size.height()) * scale);
     return w > 0 && h > 0 && double(w) * double(h) > double(kMaxPaperPixels);
+}
+
+// Why a paper is refused, with its figures, for the user.
+QString paper_too_large_text(QString const& path, QSize size, bool tile, float scale)
+{
+    QLocale const english(QLocale::English);
+    QString const bound = english.toString(kMaxPaperPixels);
+    QString const file = QDir::toNativeSeparators(path);
+    if (qint64(size.width()) * size.height() > kMaxPaperPixels || !tile)
+        return QString("The paper \"%1\" is too large to load: %2 x %3 pixels, %4 pixels in all, where a paper may "
+                       "have %5; the previous paper is kept.")
+            .arg(file)
+            .arg(size.width())
+            .arg(size.height())
+            .arg(english.toString(qint64(size.width()) * size.height()), bound);
+    long const w = std::lround(float(size.width()) * scale);
+    long const h = std::lround(float(size.height()) * scale);
+    return QString("The paper \"%1\" (%2 x %3 pixels) tiled at scale %4 makes a tile of %5 x %6 pixels, more than "
+                   "the %7 pixels a paper may have; the previous paper is kept.")
+        .arg(file)
+        .arg(size.width())
+        .arg(size.height())
+        .arg(double(scale))
+        .arg(w)
+        .arg(h)
+        .arg(bound);
 }
 
 std::uint8_t grey_of(float v)
@@ -273,12 +302,15 @@ void FluidEngine::LoadPaper()
     // picture is even decoded.
     if (PaperTooLarge(declared, tile, s)) {
         print_warning("Paper texture too large, not loaded: " + path.toStdString());
+        show_warning(paper_too_large_text(path, declared, tile, s));
         return;
     }
     QImage picture;
     if (!reader.read(&picture) || picture.isNull()) {
         // A file that is there but cannot be decoded is corrupt, not a memory shortage.
         print_warning("Paper texture could not be read: " + path.toStdString());
+        show_warning(QString("The paper \"%1\" could not be read (%2); the previous paper is kept.")
+                         .arg(QDir::toNativeSeparators(path), reader.errorString()));
         return;
     }
 
@@ -293,10 +325,17 @@ void FluidEngine::LoadPaper()
         long const th = std::lround(float(picture.height()) * s);
         if (tw <= 0 || th <= 0) {
             print_warning("Paper texture scaled to nothing, not loaded: " + path.toStdString());
+            show_warning(QString("The paper \"%1\" (%2 x %3 pixels) at scale %4 shrinks to nothing; the previous "
+                                 "paper is kept.")
+                             .arg(QDir::toNativeSeparators(path))
+                             .arg(picture.width())
+                             .arg(picture.height())
+                             .arg(double(s)));
             return;
         }
         if (paper_tile_too_large(picture.size(), s)) {
             print_warning("Paper texture too large, not loaded: " + path.toStdString());
+            show_warning(paper_too_large_text(path, picture.size(), true, s));
             return;
         }
         sw = int(tw);

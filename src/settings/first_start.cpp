@@ -1,9 +1,11 @@
 #include "settings/first_start.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
+#include "common/core/data_folder_write.h"
 #include "common/core/file_utils.h"
 #include "common/core/paths.h"
 #include "settings/application_info.h"
@@ -45,7 +47,18 @@ void FirstStart::CopyResourceFolder(QString const& name, bool overwrite)
     QString const source = get_resources_path() + "/" + name;
     if (!QFileInfo(source).isDir())
         return;
-    copy_dir_recursive(source, get_data_location() + "/" + name, overwrite);
+    QString const target = get_data_location() + "/" + name;
+    // Not into a folder that a link carries elsewhere (a sub folder of it
+    // may be one too).
+    if (!folder_write_allowed(target, get_data_location()))
+        return;
+    QDirIterator folders(source, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (folders.hasNext()) {
+        QString const inside = target + folders.next().mid(source.size());
+        if (!folder_write_allowed(inside, target))
+            return;
+    }
+    copy_dir_recursive(source, target, overwrite);
 }
 
 bool FirstStart::RemoveDirectory(QString const& folderPath)

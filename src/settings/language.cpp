@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -10,9 +11,11 @@
 #include <algorithm>
 #include <map>
 
+#include "common/core/data_folder_write.h"
 #include "common/core/messages.h"
 #include "common/core/paths.h"
 #include "settings/application_info.h"
+#include "settings/catalogue_check.h"
 #include "settings/settings.h"
 
 namespace {
@@ -27,6 +30,63 @@ QString translate_meta(QTranslator const& translator, char const* source)
 QStringList version_parts(QString const& version)
 {
     return version.split('.', Qt::SkipEmptyParts);
+}
+
+// The bytes a translator loaded from memory reads for as long as it lives.
+class CatalogueBytes : public QObject
+{
+public:
+    explicit CatalogueBytes(QObject* parent)
+        : QObject(parent)
+    {
+    }
+    QByteArray mBytes;
+};
+
+// The file's bytes, when it is not larger than a catalogue may be (a larger
+// one reads as its first bytes beyond the bound, which the check refuses).
+QByteArray read_catalogue(QString const& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.read(kMaxCatalogueBytes + 1);
+}
+
+// Loads the checked catalogue from held, which receives the translator's
+// copy and must outlive the translator.
+bool load_checked(QTranslator& translator, QByteArray const& bytes, QByteArray& held)
+{
+    if (!catalogue_fault(bytes).isEmpty())
+        return false;
+    held = catalogue_for_translator(bytes);
+    return translator.load(reinterpret_cast<uchar const*>(held.constData()), held.size());
+}
+
+// A damaged catalogue is renamed out of the "*.lang" names, so that it is
+// reported once and never read again; the user is told which and why.
+void set_aside(QDir const& folder, QString const& name, QString const& fault)
+{
+    QString aside = name + ".broken";
+    for (int n = 2; QFileInfo(folder.filePath(aside)).exists() || QFileInfo(folder.filePath(aside)).isSymLink(); ++n)
+        aside = QString("%1.broken-%2").arg(name).arg(n);
+    bool const renamed = folder_write_refusal(folder.filePath(aside), folder.path()).isEmpty()
+                         && QFile::rename(folder.filePath(name), folder.filePath(aside));
+    QString const text =
+        renamed ? QCoreApplication::translate("Language",
+                                              "The language file \"%1\" is damaged (%2). It was set aside as \"%3\"; "
+                                              "its language is not offered.")
+                      .arg(name, fault, aside)
+                : QCoreApplication::translate("Language",
+                                              "The language file \"%1\" is damaged (%2) and could not be set aside; "
+                                              "its language is not offered.")
+                      .arg(name, fault);
+    // After the start-up has finished: no box stands in the way of the window.
+    if (QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [text] { show_warning(text); }, Qt::QueuedConnection);
+    else
+        show_warning(text);
 }
 
 void sort_by_name(std::vector<Language::Lang>& list)
@@ -108,7 +168,9 @@ bool Language::LoadTranslator(QTranslator* translator, int index) const
     QDir const folder(GetFolderPath());
     if (!folder.exists() || !translator || fileName.isEmpty() || !IsPlainFileName(fileName))
         return false;
-    return translator->load(folder.filePath(fileName));
+    // Checked again: the file may have changed since the folder was read.
+    auto* const held = new CatalogueBytes(translator);
+    return load_checked(*translator, read_catalogue(folder.filePath(fileName)), held->mBytes);
 }
 
 void Language::AddOnChangeCallback(QThread* thread, std::function<void()> const& function)
@@ -139,9 +201,17 @@ std::vector<Language::Lang> Language::ScanFolder() const
     for (QString const& name : all) {
         if (!name.endsWith(".lang", Qt::CaseInsensitive))
             continue;
+        QByteArray const bytes = read_catalogue(folder.filePath(name));
+        QString fault = catalogue_fault(bytes);
+        QByteArray held;
         QTranslator translator;
-        if (translator.load(folder.filePath(name)))
+        // Sound in structure, a catalogue may still be one Qt refuses.
+        if (fault.isEmpty() && !load_checked(translator, bytes, held))
+            fault = QCoreApplication::translate("Language", "it does not load as a catalogue");
+        if (fault.isEmpty())
             found.push_back(LangFromTranslator(translator, name));
+        else
+            set_aside(folder, name, fault);
     }
     return found;
 }
@@ -231,11 +301,12 @@ bool Language::InstallDownloaded(QByteArray const& data, LangHash const& entry)
 {
     if (entry.file_name.isEmpty() || data.isEmpty() || !IsPlainFileName(entry.file_name))
         return false;
-    // The translator reads the bytes where they are: data outlives it.
+    // The translator reads its copy where it is: held outlives it.
     Lang record;
     {
+        QByteArray held;
         QTranslator translator;
-        if (!translator.load(reinterpret_cast<uchar const*>(data.constData()), data.size()))
+        if (!load_checked(translator, data, held))
             return false;
         record = LangFromTranslator(translator, entry.file_name);
     }
@@ -245,7 +316,8 @@ bool Language::InstallDownloaded(QByteArray const& data, LangHash const& entry)
     if (!folder.exists())
         return false;
     QString const path = folder.filePath(entry.file_name);
-    if (QFileInfo(path).absoluteDir().canonicalPath() != folder.canonicalPath())
+    if (QFileInfo(path).absoluteDir().canonicalPath() != folder.canonicalPath()
+        || !folder_write_allowed(path, folder.path()))
         return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())

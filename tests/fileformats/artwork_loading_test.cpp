@@ -205,6 +205,43 @@ TEST(ArtworkLoading, BrokenFilesAreRefusedWithoutChangingTheArtwork)
     }
 }
 
+// A zip bomb or an oversized layer picture said only "Unable to load the
+// artwork."; the bound that refused it is now told with its figures.
+TEST(ArtworkLoading, ABoundThatRefusesADocumentSaysWhichWithItsFigures)
+{
+    struct Row
+    {
+        char const* what;
+        std::function<void(Document&)> make;
+        QStringList words; // empty: no reason to give
+    };
+    // A 6 x 4 layer's picture may unpack to 24 * 8 bytes and a megabyte.
+    Row const rows[] = {
+        {"layer picture unpacking past its bound",
+         [](Document& d) { d.Entry("layer0.png") = QByteArray(3 << 20, '\0'); },
+         {"\"layer0.png\"", "3,145,728 bytes", "1,048,768 bytes", "6 x 4 layer"}},
+        {"layer picture of 100000 x 100000",
+         [](Document& d) { d.Entry("layer0.png") = png_declaring(100000, 100000); },
+         {"\"layer0.png\"", "100000 x 100000 pixels", "32768 pixels a side", "134,217,728 pixels"}},
+        {"picture that is no picture", [](Document& d) { d.Entry("layer0.png") = "\x89PNG but not really"; }, {}},
+        {"sound document", [](Document&) {}, {}},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.what);
+        Document document;
+        row.make(document);
+        QString const path = document.Write();
+        ArtworkFilePainter painter(6, 4);
+        FileFormatAquarelle reader(&painter);
+        bool const loaded = reader.Load(path);
+        EXPECT_EQ(loaded, std::string(row.what) == "sound document");
+        if (row.words.isEmpty())
+            EXPECT_EQ(reader.GetProblem(), QString());
+        for (QString const& word : row.words)
+            EXPECT_TRUE(reader.GetProblem().contains(word)) << reader.GetProblem().toStdString();
+    }
+}
+
 TEST(ArtworkLoading, LayerNumbersThatFitNoLayerArePassedOver)
 {
     for (char const* name : {"layer4294967295.png", "layer99999999999.png", "layer7.png", "layer1_mida.dat"}) {

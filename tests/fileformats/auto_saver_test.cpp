@@ -8,7 +8,10 @@
 #include "artwork_file_support.h"
 #include "fileformats/auto_saver.h"
 #include "message_capture.h"
+#include "planted_link.h"
 #include "scoped_env.h"
+
+#include <QTemporaryDir>
 
 namespace {
 
@@ -48,6 +51,38 @@ TEST(AutoSave, WritesTheCopyInTheAutoSaveFolderOfTheDataFolder)
     ArtworkFilePainter opened(6, 4);
     ASSERT_TRUE(FileFormatAquarelle(&opened).Load(rig.saver.GetFilePath()));
     EXPECT_EQ(opened.Manager().GetLayerAt(0)->GetName(), "second");
+}
+
+TEST(AutoSave, ALinkPlantedWhereTheCopyGoesIsRefusedWithAMessage)
+{
+    for (PlantedLink::Kind kind : {PlantedLink::Dangling, PlantedLink::ToOutsideFile}) {
+        SCOPED_TRACE(PlantedLink::Name(kind));
+        AutoSaveRig rig;
+        rig.saver.mpPainter = &rig.painter;
+        PlantedLink const link(rig.saver.GetFilePath(), kind);
+        ASSERT_TRUE(link.Planted());
+        MessageCapture messages;
+        rig.saver.Save();
+        EXPECT_TRUE(link.Untouched());
+        EXPECT_TRUE(QFileInfo(rig.saver.GetFilePath()).isSymLink());
+        ASSERT_TRUE(messages.WaitFor(1));
+        EXPECT_TRUE(messages.Messages()[0].text.contains("AutoSave.vel")) << messages.Messages()[0].text.toStdString();
+        EXPECT_TRUE(messages.Messages()[0].text.contains("link"));
+    }
+}
+
+TEST(AutoSave, AnAutoSaveFolderLinkedOutsideTheDataFolderIsRefused)
+{
+    AutoSaveRig rig;
+    rig.saver.mpPainter = &rig.painter;
+    QTemporaryDir outside;
+    QDir().mkpath(rig.folder.Path("data"));
+    ASSERT_TRUE(QFile::link(outside.path(), rig.saver.GetFolder()));
+    MessageCapture messages;
+    rig.saver.Save();
+    EXPECT_TRUE(QDir(outside.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    ASSERT_TRUE(messages.WaitFor(1));
+    EXPECT_TRUE(messages.Messages()[0].text.contains("outside")) << messages.Messages()[0].text.toStdString();
 }
 
 TEST(AutoSave, WithoutAPainterNothingIsWrittenAndNoFolderMade)

@@ -11,6 +11,7 @@
 #include "common/painter/layers/layer_bitmap.h"
 #include "common/core/text_utils.h"
 #include "message_capture.h"
+#include "planted_link.h"
 
 namespace {
 
@@ -184,6 +185,40 @@ TEST(ArtworkDocument, SaveThenLoadRestoresLayersPicturesAndBitExactPlanes)
     QString const adopted = QString::fromStdString(params->GetString(FluidParameterIds::mPaperFilename)->mValue);
     EXPECT_EQ(adopted, reference.folder.Path("data/Papers/Rough.png"));
     EXPECT_EQ(read_file(adopted), read_file(reference.folder.Path("Rough.png")));
+}
+
+TEST(ArtworkDocument, APaperLinkPlantedInTheDataFolderIsNeverWrittenThrough)
+{
+    for (PlantedLink::Kind kind : {PlantedLink::Dangling, PlantedLink::ToOutsideFile}) {
+        SCOPED_TRACE(PlantedLink::Name(kind));
+        ReferenceArtwork reference;
+        QString const path = reference.folder.Path("round.vel");
+        QImage scratch = reference.Scratch();
+        FileFormatAquarelle(&reference.painter).Save(path, &scratch);
+        QString const papers = reference.folder.Path("data/Papers");
+        QDir(papers).removeRecursively();
+        PlantedLink const link(papers + "/Rough.png", kind);
+        ASSERT_TRUE(link.Planted());
+
+        MessageCapture messages;
+        ArtworkFilePainter loaded(6, 4);
+        ASSERT_TRUE(FileFormatAquarelle(&loaded).Load(path));
+        EXPECT_TRUE(link.Untouched());
+        QString const adopted = QString::fromStdString(
+            loaded.Params().mParameters->GetString(FluidParameterIds::mPaperFilename)->mValue);
+        if (kind == PlantedLink::Dangling) {
+            // The link holds the paper's own name: refused, and said so.
+            ASSERT_TRUE(messages.WaitFor(1));
+            QString const text = messages.Messages()[0].text;
+            EXPECT_TRUE(text.contains("Rough.png") && text.contains("link")) << text.toStdString();
+            EXPECT_NE(adopted, papers + "/Rough.png");
+        } else {
+            // The name is taken by the link, so the paper lands beside it.
+            EXPECT_EQ(adopted.toStdString(), (papers + "/Rough 02.png").toStdString());
+            EXPECT_FALSE(QFileInfo(adopted).isSymLink());
+            EXPECT_EQ(read_file(adopted), read_file(reference.folder.Path("Rough.png")));
+        }
+    }
 }
 
 TEST(ArtworkDocument, SaveReplacesAnExistingFileAndLeavesNoTemporary)

@@ -10,7 +10,9 @@
 #include <stdexcept>
 
 #include "fluid/opacity_tables.h"
+#include "crafted_png.h"
 #include "fluid_test_support.h"
+#include "message_capture.h"
 
 using L = FluidEngine_LayerType;
 
@@ -423,6 +425,45 @@ TEST(FluidEnginePaper, PaperTileScaledPastThePixelBoundIsRefusedBeforeDecoding)
             EXPECT_EQ(err.find("too large"), std::string::npos) << err;
             EXPECT_EQ(e.F(L::LayerPaper, 1, 1), 384 * 0.0013071897f);
         }
+    }
+}
+
+// A refused paper was said only on standard error: the user who chose it
+// saw the old paper stay and no reason.
+TEST(FluidEnginePaper, ARefusedPaperTellsTheUserWhyWithItsFigures)
+{
+    PaperFiles files;
+    QString const declared = files.dir.filePath("huge.png");
+    write_file(declared, png_declaring(100000, 100000));
+    QString const corrupt = files.dir.filePath("corrupt.png");
+    write_file(corrupt, "\x89PNG\r\n\x1a\nthis is not a picture");
+    QImage big(4096, 4096, QImage::Format_Grayscale8);
+    big.fill(128);
+    QString const tiled = files.Write("tiled.png", big);
+    struct Row
+    {
+        QString path;
+        bool tile;
+        float scale;
+        QStringList words;
+    };
+    Row const rows[] = {
+        {declared, false, 1.0f, {"huge.png", "100000 x 100000 pixels", "10,000,000,000", "67,108,864"}},
+        {tiled, true, 4.0f, {"tiled.png", "4096 x 4096 pixels", "16384 x 16384", "67,108,864"}},
+        {corrupt, false, 1.0f, {"corrupt.png", "could not be read"}},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.path.toStdString());
+        PlainEngine e(5, 3);
+        set_paper(e.params, row.path.toStdString(), row.tile, row.scale);
+        MessageCapture messages;
+        testing::internal::CaptureStderr();
+        e->LoadPaper();
+        testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(messages.WaitFor(1));
+        EXPECT_EQ(messages.Messages()[0].kind, MessageKind::Warning);
+        for (QString const& word : row.words)
+            EXPECT_TRUE(messages.Messages()[0].text.contains(word)) << messages.Messages()[0].text.toStdString();
     }
 }
 

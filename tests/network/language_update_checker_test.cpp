@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QtEndian>
 
 #include "language_folder.h"
 #include "loopback_http_server.h"
@@ -133,6 +134,35 @@ TEST_F(UpdateService, OfThreeDownloadsTheTwoThatArriveAreListedOnceAllHaveFinish
     ASSERT_TRUE(messages.WaitFor(1));
     EXPECT_EQ(messages.Messages().size(), 1u);
     EXPECT_EQ(messages.Messages()[0].text, "Languages were updated:\n\ndeutsch  (de)\nItaliano  (it)");
+}
+
+TEST_F(UpdateService, ADamagedCatalogueWithTheRightDigestIsRefusedAndTheInstalledOneStays)
+{
+    Install({"de_3"});
+    Language language;
+    // A newer catalogue whose first translation claims more bytes than the
+    // file holds: the reader of its metadata would read past it.
+    QByteArray damaged = CatalogueBytes("de_4");
+    int const messages = damaged.indexOf(QByteArray::fromHex("69000000")) + 5;
+    ASSERT_GT(messages, 16);
+    ASSERT_EQ(damaged[messages], char(3));
+    qToBigEndian(quint32(0xfffffff0u), damaged.data() + messages + 1);
+    QString const md5 = QString::fromLatin1(QCryptographicHash::hash(damaged, QCryptographicHash::Md5).toHex());
+    server->Set("/files/de_3.lang", {200, damaged});
+    server->Set("/languages.php",
+                {200, QJsonDocument(QJsonArray{QJsonObject{{"language", "de"},
+                                                           {"file_name", "de_3.lang"},
+                                                           {"version", "1.5.2.4"},
+                                                           {"hash_md5", md5}}})
+                          .toJson()});
+    MessageCapture shown;
+    RunPass(language);
+    EXPECT_EQ(FileRequests(), QStringList{"de_3.lang"});
+    EXPECT_EQ(read_file(Folder() + "/de_3.lang"), CatalogueBytes("de_3"));
+    EXPECT_EQ(QDir(Folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"de_3.lang"});
+    EXPECT_TRUE(language.GetUpdated().empty());
+    EXPECT_TRUE(shown.Messages().empty());
+    EXPECT_EQ(language.GetLanguages().at(1).version, "1.5.2.3");
 }
 
 TEST_F(UpdateService, AFileListedTwiceIsCheckedAgainstItsFirstEntry)

@@ -12,6 +12,7 @@
 #include <memory>
 #include <unistd.h>
 
+#include "message_capture.h"
 #include "scoped_env.h"
 #include "settings/first_start.h"
 #include "temporary_store.h"
@@ -209,6 +210,39 @@ TEST_F(FirstStartTest, SymlinkPlantedInSplashDoesNotDeleteItsTarget)
         EXPECT_FALSE(QFileInfo::exists(Data() + "/Splash"));
         EXPECT_FALSE(QFileInfo(Data() + "/Splash").isSymLink());
         EXPECT_EQ(read_file(outside + "/precious.png"), "precious");
+    }
+}
+
+// The shipped files went through a folder link planted in the data folder
+// into wherever it pointed.
+TEST_F(FirstStartTest, AFolderLinkPlantedInTheDataFolderTakesNoShippedFiles)
+{
+    struct Row
+    {
+        char const* link; // below the data folder, to a folder outside
+        char const* words;
+    };
+    Row const rows[] = {
+        {"Papers", "Papers\": it is a link"},
+        {"Brushes/sub", "sub\": it is a link"},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.link);
+        QDir(Data()).removeRecursively();
+        QString const outside = mDir.path() + "/outside";
+        QDir(outside).removeRecursively();
+        QDir().mkpath(outside);
+        QDir().mkpath(QFileInfo(Data() + "/" + row.link).absolutePath());
+        ASSERT_TRUE(QFile::link(outside, Data() + "/" + row.link));
+        ForgetThisVersion();
+        MessageCapture messages;
+        FirstStart();
+        EXPECT_TRUE(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+        EXPECT_TRUE(QFileInfo(Data() + "/" + row.link).isSymLink());
+        ASSERT_TRUE(messages.WaitFor(1));
+        EXPECT_TRUE(messages.Messages()[0].text.contains(row.words)) << messages.Messages()[0].text.toStdString();
+        // The other folders are still filled.
+        EXPECT_EQ(DataFile("Gradients/g1.png"), "shipped g1");
     }
 }
 

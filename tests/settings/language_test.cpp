@@ -8,6 +8,7 @@
 
 #include "language_folder.h"
 #include "message_capture.h"
+#include "planted_link.h"
 #include "settings/language.h"
 
 namespace {
@@ -216,6 +217,25 @@ TEST_F(LanguageTest, ADownloadIsStoredOnlyWhenItIsTheCatalogueTheListNamedUnderA
 
     QDir(Folder()).removeRecursively();
     EXPECT_FALSE(language.InstallDownloaded(good, {"", "de.lang", "1.5.2.4", "de", ""})) << "no folder";
+}
+
+TEST_F(LanguageTest, ADownloadOverALinkPlantedInTheFolderIsRefusedWithAMessage)
+{
+    for (PlantedLink::Kind kind : {PlantedLink::Dangling, PlantedLink::ToOutsideFile}) {
+        SCOPED_TRACE(PlantedLink::Name(kind));
+        QDir(Folder()).removeRecursively();
+        Language language;
+        PlantedLink const link(Folder() + "/de.lang", kind);
+        ASSERT_TRUE(link.Planted());
+        MessageCapture messages;
+        EXPECT_FALSE(language.InstallDownloaded(CatalogueBytes("de_4"), {"", "de.lang", "1.5.2.4", "de", ""}));
+        EXPECT_TRUE(link.Untouched());
+        EXPECT_TRUE(QFileInfo(Folder() + "/de.lang").isSymLink());
+        EXPECT_TRUE(language.GetUpdated().empty());
+        ASSERT_TRUE(messages.WaitFor(1));
+        QString const text = messages.Messages().back().text;
+        EXPECT_TRUE(text.contains("de.lang") && text.contains("link")) << text.toStdString();
+    }
 }
 
 TEST_F(LanguageTest, ApplyingUpdatesTellsTheStoredLanguagesReloadsAndNotifies)

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/core/data_folder_write.h"
 #include "common/core/messages.h"
 #include "common/core/metadata_handler.h"
 #include "common/core/paths.h"
@@ -45,6 +46,21 @@ void show_write_error(QString const& path)
     show_error(set_list_tr("Can't write color palette into file:\n'%1',\nplease use different name without special "
                            "chars or check permissions.")
                    .arg(path));
+}
+
+// The path a set file named fileName is written to (PathInFolder's answer),
+// or empty with the user told why: a link planted under that name, or no
+// usable path at all.
+QString writable_path(QString const& path, QString const& folder, QString const& fileName)
+{
+    if (folder.isEmpty() || fileName.isEmpty())
+        return QString();
+    QString const intended = path.isEmpty() ? QDir(folder).filePath(fileName) : path;
+    if (!folder_write_allowed(intended, folder))
+        return QString();
+    if (path.isEmpty())
+        show_write_error(intended);
+    return path;
 }
 
 } // namespace
@@ -233,7 +249,7 @@ bool ColorSetListModel::removeRows(int row, int count, QModelIndex const& parent
 int ColorSetListModel::AddColorSet(ColorSet const& colorSet)
 {
     QString fileName = GetUniqueFileName(colorSet.GetName(), mProperties.mExtension, mProperties.mColorsFolder);
-    QString const path = PathInFolder(fileName);
+    QString const path = writable_path(PathInFolder(fileName), mProperties.mColorsFolder, fileName);
     if (path.isEmpty() || !WriteColorSetFile(path, colorSet))
         fileName.clear();
     beginInsertRows(QModelIndex(), 0, 0);
@@ -275,7 +291,7 @@ bool ColorSetListModel::SaveInPlace(int row)
     // The set's own file does not keep it from its plain name.
     QString const fileName = GetUniqueFileName(data.mColorSet.GetName(), mProperties.mExtension, folder,
                                                hasOld ? data.mFileName : QString());
-    QString const path = PathInFolder(fileName);
+    QString const path = writable_path(PathInFolder(fileName), folder, fileName);
     // Written whole to a temporary file beside it and renamed over it, so
     // the old picture stays until the new one is complete.
     if (path.isEmpty() || !WriteColorSetFile(path, data.mColorSet))
@@ -397,6 +413,8 @@ bool ColorSetListModel::WriteColorSetFile(QString const& path, ColorSet const& c
         show_write_error(path);
         return false;
     }
+    if (!folder_write_allowed(path, QFileInfo(path).absolutePath()))
+        return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)
         || file.write(reinterpret_cast<char const*>(out.data()), qint64(out.size())) != qint64(out.size())

@@ -1,6 +1,7 @@
 #include "common/palettes/colors_model.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPixmap>
 #include <QSaveFile>
 #include <QTextStream>
@@ -10,6 +11,7 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "common/core/data_folder_write.h"
 #include "common/core/color_qt.h"
 #include "common/core/messages.h"
 
@@ -295,6 +297,9 @@ void ColorsModel::LoadFromFile(QString const& path, bool keepPath)
 
 void ColorsModel::SaveToFile(QString const& path)
 {
+    QString const refusal = folder_write_refusal(path, QFileInfo(path).absolutePath());
+    if (!refusal.isEmpty())
+        throw std::runtime_error(refusal.toStdString());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw std::runtime_error("Can not open file '" + path.toStdString() + "' for writing");

@@ -18,6 +18,7 @@
 #include "common/palettes/color_set_selection_model.h"
 #include "crafted_png.h"
 #include "message_capture.h"
+#include "planted_link.h"
 #include "scoped_env.h"
 #include "settings/settings.h"
 #include "test_support.h"
@@ -380,6 +381,36 @@ TEST_F(ColorSetFolder, ChangedColoursAreWrittenInStoredOrderBySaveModified)
     // Ignored past the list.
     model.SetColors({set_color(Qt::red)}, model.index(1, 0));
     EXPECT_FALSE(model.IsModified(1));
+}
+
+TEST_F(ColorSetFolder, ALinkPlantedUnderASetsFileNameIsNeverWrittenThrough)
+{
+    for (PlantedLink::Kind kind : {PlantedLink::Dangling, PlantedLink::ToOutsideFile}) {
+        SCOPED_TRACE(PlantedLink::Name(kind));
+        QDir(Folder()).removeRecursively();
+        PlantedLink const link(Path("Reds.png"), kind);
+        ASSERT_TRUE(link.Planted());
+        MessageCapture messages;
+        ColorSetListModel model;
+        model.AddColorSet(color_set("Reds", {set_color(Qt::red)}));
+        // Saved again in place, as a changed set is.
+        model.SetColors({set_color(Qt::blue, "", 0)}, model.index(0, 0));
+        model.SaveModified();
+        EXPECT_TRUE(link.Untouched());
+        EXPECT_TRUE(QFileInfo(Path("Reds.png")).isSymLink());
+        if (kind == PlantedLink::Dangling) {
+            ASSERT_TRUE(messages.WaitFor(1));
+            QString const text = messages.Messages().front().text;
+            EXPECT_TRUE(text.contains("Reds.png") && text.contains("link")) << text.toStdString();
+            // No set file was written (the listing leaves dangling links out).
+            EXPECT_EQ(Files(), QStringList());
+        } else {
+            // The name is taken, so the set is written beside the link.
+            EXPECT_EQ(Files(), (QStringList{"Reds (2).png", "Reds.png"}));
+            EXPECT_FALSE(QFileInfo(Path("Reds (2).png")).isSymLink());
+            EXPECT_FALSE(model.IsModified(0));
+        }
+    }
 }
 
 TEST_F(ColorSetFolder, FailedSaveKeepsTheMarkAndTheOldFile)

@@ -14,6 +14,7 @@
 #include "common/palettes/colors_model_palette.h"
 #include "common/palettes/colors_model_recent.h"
 #include "message_capture.h"
+#include "planted_link.h"
 #include "test_support.h"
 
 namespace {
@@ -234,6 +235,25 @@ TEST_F(PaletteFile, StoredOrderShowsTheLastLineFirstAndSavesInFileOrder)
     model.RemoveAt(model.FindColor(QColor(0, 255, 0)));
     model.SaveToFile(Path("out.colors"));
     EXPECT_EQ(read_file(Path("out.colors")), QByteArray("#ff0000\tRed\n#0000ff\tBlue\n#010203\n"));
+}
+
+TEST_F(PaletteFile, ALinkPlantedWhereThePaletteIsSavedIsRefusedWithAMessage)
+{
+    for (PlantedLink::Kind kind : {PlantedLink::Dangling, PlantedLink::ToOutsideFile}) {
+        SCOPED_TRACE(PlantedLink::Name(kind));
+        PlantedLink const link(Path("out.colors"), kind);
+        ASSERT_TRUE(link.Planted());
+        ColorsModel model;
+        model.AddColor(QColor(1, 2, 3));
+        try {
+            model.SaveToFile(Path("out.colors"));
+            ADD_FAILURE() << "no exception";
+        } catch (std::runtime_error const& e) {
+            QString const text = QString::fromUtf8(e.what());
+            EXPECT_TRUE(text.contains("out.colors") && text.contains("link")) << e.what();
+        }
+        EXPECT_TRUE(link.Untouched());
+    }
 }
 
 TEST_F(PaletteFile, RepeatedAndUnreadableLinesKeepTheLineCount)

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 // Runs the built program with the start-up check: it must go through the
 // start-up steps in their order, quit once its event loop runs, and exit 0.
@@ -39,6 +42,60 @@ TEST(Startup, ProgramRunsTheStartUpStepsInOrderAndQuitsCleanly)
 
     // The first start put the user data in place.
     EXPECT_TRUE(QFileInfo(home.path() + "/data/Brushes").isDir());
+}
+
+// A catalogue whose translation lengths send the reader far before the
+// file killed the program before its window showed, at every start.
+TEST(Startup, ADamagedCatalogueInTheDataFolderIsSetAsideAndTheWindowShows)
+{
+    QFile source(QString(VELLORA_TEST_CATALOGUES) + "/de_3.lang");
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QByteArray bytes = source.readAll();
+    // Every translation of the message block made to claim 0xf0000000 bytes:
+    // read as a signed length, a step back by a quarter of the address space.
+    int const messages = bytes.indexOf(QByteArray::fromHex("69000000")) + 5;
+    ASSERT_GT(messages, 16);
+    int const end = messages + int(qFromBigEndian<quint32>(bytes.constData() + messages - 4));
+    int damaged = 0;
+    for (int at = messages; at + 5 <= end;) {
+        auto const tag = static_cast<unsigned char>(bytes[at]);
+        if (tag == 1) {
+            ++at;
+            continue;
+        }
+        quint32 const length = qFromBigEndian<quint32>(bytes.constData() + at + 1);
+        if (tag == 3) {
+            qToBigEndian(quint32(0xf0000000u), bytes.data() + at + 1);
+            ++damaged;
+        }
+        at += 5 + int(length);
+    }
+    ASSERT_EQ(damaged, 4);
+
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QDir().mkpath(home.path() + "/data/Languages");
+    QFile planted(home.path() + "/data/Languages/de.lang");
+    ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
+    planted.write(bytes);
+    planted.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VELLORA_STARTUP_CHECK", "1");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_CONFIG_HOME", home.path() + "/config");
+    env.insert("VELLORA_DATA_DIR", home.path() + "/data");
+    env.insert("VELLORA_RESOURCES_DIR", VELLORA_SOURCE_RESOURCES);
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(VELLORA_PROGRAM, QStringList());
+    ASSERT_TRUE(program.waitForFinished(120000)) << program.errorString().toStdString();
+    QString const errors = QString::fromUtf8(program.readAllStandardError());
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+    EXPECT_EQ(program.exitCode(), 0) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("start-up: main window") && errors.contains("start-up: event loop"))
+        << errors.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(home.path() + "/data/Languages/de.lang"));
+    EXPECT_TRUE(QFileInfo::exists(home.path() + "/data/Languages/de.lang.broken"));
 }
 
 TEST(Startup, WithoutTheCheckNoStepIsReported)

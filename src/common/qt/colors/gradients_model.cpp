@@ -9,6 +9,7 @@
 
 #include <stdexcept>
 
+#include "common/core/data_folder_write.h"
 #include "common/core/gradient.h"
 #include "common/core/metadata_handler.h"
 
@@ -122,6 +123,9 @@ void GradientsModel::WriteFile(Gradient const& gradient, QString const& path) co
     if (!handler.Write(reinterpret_cast<unsigned char const*>(image.constData()), size_t(image.size()),
                        text.constData(), content))
         throw std::runtime_error(tr("Failed to save gradient metadata to file").toStdString());
+    QString const refusal = folder_write_refusal(path, QFileInfo(path).absolutePath());
+    if (!refusal.isEmpty())
+        throw std::runtime_error(refusal.toStdString());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)
         || file.write(reinterpret_cast<char const*>(content.data()), qint64(content.size())) != qint64(content.size())

@@ -438,8 +438,13 @@ void MainWindow::OpenArtwork_Process(QString fileName, bool rememberFolder)
                 // The strokes of editable layers are drawn once, after the load.
                 painter->SetStrokeRepaintEnabled(false);
                 ScopedGuard const repaint([painter] { painter->SetStrokeRepaintEnabled(true); });
-                if (!FileFormatAquarelle(painter).Load(fileName))
-                    throw std::runtime_error("Unable to load the artwork.");
+                FileFormatAquarelle reader(painter);
+                if (!reader.Load(fileName)) {
+                    QString const problem = reader.GetProblem();
+                    QString const text =
+                        QString("Unable to load the artwork.") + (problem.isEmpty() ? QString() : " " + problem);
+                    throw std::runtime_error(text.toStdString());
+                }
             }, false);
             painter->SetIsSaved(true);
             painter->SetIsSavedInArtworkFormat(true);

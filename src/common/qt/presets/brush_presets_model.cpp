@@ -13,6 +13,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "common/core/data_folder_write.h"
 #include "fileformats/brush_preset.h"
 
 namespace {
@@ -179,6 +180,9 @@ BrushPreset* BrushPresetsModel::AddPreset(BrushPreset const& preset, bool save, 
     if (save) {
         file = PathFor(name);
         // The name holds no separator; the check keeps it that way.
+        QString const refusal = folder_write_refusal(file, mDir.absolutePath());
+        if (!refusal.isEmpty())
+            throw std::runtime_error(refusal.toStdString());
         if (QFileInfo(file).absolutePath() != QFileInfo(mDir.absolutePath()).absoluteFilePath()
             || !copy->SaveToFile(file))
             throw std::runtime_error(("Failed to save brush to the file '" + file + "'").toStdString());

@@ -15,6 +15,7 @@
 
 #include <stdexcept>
 
+#include "common/core/data_folder_write.h"
 #include "common/core/paths.h"
 #include "common/qt/toolkit/toolkit_resources.h"
 #include "settings/settings.h"
@@ -293,6 +294,9 @@ void KeyboardActionManager::Save()
     if (fileName == DEFAULT_SET_FILE)
         throw std::runtime_error(cannotOpen.arg(fileName).toStdString());
     QDir().mkpath(get_data_location() + "/Keyboard");
+    QString const refusal = folder_write_refusal(fileName, get_data_location() + "/Keyboard");
+    if (!refusal.isEmpty())
+        throw std::runtime_error(refusal.toStdString());
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw std::runtime_error(cannotOpen.arg(fileName).toStdString());

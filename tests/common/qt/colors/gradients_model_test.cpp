@@ -11,6 +11,7 @@
 
 #include "common/core/gradient.h"
 #include "common/qt/colors/gradients_model.h"
+#include "planted_link.h"
 
 namespace {
 
@@ -206,6 +207,29 @@ TEST_F(GradientsFolder, FailedSaveAddsNoRowAndSaysSo)
         }
         EXPECT_EQ(model.rowCount(), before) << c.what;
         EXPECT_EQ(inserted.count(), 0) << c.what;
+    }
+}
+
+TEST_F(GradientsFolder, ALinkPlantedUnderTheNextFileNameIsNeverWrittenThrough)
+{
+    for (PlantedLink::Kind kind : {PlantedLink::Dangling, PlantedLink::ToOutsideFile}) {
+        SCOPED_TRACE(PlantedLink::Name(kind));
+        QTemporaryDir root;
+        PlantedLink const link(root.path() + "/00001.png", kind);
+        ASSERT_TRUE(link.Planted());
+        GradientsModel model{QDir(root.path())};
+        QString refusal;
+        try {
+            model.AddGradient(Gradient(QColor(50, 60, 70)), true);
+        } catch (std::runtime_error const& error) {
+            refusal = QString::fromUtf8(error.what());
+        }
+        EXPECT_TRUE(link.Untouched());
+        EXPECT_TRUE(QFileInfo(root.path() + "/00001.png").isSymLink());
+        if (kind == PlantedLink::Dangling)
+            EXPECT_TRUE(refusal.contains("00001.png") && refusal.contains("link")) << refusal.toStdString();
+        else
+            EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
     }
 }
 

@@ -729,6 +729,41 @@ TEST(MainWindowOpen, LayersThatFailToLoadLeaveANewDefaultArtworkAndTheReason)
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
+// A zip bomb in the layer picture said only "Unable to load the artwork.".
+TEST(MainWindowOpen, ALayerEntryThatUnpacksPastItsBoundSaysSoWithTheFigures)
+{
+    QTemporaryDir dir;
+    ScopedEnv data{"VELLORA_DATA_DIR", (dir.path() + "/data").toUtf8()};
+    WindowRig rig;
+    MainWindow& window = *rig.window;
+    rig.canvas->SetUpCore(true);
+    PainterAquarelle* const painter = rig.canvas->painter();
+    window.SetupNewArtwork(40, 30, 0, Units::PIXELS, 0);
+    settle(rig);
+    QString const good = dir.path() + "/good.vel";
+    rig.canvas->Run([&] {
+        QImage scratch(40, 30, QImage::Format_ARGB32);
+        FileFormatAquarelle(painter).Save(good, &scratch);
+    });
+    std::vector<std::pair<QString, QByteArray>> entries = read_zip(good);
+    for (auto& [name, bytes] : entries)
+        if (name == "layer0.png")
+            bytes = QByteArray(8 << 20, '\0');
+    QString const path = dir.path() + "/bomb.vel";
+    write_zip(path, entries);
+
+    MessageCapture messages;
+    window.OpenArtwork(path, true);
+    ASSERT_TRUE(messages.WaitFor(1, kWaitMs));
+    settle(rig);
+    EXPECT_EQ(messages.Messages()[0].text,
+              QString("Unable to open the file '%1'.\n\nError: Unable to load the artwork. The layer entry "
+                      "\"layer0.png\" unpacks to 8,388,608 bytes, more than the 1,058,176 bytes a 40 x 30 layer can "
+                      "take.")
+                  .arg(path));
+    ASSERT_TRUE(process_events_until([&] { return !window.IsProcessing(); }));
+}
+
 TEST(MainWindowOpen, FileOpenShowsTheOpenDialogAndItsChoiceIsOpened)
 {
     QTemporaryDir dir;

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "common/qt/presets/brush_presets_model.h"
+#include "planted_link.h"
 #include "presets_test_support.h"
 #include "test_support.h"
 
@@ -130,6 +131,33 @@ TEST(BrushPresetsModel, FailedSaveLeavesNoRow)
     }
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_TRUE(folder.Files().isEmpty());
+}
+
+TEST(BrushPresetsModel, ALinkPlantedUnderAPresetsFileNameIsNeverWrittenThrough)
+{
+    for (PlantedLink::Kind kind : {PlantedLink::Dangling, PlantedLink::ToOutsideFile}) {
+        SCOPED_TRACE(PlantedLink::Name(kind));
+        PresetsFolder folder;
+        PlantedLink const link(folder.Brushes() + "/Wash.png", kind);
+        ASSERT_TRUE(link.Planted());
+        BrushPresetsModel model(QDir(folder.Brushes()), nullptr);
+        QString refusal;
+        try {
+            model.AddPreset(make_preset("Wash"), true, nullptr);
+        } catch (std::runtime_error const& error) {
+            refusal = QString::fromUtf8(error.what());
+        }
+        EXPECT_TRUE(link.Untouched());
+        EXPECT_TRUE(QFileInfo(folder.Brushes() + "/Wash.png").isSymLink());
+        if (kind == PlantedLink::Dangling) {
+            EXPECT_TRUE(refusal.contains("Wash.png") && refusal.contains("link")) << refusal.toStdString();
+            EXPECT_EQ(model.rowCount(), 0);
+        } else {
+            // The name is taken, so the preset is saved under another.
+            EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+            EXPECT_EQ(folder.Files(), (QStringList{"Wash 02.png", "Wash.png"}));
+        }
+    }
 }
 
 TEST(BrushPresetsModel, SavingNeverOverwritesAFileTheListDoesNotShow)

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QDomDocument>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
@@ -13,6 +14,7 @@
 #include <stdexcept>
 
 #include "common/qt/toolkit/keyboard_action_manager.h"
+#include "planted_link.h"
 #include "scoped_env.h"
 #include "settings/settings.h"
 #include "test_support.h"
@@ -200,6 +202,28 @@ TEST_F(MenuFixture, SavingIntoTheBuiltInSetFailsWithAMessage)
         FAIL() << "no exception";
     } catch (std::runtime_error const& e) {
         EXPECT_EQ(std::string(e.what()), "Can not open file ':/configs/keyboard_default.xml'");
+    }
+}
+
+TEST_F(MenuFixture, ALinkPlantedWhereTheSetIsSavedIsRefusedWithAMessage)
+{
+    ActiveSet set("mine");
+    KeyboardActionManager& manager = KeyboardActionManager::GetInstance();
+    manager.Init(mWindow.menuBar());
+    QString const path = mData.path() + "/Keyboard/keyboard_mine.xml";
+    for (PlantedLink::Kind kind : {PlantedLink::Dangling, PlantedLink::ToOutsideFile}) {
+        SCOPED_TRACE(PlantedLink::Name(kind));
+        PlantedLink const link(path, kind);
+        ASSERT_TRUE(link.Planted());
+        try {
+            manager.Save();
+            ADD_FAILURE() << "no exception";
+        } catch (std::runtime_error const& e) {
+            QString const text = QString::fromUtf8(e.what());
+            EXPECT_TRUE(text.contains("keyboard_mine.xml") && text.contains("link")) << e.what();
+        }
+        EXPECT_TRUE(link.Untouched());
+        EXPECT_TRUE(QFileInfo(path).isSymLink());
     }
 }
 
