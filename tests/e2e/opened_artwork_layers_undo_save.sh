@@ -51,7 +51,7 @@ read_layer_list() {
     ROW_YS+=($((WIN_Y + LIST_TOP + 1 + y)))
   done
   SELECTED=()
-  local i colour
+  local i colour red blue
   for i in "${!ROW_YS[@]}"; do
     colour=$(convert "$picture" -crop "1x1+$((right - 70))+$((ROW_YS[i] - 12))" +repage -format "%[fx:int(255*r)] %[fx:int(255*b)]" info:)
     read -r red blue <<<"$colour"
@@ -81,18 +81,21 @@ stroke_points() {
   ART="$((200 * 1280 / 1000))x$((200 * 900 / 1000))+$(((x - 25) * 1280 / 1000))+$((225 * 900 / 1000))"
 }
 
-# Waits up to 30 s until the coloured pixels around row i's stroke pass
-# the test ("-ge N" or "-le N"), taking screenshots.
+# Waits up to 30 s until the coloured pixels around row i's stroke are at
+# least (ge) or at most (le) the bound, taking screenshots.
 wait_painted() {
-  local row=$1 test=$2 what=$3 deadline=$((SECONDS + 30))
+  local row=$1 op=$2 bound=$3 what=$4 deadline=$((SECONDS + 30))
   stroke_points "$row"
   while :; do
     rest_pointer
     numbered_shot "$what"
     painted_in "$SHOT" "$AROUND"
-    # shellcheck disable=SC2086
-    [ "$PAINTED_AT" $test ] && break
-    ((SECONDS < deadline)) || fail "$what: $PAINTED_AT coloured pixels around the stroke (wanted $test)"
+    if [ "$op" = ge ]; then
+      ((PAINTED_AT >= bound)) && break
+    else
+      ((PAINTED_AT <= bound)) && break
+    fi
+    ((SECONDS < deadline)) || fail "$what: $PAINTED_AT coloured pixels around the stroke (wanted $op $bound)"
     sleep 0.5
   done
   log "  $what: $PAINTED_AT coloured pixels around the stroke"
@@ -155,12 +158,12 @@ for row in 0 1 2; do
   wait_until_still "$WORK/before_$row.png" 30 2
   stroke_points "$row"
   stroke "row $row" "${POINTS[@]}"
-  wait_painted "$row" "-ge 300" "row $row painted"
+  wait_painted "$row" ge 300 "row $row painted"
   PAINTED_WITH=$PAINTED_AT
   x mousemove $((RIGHT - 198)) "${ROWS[row]}" sleep 0.1 click 1 || fail "could not click the eye of row $row"
-  wait_painted "$row" "-le 20" "row $row hidden"
+  wait_painted "$row" le 20 "row $row hidden"
   x mousemove $((RIGHT - 198)) "${ROWS[row]}" sleep 0.1 click 1 || fail "could not click the eye of row $row"
-  wait_painted "$row" "-ge $((PAINTED_WITH / 2))" "row $row shown"
+  wait_painted "$row" ge $((PAINTED_WITH / 2)) "row $row shown"
 done
 
 step "Ctrl+Z takes the last stroke back to the canvas before it, Ctrl+Shift+Z brings it again"
@@ -178,7 +181,7 @@ while :; do
 done
 log "  after Ctrl+Z $DIFF pixels differ from the canvas before the stroke"
 press_keys "$MAIN" ctrl+shift+z
-wait_painted 2 "-ge $((PAINTED_WITH * 9 / 10))" "redone"
+wait_painted 2 ge $((PAINTED_WITH * 9 / 10)) "redone"
 
 step "Ctrl+S with the transform frame open saves every layer with its stroke"
 BEFORE_SAVE=$(stat -c '%y %s' "$ARTWORK")
