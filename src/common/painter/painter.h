@@ -139,7 +139,11 @@ public:
     Actions* GetActions() override { return mpActions.get(); }
     Editor* GetEditor() override { return mpEditor; }
     LayersModel* GetLayersModel() override { return mpLayersModel; }
-    void SetLayersModel(LayersModel* model) override { mpLayersModel = model; }
+    void BindLayersModel(LayersModel* model, LayerStackReset* reset) override
+    {
+        mpLayersModel = model;
+        mpLayersReset = reset;
+    }
     CoronaFieldEditor* GetCoronaFieldEditor() override { return mpCoronaFieldEditor; }
     bool IsRotatingViewport() const { return mRotatingViewport; }
     float GetRenderTime(bool) { return 0; }
@@ -357,6 +361,7 @@ public:
     std::unique_ptr<Image> mpTintLayer;
     std::unique_ptr<Fluid> mpFluid;
     LayersModel* mpLayersModel = nullptr;
+    LayerStackReset* mpLayersReset = nullptr;
     // The undo history, made with the painter and kept for its life: the GUI
     // thread and the listeners it registered hold it across core set-ups,
     // which only empty it.

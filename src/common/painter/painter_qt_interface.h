@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include <cstddef>
+
 #include "common/painter/tools/painter_interface.h"
 #include "undo/painter_actions_interface.h"
 
@@ -12,6 +14,7 @@ class CoronaFieldEditor;
 class Editor;
 class EditorPath;
 class LayersModel;
+class LayerStackReset;
 struct EditorPathPaintParams;
 
 // The painter as the widgets hold it: a QObject with all of the painter's
@@ -30,7 +33,15 @@ public:
     QThread* thread() const override { return QObject::thread(); }
     virtual Editor* GetEditor() = 0;
     virtual LayersModel* GetLayersModel() = 0;
-    virtual void SetLayersModel(LayersModel* model) = 0;
+    // The model and the reset that artwork set-ups run inside are the same
+    // object; the type is complete where a model is handed over.
+    template <class Model>
+    void SetLayersModel(Model* model)
+    {
+        BindLayersModel(model, model);
+    }
+    void SetLayersModel(std::nullptr_t) { BindLayersModel(nullptr, nullptr); }
+    virtual void BindLayersModel(LayersModel* model, LayerStackReset* reset) = 0;
     virtual CoronaFieldEditor* GetCoronaFieldEditor() { return nullptr; }
     void SetGradient(Gradient const& gradient) override = 0;
     // Stroke repaint is enabled while the disabling steps are all taken back.

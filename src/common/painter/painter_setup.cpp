@@ -5,6 +5,7 @@
 
 #include "common/painter/gui_pause_resume_scoped_guard.h"
 #include "common/painter/images/image_one_frame.h"
+#include "common/painter/layer_stack_reset.h"
 #include "common/painter/layers/canvas.h"
 #include "common/painter/layers/layer_manager.h"
 #include "common/painter/memory_pool.h"
@@ -97,16 +98,24 @@ void Painter::SetupNewArtwork(float width, float height, std::function<void()> f
         PRINT_TIMING_LINE("t9", t);
 
         t = SteadyClock::now();
-        if (!keepLayers) {
-            // The wet engine renders into the current wet layer's image
-            // until the new current layer is loaded.
-            if (mpFluid)
-                mpFluid->mpOutputImage = nullptr;
-            mpLayerManager->RemoveAllLayers();
-        }
-        fill();
-        if (mpLayerManager->GetLayersCount() == 0)
-            add_white_wet_layer(*mpLayerManager);
+        auto const rebuild = [&] {
+            if (!keepLayers) {
+                // The wet engine renders into the current wet layer's image
+                // until the new current layer is loaded.
+                if (mpFluid)
+                    mpFluid->mpOutputImage = nullptr;
+                mpLayerManager->RemoveAllLayers();
+            }
+            fill();
+            if (mpLayerManager->GetLayersCount() == 0)
+                add_white_wet_layer(*mpLayerManager);
+        };
+        // The layers list learns of the new stack as a whole: it would
+        // otherwise keep the rows of the old one.
+        if (mpLayersReset)
+            mpLayersReset->ResetWrapper(rebuild);
+        else
+            rebuild();
         PRINT_TIMING_LINE("t11", t);
 
         t = SteadyClock::now();
@@ -141,21 +150,27 @@ void Painter::RecoverArtwork()
     try {
         // The engine keeps its former size when it could not take the new
         // one; the canvas follows it so layers and planes agree.
-        FluidEngine* const engine = mpFluid ? mpFluid->GetEngine() : nullptr;
-        if (engine && engine->GetWidth() > 0
-            && (engine->GetWidth() != mpCanvas->GetWidth() || engine->GetHeight() != mpCanvas->GetHeight())) {
-            if (mpFluid)
-                mpFluid->mpOutputImage = nullptr;
-            mpLayerManager->RemoveAllLayers();
-            mpCanvas->Setup(Units::PIXELS, float(engine->GetWidth()), float(engine->GetHeight()));
-            mpLayerManager->CreateTempCanvas();
-            if (mpFluidUndoRecorder)
-                mpFluidUndoRecorder->ResizeSnapshot();
-        }
-        if (mpLayerManager->GetLayersCount() == 0)
-            add_white_wet_layer(*mpLayerManager);
-        if (!mpLayerManager->GetCurrentLayer())
-            mpLayerManager->SelectLayerAt(0, true);
+        auto const rebuild = [this] {
+            FluidEngine* const engine = mpFluid ? mpFluid->GetEngine() : nullptr;
+            if (engine && engine->GetWidth() > 0
+                && (engine->GetWidth() != mpCanvas->GetWidth() || engine->GetHeight() != mpCanvas->GetHeight())) {
+                if (mpFluid)
+                    mpFluid->mpOutputImage = nullptr;
+                mpLayerManager->RemoveAllLayers();
+                mpCanvas->Setup(Units::PIXELS, float(engine->GetWidth()), float(engine->GetHeight()));
+                mpLayerManager->CreateTempCanvas();
+                if (mpFluidUndoRecorder)
+                    mpFluidUndoRecorder->ResizeSnapshot();
+            }
+            if (mpLayerManager->GetLayersCount() == 0)
+                add_white_wet_layer(*mpLayerManager);
+            if (!mpLayerManager->GetCurrentLayer())
+                mpLayerManager->SelectLayerAt(0, true);
+        };
+        if (mpLayersReset)
+            mpLayersReset->ResetWrapper(rebuild);
+        else
+            rebuild();
         UpdateOldSnapPix();
         UpdateBrushTargets();
     } catch (std::exception const& e) {

@@ -5,6 +5,7 @@
 #include "common/painter/layers/layer_manager.h"
 #include "common/painter/layers/layer_manager_host.h"
 #include "parameters/parallel_chunks.h"
+#include "parameters/scoped_guard.h"
 
 #include <QMutexLocker>
 
@@ -61,6 +62,29 @@ std::vector<Layer*> LayerManager::LayersInDrawingOrder() const
             layers.push_back(mLayers.at(id));
     }
     return layers;
+}
+
+void LayerManager::WithEveryLayerDrawn(std::function<void()> const& work)
+{
+    std::vector<Layer*> leftOut;
+    {
+        QMutexLocker lock(&mMutex);
+        for (auto const& entry : mLayers)
+            if (!entry.second->mDoRender)
+                leftOut.push_back(entry.second);
+    }
+    if (leftOut.empty()) {
+        work();
+        return;
+    }
+    auto const draw = [this, &leftOut](bool render) {
+        for (Layer* layer : leftOut)
+            layer->SetDoRender(render);
+        DrawLayersOnCanvas(mpCanvas->GetBBox(), nullptr);
+    };
+    draw(true);
+    ScopedGuard const back([&draw] { draw(false); });
+    work();
 }
 
 void LayerManager::DrawLayersOnCanvas(BoundingBox<int> const& requested, ImageOneFrame_PixelsIndicesIterator const* pixels)

@@ -133,6 +133,11 @@ public:
     // with an index list only the listed pixels are cleared and mixed. The
     // box is clipped to the canvas.
     void DrawLayersOnCanvas(BoundingBox<int> const& box, ImageOneFrame_PixelsIndicesIterator const* pixels);
+    // Runs work with the canvas holding every visible layer as it stands,
+    // also those left out of compositing while a transform previews them (a
+    // save writes what is in the artwork, not what stands in for it); the
+    // canvas is drawn as before again afterwards, also when work throws.
+    void WithEveryLayerDrawn(std::function<void()> const& work);
     // The per-pass update: mirrors and housekeeping of every layer, then the
     // redraw box composited when draw is set, then a pending current-layer id.
     void Update(bool draw);

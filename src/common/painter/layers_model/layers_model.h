@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/painter/layer_stack_reset.h"
 #include "common/painter/layers/layer.h"
 
 #include <QAbstractTableModel>
@@ -21,7 +22,7 @@ class PainterQtInterface;
 // cell read live from the layer manager. It also holds the operations that
 // change the stack (layers_model_operations.cpp); their row notifications
 // run with the GUI thread parked when they come from another thread.
-class LayersModel : public QAbstractTableModel
+class LayersModel : public QAbstractTableModel, public LayerStackReset
 {
     Q_OBJECT
 
@@ -78,7 +79,7 @@ public:
     // kept, and they end with it. False when no row held one.
     bool ConvertEditableLayersToBitmapLayers(std::vector<int> const& rows);
     void MoveRow(std::vector<int> const& rows, int target, bool createUndo);
-    void ResetWrapper(std::function<void()> const& step);
+    void ResetWrapper(std::function<void()> const& step) override;
     void Clear();
 
     // The name of a copy of a layer named name: "<base> copy (n)" with the

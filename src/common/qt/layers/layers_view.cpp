@@ -11,7 +11,9 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <memory>
 #include <set>
 
 #include "common/painter/layers/layer.h"
@@ -93,6 +95,14 @@ void LayersView::SetModel(LayersModel* model)
     if (model) {
         connect(model, SIGNAL(rowsInserted(QModelIndex, int, int)), this, SLOT(UpdateScrollBars()));
         connect(model, SIGNAL(rowsRemoved(QModelIndex, int, int)), this, SLOT(UpdateScrollBars()));
+        // A reset (a new or opened artwork) empties the selection, also of a
+        // row selected while it ran, and the selection model empties it again
+        // when it hears of the reset: the current layer's row is selected
+        // once both are done.
+        connect(model, &QAbstractItemModel::modelReset, this, [this] {
+            UpdateScrollBars();
+            QMetaObject::invokeMethod(this, [this] { SelectCurrentLayer(false); }, Qt::QueuedConnection);
+        });
     }
     // The column sizes need the model's columns.
     OnDpiChanged();
@@ -108,14 +118,21 @@ void LayersView::PainterInitializationFinished()
         return;
     QPointer<LayersView> self(this);
     // Whatever makes another layer current, on whichever thread, selects its
-    // row alone.
-    auto const follow = [self, layers](Parameter* parameter) {
+    // row alone. Only the latest change is followed, and by the row its layer
+    // has then: a load makes one layer after another current before the GUI
+    // thread runs again, and selecting an earlier one's row would make that
+    // layer current once more.
+    auto const latest = std::make_shared<std::atomic<int>>(-1);
+    auto const follow = [self, layers, latest](Parameter* parameter) {
         int const id = static_cast<ParameterInt*>(parameter)->mValue;
+        latest->store(id);
         if (id < 0)
             return;
-        int const row = layers->GetLayerIndex(id);
-        exec_in_gui_thread([self, row] {
-            if (self && row >= 0)
+        exec_in_gui_thread([self, layers, latest, id] {
+            if (!self || latest->load() != id)
+                return;
+            int const row = layers->GetLayerIndex(id);
+            if (row >= 0)
                 self->selectRows({row});
         }, "");
     };

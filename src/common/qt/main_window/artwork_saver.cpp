@@ -170,20 +170,28 @@ void ArtworkSaver::SaveFile_Process(QString name, std::function<void()> onSaved,
         if (iterative)
             name = artwork_file_names::MakeIterativeFileName(name);
         QString const suffix = SuffixOf(name);
-        if (suffix == FileFormatAquarelle::GetExtension()) {
-            QImage* const picture = mpPainter->GetQImageSaveWithSafeBoundary();
-            if (!picture || picture->isNull())
-                throw std::bad_alloc();
-            FileFormatAquarelle(mpPainter).Save(name, picture);
-            mpPainter->SetIsSaved(true);
-            mpPainter->SetIsSavedInArtworkFormat(true);
-            // The file holds everything the safety copy did. A picture does
-            // not, so the copy stays until the artwork is saved whole.
-            AutoSaver::GetInstance().Remove();
-        } else {
-            WritePicture(name, suffix);
-            mpPainter->SetIsSaved(true);
-        }
+        auto const write = [&] {
+            if (suffix == FileFormatAquarelle::GetExtension()) {
+                QImage* const picture = mpPainter->GetQImageSaveWithSafeBoundary();
+                if (!picture || picture->isNull())
+                    throw std::bad_alloc();
+                FileFormatAquarelle(mpPainter).Save(name, picture);
+                mpPainter->SetIsSaved(true);
+                mpPainter->SetIsSavedInArtworkFormat(true);
+                // The file holds everything the safety copy did. A picture does
+                // not, so the copy stays until the artwork is saved whole.
+                AutoSaver::GetInstance().Remove();
+            } else {
+                WritePicture(name, suffix);
+                mpPainter->SetIsSaved(true);
+            }
+        };
+        // A layer under the transform frame is saved as it stands: until the
+        // transform is confirmed, the preview only stands in for it.
+        if (LayerManager* const layers = mpPainter->GetLayerManager())
+            layers->WithEveryLayerDrawn(write);
+        else
+            write();
         if (mpNames) {
             QString const current = mpNames->GetCurrentFilename();
             QString const ext = FileFormatAquarelle::GetExtension();

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QSignalSpy>
+#include <QSortFilterProxyModel>
 
+#include <stdexcept>
 #include <tuple>
 
 #include "common/painter/layers_model/action_collapse_layer.h"
@@ -406,4 +409,48 @@ TEST(LayersModelUndo, AFailingCopyIsReportedWithoutWaitingForTheParkedGuiThread)
         EXPECT_EQ(action->mPositions, (std::vector<int>{1}));
         painter->mpActions->Clear();
     });
+}
+
+// A view keeps its own count of rows and learns of changes only from the
+// model's notifications; a proxy model counts the same way.
+TEST(LayersModelReset, AnArtworkSetUpAnewReachesAViewWithAllItsLayers)
+{
+    struct Case
+    {
+        char const* what;
+        bool keepLayers;
+        int added;
+        bool fails;
+        int rows;
+    };
+    Case const cases[] = {
+        {"an opened artwork of three layers", false, 3, false, 3},
+        {"a new artwork whose fill adds nothing", false, 0, false, 1},
+        {"a resize keeping the two layers and adding one", true, 1, false, 3},
+        {"a load that fails after two layers", false, 2, true, 2},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        StackRig rig(2);
+        rig.mPainter.SetLayersModel(rig.Model());
+        QSortFilterProxyModel view;
+        view.setSourceModel(rig.Model());
+        ASSERT_EQ(view.rowCount(), 2);
+        QSignalSpy resets(rig.Model(), &QAbstractItemModel::modelReset);
+        LayerManager* const layers = rig.Manager();
+        auto fill = [&] {
+            for (int i = 0; i < c.added; ++i)
+                layers->AddNewLayerBitmap(ColorA8(0, 0, 0, 0));
+            if (c.fails)
+                throw std::runtime_error("Unable to load the artwork.");
+        };
+        if (c.fails)
+            EXPECT_THROW(rig.mPainter.SetupNewArtwork(16.0f, 12.0f, fill, c.keepLayers), std::runtime_error);
+        else
+            rig.mPainter.SetupNewArtwork(16.0f, 12.0f, fill, c.keepLayers);
+        EXPECT_EQ(layers->GetLayersCount(), c.rows);
+        EXPECT_EQ(view.rowCount(), c.rows);
+        EXPECT_GE(resets.count(), 1);
+        rig.mPainter.SetLayersModel(nullptr);
+    }
 }

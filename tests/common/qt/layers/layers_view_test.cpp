@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/core/dpi_manager.h"
@@ -200,6 +201,72 @@ TEST(LayersView, OneSelectedRowIsTheCurrentLayerTwoLeaveItAndAnotherCurrentLayer
     EXPECT_EQ(rig.Manager()->GetCurrentLayerIndex(), 3);
     rig.Manager()->SelectLayerAt(0, true);
     EXPECT_EQ(rig.view.GetSelectedRows(), Rows{0});
+}
+
+// An artwork is loaded on the painter thread, which makes one layer after
+// another current before the GUI thread runs again; the view then follows
+// only the last and never makes an earlier one current again (each switch
+// of a wet layer dries it and leaves an undo step of its own).
+TEST(LayersView, LayersMadeCurrentInTurnOnAnotherThreadLeaveTheLastCurrentAndWriteNoOther)
+{
+    struct Case
+    {
+        Rows turns;
+        int last;
+    };
+    Case const cases[] = {{{0, 2, 1}, 1}, {{1, 2, 3, 0}, 0}, {{3}, 3}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.turns.size());
+        ViewRig rig(4);
+        LayerManager* const layers = rig.Manager();
+        std::thread loader([&] {
+            for (int row : c.turns)
+                layers->SelectLayerAt(row, true);
+        });
+        loader.join();
+        ASSERT_EQ(rig.CurrentParameter(), rig.IdAt(c.last));
+        auto const writes = std::make_shared<std::vector<int>>();
+        layers->mpCurrentLayerIdParameter->mOnChangeCallbacks.Add(CALLBACKS_ANY_THREAD, [writes](Parameter* p) {
+            writes->push_back(static_cast<ParameterInt*>(p)->mValue);
+        });
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        EXPECT_EQ(*writes, std::vector<int>());
+        EXPECT_EQ(rig.CurrentParameter(), rig.IdAt(c.last));
+        layers->Update(false);
+        EXPECT_EQ(layers->GetCurrentLayerIndex(), c.last);
+        EXPECT_EQ(rig.view.GetSelectedRows(), Rows{c.last});
+    }
+}
+
+TEST(LayersView, AfterAnArtworkIsSetUpAnewTheCurrentLayersRowIsSelected)
+{
+    struct Case
+    {
+        int added;
+        int current;
+    };
+    Case const cases[] = {{3, 0}, {3, 2}, {1, 0}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.current);
+        ViewRig rig(2);
+        StackPainter& painter = rig.stack.mPainter;
+        painter.SetLayersModel(rig.stack.Model());
+        LayerManager* const layers = rig.Manager();
+        painter.SetupNewArtwork(16.0f, 12.0f, [&] {
+            for (int i = 0; i < c.added; ++i) {
+                layers->AddNewLayerBitmap(ColorA8(0, 0, 0, 0));
+                layers->SelectLayerAt(i, true);
+            }
+            layers->SelectLayerAt(c.current, true);
+        }, false);
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        EXPECT_EQ(rig.view.model()->rowCount(), c.added);
+        EXPECT_EQ(layers->GetCurrentLayerIndex(), c.current);
+        EXPECT_EQ(rig.view.GetSelectedRows(), Rows{c.current});
+        painter.SetLayersModel(nullptr);
+    }
 }
 
 TEST(LayersView, MovingSelectedRowsUpAndDown)

@@ -18,6 +18,10 @@
 #include <unistd.h>
 
 #include "common/painter/headless_painter.h"
+#include "common/painter/images/image.h"
+#include "common/painter/layers/canvas.h"
+#include "common/painter/layers/layer_bitmap.h"
+#include "common/painter/layers/layer_manager.h"
 #include "common/painter/memory_pool.h"
 #include "common/qt/main_window/artwork_file_names.h"
 #include "common/qt/main_window/artwork_saver.h"
@@ -350,6 +354,59 @@ TEST(ArtworkSaver, ASavedPictureHasNoRimOfItsOwn)
     EXPECT_EQ(differing, 0) << "inside " << qRed(inside) << "," << qGreen(inside) << "," << qBlue(inside)
                             << "; corner " << qRed(read.pixel(0, 0)) << "," << qGreen(read.pixel(0, 0)) << ","
                             << qBlue(read.pixel(0, 0)) << "; right edge " << qRed(read.pixel(kWidth - 1, 5));
+}
+
+// While the transform frame is open its layer is left out of the canvas and
+// a preview stands in for it on screen; a save writes the layer as it stands.
+TEST(ArtworkSaver, ASaveDuringATransformWritesTheLayerNotAnEmptyPlaceAndLeavesThePreviewOpen)
+{
+    struct Case
+    {
+        char const* what;
+        bool current;
+    };
+    Case const cases[] = {{"the transformed layer current", true}, {"another layer current", false}};
+    ColorA8 const red(0, 0, 255, 255);
+    QRgb const white = qRgba(255, 255, 255, 255);
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        SaverRig rig(false);
+        Layer* moved = nullptr;
+        auto canvasAt = [&](int x, int y) {
+            ColorA8 const p = rig.painter().GetCanvas()->GetImage()->mpPixels[y * kWidth + x];
+            return qRgba(p.r, p.g, p.b, p.a);
+        };
+        rig.headless.Run([&] {
+            LayerManager* const layers = rig.painter().GetLayerManager();
+            auto* const top = layers->AddNewLayerBitmap(ColorA8(0, 0, 0, 0));
+            Image* const image = top->mpImage;
+            for (int y = 5; y < 15; ++y)
+                for (int x = 10; x < 20; ++x)
+                    image->mpPixels[y * kWidth + x] = red;
+            image->Update(BoundingBox<int>(0, 0, kWidth - 1, kHeight - 1));
+            layers->SelectLayer(top->GetId(), true);
+            if (!c.current)
+                layers->SelectLayerAt(1, true);
+            // What opening the transform frame does to the canvas.
+            top->SetDoRender(false);
+            layers->DrawLayersOnCanvas(rig.painter().GetCanvas()->GetBBox(), nullptr);
+            moved = top;
+        });
+        ASSERT_EQ(canvasAt(12, 8), white);
+
+        QString const png = rig.Path("during.png");
+        rig.Save(png);
+        QImage const read = QImage(png).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(read.isNull());
+        EXPECT_EQ(read.pixel(12, 8), qRgba(255, 0, 0, 255));
+        EXPECT_EQ(read.pixel(19, 14), qRgba(255, 0, 0, 255));
+        EXPECT_EQ(read.pixel(30, 25), white);
+        // The frame is still open: the layer stays out of the canvas.
+        rig.headless.Run([&] {
+            EXPECT_FALSE(moved->mDoRender);
+            EXPECT_EQ(canvasAt(12, 8), white);
+        });
+    }
 }
 
 TEST(ArtworkSaver, EndOfProcessingIsAnnouncedOncePerSave)
