@@ -1,12 +1,14 @@
 // Pictures from outside: opened and imported files (read from disk, the
-// format from the content) and dropped or pasted bytes (read in memory).
-// Any bytes as both; what loads stays within the pixel bound.
+// format from the content), dropped or pasted bytes (read in memory) and
+// the corners of the data folder's textures and papers that tiles and
+// previews show. Any bytes as all three; what loads stays within its bound.
 #include "common/core/image_file.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QSize>
 #include <QTemporaryDir>
 
 #include <cstddef>
@@ -64,5 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         // Reported as a memory shortage by the callers.
     }
     check_bound(picture_from_bytes(bytes));
+    QImage const corner = read_image_corner(state->path, QSize(40, 24));
+    if (corner.width() > 40 || corner.height() > 24)
+        __builtin_trap(); // a corner is never larger than asked
     return 0;
 }
