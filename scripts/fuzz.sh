@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the fuzz targets with clang's libFuzzer and runs each for a bounded
 # time (FUZZ_SECONDS, default 60), keeping a corpus per target in
-# build/fuzz/corpus/<target>. Fails when a target finds a crash; the input is
+# build/fuzz/corpus/<target>, starting also from the files in
+# fuzz/seeds/<name> where there are some. Fails when a target finds a crash; the input is
 # left in build/fuzz/crashes. FUZZ_OPT (e.g. -O1) builds at that level
 # instead of -O2.
 #   scripts/fuzz.sh [target...]      (default: every fuzz_* target)
@@ -50,9 +51,13 @@ status=0
 for target in "$@"; do
   corpus=$out/corpus/$target
   mkdir -p "$corpus"
+  # Real files of the kind the target reads, where the fuzzer would not find
+  # its way past the format's checks alone; read, never written.
+  seeds=$root/fuzz/seeds/${target#fuzz_}
+  [ -d "$seeds" ] || seeds=
   echo "== $target for ${seconds}s"
   if ! "$build/fuzz/$target" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=4096 -timeout=10 \
-    -artifact_prefix="$out/crashes/$target-" "$corpus" >"$out/$target.log" 2>&1; then
+    -artifact_prefix="$out/crashes/$target-" "$corpus" ${seeds:+"$seeds"} >"$out/$target.log" 2>&1; then
     echo "$target failed; see $out/$target.log and $out/crashes"
     status=1
   fi

@@ -5,7 +5,8 @@ set -euo pipefail
 
 # qttools5-dev-tools: lrelease, which builds the translation catalogues of the
 # language tests. clang-14 with its sanitizer runtimes and OpenMP builds the
-# sanitizer tests (`make test`) and the fuzz targets. universal-ctags: the
+# sanitizer tests (`make test`) and the fuzz targets. libpng-dev: the reader of
+# a picture's first rows (tiles and previews). universal-ctags: the
 # check that files compiled in one batch share no file-level name.
 # qt5-image-formats-plugins: Qt's TIFF writer, for Save as TIFF (PNG, JPEG and
 # BMP come with Qt's own libraries).
@@ -15,7 +16,7 @@ packages=(
   qtbase5-dev qtbase5-dev-tools qttools5-dev-tools qt5-image-formats-plugins
   libqt5websockets5-dev libqt5opengl5-dev libquazip1-qt5-dev
   libcrypto++-dev libagg-dev libboost-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev zlib1g-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev zlib1g-dev libpng-dev
   xvfb xauth ffmpeg
   xdotool imagemagick unzip libxml2-utils pngcheck universal-ctags
 )

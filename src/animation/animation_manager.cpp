@@ -4,6 +4,7 @@
 #include <QPixmap>
 
 #include <cmath>
+#include <iterator>
 
 #include "parameters/parameter_coord.h"
 #include "parameters/parameter_number.h"
@@ -56,10 +57,15 @@ void ImageSequence::RemoveFrames(int first, int count)
 {
     if (count <= 0)
         return;
-    for (int frame = first; frame < first + count; ++frame) {
-        delete mImages.take(frame);
-        mStamps.remove(frame);
+    // Only the frames held are visited: a range between far keyframes spans
+    // millions of frames, and a document sets thousands of keyframes.
+    qint64 const end = qint64(first) + count;
+    for (auto it = mImages.lowerBound(first); it != mImages.end() && it.key() < end;) {
+        delete it.value();
+        it = mImages.erase(it);
     }
+    for (auto it = mStamps.lowerBound(first); it != mStamps.end() && it.key() < end;)
+        it = mStamps.erase(it);
     mCallbacks.Process("");
 }
 
@@ -180,34 +186,43 @@ AnimationManager::FrameRange AnimationManager::SetKeyframe(Parameter* parameter,
     }
     map[k.mFrame] = std::make_shared<Keyframe>(k);
 
-    QList<int> const frames = map.keys();
-    int const count = frames.size();
-    int const i = frames.indexOf(k.mFrame);
+    // Up to two neighbours on each side, nearest first, found in the map's
+    // order: listing every frame here made a document's keyframes load in
+    // quadratic time.
+    int before[2] = {};
+    int after[2] = {};
+    int nBefore = 0, nAfter = 0;
+    {
+        auto const at = map.constFind(k.mFrame);
+        for (auto it = at; nBefore < 2 && it != map.constBegin();)
+            before[nBefore++] = (--it).key();
+        for (auto it = std::next(at); nAfter < 2 && it != map.constEnd(); ++it)
+            after[nAfter++] = it.key();
+    }
     FrameRange range;
-    if (count == 1) {
+    if (nBefore == 0 && nAfter == 0) {
         range = {k.mFrame - 1, 2};
-    } else if (count == 2) {
-        range = i == 0 ? FrameRange(k.mFrame - 1, frames[1] - k.mFrame + 1)
-                       : FrameRange(frames[0], k.mFrame - frames[0] + 1);
-    } else if (i == 0) {
-        range = {k.mFrame - 1, frames[1] - (k.mFrame - 1)};
-        if (!map.value(frames[1])->mManualHandles && retangent(*this, map, frames[0], frames[1], frames[2]))
-            range.second = frames[2] - range.first;
-    } else if (i == count - 1) {
-        range.first = frames[i - 1] + 1;
-        if (!map.value(frames[i - 1])->mManualHandles && retangent(*this, map, frames[i - 2], frames[i - 1], k.mFrame))
-            range.first = frames[i - 2] + 1;
+    } else if (nBefore + nAfter == 1) {
+        range = nAfter == 1 ? FrameRange(k.mFrame - 1, after[0] - k.mFrame + 1)
+                            : FrameRange(before[0], k.mFrame - before[0] + 1);
+    } else if (nBefore == 0) {
+        range = {k.mFrame - 1, after[0] - (k.mFrame - 1)};
+        if (!map.value(after[0])->mManualHandles && retangent(*this, map, k.mFrame, after[0], after[1]))
+            range.second = after[1] - range.first;
+    } else if (nAfter == 0) {
+        range.first = before[0] + 1;
+        if (!map.value(before[0])->mManualHandles && retangent(*this, map, before[1], before[0], k.mFrame))
+            range.first = before[1] + 1;
         range.second = k.mFrame - range.first + 1;
     } else {
-        range = {frames[i - 1], frames[i + 1] - frames[i - 1]};
+        range = {before[0], after[0] - before[0]};
         if (!k.mManualHandles)
-            retangent(*this, map, frames[i - 1], k.mFrame, frames[i + 1]);
-        if (i - 1 > 0 && !map.value(frames[i - 1])->mManualHandles
-            && retangent(*this, map, frames[i - 2], frames[i - 1], k.mFrame))
-            range = {frames[i - 2], frames[i + 1] - frames[i - 2]};
-        if (i + 1 < count - 1 && !map.value(frames[i + 1])->mManualHandles
-            && retangent(*this, map, k.mFrame, frames[i + 1], frames[i + 2]))
-            range.second += frames[i + 2] - frames[i + 1];
+            retangent(*this, map, before[0], k.mFrame, after[0]);
+        if (nBefore == 2 && !map.value(before[0])->mManualHandles
+            && retangent(*this, map, before[1], before[0], k.mFrame))
+            range = {before[1], after[0] - before[1]};
+        if (nAfter == 2 && !map.value(after[0])->mManualHandles && retangent(*this, map, k.mFrame, after[0], after[1]))
+            range.second += after[1] - after[0];
     }
     if (dropCachedFrames)
         mFrameCache.RemoveFrames(range.first, range.second);
@@ -236,47 +251,55 @@ AnimationManager::FrameRange AnimationManager::RemoveKeyframe(Parameter* paramet
     if (it == mKeyframes.end() || !it->contains(frame))
         return {0, 0};
     KeyframeMap& map = *it;
-    QList<int> const frames = map.keys();
-    int const count = frames.size();
-    int const i = frames.indexOf(frame);
+    // Up to two neighbours on each side, nearest first (see SetKeyframe).
+    int before[2] = {};
+    int after[2] = {};
+    int nBefore = 0, nAfter = 0;
+    {
+        auto const at = map.constFind(frame);
+        for (auto k = at; nBefore < 2 && k != map.constBegin();)
+            before[nBefore++] = (--k).key();
+        for (auto k = std::next(at); nAfter < 2 && k != map.constEnd(); ++k)
+            after[nAfter++] = k.key();
+    }
     FrameRange range;
-    if (count == 1) {
+    if (nBefore == 0 && nAfter == 0) {
         range = {frame, 1};
-    } else if (i == count - 1) {
-        int const p = frames[i - 1];
-        if (count == 2) {
+    } else if (nAfter == 0) {
+        int const p = before[0];
+        if (nBefore == 1) {
             range = {p, frame - p + 1};
         } else {
-            range = {frames[i - 2], frame - frames[i - 2] + 1};
+            range = {before[1], frame - before[1] + 1};
             if (!map.value(p)->mManualHandles) {
                 Keyframe& prev = Detach(map, p);
                 prev.mHandleIn = prev.mValues;
             }
         }
-    } else if (i == 0) {
-        int const next = frames[1];
+    } else if (nBefore == 0) {
+        int const next = after[0];
         range.first = frame;
-        if (count == 2) {
+        if (nAfter == 1) {
             range.second = next - frame;
         } else {
-            range.second = frames[2] - frame;
+            range.second = after[1] - frame;
             if (!map.value(next)->mManualHandles) {
                 Keyframe& n = Detach(map, next);
                 n.mHandleOut = n.mValues;
             }
         }
     } else {
-        int const p = frames[i - 1], next = frames[i + 1];
+        int const p = before[0], next = after[0];
         range = {p, next - p};
-        if (i - 1 > 0) {
-            range = {frames[i - 2], next - frames[i - 2]};
+        if (nBefore == 2) {
+            range = {before[1], next - before[1]};
             if (!map.value(p)->mManualHandles)
-                retangent(*this, map, frames[i - 2], p, next);
+                retangent(*this, map, before[1], p, next);
         }
-        if (i + 1 < count - 1) {
-            range.second += frames[i + 2] - next;
+        if (nAfter == 2) {
+            range.second += after[1] - next;
             if (!map.value(next)->mManualHandles)
-                retangent(*this, map, p, next, frames[i + 2]);
+                retangent(*this, map, p, next, after[1]);
         }
     }
     map.remove(frame);

@@ -202,6 +202,18 @@ bool FileFormatCorona::Open(QString const& path, ArtworkSetup const& setup, QStr
 
 bool FileFormatCorona::Load(QString const& path)
 {
+    struct Held
+    {
+        FileFormatCorona& format;
+        ~Held()
+        {
+            format.mHeldPath.clear();
+            format.mHeldDocument = QDomDocument();
+        }
+    } const held{*this};
+    if (!ReadDocument(path, mHeldDocument))
+        return false;
+    mHeldPath = path;
     if (!LoadTimeline(path))
         return false;
     if (!SetupLayers(path))

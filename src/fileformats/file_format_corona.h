@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDomDocument>
 #include <QDomElement>
 #include <QString>
 
@@ -81,8 +82,17 @@ public:
     static int StoredDotsPerMeter(float dotsPerInch);
 
 private:
+    // The parsed "artwork.xml" of the document: the one Load holds for its
+    // steps when the path is its own, else read anew. False when it cannot
+    // be read or parsed.
+    bool ReadDocument(QString const& path, QDomDocument& document) const;
+
     PainterInterface* mpPainter;
     ArtworkLayerCreator* mpLayers;
+    // While Load runs: its document, parsed once for all its steps (a
+    // document of a hundred thousand keyframes takes most of a second).
+    QString mHeldPath;
+    QDomDocument mHeldDocument;
     // The layers the last SetupLayers made, by the position they were saved at.
     std::map<int, LayerBitmap*> mLoaded;
 };

@@ -415,10 +415,19 @@ QString corona_folder_of(QString const& path)
 
 } // namespace
 
+bool FileFormatCorona::ReadDocument(QString const& path, QDomDocument& document) const
+{
+    if (!mHeldPath.isEmpty() && path == mHeldPath) {
+        document = mHeldDocument;
+        return true;
+    }
+    return corona_parse(path, document);
+}
+
 bool FileFormatCorona::LoadTimeline(QString const& path)
 {
     QDomDocument document;
-    if (!corona_parse(path, document))
+    if (!ReadDocument(path, document))
         return false;
     ApplyTimeline(document.documentElement());
     return true;
@@ -451,7 +460,7 @@ void FileFormatCorona::ApplyTimeline(QDomElement const& root)
 bool FileFormatCorona::LoadFinalRender(QString const& path)
 {
     QDomDocument document;
-    if (!corona_parse(path, document))
+    if (!ReadDocument(path, document))
         return false;
     QDomElement const element = document.documentElement().firstChildElement("final_render");
     if (element.isNull())
@@ -527,7 +536,7 @@ bool FileFormatCorona::SetupLayers(QString const& path)
         throw std::runtime_error("There is no artwork.");
     mLoaded.clear();
     QDomDocument document;
-    if (!corona_parse(path, document))
+    if (!ReadDocument(path, document))
         return false;
     QDomElement const root = document.documentElement();
     QDomElement const canvasElement = root.firstChildElement("canvas");

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
+#include <iostream>
+
 #include "animation/animation_manager.h"
 #include "parameters/parameter_coord.h"
 #include "parameters/parameter_number.h"
@@ -179,4 +183,91 @@ TEST(AnimationManager, FrameCacheRemovalAnnouncesEvenWhenEmpty)
     cache.Clear(true);
     EXPECT_EQ(told, 1) << "clearing an empty cache tells nobody";
     EXPECT_FALSE(cache.IsFrameValid(1));
+}
+
+TEST(AnimationManager, TheChangedFramesOfASetOrRemovedKeyframeReachTheNeighboursWhoseHandlesMoved)
+{
+    AnimationManager& m = *AnimationManager::GetInstance();
+    struct Key
+    {
+        int frame;
+        float value;
+    };
+    // Keys set in this order, then one more set or one removed. The values
+    // rise, so that a neighbour's automatic handles move when its own
+    // neighbour changes and the range reaches one keyframe further.
+    struct Case
+    {
+        std::vector<Key> keys;
+        bool remove;
+        Key key;
+        AnimationManager::FrameRange range;
+    } const cases[] = {
+        {{}, false, {10, 0}, {9, 2}},
+        {{{10, 0}}, false, {30, 10}, {10, 21}},
+        {{{30, 10}}, false, {10, 0}, {9, 21}},
+        {{{10, 0}, {20, 4}, {30, 10}}, false, {5, -2}, {4, 16}},
+        {{{10, 0}, {20, 4}, {30, 10}}, false, {40, 20}, {21, 20}},
+        {{{10, 0}, {20, 4}, {30, 10}}, false, {25, 7}, {10, 20}},
+        {{{10, 0}, {20, 4}, {30, 10}, {40, 20}}, false, {25, 7}, {10, 30}},
+        {{{10, 0}, {20, 4}, {30, 10}}, false, {20, 4}, {10, 20}},
+        {{{10, 0}}, true, {10, 0}, {10, 1}},
+        {{{10, 0}, {30, 10}}, true, {30, 0}, {10, 21}},
+        {{{10, 0}, {30, 10}}, true, {10, 0}, {10, 20}},
+        {{{10, 0}, {20, 4}, {30, 10}}, true, {10, 0}, {10, 20}},
+        {{{10, 0}, {20, 4}, {30, 10}, {40, 20}}, true, {20, 0}, {10, 30}},
+        {{{10, 0}, {20, 4}, {30, 10}, {40, 20}, {50, 40}}, true, {30, 0}, {10, 40}},
+    };
+    for (Case const& c : cases) {
+        AnimatedFloat a;
+        for (Key const& k : c.keys)
+            m.SetKeyframe(&a.parameter, Keyframe(k.frame, {k.value}), false);
+        AnimationManager::FrameRange const range = c.remove
+                                                       ? m.RemoveKeyframe(&a.parameter, c.key.frame)
+                                                       : m.SetKeyframe(&a.parameter, Keyframe(c.key.frame, {c.key.value}), false);
+        EXPECT_EQ(range, c.range) << (c.remove ? "removing " : "setting ") << c.key.frame << " among "
+                                  << c.keys.size();
+    }
+}
+
+TEST(AnimationManager, ALongCurveIsSetInLinearTime)
+{
+    // A document may hold a hundred thousand keyframes of one parameter, and
+    // its frames span two million; each set keyframe drops the cached frames
+    // its curve changed. Far below the bound when every set costs the same;
+    // listing the keyframes or the frames of the range each time is hours.
+    constexpr int kKeys = 100000;
+    constexpr qint64 kBoundMs = 30000;
+    AnimationManager& m = *AnimationManager::GetInstance();
+    struct Case
+    {
+        char const* order;
+        int first;
+        int step;
+        bool far;
+    } const cases[] = {
+        {"rising", 0, 1, false},
+        {"falling", kKeys, -1, false},
+        {"between far keyframes", -kKeys / 2, 1, true},
+    };
+    for (Case const& c : cases) {
+        AnimatedFloat a;
+        m.mFrameCache.mImages.insert(999999, nullptr);
+        if (c.far) {
+            m.SetKeyframe(&a.parameter, Keyframe(-1000000, {0}), true);
+            m.SetKeyframe(&a.parameter, Keyframe(1000000, {0}), true);
+        }
+        QElapsedTimer clock;
+        clock.start();
+        int set = 0;
+        for (; set < kKeys && (set % 1000 != 0 || clock.elapsed() < kBoundMs); ++set)
+            m.SetKeyframe(&a.parameter, Keyframe(c.first + c.step * set, {float(set % 7)}), true);
+        qint64 const elapsed = clock.elapsed();
+        EXPECT_EQ(set, kKeys) << c.order << ": only " << set << " keyframes in " << elapsed << " ms";
+        std::cout << c.order << ": " << set << " keyframes in " << elapsed << " ms\n";
+        EXPECT_EQ(m.CopyKeyframes(&a.parameter).size(), kKeys + (c.far ? 2 : 0)) << c.order;
+        EXPECT_EQ(!m.mFrameCache.mImages.contains(999999), c.far)
+            << c.order << ": a cached frame goes when a curve through it changed, and only then";
+        m.mFrameCache.Clear(false);
+    }
 }

@@ -1,11 +1,20 @@
 #include "common/core/image_file.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QSize>
+
+#include <png.h>
+
+#include <algorithm>
+#include <csetjmp>
 #include <new>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -14,6 +23,76 @@ namespace {
     QString const text = QCoreApplication::translate("ImageFile", "Unable to load the image '%1'.\n\nError: %2")
                              .arg(path, reason);
     throw ImageFileError(text, reason);
+}
+
+// libpng reports a failure by a jump back to the reading function; no C++
+// object may live in the frames it skips, so the two functions that can be
+// jumped into hold plain values only, and every buffer is made outside them.
+void png_from_device(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* const device = static_cast<QIODevice*>(png_get_io_ptr(png));
+    if (device->read(reinterpret_cast<char*>(data), qint64(length)) != qint64(length))
+        png_error(png, "short read");
+}
+
+void png_failed(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
+void png_warned(png_structp, png_const_charp) {}
+
+// The header, with every row read as 8-bit RGBA from here on.
+bool png_read_header(png_structp png, png_infop info, png_uint_32* width, png_uint_32* height, bool* interlaced)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_read_info(png, info);
+    int depth = 0, colourType = 0, interlace = 0;
+    png_get_IHDR(png, info, width, height, &depth, &colourType, &interlace, nullptr, nullptr);
+    *interlaced = interlace != PNG_INTERLACE_NONE;
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
+    png_read_update_info(png, info);
+    return png_get_rowbytes(png, info) == png_size_t(*width) * 4;
+}
+
+bool png_read_rows(png_structp png, png_bytep row, int rows, unsigned char* out, std::size_t outStride,
+                   std::size_t outBytes)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    for (int y = 0; y < rows; ++y) {
+        png_read_row(png, row, nullptr);
+        std::copy(row, row + outBytes, out + std::size_t(y) * outStride);
+    }
+    return true;
+}
+
+// The corner of a PNG that is not interlaced: its first rows, no more.
+// Null when the picture is interlaced (rows come in passes) or unreadable.
+QImage png_corner(QIODevice& device, QSize const& size)
+{
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, png_failed, png_warned);
+    if (!png)
+        return QImage();
+    png_infop info = png_create_info_struct(png);
+    QImage corner;
+    if (info) {
+        png_set_read_fn(png, &device, png_from_device);
+        png_uint_32 width = 0, height = 0;
+        bool interlaced = false;
+        if (png_read_header(png, info, &width, &height, &interlaced) && !interlaced && width > 0 && height > 0) {
+            int const w = int(std::min<png_uint_32>(width, png_uint_32(size.width())));
+            int const h = int(std::min<png_uint_32>(height, png_uint_32(size.height())));
+            std::vector<png_byte> row(std::size_t(width) * 4);
+            QImage rows(w, h, QImage::Format_RGBA8888);
+            if (!rows.isNull()
+                && png_read_rows(png, row.data(), h, rows.bits(), std::size_t(rows.bytesPerLine()), std::size_t(w) * 4))
+                corner = rows.convertToFormat(QImage::Format_ARGB32);
+        }
+    }
+    png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    return corner;
 }
 
 } // namespace
@@ -50,4 +129,56 @@ void load_image_file(QImage& image, QString const& path)
         fail(path, reader.errorString());
     }
     image = read;
+}
+
+QImage picture_from_bytes(QByteArray const& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return QImage();
+    QImageReader reader(&buffer);
+    QSize const size = reader.size();
+    if (size.isValid() && qint64(size.width()) * size.height() > kMaxLoadedImagePixels)
+        return QImage();
+    QImage picture;
+    if (!reader.read(&picture))
+        return QImage();
+    return picture;
+}
+
+QImage read_image_corner(QString const& path, QSize const& size)
+{
+    if (size.width() <= 0 || size.height() <= 0)
+        return QImage();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QImage();
+    QSize full;
+    bool png = false;
+    {
+        QImageReader header(&file);
+        header.setDecideFormatFromContent(true);
+        full = header.size();
+        png = header.format() == "png";
+    }
+    if (!full.isValid() || full.isEmpty() || !file.seek(0))
+        return QImage();
+    QRect const corner(QPoint(0, 0), size.boundedTo(full));
+    if (png) {
+        // Qt's reader decodes the whole picture for any clip.
+        QImage const read = png_corner(file, corner.size());
+        if (!read.isNull() || !file.seek(0))
+            return read;
+    }
+    QImageReader reader(&file);
+    reader.setDecideFormatFromContent(true);
+    if (reader.supportsOption(QImageIOHandler::ClipRect)) {
+        reader.setClipRect(corner);
+        return reader.read();
+    }
+    if (qint64(full.width()) * full.height() > kMaxCornerSourcePixels)
+        return QImage();
+    QImage const whole = reader.read();
+    return whole.isNull() ? QImage() : whole.copy(corner);
 }

@@ -4,7 +4,9 @@
 
 #include <stdexcept>
 
+class QByteArray;
 class QImage;
+class QSize;
 
 // The largest picture, in pixels, load_image_file decodes: the size is read
 // from the file's header first, so a hostile file cannot make us allocate more.
@@ -29,3 +31,19 @@ private:
 // kMaxLoadedImagePixels, and std::bad_alloc when the decoded picture cannot be
 // allocated. image is left unchanged on failure.
 void load_image_file(QImage& image, QString const& path);
+
+// Reads a downloaded or dropped picture held in memory; the size is checked
+// from the header before any pixels are decoded. A null image when the bytes
+// are no picture or a larger one.
+QImage picture_from_bytes(QByteArray const& bytes);
+
+// A picture of another format than PNG whose reader cannot cut a corner is
+// decoded for read_image_corner only up to this many pixels.
+constexpr long long kMaxCornerSourcePixels = 2048LL * 2048;
+
+// The top-left corner of the picture at path, size or less where the picture
+// is smaller, unscaled: what a tile or a small preview shows of a picture.
+// Only the corner is decoded: a PNG's first rows, a clip where the format's
+// reader makes one; any other picture larger than kMaxCornerSourcePixels is
+// not decoded at all. Null when nothing could be read.
+QImage read_image_corner(QString const& path, QSize const& size);

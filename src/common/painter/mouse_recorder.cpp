@@ -8,6 +8,7 @@
 #include <cmath>
 #include <fstream>
 #include <istream>
+#include <limits>
 #include <locale>
 #include <ostream>
 #include <sstream>
@@ -56,6 +57,13 @@ bool to_finite(QByteArray const& token, double& value)
     bool ok = false;
     value = token.toDouble(&ok);
     return ok && std::isfinite(value);
+}
+
+// A sample's coordinates are kept as floats: a number beyond their range
+// would become infinite there, and such a recording could not be read back.
+bool to_finite_float(QByteArray const& token, double& value)
+{
+    return to_finite(token, value) && std::fabs(value) <= double(std::numeric_limits<float>::max());
 }
 
 bool to_int(QByteArray const& token, int low, int high, int& value)
@@ -152,7 +160,7 @@ bool MouseRecorder::Read(std::istream& is, QString* error)
             return refuse(lineNumber, "too many samples");
         double v[6];
         for (int i = 0; i < 6; ++i)
-            if (!to_finite(fields[i], v[i]))
+            if (!to_finite_float(fields[i], v[i]))
                 return refuse(lineNumber, "bad number");
         int moved = 0, buttons = 0;
         if (!to_int(fields[6], 0, 1, moved) || !to_int(fields[7], 0, Mouse::MIDDLE_BUTTON, buttons))

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <stdexcept>
+#include <string>
 
 #include "common/core/data_folder_write.h"
 #include "common/core/color_qt.h"
@@ -279,8 +280,17 @@ void ColorsModel::LoadFromFile(QString const& path, bool keepPath)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("Can not open file '" + path.toStdString() + "'");
+    // Read up to one byte past the bound: a device or a growing file has no
+    // size to trust.
+    QByteArray const bytes = file.read(kMaxFileBytes + 1);
+    if (bytes.size() > kMaxFileBytes) {
+        if (keepPath)
+            mFilePath.clear();
+        throw std::runtime_error("The palette file '" + path.toStdString() + "' is too large (more than "
+                                 + std::to_string(kMaxFileBytes / 1024) + " kB).");
+    }
     Clear();
-    QTextStream stream(&file);
+    QTextStream stream(bytes);
     int counter = 0;
     while (!stream.atEnd()) {
         NamedColor color;

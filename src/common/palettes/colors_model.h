@@ -23,6 +23,9 @@ public:
     static constexpr int kSwatchRole = Qt::UserRole;
     static constexpr int kSwatchRole2 = Qt::UserRole + 1;
     static constexpr int kColorRole = Qt::UserRole + 2;
+    // The largest palette text file read: a few hundred colours take a few
+    // kilobytes, and adding a colour compares it with every one listed.
+    static constexpr qint64 kMaxFileBytes = 16 * 1024;
 
     // Where a new colour stands against a listed one in colour order.
     enum class ColorPlace
@@ -67,7 +70,9 @@ public:
 
     // Replaces the colours by the file's; with keepPath the file is
     // remembered for the write-back, also when it cannot be opened. Throws
-    // std::runtime_error when the file cannot be opened (the colours stay).
+    // std::runtime_error when the file cannot be opened or is larger than
+    // kMaxFileBytes (the colours stay; a file too large is not remembered,
+    // so that the write-back cannot replace it).
     void LoadFromFile(QString const& path, bool keepPath);
     // Replaces the file as a whole (a failed write leaves the old one).
     // Throws std::runtime_error on failure.

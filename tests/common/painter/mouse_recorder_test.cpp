@@ -130,6 +130,10 @@ TEST(MouseRecorder, DamagedRecordingsAreRefusedWithAMessageAndNeverLoop)
         {"header with nan", "100 80 0 nan 1 1 1 1 0 0\n", false, 0, "bad header"},
         {"bad token in a sample", header + "1 2 x 4 5 6 1 1\n1 2 3 4 5 6 1 1\n", false, 0, "line 2: bad number"},
         {"infinite position", header + "1 2 3 inf 5 6 1 1\n", false, 0, "bad number"},
+        // Finite as written, infinite as the float a sample keeps: replayed
+        // onto the canvas, and written back as a file that no longer reads.
+        {"position beyond the float range", header + "1e39 2 3 4 5 6 1 1\n", false, 0, "line 2: bad number"},
+        {"pressed position beyond the float range", header + "1 2 3 4 5 -3.5e38 1 1\n", false, 0, "bad number"},
         {"moved flag 2", header + "1 2 3 4 5 6 2 1\n", false, 0, "bad number"},
         {"unknown button", header + "1 2 3 4 5 6 1 9\n", false, 0, "bad number"},
         {"short line in the middle", header + "1 2 3\n1 2 3 4 5 6 1 1\n", false, 0, "line 2: wrong number"},

@@ -300,6 +300,46 @@ TEST_F(PaletteFile, OpenFailuresThrowAndKeepTheColours)
     }
 }
 
+TEST_F(PaletteFile, AFileLargerThanTheBoundIsRefusedAndNeverWrittenOver)
+{
+    // Distinct colours, one a line, as many as the bound holds and one line
+    // more: every colour read is compared with every one listed, so an
+    // unbounded file held the program for as long as it liked.
+    auto const lines = [](qint64 bytes) {
+        QByteArray text;
+        for (int i = 0; text.size() + 8 <= bytes; ++i)
+            text += QColor::fromRgb(QRgb(quint32(i) * 2654435761u) & 0xffffffu).name().toLatin1() + "\n";
+        return text;
+    };
+    QByteArray const within = lines(ColorsModel::kMaxFileBytes);
+    ASSERT_LE(within.size(), ColorsModel::kMaxFileBytes);
+    write_file(Path("within.colors"), within);
+    {
+        ColorsModel model;
+        model.LoadFromFile(Path("within.colors"), false);
+        EXPECT_GT(model.rowCount(), 0);
+    }
+
+    QByteArray const over = within + "#123456\n";
+    ASSERT_GT(over.size(), ColorsModel::kMaxFileBytes);
+    write_file(Path(), over);
+    {
+        ColorsModel model;
+        model.AddColor(kRed);
+        try {
+            model.LoadFromFile(Path(), true);
+            ADD_FAILURE() << "no exception";
+        } catch (std::runtime_error const& e) {
+            EXPECT_NE(std::string(e.what()).find("too large"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(Path().toStdString()), std::string::npos) << e.what();
+        }
+        ASSERT_EQ(model.rowCount(), 1);
+        EXPECT_EQ(model.GetColor(0).mColor, kRed);
+        model.AddColor(kBlue);
+    }
+    EXPECT_EQ(read_file(Path()), over) << "the changed list was written over the file it refused";
+}
+
 TEST_F(PaletteFile, ShippedPalettesLoadWhole)
 {
     for (QString const name : {"default.colors", "paper.colors"}) {

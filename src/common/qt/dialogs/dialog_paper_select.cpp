@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/core/image_file.h"
 #include "common/core/paths.h"
 #include "common/qt/toolkit/color_button.h"
 #include "common/qt/toolkit/spinbox.h"
@@ -57,7 +58,9 @@ QPixmap create_paper_preview(QString const& file, QColor const& color, QSize con
 {
     if (size.width() <= 0 || size.height() <= 0)
         return QPixmap();
-    QImage texture(resolve_paper_file(file));
+    // The preview shows the texture's corner only: the layers panel draws
+    // one at the start, and a paper may be a picture of thousands of pixels.
+    QImage const texture = read_image_corner(resolve_paper_file(file), size);
     QImage out(size, QImage::Format_ARGB32);
     QColor const base = color.isValid() ? color : QColor(Qt::white);
     float const c = std::clamp(contrast / 100.0f, 0.0f, 1.0f);

@@ -19,13 +19,11 @@
 #include "settings/settings.h"
 #include "undo/memory_manager.h"
 
-#include <QBuffer>
 #include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QMimeData>
 #include <QPointer>
 #include <QRegExp>
@@ -53,24 +51,6 @@ QUrl image_tag_url(QString const& html, QString const& sourcePage)
     // Relative addresses, "/…" and "//host/…" included, as a browser reads
     // them against the page.
     return QUrl(sourcePage).resolved(QUrl(src));
-}
-
-// Reads a downloaded picture; the size is checked from the header before
-// any pixels are decoded. A null image when the bytes are no picture.
-QImage picture_from_bytes(QByteArray const& bytes)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return QImage();
-    QImageReader reader(&buffer);
-    QSize const size = reader.size();
-    if (size.isValid() && qint64(size.width()) * size.height() > kMaxLoadedImagePixels)
-        return QImage();
-    QImage picture;
-    if (!reader.read(&picture))
-        return QImage();
-    return picture;
 }
 
 } // namespace

@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QListWidget>
 #include <QPixmap>
 #include <QPointer>
@@ -15,6 +14,7 @@
 #include <set>
 
 #include "brushes/brush_aquarelle.h"
+#include "common/core/image_file.h"
 #include "common/core/paths.h"
 #include "common/painter/painter_qt_interface.h"
 #include "common/painter/tools/tool_manager.h"
@@ -57,15 +57,11 @@ std::set<int> standard_textures_of(ToolId::Enum tool)
 }
 
 // The top-left corner of the picture at the tile's size, unscaled. Only
-// that corner is decoded, and nothing of a picture too large to be one.
+// that corner is decoded: every list of every tool makes its tiles while the
+// program starts.
 QPixmap tile_of(QString const& path, QSize const& size)
 {
-    QImageReader reader(path);
-    QSize const full = reader.size();
-    if (!full.isValid() || qint64(full.width()) * full.height() > qint64(8192) * 8192)
-        return QPixmap();
-    reader.setClipRect(QRect(QPoint(0, 0), size.boundedTo(full)));
-    return QPixmap::fromImage(reader.read());
+    return QPixmap::fromImage(read_image_corner(path, size));
 }
 
 } // namespace

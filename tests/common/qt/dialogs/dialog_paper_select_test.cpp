@@ -11,6 +11,7 @@
 
 #include "common/qt/dialogs/dialog_paper_select.h"
 #include "common/qt/toolkit/spinbox.h"
+#include "crafted_png.h"
 #include "scoped_env.h"
 
 namespace {
@@ -89,6 +90,26 @@ TEST(PaperPreview, TheTextureShowsInTheColourAndItsStrengthDeepensIt)
     EXPECT_LT(weak, 255);
     EXPECT_LT(strong, weak);
     EXPECT_TRUE(create_paper_preview(paper, Qt::white, QSize(0, 5), 1.0f, 1.0f).isNull());
+}
+
+TEST(PaperPreview, AHugePaperIsDecodedOnlyForThePreviewsCorner)
+{
+    // The layers panel draws a 34 x 24 preview at the start; a paper of
+    // 8000 x 8000 was decoded whole for it. This one has pixel data for its
+    // first rows alone: only a reader that stops there finds its texture.
+    QTemporaryDir data;
+    ScopedEnv const env("VELLORA_DATA_DIR", data.path().toUtf8());
+    ASSERT_TRUE(QDir().mkpath(data.filePath("Papers")));
+    QString const paper = data.filePath("Papers/huge.png");
+    QFile file(paper);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(png_cut_after_rows(8000, 8000, 32));
+    file.close();
+    QImage const preview = create_paper_preview(paper, Qt::white, QSize(34, 24), 100.0f, 0.0f).toImage();
+    ASSERT_EQ(preview.size(), QSize(34, 24));
+    EXPECT_EQ(qRed(preview.pixel(1, 0)), 255) << "white in the texture";
+    EXPECT_LT(qRed(preview.pixel(0, 0)), 100) << "the texture's dark squares are missing";
+    EXPECT_LT(qRed(preview.pixel(33, 23)), 100);
 }
 
 TEST(DialogPaperSelect, ShowsStrengthAndScaleInPercentAndGivesThemBack)

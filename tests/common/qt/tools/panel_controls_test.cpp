@@ -16,8 +16,10 @@
 
 #include "common/qt/toolkit/list_widget.h"
 #include "common/qt/toolkit/spinbox.h"
+#include "crafted_png.h"
 #include "options_rig.h"
 #include "parameters/parameter_string.h"
+#include "test_support.h"
 
 namespace {
 
@@ -480,6 +482,25 @@ TEST(ToolOptionsPanel, TextureListsShowTheStandardTexturesOfTheirToolAndEveryPic
     EXPECT_EQ(ink->iconSize(), QSize(80, 80));
     EXPECT_EQ(ink->currentRow(), 1);
     DpiManager::GetInstance().SetDpiMultiplier(1.0f);
+}
+
+TEST(ToolOptionsPanel, AHugeTextureIsDecodedOnlyForItsTileSoTheStartIsNotHeldUp)
+{
+    // Every tool's list makes its tiles at the start: decoding a picture of
+    // 8000 x 8000 whole for each held the first canvas back for seconds.
+    // This one has pixel data for its first rows alone, so only a reader
+    // that stops at the tile's rows finds a tile in it.
+    OptionsRig rig;
+    QDir(rig.mData.path()).mkpath("Brushes");
+    write_file(rig.mData.path() + "/Brushes/huge.png", png_cut_after_rows(8000, 8000, 48));
+    rig.Start();
+    QListWidget* const ink = rig.panel->GetTextureList(ToolId::AQUARELLE_PAINT_INK);
+    ASSERT_NE(ink, nullptr);
+    ASSERT_EQ(listed_names(ink), QStringList{"huge.png"});
+    QImage const tile = ink->item(0)->icon().pixmap(QSize(40, 40)).toImage();
+    ASSERT_EQ(tile.size(), QSize(40, 40)) << "no tile";
+    EXPECT_EQ(tile.pixelColor(0, 0), QColor(60, 60, 60));
+    EXPECT_EQ(tile.pixelColor(39, 38), QColor(Qt::white));
 }
 
 TEST(ToolOptionsPanel, ABrushsStoredTextureIsTheCurrentRowAndAnUnknownOneGivesRowZeroApplied)
