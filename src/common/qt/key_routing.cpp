@@ -3,11 +3,13 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTextEdit>
 
 #include "common/painter/editor.h"
@@ -184,4 +186,46 @@ bool KeyRouting::OnKeyRelease(QKeyEvent* event)
     if (handled)
         event->accept();
     return handled;
+}
+
+namespace {
+
+// A spin box whose text shows its value: what was typed is taken.
+bool shows_its_value(QAbstractSpinBox const* box)
+{
+    if (auto const* whole = qobject_cast<QSpinBox const*>(box))
+        return whole->cleanText() == whole->locale().toString(whole->value());
+    if (auto const* decimal = qobject_cast<QDoubleSpinBox const*>(box))
+        return decimal->cleanText() == decimal->locale().toString(decimal->value(), 'f', decimal->decimals());
+    return false;
+}
+
+} // namespace
+
+bool UndoKeysToArtwork::FocusHasNoUseFor(QKeyEvent const& event)
+{
+    bool const undo = event.matches(QKeySequence::Undo);
+    bool const redo = event.matches(QKeySequence::Redo);
+    if (!undo && !redo)
+        return false;
+    QWidget* const focus = QApplication::focusWidget();
+    if (!focus)
+        return false;
+    auto* const box = qobject_cast<QAbstractSpinBox*>(focus) ? qobject_cast<QAbstractSpinBox*>(focus)
+                                                              : qobject_cast<QAbstractSpinBox*>(focus->parentWidget());
+    if (box && !box->isReadOnly())
+        return shows_its_value(box);
+    if (auto* const edit = qobject_cast<QLineEdit*>(focus))
+        return edit->isReadOnly() || (undo ? !edit->isUndoAvailable() : !edit->isRedoAvailable());
+    return false;
+}
+
+bool UndoKeysToArtwork::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride && FocusHasNoUseFor(*static_cast<QKeyEvent*>(event))) {
+        // Not taken: the shortcut goes to the menu.
+        event->ignore();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QKeySequence>
+#include <QObject>
 
 #include <vector>
 
@@ -70,4 +71,21 @@ private:
 
     Painter* mpPainter;
     KeyRoutingWindow* mpWindow;
+};
+
+// A text box takes the undo and redo keys before the menu's shortcuts see
+// them, also when undoing in it would change nothing: a spin box whose typed
+// value was already taken, or a field with nothing to undo. Installed on the
+// application, it leaves those keys to the menu, so that they reach the
+// artwork. GUI thread.
+class UndoKeysToArtwork : public QObject
+{
+public:
+    using QObject::QObject;
+
+    // Whether the focused widget would do nothing with the key, which is
+    // one of the standard undo or redo keys.
+    static bool FocusHasNoUseFor(QKeyEvent const& event);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };

@@ -899,3 +899,36 @@ TEST(ColorPanel, AnInvalidColourOnlyLeavesGradientModeAndTheBgButtonSwapsWithThe
     EXPECT_EQ(rig.PaintColor(), qcolor_to_color(QColor(Qt::black)));
     EXPECT_EQ(clicked.count(), 1);
 }
+
+// The first slider model builds hue, saturation and value; it used to be
+// labelled lightness, so L 128 giving a dark red and L 255 the pure hue
+// looked wrong. Every name of its third channel says what it builds.
+TEST(ColorPanel, TheSliderModelIsNamedForTheValueItBuilds)
+{
+    PanelRig rig;
+    rig.Start();
+    struct Case
+    {
+        int hue, saturation, third;
+        QColor built;
+    };
+    Case const cases[] = {
+        {0, 255, 128, QColor(128, 0, 0)},
+        {0, 255, 255, QColor(255, 0, 0)},
+        {120, 0, 255, QColor(255, 255, 255)},
+        {240, 255, 0, QColor(0, 0, 0)},
+    };
+    for (Case const& c : cases) {
+        rig.ui->spinboxHueRed->setValue(c.hue);
+        rig.ui->spinboxSatGreen->setValue(c.saturation);
+        rig.ui->spinboxLumBlue->setValue(c.third);
+        EXPECT_EQ(rig.Colour().rgb(), c.built.rgb()) << c.hue << " " << c.saturation << " " << c.third;
+    }
+    EXPECT_EQ(rig.ui->labelLumBlue->text(), "V");
+    EXPECT_EQ(rig.ui->labelLumBlue->toolTip(), "Value | Blue");
+    EXPECT_EQ(rig.ui->spinboxLumBlue->toolTip(), "Value");
+    EXPECT_EQ(rig.ui->radioButtonLB->text(), "V");
+    EXPECT_EQ(rig.ui->buttonRGBHSL->toolTip(), "HSV | RGB");
+    EXPECT_EQ(rig.panel->GetHslAction()->text(), "HSV");
+    EXPECT_EQ(rig.panel->GetChannelAction(2)->text(), "Value");
+}

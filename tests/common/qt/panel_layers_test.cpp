@@ -2,10 +2,16 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <iostream>
 #include <mutex>
 #include <sstream>
@@ -27,6 +33,7 @@
 #include "parameters/diagnostics.h"
 #include "settings/application_info.h"
 #include "scoped_dpi.h"
+#include "scoped_env.h"
 #include "test_support.h"
 #include "undo/actions.h"
 
@@ -538,4 +545,177 @@ TEST(LayersPanel, TooltipsShowTheShortcutsOfTheActionsThereAre)
     EXPECT_TRUE(rig.ui->buttonPlaySimulation->toolTip().isEmpty());
     ASSERT_TRUE(KeyboardActionManager::GetInstance().GetAction("menuLayers_clear_layer"));
     EXPECT_EQ(rig.ui->buttonClean->toolTip(), "Clear Layer (Del)");
+}
+
+// After an undo or redo of a layer action the row the list shows selected
+// is the current layer, and Remove takes that layer. The rows used to be
+// read where the painter made a layer current and selected after the undo
+// had moved them: the list and the current layer chased each other, and
+// Remove could take the other layer.
+TEST(LayersPanel, AfterUndoAndRedoOfALayerActionRemoveTakesTheLayerShownSelected)
+{
+    struct Case
+    {
+        char const* action;
+        std::function<void(LayersPanelRig&)> run;
+    };
+    auto const addVector = [](LayersPanelRig& rig) {
+        rig.canvas->Run([&] {
+            LayerManager* const m = rig.painter->GetLayerManager();
+            Layer* const vector = m->CreateNewLayerEditable();
+            vector->SetName("V");
+            m->AddLayer(vector, 1);
+        });
+        rig.panel->GetLayersModel()->ResetWrapper([] {});
+        rig.Settle();
+    };
+    Case const cases[] = {
+        {"duplicate, the copy chosen, merge",
+         [](LayersPanelRig& rig) {
+             rig.Select({1});
+             rig.ui->buttonDuplicate->click();
+             rig.Settle();
+             rig.Select({1});
+             rig.ui->buttonCollapse->click();
+         }},
+        {"merge of two rows",
+         [](LayersPanelRig& rig) {
+             rig.Select({1, 2});
+             rig.ui->buttonCollapse->click();
+         }},
+        {"duplicate",
+         [](LayersPanelRig& rig) {
+             rig.Select({2});
+             rig.ui->buttonDuplicate->click();
+         }},
+        {"remove",
+         [](LayersPanelRig& rig) {
+             rig.Select({1});
+             rig.ui->buttonDelete->click();
+         }},
+        {"move down",
+         [](LayersPanelRig& rig) {
+             rig.Select({0});
+             rig.panel->GetLayersView()->MoveDownSelectedLayers();
+         }},
+        {"move up of two rows",
+         [](LayersPanelRig& rig) {
+             rig.Select({2, 3});
+             rig.panel->GetLayersView()->MoveUpSelectedLayers();
+         }},
+        {"convert",
+         [addVector](LayersPanelRig& rig) {
+             addVector(rig);
+             rig.Select({1});
+             rig.panel->ConvertLayerToBitmap();
+         }},
+    };
+    for (Case const& c : cases) {
+        for (bool const redo : {false, true}) {
+            std::string const what = std::string(c.action) + (redo ? ", undo, redo" : ", undo");
+            LayersPanelRig rig(4);
+            c.run(rig);
+            rig.Settle();
+            rig.canvas->Run([&] { rig.painter->Undo(); });
+            rig.Settle();
+            if (redo) {
+                rig.canvas->Run([&] { rig.painter->Redo(); });
+                rig.Settle();
+            }
+            rig.Pass();
+            LayerManager* const m = rig.painter->GetLayerManager();
+            std::vector<int> const rows = rig.panel->GetLayersView()->GetSelectedRows();
+            ASSERT_FALSE(rows.empty()) << what;
+            std::vector<int> shown;
+            rig.canvas->Run([&] {
+                for (int row : rows)
+                    shown.push_back(m->GetLayerIdAt(row));
+            });
+            int const current = m->GetCurrentLayerId();
+            EXPECT_NE(std::find(shown.begin(), shown.end(), current), shown.end()) << what;
+            if (shown.size() != 1)
+                continue;
+            int const count = m->GetLayersCount();
+            rig.ui->buttonDelete->click();
+            rig.Settle();
+            EXPECT_EQ(m->GetLayersCount(), count - 1) << what;
+            EXPECT_FALSE(m->HasLayer(shown[0])) << what;
+        }
+    }
+}
+
+// The copies are selected and one of them current: the painter goes on with
+// what Duplicate made, as after its redo.
+TEST(LayersPanel, DuplicateSelectsTheCopies)
+{
+    struct Case
+    {
+        std::vector<int> rows;
+        Names after;
+        Names selected;
+    };
+    Case const cases[] = {
+        {{1}, {"A", "B copy (1)", "B", "C"}, {"B copy (1)"}},
+        {{0, 2}, {"A copy (1)", "A", "B", "C copy (1)", "C"}, {"A copy (1)", "C copy (1)"}},
+    };
+    for (Case const& c : cases) {
+        LayersPanelRig rig(3);
+        rig.Select(c.rows);
+        rig.ui->buttonDuplicate->click();
+        rig.Settle();
+        rig.Pass();
+        ASSERT_EQ(rig.Names(), c.after) << c.rows.size();
+        Names selected;
+        for (int row : rig.panel->GetLayersView()->GetSelectedRows())
+            selected.push_back(rig.At(row)->GetName());
+        EXPECT_EQ(selected, c.selected) << c.rows.size();
+        std::string const current = rig.painter->GetLayerManager()->GetCurrentLayer()->GetName();
+        EXPECT_NE(std::find(selected.begin(), selected.end(), current), selected.end()) << c.rows.size();
+    }
+}
+
+// The paper is saved with the artwork; another paper chosen in the dialog
+// used to leave the artwork marked saved, so closing lost it unasked.
+TEST(LayersPanel, AnotherPaperChosenInTheDialogMarksTheArtworkChanged)
+{
+    struct Case
+    {
+        char const* what;
+        QString file;
+        QColor color;
+        float strength;
+        float scale;
+        bool changed;
+    };
+    QTemporaryDir data;
+    ASSERT_TRUE(QDir().mkpath(data.filePath("Papers")));
+    QImage texture(8, 8, QImage::Format_RGB32);
+    texture.fill(qRgb(90, 90, 90));
+    QString const other = QFileInfo(data.filePath("Papers/other.png")).absoluteFilePath();
+    ASSERT_TRUE(texture.save(other, "PNG"));
+    Case const cases[] = {
+        {"the same paper", default_paper_file(), QColor(200, 180, 160), 0.35f, 1.5f, false},
+        {"another texture", other, QColor(200, 180, 160), 0.35f, 1.5f, true},
+        {"another colour", default_paper_file(), QColor(20, 180, 160), 0.35f, 1.5f, true},
+        {"another strength", default_paper_file(), QColor(200, 180, 160), 0.5f, 1.5f, true},
+        {"another scale", default_paper_file(), QColor(200, 180, 160), 0.35f, 2.0f, true},
+    };
+    for (Case const& c : cases) {
+        LayersPanelRig rig(1, true);
+        // The rig has a data folder of its own.
+        ScopedEnv const env("VELLORA_DATA_DIR", data.path().toUtf8());
+        AcceptingPaperDialog dialog;
+        rig.panel->SetPaperDialog(&dialog);
+        rig.ui->buttonBgLayer->click();
+        rig.Settle();
+        rig.canvas->Run([&] { rig.painter->SetIsSaved(true); });
+        dialog.mFile = c.file;
+        dialog.mColor = c.color;
+        dialog.mStrength = c.strength;
+        dialog.mScale = c.scale;
+        rig.ui->buttonBgLayer->click();
+        rig.Settle();
+        EXPECT_EQ(rig.painter->mIsSaved, !c.changed) << c.what;
+        rig.panel->SetPaperDialog(nullptr);
+    }
 }

@@ -13,8 +13,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QSplitter>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -154,6 +156,10 @@ PanelColors::PanelColors(QWidget* parent)
         if (self)
             self->OnDpiChanged(dpi);
     }, true);
+    // Once the painter moved the bar between the colours and the sets, the
+    // split is theirs.
+    connect(mpForm->splitter, &QSplitter::splitterMoved, this, [this] { mSplitChosen = true; });
+    mpForm->splitter->installEventFilter(this);
     UpdateLayout(true);
 }
 
@@ -257,6 +263,9 @@ void PanelColors::OnDpiChanged(int)
     mpRecentModel->SetSwatchSize(s - 2);
     mpPaletteView->setIconSize(QSize(s, s));
     mpRecentView->setIconSize(QSize(s, s));
+    // One row of swatches: below its scroll bars' wish, which left the sets
+    // no room in a short dock.
+    mpPaletteView->setMinimumHeight(s + 2 * mpPaletteView->frameWidth() + 4);
     mpRecentDelegate->mSwatchWidth = mpRecentView->iconSize().width();
     mpRecentDelegate->mItemHeight = mpRecentView->iconSize().height();
     // The sheet gives the set view its icon size when the view is polished;
@@ -266,6 +275,9 @@ void PanelColors::OnDpiChanged(int)
     // Without a sheet that sizes the view, the list keeps its own size.
     if (preview.isValid() && preview.width() > 0)
         mpSetList->SetIconSize(preview);
+    // One row of sets, the same way.
+    mpForm->colorSetsView->setMinimumHeight(mpForm->colorSetsView->iconSize().height()
+                                            + 2 * mpForm->colorSetsView->frameWidth() + 4);
     UpdateLayout(true);
 }
 
@@ -303,6 +315,32 @@ void PanelColors::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     UpdateLayout(false);
+}
+
+bool PanelColors::eventFilter(QObject* watched, QEvent* event)
+{
+    // After the splitter's own share-out of its new height.
+    if (watched == mpForm->splitter && event->type() == QEvent::Resize && !mSplitChosen)
+        QMetaObject::invokeMethod(this, [this] { FitColorSetList(); }, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
+}
+
+void PanelColors::FitColorSetList()
+{
+    Ui_PanelColors& ui = *mpForm;
+    // The sets' frame asks for no room of its own: left to the splitter it
+    // got a strip a few pixels high. It gets one row of sets and its buttons,
+    // the colours at least their recent row, a row of swatches and their
+    // buttons.
+    int const setsNeed = ui.colorSetsView->minimumHeight() + ui.colorSetsViewLayout->spacing()
+                         + ui.buttonColorSetCreate->sizeHint().height();
+    int const colorsNeed = ui.colorsViewRecent->maximumHeight() + ui.verticalLayout->spacing() * 2
+                           + ui.colorsView->minimumHeight() + ui.buttonSaveColor->sizeHint().height();
+    int const total = ui.splitter->height() - ui.splitter->handleWidth();
+    if (mSplitChosen || total <= 0)
+        return;
+    int const sets = std::max(0, std::min(setsNeed, std::max(total - colorsNeed, total / 2)));
+    ui.splitter->setSizes({total - sets, sets});
 }
 
 void PanelColors::ColorsViewItemClicked(QModelIndex const& index)

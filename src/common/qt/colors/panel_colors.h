@@ -104,9 +104,12 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     int ScaledDpi() const;
+    // Shares the height between the colours and the sets.
+    void FitColorSetList();
     void ApplyColorIndex(ColorsView* view, ColorsView* other, QModelIndex const& index);
     void ClearSelectionIfOther(ColorsView* view, QColor const& color);
 
@@ -117,6 +120,7 @@ private:
     ColorsView* mpRecentView = nullptr;
     ColorSetListModel* mpSetList = nullptr;
     bool mSkipNextApply = false;
+    bool mSplitChosen = false;
     ColorPanelInterface* mpColorPanel = nullptr;
     PainterInterface* mpPainter = nullptr;
     std::shared_ptr<PaletteColorItemDelegate> mpPaletteDelegate;

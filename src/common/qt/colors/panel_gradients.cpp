@@ -672,9 +672,10 @@ void PanelGradients::SetModelLabels(bool rgb)
     Ui_PanelGradients& ui = *mpForm;
     QLabel* const labels[3] = {ui.labelHueRed, ui.labelSatGreen, ui.labelLumBlue};
     QRadioButton* const radios[3] = {ui.radioButtonHR, ui.radioButtonSG, ui.radioButtonLB};
-    char const* const hsl[3] = {"H", "S", "L"};
+    // The first model's third channel is the HSV value, and named so.
+    char const* const hsl[3] = {"H", "S", "V"};
     char const* const rgbNames[3] = {"R", "G", "B"};
-    char const* const hslTips[3] = {"Hue", "Saturation", "Lightness"};
+    char const* const hslTips[3] = {"Hue", "Saturation", "Value"};
     char const* const rgbTips[3] = {"Red", "Green", "Blue"};
     for (int row = 0; row < 3; ++row) {
         Row const r = GetRow(row);
@@ -789,7 +790,7 @@ void PanelGradients::CreateTitlebarMenu(QWidget* parent)
     menu->addSeparator();
     mpSlidersAction = add(tr("Sliders"));
     menu->addSeparator();
-    mpHslAction = add(tr("HSL"));
+    mpHslAction = add(tr("HSV"));
     mpRgbAction = add(tr("RGB"));
     menu->addSeparator();
     for (QAction*& action : mpChannelActions)
@@ -834,7 +835,7 @@ void PanelGradients::UpdateChannelActionTexts()
 {
     if (!mpChannelActions[0])
         return;
-    char const* const hsl[3] = {QT_TR_NOOP("Hue"), QT_TR_NOOP("Saturation"), QT_TR_NOOP("Lightness")};
+    char const* const hsl[3] = {QT_TR_NOOP("Hue"), QT_TR_NOOP("Saturation"), QT_TR_NOOP("Value")};
     char const* const rgb[3] = {QT_TR_NOOP("Red"), QT_TR_NOOP("Green"), QT_TR_NOOP("Blue")};
     for (int k = 0; k < 3; ++k)
         mpChannelActions[k]->setText(tr(mColorModel == RGB ? rgb[k] : hsl[k]));

@@ -103,12 +103,14 @@ DialogPaperSelect::DialogPaperSelect(QWidget* parent)
     mpButtonColor->SetColor(Qt::white);
 
     mpComboPaper->addItem(tr("Default"), default_paper_file());
+    // The user's folder holds copies of the program's papers: a paper is
+    // listed once, under its name, from the first folder that has it.
     for (QString const& folder : paper_folders()) {
         QFileInfoList const files =
             QDir(folder).entryInfoList({"*.png", "*.jpg", "*.jpeg", "*.bmp"}, QDir::Files, QDir::Name);
         for (QFileInfo const& info : files) {
             QString const path = info.canonicalFilePath();
-            if (mpComboPaper->findData(path) < 0)
+            if (mpComboPaper->findData(path) < 0 && mpComboPaper->findText(info.completeBaseName()) < 0)
                 mpComboPaper->addItem(info.completeBaseName(), path);
         }
     }

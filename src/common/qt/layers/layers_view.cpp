@@ -118,30 +118,31 @@ void LayersView::PainterInitializationFinished()
         return;
     QPointer<LayersView> self(this);
     // Whatever makes another layer current, on whichever thread, selects its
-    // row alone. Only the latest change is followed, and by the row its layer
-    // has then: a load makes one layer after another current before the GUI
-    // thread runs again, and selecting an earlier one's row would make that
-    // layer current once more.
+    // row alone. Only the latest change is followed, and its row is looked up
+    // when the selection is made: a load makes one layer after another
+    // current before the GUI thread runs again, and an undo moves rows after
+    // making a layer current.
     auto const latest = std::make_shared<std::atomic<int>>(-1);
-    auto const follow = [self, layers, latest](Parameter* parameter) {
+    auto const follow = [self, latest](Parameter* parameter) {
         int const id = static_cast<ParameterInt*>(parameter)->mValue;
         latest->store(id);
         if (id < 0)
             return;
-        exec_in_gui_thread([self, layers, latest, id] {
-            if (!self || latest->load() != id)
-                return;
-            int const row = layers->GetLayerIndex(id);
-            if (row >= 0)
-                self->selectRows({row});
+        exec_in_gui_thread([self, latest, id] {
+            if (self && latest->load() == id)
+                self->ShowLayers({id});
         }, "");
     };
     ParameterInt* const current = layers->mpCurrentLayerIdParameter;
     current->mOnChangeCallbacks.Add(CALLBACKS_ANY_THREAD, follow);
     if (!current->mOnChangeCallbacks.IsBlocked())
         follow(current);
-    connect(layers, &LayerManager::Select_signal, this, [this](QVector<int> positions) {
-        selectRows(std::vector<int>(positions.begin(), positions.end()));
+    connect(layers, &LayerManager::Select_signal, this, [self, layers](QVector<int> positions) {
+        std::vector<int> ids;
+        for (int position : positions)
+            ids.push_back(layers->GetLayerIdAt(position));
+        if (self)
+            self->ShowLayers(ids);
     }, Qt::DirectConnection);
 }
 
@@ -149,25 +150,58 @@ void LayersView::selectRows(std::vector<int> rows)
 {
     if (rows.empty())
         return;
-    if (LayerManager* const layers = Manager()) {
-        // The painter reads the current-layer parameter at its passes: it is
-        // read and written on the painter's thread only (at once when this
-        // runs there).
-        mpPainter->Exec([layers, rows] {
-            ParameterInt* const current = layers->mpCurrentLayerIdParameter;
-            int const row = layers->GetLayerIndex(current->mValue);
-            if (std::find(rows.begin(), rows.end(), row) == rows.end()) {
-                int const id = layers->GetLayerIdAt(rows[0]);
-                if (id >= 0)
-                    current->SetOutputValue(id);
-            }
-        }, "LayersView::selectRows");
+    LayerManager* const layers = Manager();
+    if (!layers) {
+        ShowRows(rows);
+        return;
     }
+    // Ids, not rows, cross the threads: rows may move before the other
+    // thread runs.
+    std::vector<int> ids;
+    for (int row : rows) {
+        int const id = layers->GetLayerIdAt(row);
+        if (id >= 0)
+            ids.push_back(id);
+    }
+    if (ids.empty())
+        return;
+    // The painter reads the current-layer parameter at its passes: it is
+    // read and written on the painter's thread only (at once when this runs
+    // there).
+    mpPainter->Exec([layers, ids] {
+        ParameterInt* const current = layers->mpCurrentLayerIdParameter;
+        if (std::find(ids.begin(), ids.end(), current->mValue) == ids.end() && layers->HasLayer(ids[0]))
+            current->SetOutputValue(ids[0]);
+    }, "LayersView::selectRows");
+    ShowLayers(ids);
+}
+
+void LayersView::ShowLayers(std::vector<int> ids)
+{
+    QPointer<LayersView> self(this);
+    exec_in_gui_thread([self, ids] {
+        LayerManager* const layers = self ? self->Manager() : nullptr;
+        if (!layers)
+            return;
+        std::vector<int> rows;
+        for (int id : ids) {
+            int const row = layers->GetLayerIndex(id);
+            if (row >= 0)
+                rows.push_back(row);
+        }
+        self->ShowRows(rows);
+    }, "");
+}
+
+void LayersView::ShowRows(std::vector<int> rows)
+{
     QPointer<LayersView> self(this);
     exec_in_gui_thread([self, rows] {
-        if (!self || !self->model() || !self->selectionModel())
+        if (!self || rows.empty() || !self->model() || !self->selectionModel())
             return;
         QAbstractItemModel* const m = self->model();
+        bool const wasShowing = self->mShowingChoice;
+        self->mShowingChoice = true;
         // Selecting the first row alone on the way would make it current,
         // though the current layer may be another of the rows.
         self->selectionModel()->setCurrentIndex(m->index(rows[0], 1), QItemSelectionModel::NoUpdate);
@@ -175,6 +209,7 @@ void LayersView::selectRows(std::vector<int> rows)
         for (int r : rows)
             selection.select(m->index(r, 1), m->index(r, 1));
         self->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+        self->mShowingChoice = wasShowing;
     }, "");
 }
 
@@ -526,7 +561,7 @@ void LayersView::selectionChanged(QItemSelection const& selected, QItemSelection
     }
     QTableView::selectionChanged(selected, kept);
     std::vector<int> const rows = GetSelectedRows();
-    if (rows.size() == 1)
+    if (rows.size() == 1 && !mShowingChoice)
         MakeCurrent(rows[0]);
     emit SelectionChanged();
 }

@@ -37,6 +37,10 @@ public:
 
     // Makes the rows the selection, the current layer one of them.
     void selectRows(std::vector<int> rows);
+    // Shows the layers with these ids as the selection, wherever they stand
+    // when the GUI thread gets to it; the current layer is left as it is.
+    // For choices the painter made: their rows may have moved since.
+    void ShowLayers(std::vector<int> ids);
     // Ascending, each once.
     std::vector<int> GetSelectedRows() const;
     bool IsRowSelected(int row) const;
@@ -91,6 +95,8 @@ private:
     void WithSelectedRows(std::function<void(LayersView&, std::vector<int> const&)> work);
     // Sets the current layer to the one at the row.
     void MakeCurrent(int row);
+    // The selection alone, on the GUI thread.
+    void ShowRows(std::vector<int> rows);
     void PressEyeAlone(Layer* layer);
     void PressEye(QModelIndex const& index);
     void PressLock(QModelIndex const& index);
@@ -104,4 +110,6 @@ private:
     int mSoloLayerId = -1;
     std::vector<int> mVisibleBeforeSolo;
     DpiManager::Listener mDpiListener;
+    // Set while the view shows a choice already made: it is not written back.
+    bool mShowingChoice = false;
 };

@@ -195,8 +195,9 @@ void PanelLayers::PainterInitializationFinished()
     QPointer<PanelLayers> self(this);
     layers->AddCurrentIndexChangedCallback(thread(), [self](int position) {
         LayerManager* const manager = self && self->mpPainter ? self->mpPainter->GetLayerManager() : nullptr;
+        // Shown, not chosen again: the painter may have moved on meanwhile.
         if (manager && position == manager->GetCurrentLayerIndex())
-            self->mpLayersView->SelectLayerByPos(position, false);
+            self->mpLayersView->ShowLayers({manager->GetCurrentLayerId()});
     }, true);
     // The value is read where it changes: by the time a posted call ran, the
     // layer and its parameter could be gone.

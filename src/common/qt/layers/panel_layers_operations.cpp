@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <set>
+#include <vector>
 
 #include "common/core/messages.h"
 #include "common/painter/images/image.h"
@@ -99,7 +101,19 @@ void PanelLayers::DuplicateLayers(std::vector<int> const& given)
             Actions_CreateNewActions_ScopedGuard const off(painter->GetActions());
             painter->FlushDataToLayer();
         }
+        LayerManager* const layers = painter->GetLayerManager();
+        std::set<int> before;
+        for (int p = 0; layers && p < layers->GetLayersCount(); ++p)
+            before.insert(layers->GetLayerIdAt(p));
         model->DuplicateLayersAtPos(rows);
+        // The copies are what the painter goes on with.
+        std::vector<int> copies;
+        for (int p = 0; layers && p < layers->GetLayersCount(); ++p) {
+            if (!before.count(layers->GetLayerIdAt(p)))
+                copies.push_back(p);
+        }
+        if (!copies.empty())
+            layers->SetSelectedLayers(copies);
         painter->SetIsSaved(false);
     }, "");
 }

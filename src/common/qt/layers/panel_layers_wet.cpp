@@ -192,6 +192,14 @@ void PanelLayers::on_buttonBgLayer_clicked()
             return;
         if (FluidEngine* const engine = fluid->GetEngine())
             engine->UpdateAll();
+        // The paper is saved with the artwork: another one is a change to it.
+        bool const changed = params->GetString(FluidParameterIds::mPaperFilename)->mValue != file
+                             || !(params->GetColor(FluidParameterIds::mPaperColor)->mValue == color)
+                             || params->GetFloat(FluidParameterIds::renderPaperMultiplier)->mValue != strength
+                             || params->GetFloat(FluidParameterIds::mPaperScale)->mValue != scale
+                             || params->GetBool(FluidParameterIds::mPaperVisible)->mValue != visible;
+        if (changed)
+            painter->SetIsSaved(false);
         set_and_tell(params->GetString(FluidParameterIds::mPaperFilename), file);
         set_and_tell(params->GetColor(FluidParameterIds::mPaperColor), color);
         params->GetFloat(FluidParameterIds::renderPaperMultiplier)->SetOutputValue(strength);

@@ -181,6 +181,7 @@ MainWindow::MainWindow(CanvasFactory const& canvasFactory)
         mKeyRouting = std::make_unique<KeyRouting>(dynamic_cast<Painter*>(mPainter), this);
         mKeyRouting->InitSliderKeys();
         mKeyRouting->InitSpinBoxKeys();
+        qApp->installEventFilter(new UndoKeysToArtwork(this));
 
         StylesheetManager::GetInstance().Reload();
     } catch (std::exception const& e) {

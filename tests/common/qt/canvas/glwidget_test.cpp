@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -444,31 +445,45 @@ TEST(GLWidgetRepaint, MovingTheWidgetInItsWindowKeepsTheViewAndThePointerOnScree
     EXPECT_EQ(after.width, 210);
 }
 
-TEST(GLWidgetRepaint, TheCursorOverAHiddenLayerShowsItsStateOnTheWidget)
+TEST(GLWidgetRepaint, TheCursorOverAHiddenOrLockedLayerShowsItsStateOnTheWidget)
 {
-    std::unique_ptr<GLWidget> widget = shown_canvas(200, 150);
-    PainterAquarelle* const painter = widget->GetPainter();
-    CursorManager& cursors = CursorManager::GetInstance();
-    QCursor::setPos(widget->mapToGlobal(QPoint(100, 75)));
-    widget->mMouse.mPos = Coord2d<float>(100, 75);
-    if (QApplication::widgetAt(QCursor::pos()) != widget.get())
-        GTEST_SKIP() << "the platform does not report the widget under the pointer";
+    struct Case
+    {
+        char const* what;
+        std::function<void(Layer*)> change;
+        CursorType::Enum cursor;
+    };
+    Case const cases[] = {
+        {"hidden", [](Layer* layer) { layer->SetVisible(false); }, CursorType::LAYER_HIDDEN},
+        // Painting there changes nothing: the cursor is the sign of it.
+        {"locked", [](Layer* layer) { layer->SetLocked(true); }, CursorType::LAYER_LOCKED},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<GLWidget> widget = shown_canvas(200, 150);
+        PainterAquarelle* const painter = widget->GetPainter();
+        CursorManager& cursors = CursorManager::GetInstance();
+        QCursor::setPos(widget->mapToGlobal(QPoint(100, 75)));
+        widget->mMouse.mPos = Coord2d<float>(100, 75);
+        if (QApplication::widgetAt(QCursor::pos()) != widget.get())
+            GTEST_SKIP() << "the platform does not report the widget under the pointer";
 
-    Layer* const layer = painter->GetLayerManager()->GetCurrentLayer();
-    ASSERT_NE(layer, nullptr);
-    layer->SetVisible(false);
-    ASSERT_TRUE(process_events_until(
-        [&] { return !painter->GetBrushManager()->mCanDraw && !painter->GetLayerManager()->IsUpdatePending(); },
-        5000));
-    widget->UpdateCursor();
-    EXPECT_EQ(widget->cursor().pixmap().toImage(), cursors.GetCursor(CursorType::LAYER_HIDDEN).pixmap().toImage());
+        Layer* const layer = painter->GetLayerManager()->GetCurrentLayer();
+        ASSERT_NE(layer, nullptr);
+        c.change(layer);
+        ASSERT_TRUE(process_events_until(
+            [&] { return !painter->GetBrushManager()->mCanDraw && !painter->GetLayerManager()->IsUpdatePending(); },
+            5000));
+        widget->UpdateCursor();
+        EXPECT_EQ(widget->cursor().pixmap().toImage(), cursors.GetCursor(c.cursor).pixmap().toImage());
 
-    // Panning wins over the layer's state.
-    painter->StartMovingViewport();
-    ASSERT_TRUE(process_events_until([&] { return painter->GetViewport()->mIsMoving.load(); }, 5000));
-    widget->UpdateCursor();
-    EXPECT_EQ(widget->cursor().pixmap().toImage(), cursors.GetCursor(CursorType::MOVE).pixmap().toImage());
-    painter->EndMovingViewport();
+        // Panning wins over the layer's state.
+        painter->StartMovingViewport();
+        ASSERT_TRUE(process_events_until([&] { return painter->GetViewport()->mIsMoving.load(); }, 5000));
+        widget->UpdateCursor();
+        EXPECT_EQ(widget->cursor().pixmap().toImage(), cursors.GetCursor(CursorType::MOVE).pixmap().toImage());
+        painter->EndMovingViewport();
+    }
 }
 
 TEST(GLWidgetLifeCycle, TheStatisticsReportIsWrittenEvenWithoutAPaint)

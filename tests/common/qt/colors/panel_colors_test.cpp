@@ -742,3 +742,27 @@ TEST_F(PanelColorsTest, MixButtonTooltipCarriesTheMixKey)
     panel.UpdateShortcutTooltips();
     EXPECT_EQ(panel.GetForm()->buttonMixColor->toolTip(), "Mix Color ") << "without the action";
 }
+
+// In a dock of the height the window gives it at its first start, the sets'
+// list and its buttons were a strip a few pixels high under the colours.
+TEST_F(PanelColorsTest, AShortPanelShowsEveryControlWhole)
+{
+    for (int const height : {140, 160, 220, 400}) {
+        SCOPED_TRACE(height);
+        PanelColors panel;
+        panel.resize(214, height);
+        panel.show();
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        Ui_PanelColors const& ui = *panel.GetForm();
+        QWidget* const controls[] = {ui.colorsViewRecent,   ui.colorsView,       ui.buttonMixColor,
+                                     ui.buttonUseColorTracing, ui.buttonColorOrder, ui.buttonSaveColor,
+                                     ui.buttonRemoveColor,  ui.colorSetsView,    ui.buttonColorSetCreate,
+                                     ui.buttonColorSetDuplicate, ui.buttonColorSetRemove};
+        for (QWidget* const control : controls) {
+            EXPECT_EQ(control->visibleRegion().boundingRect(), control->rect()) << control->objectName().toStdString();
+        }
+        EXPECT_GE(ui.colorsView->height(), ui.colorsView->iconSize().height());
+        EXPECT_GE(ui.colorSetsView->height(), ui.colorSetsView->iconSize().height());
+    }
+}

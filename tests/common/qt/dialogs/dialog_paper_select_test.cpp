@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -133,4 +135,29 @@ TEST(DialogPaperSelect, ShowsStrengthAndScaleInPercentAndGivesThemBack)
     dialog.SetPaper(paper);
     EXPECT_FLOAT_EQ(dialog.GetPaper().textureStrength, 0.8f);
     EXPECT_EQ(dialog.mpLabelPreview->pixmap(Qt::ReturnByValue).size(), QSize(34, 24));
+}
+
+// The user's folder holds copies of the program's papers: each used to be
+// listed twice, once from each folder.
+TEST(DialogPaperSelect, EachPaperIsListedOnceTheUsersCopyFirst)
+{
+    QTemporaryDir data;
+    QTemporaryDir resources;
+    ScopedEnv const dataEnv("VELLORA_DATA_DIR", data.path().toUtf8());
+    ScopedEnv const resourcesEnv("VELLORA_RESOURCES_DIR", resources.path().toUtf8());
+    for (QTemporaryDir const* folder : {&data, &resources})
+        ASSERT_TRUE(QDir().mkpath(folder->filePath("Papers")));
+    for (char const* name : {"paper_1.png", "paper_2.png", "rough.png"})
+        ASSERT_TRUE(write_paper(data.filePath(QString("Papers/") + name)));
+    for (char const* name : {"paper_1.png", "paper_2.png", "smooth.png"})
+        ASSERT_TRUE(write_paper(resources.filePath(QString("Papers/") + name)));
+
+    DialogPaperSelect dialog;
+    QStringList names;
+    for (int i = 0; i < dialog.mpComboPaper->count(); ++i)
+        names << dialog.mpComboPaper->itemText(i);
+    EXPECT_EQ(names, (QStringList{"Default", "paper_1", "paper_2", "rough", "smooth"}));
+    int const copy = dialog.mpComboPaper->findText("paper_2");
+    EXPECT_EQ(dialog.mpComboPaper->itemData(copy).toString(),
+              QFileInfo(data.filePath("Papers/paper_2.png")).canonicalFilePath());
 }

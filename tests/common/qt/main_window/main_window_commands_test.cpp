@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSlider>
@@ -231,6 +232,78 @@ TEST(MainWindowCommands, EditUndoAndRedoOnTheWindowsMenuReachThePainter)
     rig.canvas->Run([&] { painter->MainLoop(); });
     EXPECT_EQ(redos, 1);
     EXPECT_EQ(undos, 1);
+}
+
+// A text box used to take Ctrl+Z and Ctrl+Shift+Z also when it had nothing
+// of its own to undo: after a value typed into a spin box and taken with
+// Return the keys did nothing at all.
+TEST(MainWindowCommands, UndoKeysReachTheArtworkUnlessTheFocusedBoxHasAnUndoOfItsOwn)
+{
+    mark_tutorial_shown();
+    struct Case
+    {
+        char const* what;
+        bool spinBox;
+        // Whether the box takes each typed digit at once.
+        bool tracking;
+        char const* typed;
+        bool pressReturn;
+        // Whether the painter's undo and redo ran.
+        bool reachesArtwork;
+    };
+    Case const cases[] = {
+        {"a spin box that took the typed value at once", true, true, "35", false, true},
+        {"a spin box after a value typed and taken with Return", true, false, "35", true, true},
+        {"a spin box while a value is being typed", true, false, "35", false, false},
+        {"a text field with typed text", false, false, "35", false, false},
+        {"an empty text field", false, false, "", false, true},
+    };
+    for (Case const& c : cases) {
+        WindowRig rig(false);
+        MainWindow& window = *rig.window;
+        rig.canvas->SetUpCore();
+        show_and_activate(rig);
+
+        struct CountingAction : Action
+        {
+            CountingAction(int* undos, int* redos) : Action(1), mpUndos(undos), mpRedos(redos) {}
+            void Undo() override { ++*mpUndos; }
+            void Redo() override { ++*mpRedos; }
+            void PrintName() const override {}
+            int GetType() const override { return 1; }
+            int WorksOnLayerWithId() const override { return -1; }
+            int* mpUndos;
+            int* mpRedos;
+        };
+        int undos = 0, redos = 0;
+        PainterAquarelle* const painter = rig.canvas->painter();
+        rig.canvas->Run([&] { painter->GetActions()->Add(new CountingAction(&undos, &redos)); });
+
+        QWidget* box = nullptr;
+        if (c.spinBox) {
+            auto* const spin = new QSpinBox(&window);
+            spin->setRange(0, 100);
+            spin->setValue(100);
+            spin->setKeyboardTracking(c.tracking);
+            box = spin;
+        } else {
+            box = new QLineEdit(&window);
+        }
+        box->show();
+        box->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(process_events_until([&] { return QApplication::focusWidget() == box; }, kWaitMs)) << c.what;
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, c.typed);
+        if (c.pressReturn)
+            QTest::keyClick(box, Qt::Key_Return);
+
+        QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+        rig.canvas->Run([&] { painter->MainLoop(); });
+        QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        rig.canvas->Run([&] { painter->MainLoop(); });
+        EXPECT_EQ(undos, c.reachesArtwork ? 1 : 0) << c.what;
+        EXPECT_EQ(redos, c.reachesArtwork ? 1 : 0) << c.what;
+    }
 }
 
 // Counts what the overlay asks of it.

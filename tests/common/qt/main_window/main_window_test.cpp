@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
@@ -592,4 +593,47 @@ TEST(MainWindow, AClosedWindowLeavesNoneOfItsCommandsOrToolKeysInTheKeyboardTabl
     EXPECT_EQ(keys.GetAction("menuFile_new"), nullptr);
     EXPECT_TRUE(keys.GetCategoryList().isEmpty());
     EXPECT_FALSE(takes_b());
+}
+
+// At a first start the window's docks share its height; each dock, brought
+// to the front of its tab group, shows every one of its controls whole.
+// The Color Set dock used to show its sets' list and buttons as a strip a
+// few pixels high.
+TEST(MainWindow, AtAFirstStartEveryDockShowsItsControlsWhole)
+{
+    mark_tutorial_shown();
+    WindowRig rig;
+    MainWindow& window = *rig.window;
+    rig.canvas->SetUpCore();
+    window.showNormal();
+    struct Size
+    {
+        char const* what;
+        QSize size;
+    };
+    for (Size const& s : {Size{"the first size", QSize(1270, 690)}, Size{"the minimum", window.minimumSizeHint()}}) {
+        window.resize(s.size.expandedTo(window.minimumSize()));
+        for (QDockWidget* const dock : window.GetDocks()) {
+            dock->raise();
+            for (int i = 0; i < 4; ++i)
+                QApplication::processEvents();
+            if (!dock->isVisible())
+                continue;
+            std::vector<QWidget*> controls;
+            for (QWidget* const w : dock->findChildren<QWidget*>()) {
+                bool const control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QAbstractItemView*>(w)
+                                     || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QComboBox*>(w);
+                if (control && w->isVisible() && !qobject_cast<QTabBar*>(w->parentWidget()))
+                    controls.push_back(w);
+            }
+            // The Tilt panel is an empty dock.
+            if (dock->objectName() != "DockTilt")
+                EXPECT_FALSE(controls.empty()) << s.what << ": " << dock->objectName().toStdString();
+            for (QWidget* const control : controls) {
+                EXPECT_EQ(control->visibleRegion().boundingRect(), control->rect())
+                    << s.what << ": " << dock->objectName().toStdString() << " "
+                    << control->objectName().toStdString() << " " << control->metaObject()->className();
+            }
+        }
+    }
 }
