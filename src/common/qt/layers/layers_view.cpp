@@ -97,11 +97,17 @@ void LayersView::SetModel(LayersModel* model)
         connect(model, SIGNAL(rowsRemoved(QModelIndex, int, int)), this, SLOT(UpdateScrollBars()));
         // A reset (a new or opened artwork) empties the selection, also of a
         // row selected while it ran, and the selection model empties it again
-        // when it hears of the reset: the current layer's row is selected
-        // once both are done.
+        // when it hears of the reset: the current layer's row is shown
+        // selected once both are done. Only shown: the painter may already
+        // be making another layer current, which the list follows.
         connect(model, &QAbstractItemModel::modelReset, this, [this] {
             UpdateScrollBars();
-            QMetaObject::invokeMethod(this, [this] { SelectCurrentLayer(false); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this] {
+                LayerManager* const layers = Manager();
+                int const row = layers ? layers->GetCurrentLayerIndex() : -1;
+                if (row >= 0)
+                    ShowRows({row});
+            }, Qt::QueuedConnection);
         });
     }
     // The column sizes need the model's columns.
