@@ -371,36 +371,31 @@ TEST(CanvasWiring, TheFieldEditorWorksOnTheCurrentCoronaLayersFields)
 }
 
 // The canvas draws the fluid's debug overlay on every repaint while the
-// painter switches its engine between passes.
+// painter switches its engine between passes. The repaints wait for nothing
+// on the painter thread, as the canvas's never do.
 TEST(CanvasWiring, SwitchingTheFluidEngineUnderTheDebugOverlayIsSafe)
 {
     std::unique_ptr<GLWidget> canvas = shown_canvas();
     PainterAquarelle* const painter = canvas->GetPainter();
     ASSERT_TRUE(process_events_until([&] { return painter->IsArtworkInitialized() && painter_idle(painter); }, 20000));
     run_on_thread(painter->thread(), [&] { painter->GetFluid()->mDebugOverlayMode = 1; });
-    auto engine_type = [&] {
-        AquarelleEngineType::Enum type = AquarelleEngineType::ENGINE_NONE;
-        run_on_thread(painter->thread(), [&] { type = painter->GetBrushManagerAquarelle()->GetEngineType(); });
-        return type;
-    };
     for (int i = 0; i < 8; ++i) {
-        bool const simd = i % 2 == 0;
-        if (simd)
+        if (i % 2 == 0)
             painter->UseEngineSimdMP();
         else
             painter->UseEngineCPP();
-        AquarelleEngineType::Enum const wanted =
-            simd ? AquarelleEngineType::ENGINE_SIMDMP : AquarelleEngineType::ENGINE_CPP;
-        // Repaints before, while and after the switch runs between passes.
         QElapsedTimer timer;
         timer.start();
-        int repaints = 0;
-        do {
+        while (timer.elapsed() < 150)
             canvas->repaint();
-            ++repaints;
-        } while ((repaints < 5 || engine_type() != wanted) && timer.elapsed() < 20000);
-        ASSERT_EQ(engine_type(), wanted);
     }
+    AquarelleEngineType::Enum type = AquarelleEngineType::ENGINE_NONE;
+    EXPECT_TRUE(process_events_until(
+        [&] {
+            run_on_thread(painter->thread(), [&] { type = painter->GetBrushManagerAquarelle()->GetEngineType(); });
+            return type == AquarelleEngineType::ENGINE_CPP;
+        },
+        20000));
     // The overlay still asks the engine now installed for its row.
     EXPECT_TRUE(process_events_until(
         [&] {
