@@ -168,10 +168,6 @@ public:
     bool IsProcessing() const { return mProcessing; }
     bool ArePanelsHiddenByToggle() const { return mPanelsHiddenByToggle; }
     bool ArePanelsHiddenWhilePainting() const { return mPanelFlags->hiddenWhilePainting; }
-    // Whether the panels are being shown or hidden all at once, or are
-    // hidden for painting: the view then keeps its zoom and place when the
-    // canvas changes size. Any thread.
-    bool ArePanelsChanging() const { return mPanelFlags->changingAll || mPanelFlags->hiddenWhilePainting; }
     // The run's language-file update pass, once started; null before.
     LanguageUpdateChecker* GetLanguageUpdateChecker() const { return mLanguageUpdateChecker.get(); }
 
@@ -383,7 +379,9 @@ private:
     DpiManager::Listener mDpiListener;
     bool mPanelsHiddenByToggle = false;
     QByteArray mStrokeStartDockState;
-    // Read by the view on its own thread, and kept by it beyond the window.
+    // While either is set the view keeps its zoom and place when the canvas
+    // changes size. Read by the view on its own thread, and kept by it
+    // beyond the window.
     struct PanelFlags
     {
         // Set while the panels are shown or hidden all at once, until the
