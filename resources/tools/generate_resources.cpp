@@ -627,13 +627,13 @@ QImage layer_list_lock(bool locked)
 
 // The layers panel's buttons: light glyphs on transparent, drawn at twice
 // the size they are shown at, 48 pixels for the 24 and 28 pixel buttons.
-QImage panel_glyph(std::function<void(QPainter&)> const& draw)
+QImage panel_glyph(std::function<void(QPainter&)> const& draw, QColor ink = QColor(215, 215, 215))
 {
     QImage image(48, 48, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setPen(QPen(QColor(215, 215, 215), 3.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setPen(QPen(ink, 3.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
     draw(painter);
     return image;
@@ -1221,5 +1221,32 @@ int main(int argc, char** argv)
     };
     for (auto const& icon : panelIcons)
         ok = save_png(icon.second, root.filePath(QString("icons/final/hires/%1.png").arg(icon.first))) && ok;
+
+    // The brush presets panel's Share, Add and Remove buttons, and their
+    // greyed forms for a disabled button.
+    root.mkpath("icons/final/disabled");
+    std::pair<char const*, std::function<void(QPainter&)>> const presetGlyphs[] = {
+        {"upload", [](QPainter& p) {
+             p.drawLine(QPointF(24, 9), QPointF(24, 29));
+             p.drawLine(QPointF(16, 17), QPointF(24, 9));
+             p.drawLine(QPointF(32, 17), QPointF(24, 9));
+             p.drawPolyline(QPolygonF({QPointF(9, 28), QPointF(9, 39), QPointF(39, 39), QPointF(39, 28)}));
+         }},
+        {"add-2", [](QPainter& p) {
+             p.drawEllipse(QPointF(24, 24), 15, 15);
+             p.drawLine(QPointF(24, 16), QPointF(24, 32));
+             p.drawLine(QPointF(16, 24), QPointF(32, 24));
+         }},
+        {"remove-2", [](QPainter& p) {
+             p.drawEllipse(QPointF(24, 24), 15, 15);
+             p.drawLine(QPointF(16, 24), QPointF(32, 24));
+         }},
+    };
+    for (auto const& glyph : presetGlyphs) {
+        ok = save_png(panel_glyph(glyph.second), root.filePath(QString("icons/final/%1.png").arg(glyph.first))) && ok;
+        ok = save_png(panel_glyph(glyph.second, QColor(110, 110, 110)),
+                      root.filePath(QString("icons/final/disabled/%1.png").arg(glyph.first)))
+             && ok;
+    }
     return ok ? 0 : 1;
 }

@@ -21,7 +21,7 @@ int const kFluidActionTypeId = register_fluid_action_type();
 
 } // namespace
 
-Fluid::Fluid() : mAlive(this)
+Fluid::Fluid() : mOverlaySnapshot(std::make_shared<FluidOverlaySnapshot>()), mAlive(this)
 {
     (void)kFluidActionTypeId;
     mParams.ResetToDefaults(true);
@@ -38,7 +38,14 @@ void Fluid::SetEngine(FluidEngine* engine)
     if (engine) {
         engine->mpOwner = this;
         engine->SetPictureHold(mPictureHold);
+        engine->SetOverlaySnapshot(mOverlaySnapshot);
     }
+}
+
+void Fluid::DrawDebugOverlay(QPainter* painter, AffineTransformMapper const& viewToCanvas,
+                             AffineTransformMapper const& canvasToView, QPointF const& pointer)
+{
+    draw_fluid_debug_overlay(painter, *mOverlaySnapshot, viewToCanvas, canvasToView, pointer, mDebugOverlayMode);
 }
 
 void Fluid::SetPictureHold(std::function<bool()> hold)

@@ -2,6 +2,7 @@
 
 #include "fluid/fluid_interface.h"
 #include <QObject>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -11,8 +12,12 @@
 #include "parameters/bounding_box.h"
 #include "parameters/owner_alive.h"
 
+struct AffineTransformMapper;
 class Canvas;
 class FluidEngine;
+class FluidOverlaySnapshot;
+class QPainter;
+class QPointF;
 class Image;
 class LayerManager;
 class Mouse;
@@ -37,8 +42,14 @@ public:
 
     // Installs the engine (not owned) and makes this controller its owner.
     void SetEngine(FluidEngine* engine);
+    // Painter thread only: the engine changes with an engine switch.
     FluidEngine* GetEngine() const { return mpEngine; }
     FluidEngine* GetEngine() override { return mpEngine; }
+    // The GUI thread's debug overlay in the mode mDebugOverlayMode, from the
+    // row the installed engine last published; no engine is touched, so an
+    // engine switch may run meanwhile.
+    void DrawDebugOverlay(QPainter* painter, AffineTransformMapper const& viewToCanvas,
+                          AffineTransformMapper const& canvasToView, QPointF const& pointer);
     Parameters<FluidParameterIds::Enum>* GetFluidParameters() override { return mParams.mParameters.get(); }
     FluidParams* GetParams() { return &mParams; }
 
@@ -69,7 +80,8 @@ public:
     // The painter's pointer state and view, set by the painter's set-up.
     Mouse const* mpMouse = nullptr;
     Viewport* mpViewport = nullptr;
-    int mDebugOverlayMode = 0;
+    // Read by the GUI thread's repaint.
+    std::atomic<int> mDebugOverlayMode{0};
     FluidEngine_LayerType::Enum mDebugPlane = FluidEngine_LayerType::LayerNone;
     int mDebugCount = 0;
 
@@ -80,6 +92,8 @@ private:
     void OnPaperChanged(ColorA8 background);
 
     FluidEngine* mpEngine = nullptr;
+    // Every installed engine publishes the overlay's row here.
+    std::shared_ptr<FluidOverlaySnapshot> mOverlaySnapshot;
     LayerManager* mpLayerManager = nullptr;
     std::function<bool()> mPictureHold;
     // Listeners left in the layer manager hold this weakly and go quiet once

@@ -123,6 +123,10 @@ public:
     // On the painter thread: copies the row the overlay asked for.
     void PublishOverlaySnapshot();
     FluidOverlaySnapshot& GetOverlaySnapshot() const { return *mOverlaySnapshot; }
+    // The row the engine publishes into from now on; the controller hands
+    // every engine it installs its own, which outlives engine switches.
+    // Painter thread.
+    void SetOverlaySnapshot(std::shared_ptr<FluidOverlaySnapshot> snapshot);
 
     static std::string Layer_GetName(FluidEngine_LayerType::Enum type);
     static int Layer_GetTypeId(FluidEngine_LayerType::Enum type);
@@ -211,8 +215,14 @@ protected:
     int mBorderBottom = 0;
     std::unique_ptr<FluidStatistics> mStatistics;
     int mStepCounter = 0;
-    std::unique_ptr<FluidOverlaySnapshot> mOverlaySnapshot = std::make_unique<FluidOverlaySnapshot>();
+    std::shared_ptr<FluidOverlaySnapshot> mOverlaySnapshot = std::make_shared<FluidOverlaySnapshot>();
 };
+
+// The debug overlay of cell values along one row (FluidEngine::DrawDebugOverlay),
+// drawn from what was published into snapshot; it never touches an engine.
+void draw_fluid_debug_overlay(QPainter* painter, FluidOverlaySnapshot& snapshot,
+                              AffineTransformMapper const& viewToCanvas, AffineTransformMapper const& canvasToView,
+                              QPointF const& pointer, int mode);
 
 // Debug view of one float plane: pixel (x, y) shows cell (x + 1, y + 1) as
 // grey trunc(v * 255); returns the count of nonzero cells.

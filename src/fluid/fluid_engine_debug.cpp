@@ -5,6 +5,7 @@
 #include <QPointF>
 #include <algorithm>
 #include <atomic>
+#include <utility>
 #include <vector>
 
 #include "common/painter/editors/affine_transform.h"
@@ -93,19 +94,32 @@ void FluidEngine::PublishOverlaySnapshot()
     mOverlaySnapshot->Publish(std::move(row));
 }
 
+void FluidEngine::SetOverlaySnapshot(std::shared_ptr<FluidOverlaySnapshot> snapshot)
+{
+    if (snapshot)
+        mOverlaySnapshot = std::move(snapshot);
+}
+
 void FluidEngine::DrawDebugOverlay(QPainter* painter, AffineTransformMapper const& viewToCanvas,
                                    AffineTransformMapper const& canvasToView, QPointF const& pointer, int mode)
 {
+    draw_fluid_debug_overlay(painter, *mOverlaySnapshot, viewToCanvas, canvasToView, pointer, mode);
+}
+
+void draw_fluid_debug_overlay(QPainter* painter, FluidOverlaySnapshot& snapshot,
+                              AffineTransformMapper const& viewToCanvas, AffineTransformMapper const& canvasToView,
+                              QPointF const& pointer, int mode)
+{
     if (mode == 0) {
-        mOverlaySnapshot->Request(-1);
+        snapshot.Request(-1);
         return;
     }
     QPointF const c = map_overlay_point(viewToCanvas, pointer.x(), pointer.y());
     if (c.x() <= 29)
         sOverlayRememberedRow.store(int(c.y()));
-    mOverlaySnapshot->Request(std::max(0, sOverlayRememberedRow.load()));
+    snapshot.Request(std::max(0, sOverlayRememberedRow.load()));
 
-    FluidOverlaySnapshot::Row const snap = mOverlaySnapshot->Get();
+    FluidOverlaySnapshot::Row const snap = snapshot.Get();
     if (!painter || snap.IsEmpty())
         return;
     using S = FluidOverlaySnapshot;

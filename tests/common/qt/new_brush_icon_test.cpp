@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -9,6 +10,7 @@
 #include <memory>
 
 #include "canvas_rig.h"
+#include "main_window_rig.h"
 #include "common/core/messages.h"
 #include "common/painter/images/image.h"
 #include "common/painter/layers/canvas.h"
@@ -222,4 +224,88 @@ TEST(BrushPresetsPanel, AFailedPresetChangesNoColourAndRemoveAsksFirst)
     EXPECT_FALSE(panel.GetButtonShare()->isEnabled());
     panel.OnPublishEnd();
     EXPECT_TRUE(panel.GetButtonShare()->isEnabled());
+}
+
+namespace {
+
+// The window's key handling, as the application hands keys over before the
+// focused widget sees them.
+bool press_in_window(MainWindow& window, Qt::Key key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    return window.OnKeyPress(&press);
+}
+
+} // namespace
+
+TEST(NewBrushIcon, ReturnAndEnterInTheWindowSaveTheCaptureAndEscCancelsIt)
+{
+    struct Row
+    {
+        Qt::Key key;
+        int saves;
+        bool activeAfter;
+    };
+    Row const rows[] = {
+        {Qt::Key_Return, 1, true},
+        {Qt::Key_Enter, 1, true},
+        {Qt::Key_Escape, 0, false},
+    };
+    PainterWindowRig<> rig;
+    ASSERT_TRUE(rig.ShowAndWaitForCore());
+    GuiNewBrushIcon* const capture = rig.glwidget->GetNewBrushIcon();
+    ASSERT_NE(capture, nullptr);
+    QStringList saved;
+    QObject::connect(capture, &GuiNewBrushIcon::SaveRequested, [&](QString const& name) { saved << name; });
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.key);
+        rig.painter()->SetIsDrawingBrushIcon(true);
+        ASSERT_TRUE(process_events_until([&] { return capture_active(*rig.glwidget); }));
+        rig.window->FocusCanvas();
+        saved.clear();
+        EXPECT_TRUE(press_in_window(*rig.window, row.key));
+        QStringList expected;
+        for (int i = 0; i < row.saves; ++i)
+            expected << "brush name";
+        EXPECT_EQ(saved, expected);
+        // Ending the capture runs before the painter's next pass.
+        EXPECT_TRUE(process_events_until([&] { return capture_active(*rig.glwidget) == row.activeAfter; }));
+        rig.painter()->SetIsDrawingBrushIcon(false);
+        ASSERT_TRUE(process_events_until([&] { return !capture_active(*rig.glwidget); }));
+    }
+    // Without a capture the keys are not the capture's.
+    saved.clear();
+    press_in_window(*rig.window, Qt::Key_Return);
+    EXPECT_TRUE(saved.isEmpty());
+}
+
+// The buttons show pictures of their own, and a greyed one when disabled.
+TEST(BrushPresetsPanel, ShareAddAndRemoveShowTheirIcons)
+{
+    QTemporaryDir data;
+    ScopedEnv dataDir("VELLORA_DATA_DIR", data.path().toUtf8());
+    PanelBrushPresets panel(nullptr);
+    auto visible_pixels = [](QPixmap const& pixmap) {
+        QImage const image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += qAlpha(image.pixel(x, y)) > 128;
+        return count;
+    };
+    std::vector<QImage> normals;
+    for (QPushButton* const button : {panel.GetButtonShare(), panel.GetButtonNew(), panel.GetButtonDelete()}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        QPixmap const normal = button->icon().pixmap(QSize(24, 24), QIcon::Normal);
+        QPixmap const disabled = button->icon().pixmap(QSize(24, 24), QIcon::Disabled);
+        ASSERT_FALSE(normal.isNull());
+        ASSERT_FALSE(disabled.isNull());
+        EXPECT_GT(visible_pixels(normal), 10);
+        EXPECT_GT(visible_pixels(disabled), 10);
+        EXPECT_NE(normal.toImage(), disabled.toImage()) << "a disabled button looks the same";
+        normals.push_back(normal.toImage());
+    }
+    EXPECT_NE(normals[0], normals[1]);
+    EXPECT_NE(normals[1], normals[2]);
+    EXPECT_NE(normals[0], normals[2]);
 }

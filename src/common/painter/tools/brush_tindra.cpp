@@ -190,7 +190,8 @@ void BrushTindra::StartDrawingInternal(AffineTransformMapper const& view)
     mFadingOut = false;
     if (mpPalette)
         mpPalette->mGradientTime = 0;
-    StoreStrokeParameters();
+    if (!mPressureOnParameters)
+        StoreStrokeParameters();
     WriteFirstVertexColumn(view);
 }
 

@@ -185,6 +185,9 @@ public:
     Parameters<BrushTindraParameterIds::Enum> mStrokeParameters;
     // The strings' part of the stroke-start snapshot.
     Parameters<StringsParameterIds::Enum> mStrokeStringsParameters;
+    // The live parameters hold pressure on top of the snapshot, which a
+    // stroke start then keeps.
+    bool mPressureOnParameters = false;
     ModeParameters mModeParameters;
     ModeStringsParameters mModeStringsParameters;
 

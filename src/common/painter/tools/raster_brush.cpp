@@ -140,7 +140,9 @@ Coord2d<float> RasterBrush<Ids>::StartStroke(AffineTransformMapper const& m)
     Coord2d<float> const p = mpMouse ? raster_dab::map_position(m, mpMouse->mPos) : Coord2d<float>();
     mSamplePos = p;
     mpPositions->Fill(p);
-    ResetPressureParameters();
+    // A pen press may have raised the values before the stroke started.
+    if (!mPressureOnParameters)
+        ResetPressureParameters();
     return p;
 }
 

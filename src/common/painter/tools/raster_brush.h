@@ -60,6 +60,9 @@ public:
     std::unique_ptr<MousePosBuffer> mpPositions;
     TParameters mParameters;
     TParameters mPressureParameters;
+    // The live parameters hold pressure on top of mPressureParameters: a
+    // snapshot taken now would take the raised values as the stroke's own.
+    bool mPressureOnParameters = false;
     raster_dab::DitherNoise mNoise;
     std::uint64_t mDitherSeed = raster_dab::DitherNoise::DEFAULT_SEED;
     // mSize as the cursor reads it on the GUI thread.

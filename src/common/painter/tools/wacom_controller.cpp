@@ -127,8 +127,9 @@ void WacomController::ApplyPressure_Tindra(float pressure, BrushTindra* brush) c
 {
     // The brush is not handed the pressure itself: its stroke-start values
     // plus the amounts are all it paints with.
-    if (brush->mStrokeParameters.Count() == 0)
+    if (!brush->mPressureOnParameters || brush->mStrokeParameters.Count() == 0)
         brush->StoreStrokeParameters();
+    brush->mPressureOnParameters = pressure != 0.0f;
     for (auto const id : kTindraIds)
         ApplyPressureToParameter(brush->mStrokeParameters.GetParameter(id), brush->mParameters.GetParameter(id),
                                  pressure);

@@ -19,7 +19,9 @@ class QTabletEvent;
 // alone), read from the "wacom" settings group. A driven parameter becomes
 // its value at the stroke's start (the brush's pressure snapshot) plus
 // amount x pressure, so calls never compound and pressure 0 puts the
-// snapshot values back.
+// snapshot values back. The snapshot is taken before pressure first moves
+// the values (a pen press may come before the stroke starts), never from
+// values pressure already moved.
 //
 // The amounts are read by the painter thread and by a stroke-repaint worker
 // while preferences may reload them, so the table has a lock.
@@ -57,14 +59,18 @@ public:
     }
 
     // Hands the pressure to the brush, then sets each listed parameter whose
-    // factor is not 0 to its value at the stroke's start (the brush's
-    // pressure set, filled first when empty) plus factor * pressure, on the
-    // input range, limited to the parameter's range.
+    // factor is not 0 to its value before pressure drove it (the brush's
+    // pressure set, taken when pressure starts to drive the values) plus
+    // factor * pressure, on the input range, limited to the parameter's
+    // range.
     template <class B, class Ids>
     void ApplyPressure_Brush(float pressure, B* brush, std::vector<Ids> const& ids) const
     {
-        if (brush->mPressureParameters.Count() == 0)
+        // The values as the painter set them, taken before pressure first
+        // moves them; pressure 0 puts them back.
+        if (!brush->mPressureOnParameters || brush->mPressureParameters.Count() == 0)
             brush->ResetPressureParameters();
+        brush->mPressureOnParameters = pressure != 0.0f;
         brush->SetPressure(pressure);
         for (Ids const id : ids) {
             ParameterFloat* const own = brush->mParameters.GetFloat(id);
@@ -83,7 +89,7 @@ public:
 
 private:
     // The Tindra brush: OPACITY and seven strings parameters from its
-    // stroke-start snapshot (taken first when empty).
+    // stroke-start snapshot (taken before pressure first moves them).
     void ApplyPressure_Tindra(float pressure, BrushTindra* brush) const;
     // The target becomes the snapshot's input value plus amount x pressure;
     // nothing for an amount of 0 or a type other than a number.

@@ -14,6 +14,7 @@
 #include "common/painter/corona/corona_field_editor.h"
 #include "common/painter/editor.h"
 #include "common/painter/layers/layer_bitmap.h"
+#include "common/painter/layers/layer_corona.h"
 #include "common/painter/layers/layer_manager.h"
 #include "common/painter/painter_aquarelle.h"
 #include "common/qt/presets/gui_new_brush_icon.h"
@@ -381,6 +382,15 @@ void GLWidget::OnPainterCoreInitialized()
         return;
     PainterAquarelle* const painter = mpPainter;
     Viewport* const viewport = painter->GetViewport();
+    // Before the view's first size: every resize from here on asks it.
+    if (viewport && mPanelsChanging) {
+        std::function<bool()> const changing = mPanelsChanging;
+        QPointer<Viewport> target(viewport);
+        exec_in_thread(viewport->thread(), [target, changing] {
+            if (target)
+                target->mPanelsChanging = changing;
+        }, true, "");
+    }
     ResizeViewport(width(), height(), 0, 0);
 
     // The open transform overlay follows every view change.
@@ -415,6 +425,24 @@ void GLWidget::OnPainterCoreInitialized()
 
     QPointer<GLWidget> self(this);
     if (LayerManager* const layers = painter->GetLayerManager()) {
+        // The field editor works on the current layer's field set, looked
+        // up on the painter thread, where the layers change.
+        QThread* const widgetThread = thread();
+        layers->AddCurrentLayerChangedCallback(
+            painter->thread(),
+            [self, painter, widgetThread](int) {
+                LayerManager* const now = painter->GetLayerManager();
+                auto* const corona = dynamic_cast<LayerCorona*>(now ? now->GetCurrentLayer() : nullptr);
+                CoronaFields* const fields = corona ? corona->mpCoronaFields.get() : nullptr;
+                exec_in_thread(
+                    widgetThread,
+                    [self, fields] {
+                        if (self)
+                            self->AttachCoronaFields(fields);
+                    },
+                    false, "");
+            },
+            true);
         layers->AddLayersAboutToChangeCallback(
             thread(),
             [self] {
@@ -548,20 +576,30 @@ void GLWidget::OnScreenResized(int)
     }
 }
 
-void GLWidget::ResizeViewport(int width, int height, int dx, int dy)
+void GLWidget::ResizeViewport(int width, int height, int dx, int dy, std::function<void()> const& after)
 {
     Viewport* const viewport = mpPainter->GetViewport();
     if (!viewport)
         return;
     // The view size changes on the viewport's thread, between its renders.
     QPointer<Viewport> target(viewport);
-    exec_in_thread(viewport->thread(), [target, width, height, dx, dy] {
+    exec_in_thread(viewport->thread(), [target, width, height, dx, dy, after] {
         if (target)
             target->Resize(width, height, dx, dy);
+        if (after)
+            after();
     }, true, "");
 }
 
 void GLWidget::StopStroke() { mpPainter->FinishDrawing(); }
+
+void GLWidget::AttachCoronaFields(CoronaFields* fields)
+{
+    if (!mpCoronaFieldEditor || mpCoronaFieldEditor->GetCoronaFields() == fields)
+        return;
+    mpCoronaFieldEditor->SetCoronaFields(fields);
+    mpCoronaFieldEditor->ClearSelection();
+}
 
 bool GLWidget::IsTransformOverlayVisible() const { return mpPainter->IsTransformOverlayVisible(); }
 

@@ -28,6 +28,7 @@
 class AnimationFader;
 class GuiNewBrushIcon;
 class CoronaFieldEditor;
+class CoronaFields;
 class DialogProcessing;
 class Editor;
 class GLWidget;
@@ -119,6 +120,9 @@ public:
     CanvasCursorState GetCursorState() const;
     // Ends the stroke in progress on the painter thread.
     void StopStroke();
+    // Hands the field editor the current layer's field set (null for a
+    // layer of another kind); a new set starts with nothing selected.
+    void AttachCoronaFields(CoronaFields* fields);
     // The tablet precision mode from the settings: the pen drives strokes
     // ("tablet/high_precision", the default) or only carries pressure for
     // the mouse events the system makes from it.
@@ -155,8 +159,11 @@ public:
     // Empty: the painter's own set-up.
     std::function<void(bool fallback)> mSetupPainterCore;
     // Clears the main window's flag that its panels are shown or hidden all
-    // at once; run right after the viewport took a new size.
+    // at once; run on the viewport's thread right after the viewport took a
+    // new size.
     std::function<void()> mClearPanelsChanging;
+    // Handed to the viewport when the core is set up (Viewport::mPanelsChanging).
+    std::function<bool()> mPanelsChanging;
 
     // State read by the tests and the main window.
     bool IsCoreInitialized() const { return mCoreInitialized; }
@@ -240,7 +247,8 @@ protected slots:
 
 protected:
     // Hands the new view size and pan to the viewport on its own thread.
-    void ResizeViewport(int width, int height, int dx, int dy);
+    // after runs on the viewport's thread once the view took the size.
+    void ResizeViewport(int width, int height, int dx, int dy, std::function<void()> const& after = {});
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

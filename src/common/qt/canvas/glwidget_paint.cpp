@@ -190,14 +190,12 @@ void GLWidget::paintEvent(QPaintEvent* event)
     }
 
     // The cell values around the pointer, read from the row the painter
-    // thread published after its last pass.
+    // thread published after its last pass; the engine itself is the
+    // painter's, which may switch it meanwhile.
     Fluid* const fluid = painter->GetFluid();
     if (fluid && fluid->mDebugOverlayMode != 0 && viewport) {
-        if (FluidEngine* const engine = fluid->GetEngine()) {
-            Viewport::Transforms const t = viewport->GetTransforms();
-            engine->DrawDebugOverlay(&qpainter, t.inverse, t.forward, QPointF(mMouse.mPos.x, mMouse.mPos.y),
-                                     fluid->mDebugOverlayMode);
-        }
+        Viewport::Transforms const t = viewport->GetTransforms();
+        fluid->DrawDebugOverlay(&qpainter, t.inverse, t.forward, QPointF(mMouse.mPos.x, mMouse.mPos.y));
     }
 
     if (mCoreInitialized)
@@ -333,9 +331,9 @@ void GLWidget::resizeEvent(QResizeEvent* event)
     if (mpGuiNewBrushIcon)
         mpGuiNewBrushIcon->SetViewSize(w, h);
     if (mCoreInitialized) {
-        ResizeViewport(w, h, d.x(), d.y());
-        if (mClearPanelsChanging)
-            mClearPanelsChanging();
+        // The view takes its size on its own thread, later: the window's
+        // flag is cleared once it has been read there.
+        ResizeViewport(w, h, d.x(), d.y(), mClearPanelsChanging);
     }
     mpRenderer->mWidth = w;
     mpRenderer->mHeight = h;

@@ -26,6 +26,7 @@
 #include "common/qt/main_window/artwork_file_names.h"
 #include "common/qt/main_window/artwork_saver.h"
 #include "common/qt/dialogs/dialog_tutorial.h"
+#include "common/qt/presets/gui_new_brush_icon.h"
 #include "common/qt/main_window/main_window_menu.h"
 #include "common/qt/tools/panel_brushes.h"
 #include "common/qt/tools/panel_controls.h"
@@ -97,6 +98,9 @@ MainWindow::MainWindow(CanvasFactory const& canvasFactory)
         t = SteadyClock::now();
         mGLWidget = canvasFactory ? canvasFactory(this) : create_canvas_widget(this);
         mPainter = mGLWidget->GetPainter();
+        std::shared_ptr<PanelFlags> const flags = mPanelFlags;
+        mGLWidget->SetPanelsChanging([flags] { return flags->changingAll || flags->hiddenWhilePainting; },
+                                     [flags] { flags->changingAll = false; });
         mFileNames = new ArtworkFileNames(this, dynamic_cast<Painter*>(mPainter), this);
         InstallPainterCallbacks();
         ConnectPainter();
@@ -489,6 +493,24 @@ bool MainWindow::OverlayKeyRelease(QKeyEvent const& event)
     TransformOverlay* const overlay = mGLWidget ? mGLWidget->GetTransformOverlay() : nullptr;
     QKeyEvent copy(event);
     return overlay && overlay->HandleKeyRelease(&copy);
+}
+
+bool MainWindow::IsNewBrushIconActive() const
+{
+    GuiNewBrushIcon* const capture = mGLWidget ? mGLWidget->GetNewBrushIcon() : nullptr;
+    return capture && capture->IsActive();
+}
+
+void MainWindow::SaveNewBrushIcon()
+{
+    if (GuiNewBrushIcon* const capture = mGLWidget ? mGLWidget->GetNewBrushIcon() : nullptr)
+        capture->Save();
+}
+
+void MainWindow::CancelNewBrushIcon()
+{
+    if (GuiNewBrushIcon* const capture = mGLWidget ? mGLWidget->GetNewBrushIcon() : nullptr)
+        capture->Cancel();
 }
 
 void MainWindow::FocusCanvas()

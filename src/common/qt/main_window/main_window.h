@@ -83,6 +83,10 @@ public:
     bool OverlayKeyRelease(QKeyEvent const& event) override;
     bool IsFullScreen() const override { return isFullScreen(); }
     QMenuBar* GetMenuBar() const override { return mMenuBar; }
+    // The canvas's brush-icon capture: Return and Enter save, Esc cancels.
+    bool IsNewBrushIconActive() const override;
+    void SaveNewBrushIcon() override;
+    void CancelNewBrushIcon() override;
 
     // Hides the visible panels, remembering the layout, or brings them back.
     // False, changing nothing, while the focus widget takes Tab focus.
@@ -163,7 +167,7 @@ public:
     bool IsShowNewArtworkAtStart() const { return mShowNewArtworkAtStart; }
     bool IsProcessing() const { return mProcessing; }
     bool ArePanelsHiddenByToggle() const { return mPanelsHiddenByToggle; }
-    bool ArePanelsHiddenWhilePainting() const { return mPanelsHiddenWhilePainting; }
+    bool ArePanelsHiddenWhilePainting() const { return mPanelFlags->hiddenWhilePainting; }
     // The run's language-file update pass, once started; null before.
     LanguageUpdateChecker* GetLanguageUpdateChecker() const { return mLanguageUpdateChecker.get(); }
 
@@ -375,7 +379,19 @@ private:
     DpiManager::Listener mDpiListener;
     bool mPanelsHiddenByToggle = false;
     QByteArray mStrokeStartDockState;
-    bool mPanelsHiddenWhilePainting = false;
+    // While either is set the view keeps its zoom and place when the canvas
+    // changes size. Read by the view on its own thread, and kept by it
+    // beyond the window.
+    struct PanelFlags
+    {
+        // Set while the panels are shown or hidden all at once, until the
+        // canvas took its new size.
+        std::atomic<bool> changingAll{false};
+        std::atomic<bool> hiddenWhilePainting{false};
+    };
+    std::shared_ptr<PanelFlags> mPanelFlags = std::make_shared<PanelFlags>();
+    // The stroke hid docked panels (not only floating ones).
+    bool mDockedHiddenWhilePainting = false;
     bool mDestroying = false;
     // The tutorial of this version had been shown before this run: only
     // then does a run look for language-file updates.

@@ -25,6 +25,12 @@ public:
     void SetSplashShown(bool shown) override { mSplashShown = shown; }
     void StopStroke() override { mpWidget->StopStroke(); }
     TransformOverlay* GetTransformOverlay() const override { return mpWidget->GetTransformOverlay(); }
+    GuiNewBrushIcon* GetNewBrushIcon() const override { return mpWidget->GetNewBrushIcon(); }
+    void SetPanelsChanging(std::function<bool()> const& changing, std::function<void()> const& clear) override
+    {
+        mpWidget->mPanelsChanging = changing;
+        mpWidget->mClearPanelsChanging = clear;
+    }
     void ImportPicture(QString const& path) override { mpWidget->ImportPicture(path); }
     void ImportPicture(QImage const& picture, QString const& name) override { mpWidget->ImportPicture(picture, name); }
 

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class GuiNewBrushIcon;
 class PainterQtInterface;
 class QThread;
 class TransformOverlay;
@@ -38,6 +39,17 @@ public:
     virtual void StopStroke() {}
     // The canvas's transform overlay; null for a canvas without one.
     virtual TransformOverlay* GetTransformOverlay() const { return nullptr; }
+    // The brush-icon capture; null for a canvas without one.
+    virtual GuiNewBrushIcon* GetNewBrushIcon() const { return nullptr; }
+    // What the view asks before it refits itself to a new size (true: the
+    // window's panels are changing, keep the view), and what the canvas
+    // runs right after the view took its new size. Set before the core is
+    // set up; both run on the view's thread.
+    virtual void SetPanelsChanging(std::function<bool()> const& changing, std::function<void()> const& clear)
+    {
+        (void)changing;
+        (void)clear;
+    }
     // Places a picture file, or a picture with its name, on the canvas to be
     // positioned; from any thread. A canvas without placement ignores it.
     virtual void ImportPicture(QString const& path) { (void)path; }

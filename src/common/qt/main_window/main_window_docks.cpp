@@ -203,6 +203,12 @@ bool MainWindow::TogglePanels()
     QWidget* const focus = QApplication::focusWidget();
     if (focus && (focus->focusPolicy() & Qt::TabFocus))
         return false;
+    // Docked panels coming or going resize the canvas with the next layout
+    // pass: the view keeps its zoom and place, and the canvas clears the
+    // flag once it has its new size. Floating panels resize nothing.
+    for (QDockWidget* const dock : mDocks)
+        if (!dock->isFloating())
+            mPanelFlags->changingAll = true;
     if (AnyDockVisible()) {
         mSavedDockState = saveState(0);
         for (QDockWidget* const dock : mDocks)
@@ -260,7 +266,7 @@ void MainWindow::OnPointerPainting(QPointF position)
         }
     if (!under)
         return;
-    mPanelsHiddenWhilePainting = true;
+    mPanelFlags->hiddenWhilePainting = true;
     Qt::DockWidgetArea const area = dockWidgetArea(under);
     if (area == Qt::NoDockWidgetArea || under->isFloating()) {
         under->hide();
@@ -269,12 +275,18 @@ void MainWindow::OnPointerPainting(QPointF position)
     for (QDockWidget* const dock : mDocks)
         if (!dock->isFloating() && dockWidgetArea(dock) == area)
             dock->hide();
+    mDockedHiddenWhilePainting = true;
 }
 
 void MainWindow::OnPaintingFinished()
 {
-    if (!mPanelsHiddenWhilePainting)
+    if (!mPanelFlags->hiddenWhilePainting)
         return;
+    // Bringing docked panels back shrinks the canvas again; the view stays
+    // as the stroke left it.
+    if (mDockedHiddenWhilePainting)
+        mPanelFlags->changingAll = true;
+    mDockedHiddenWhilePainting = false;
     restoreState(mStrokeStartDockState, 0);
-    mPanelsHiddenWhilePainting = false;
+    mPanelFlags->hiddenWhilePainting = false;
 }

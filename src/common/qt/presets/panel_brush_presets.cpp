@@ -25,6 +25,7 @@
 #include "common/qt/dialogs/dialog_question.h"
 #include "common/qt/presets/brush_presets_model.h"
 #include "common/qt/presets/brush_presets_view.h"
+#include "common/qt/presets/presets_panel_icons.h"
 #include "fileformats/brush_preset.h"
 #include "parameters/exec_in_thread.h"
 
@@ -53,6 +54,7 @@ QPushButton* icon_button(QWidget* parent, char const* name, QString const& icon,
 
 PanelBrushPresets::PanelBrushPresets(QWidget* parent) : QWidget(parent), mpCurrentPreset(std::make_unique<BrushPreset>())
 {
+    register_presets_panel_icons();
     if (objectName().isEmpty())
         setObjectName("PanelBrushPresets");
     resize(228, 300);

@@ -4,6 +4,10 @@
 
 #include <QTabletEvent>
 
+#include <functional>
+#include <vector>
+
+#include "common/painter/editors/affine_transform.h"
 #include "common/painter/tools/brush_eraser.h"
 #include "common/painter/tools/brush_simple.h"
 #include "common/painter/tools/brush_tindra.h"
@@ -174,6 +178,64 @@ TEST_F(WacomControllerTest, TindraPressureDrivesItsOpacityAndStringsFromTheStrok
     }
     EXPECT_EQ(brush.mStrokeParameters.Count(), brush.mParameters.Count());
     EXPECT_EQ(painter.repaintSteps, 0);
+}
+
+// With the system's mouse events drawing, the pen's press brings its
+// pressure before the stroke starts. The stroke's start must still take the
+// values the painter set: ten strokes in a row start from the same ones and
+// leave them as they were.
+TEST_F(WacomControllerTest, PressureBeforeTheStrokeStartsDoesNotCreepIntoLaterStrokes)
+{
+    using B = BrushTindraParameterIds::Enum;
+    struct Row
+    {
+        char const* name;
+        ToolId::Enum tool;
+        // The driven value: live, and in the stroke-start snapshot.
+        std::function<float(TabletPainter&)> live;
+        std::function<float(TabletPainter&)> snapshot;
+        float set;
+    };
+    Row const rows[] = {
+        {"simple", ToolId::SIMPLE, [](TabletPainter& p) { return value(p.simple, Ids::SIZE); },
+         [](TabletPainter& p) { return p.simple.mPressureParameters.GetFloat(Ids::SIZE)->mValue; }, 20.0f},
+        {"eraser", ToolId::ERASER,
+         [](TabletPainter& p) { return p.eraser.mParameters.GetFloat(BrushEraserParameterIds::SIZE)->mValue; },
+         [](TabletPainter& p) {
+             return p.eraser.mPressureParameters.GetFloat(BrushEraserParameterIds::SIZE)->mValue;
+         },
+         20.0f},
+        {"tindra", ToolId::TINDRA, [](TabletPainter& p) { return p.tindra.mParameters.GetFloat(B::OPACITY)->mValue; },
+         [](TabletPainter& p) { return p.tindra.mStrokeParameters.GetFloat(B::OPACITY)->mValue; }, 0.3f},
+    };
+    store("val_BrushTindraParameterIds::OPACITY", 1);
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.name);
+        TabletPainter painter;
+        WacomController wacom(&painter);
+        painter.Select(row.tool);
+        if (row.tool == ToolId::SIMPLE)
+            painter.simple.mParameters.GetFloat(Ids::SIZE)->SetInputValue(20);
+        if (row.tool == ToolId::ERASER)
+            painter.eraser.mParameters.GetFloat(BrushEraserParameterIds::SIZE)->SetInputValue(20);
+        ASSERT_FLOAT_EQ(row.live(painter), row.set);
+        Brush* const brush = painter.manager.mpActiveBrush;
+        ASSERT_NE(brush, nullptr);
+        std::vector<float> starts, rests;
+        for (int stroke = 0; stroke < 10; ++stroke) {
+            wacom.ApplyPressure(0.4f);
+            brush->StartDrawing();
+            brush->StartDrawingInternal(AffineTransformMapper());
+            starts.push_back(row.snapshot(painter));
+            wacom.ApplyPressure(0.6f);
+            wacom.ApplyPressure(0.2f);
+            brush->StopDrawing();
+            wacom.ApplyPressure(0.0f);
+            rests.push_back(row.live(painter));
+        }
+        EXPECT_EQ(starts, std::vector<float>(10, row.set));
+        EXPECT_EQ(rests, std::vector<float>(10, row.set));
+    }
 }
 
 TEST_F(WacomControllerTest, StoredAmountsAndSwitchesChangeTheMapping)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMutexLocker>
@@ -19,13 +20,17 @@
 #include "common/painter/images/image.h"
 #include "common/painter/layers/canvas.h"
 #include "common/painter/layers/layer.h"
+#include "common/painter/layers/layer_corona.h"
 #include "common/painter/layers/layer_manager.h"
+#include "common/painter/corona/corona_field_editor.h"
+#include "brushes/brush_manager_aquarelle.h"
 #include "common/painter/painter_aquarelle.h"
 #include "common/painter/tools/tool_manager.h"
 #include "common/painter/viewport/viewport.h"
 #include "common/painter/editor.h"
 #include "common/qt/canvas/glwidget.h"
 #include "fluid/fluid.h"
+#include "fluid/fluid_engine.h"
 #include "run_on_thread.h"
 #include "test_support.h"
 #include "undo/actions.h"
@@ -320,4 +325,85 @@ TEST(CanvasWiring, ALayerGoneBeforeTheWidgetHearsOfItsSelectionLeavesNothingDang
     });
     process_events_until([] { return false; }, 200);
     run_on_thread(painter->thread(), [layers] { EXPECT_NE(layers->GetCurrentLayer(), nullptr); });
+}
+
+// The field editor follows the current layer: a Corona layer's field set is
+// attached with nothing selected, another kind of layer detaches it.
+TEST(CanvasWiring, TheFieldEditorWorksOnTheCurrentCoronaLayersFields)
+{
+    std::unique_ptr<GLWidget> canvas = shown_canvas();
+    PainterAquarelle* const painter = canvas->GetPainter();
+    CoronaFieldEditor* const editor = painter->GetCoronaFieldEditor();
+    ASSERT_NE(editor, nullptr);
+    LayerCorona* first = nullptr;
+    LayerCorona* second = nullptr;
+    int bitmap = -1;
+    run_on_thread(painter->thread(), [&] {
+        LayerManager* const layers = painter->GetLayerManager();
+        bitmap = layers->GetCurrentLayer()->GetId();
+        first = dynamic_cast<LayerCorona*>(layers->AddNewLayerCorona());
+        second = dynamic_cast<LayerCorona*>(layers->AddNewLayerCorona());
+    });
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    auto select = [&](int id) {
+        run_on_thread(painter->thread(), [&] { painter->GetLayerManager()->SelectLayer(id, true); });
+    };
+    struct Row
+    {
+        char const* layer;
+        int id;
+        CoronaFields* fields;
+    };
+    Row const rows[] = {
+        {"first corona", first->GetId(), first->mpCoronaFields.get()},
+        {"second corona", second->GetId(), second->mpCoronaFields.get()},
+        {"bitmap", bitmap, nullptr},
+        {"first corona again", first->GetId(), first->mpCoronaFields.get()},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.layer);
+        editor->SetSelectedFields({0});
+        select(row.id);
+        EXPECT_TRUE(process_events_until([&] { return editor->GetCoronaFields() == row.fields; }, 10000));
+        EXPECT_TRUE(editor->GetSelectedFields().empty());
+    }
+}
+
+// The canvas draws the fluid's debug overlay on every repaint while the
+// painter switches its engine between passes. The repaints wait for nothing
+// on the painter thread, as the canvas's never do.
+TEST(CanvasWiring, SwitchingTheFluidEngineUnderTheDebugOverlayIsSafe)
+{
+    std::unique_ptr<GLWidget> canvas = shown_canvas();
+    PainterAquarelle* const painter = canvas->GetPainter();
+    ASSERT_TRUE(process_events_until([&] { return painter->IsArtworkInitialized() && painter_idle(painter); }, 20000));
+    run_on_thread(painter->thread(), [&] { painter->GetFluid()->mDebugOverlayMode = 1; });
+    for (int i = 0; i < 8; ++i) {
+        if (i % 2 == 0)
+            painter->UseEngineSimdMP();
+        else
+            painter->UseEngineCPP();
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 150)
+            canvas->repaint();
+    }
+    AquarelleEngineType::Enum type = AquarelleEngineType::ENGINE_NONE;
+    EXPECT_TRUE(process_events_until(
+        [&] {
+            run_on_thread(painter->thread(), [&] { type = painter->GetBrushManagerAquarelle()->GetEngineType(); });
+            return type == AquarelleEngineType::ENGINE_CPP;
+        },
+        20000));
+    // The overlay still asks the engine now installed for its row.
+    EXPECT_TRUE(process_events_until(
+        [&] {
+            canvas->repaint();
+            int requested = -1;
+            run_on_thread(painter->thread(),
+                          [&] { requested = painter->GetFluid()->GetEngine()->GetOverlaySnapshot().Requested(); });
+            return requested >= 0;
+        },
+        10000));
 }

@@ -209,6 +209,107 @@ TEST(DocksWhilePainting, BeyondTheArtworkOrAwayFromPanelsNothingHidesAndNothingI
     EXPECT_FALSE(rig.Dock("DockLayers")->isVisible());
 }
 
+// Where the canvas sits on screen: its zoom and the global position of the
+// artwork's top-left corner.
+struct ScreenPlacement
+{
+    double scale;
+    QPointF origin;
+};
+
+ScreenPlacement placement(PainterWindowRig<>& rig)
+{
+    AffineTransformMapper const t = rig.painter()->GetViewport()->GetTransforms().forward;
+    return {t.sx, QPointF(rig.glwidget->mapToGlobal(QPoint(0, 0))) + QPointF(t.dx, t.dy)};
+}
+
+void expect_same_place(ScreenPlacement const& now, ScreenPlacement const& before, char const* when)
+{
+    SCOPED_TRACE(when);
+    EXPECT_DOUBLE_EQ(now.scale, before.scale) << "the view was refitted";
+    EXPECT_NEAR(now.origin.x(), before.origin.x(), 1.0);
+    EXPECT_NEAR(now.origin.y(), before.origin.y(), 1.0);
+}
+
+// The view has taken the canvas widget's present size.
+bool view_sized(PainterWindowRig<>& rig)
+{
+    return rig.painter()->GetViewport()->GetViewSize() == rig.glwidget->size();
+}
+
+// Docks coming and going change the canvas's size; at a zoom where the
+// artwork lies wholly in the view and fills most of it, a resize would
+// refit it. Neither the panels toggle nor a stroke under the docks may move
+// the picture under the pen.
+TEST(DocksWhilePainting, PanelsComingAndGoingNeverRefitTheViewUnderThePen)
+{
+    PainterWindowRig<> rig(600, 100);
+    ASSERT_TRUE(rig.ShowAndWaitForCore());
+    Viewport* const viewport = rig.painter()->GetViewport();
+    ASSERT_NE(viewport, nullptr);
+    ASSERT_TRUE(process_events_until([&] { return view_sized(rig); }, 20000));
+    QDockWidget* left = nullptr;
+    for (QDockWidget* dock : rig.window->GetDocksInArea(Qt::LeftDockWidgetArea))
+        if (dock->isVisible() && !left)
+            left = dock;
+    ASSERT_NE(left, nullptr);
+
+    // The panels toggle at the fitted zoom. View changes run in order: once
+    // the zoom of 1 has landed, whatever the set-up queued has run too.
+    viewport->SetScale(1.0f);
+    ASSERT_TRUE(process_events_until([&] { return placement(rig).scale == 1.0; }, 20000));
+    viewport->FitToWindow();
+    ASSERT_TRUE(process_events_until([&] { return placement(rig).scale != 1.0; }, 20000));
+    ScreenPlacement const fitted = placement(rig);
+    QSize const withPanels = rig.glwidget->size();
+    rig.window->FocusCanvas();
+    ASSERT_TRUE(rig.window->TogglePanels());
+    ASSERT_TRUE(process_events_until([&] { return rig.glwidget->width() > withPanels.width() && view_sized(rig); },
+                                     20000));
+    expect_same_place(placement(rig), fitted, "all panels hidden");
+    int const hiddenWidth = rig.glwidget->width();
+    ASSERT_TRUE(rig.window->TogglePanels());
+    ASSERT_TRUE(process_events_until(
+                    [&] { return left->isVisible() && rig.glwidget->width() < hiddenWidth && view_sized(rig); },
+                                     20000))
+        << rig.glwidget->width() << " x " << rig.glwidget->height() << ", with panels " << withPanels.width() << " x "
+        << withPanels.height();
+    expect_same_place(placement(rig), fitted, "all panels back");
+
+    // The artwork reaches under the left docks by most of their width; with
+    // them hidden it lies wholly inside the wider view and fills most of it.
+    int const w = rig.glwidget->width(), h = rig.glwidget->height();
+    int const dockWidth = left->width();
+    ASSERT_LT(dockWidth, w);
+    float const scale = 0.75f * float(w + dockWidth) / 600.0f;
+    viewport->SetScale(scale);
+    ASSERT_TRUE(process_events_until([&] { return std::abs(placement(rig).scale - scale) < 1e-6; }, 20000));
+    AffineTransformMapper const t = viewport->GetTransforms().forward;
+    int const targetX = -3 * dockWidth / 4, targetY = int((h - 100 * scale) / 2);
+    viewport->Move(targetX, targetY, int(t.dx), int(t.dy));
+    ASSERT_TRUE(process_events_until(
+        [&] { return std::abs(viewport->GetTransforms().forward.dx - targetX) <= 1.0; }, 20000));
+    ScreenPlacement const before = placement(rig);
+    // Left of the canvas, at the artwork's height: under one of the left docks.
+    QPointF const middle(w / 2.0, h / 2.0);
+    QPointF const under(rig.glwidget->mapFromGlobal(left->mapToGlobal(left->rect().center())).x(), middle.y());
+
+    emit rig.glwidget->PaintingStarted();
+    emit rig.glwidget->PointerPaintingSignal(middle);
+    emit rig.glwidget->PointerPaintingSignal(under);
+    ASSERT_TRUE(rig.window->ArePanelsHiddenWhilePainting())
+        << "the stroke reached no panel at " << under.x() << ", " << under.y() << " (artwork from "
+        << viewport->GetTransforms().forward.dx << ", " << viewport->GetTransforms().forward.dy << " at "
+        << viewport->GetTransforms().forward.sx << ")";
+    ASSERT_TRUE(process_events_until([&] { return rig.glwidget->width() > w && view_sized(rig); }, 20000));
+    expect_same_place(placement(rig), before, "left docks hidden");
+
+    emit rig.glwidget->PaintingFinished();
+    ASSERT_TRUE(process_events_until([&] { return left->isVisible() && rig.glwidget->width() == w && view_sized(rig); },
+                                     20000));
+    expect_same_place(placement(rig), before, "docks back after the stroke");
+}
+
 } // namespace
 
 #include "main_window_paint_docks_test.moc"
