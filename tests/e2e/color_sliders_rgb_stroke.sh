@@ -92,7 +92,7 @@ step "saving with Ctrl+S"
 ARTWORK="$WORK/red.vel"
 press_keys "$MAIN" ctrl+s
 save_as_dialog_types "$ARTWORK"
-deadline=$((SECONDS + 30))
+deadline=$(deadline_after 30)
 until [ -s "$ARTWORK" ] && [[ $(window_title "$MAIN") == *"| red.vel |"* ]]; do
   ((SECONDS < deadline)) || fail "the artwork was not written to $ARTWORK within 30 s (windows: $(window_titles)); $(save_astray)"
   sleep 0.3

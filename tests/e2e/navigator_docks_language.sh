@@ -125,7 +125,7 @@ sleep 1
 numbered_shot "language menu"
 x mousemove $((WIN_X + 480)) $((WIN_Y + 125)) sleep 0.2 mousemove $((WIN_X + 495)) $((WIN_Y + 148)) sleep 0.3 click 1 ||
   fail "could not choose deutsch"
-deadline=$((SECONDS + 20))
+deadline=$(deadline_after 20)
 notice=""
 while [ -z "$notice" ]; do
   ((SECONDS < deadline)) || fail "no \"Language changed\" box within 20 s (windows: $(window_titles))"

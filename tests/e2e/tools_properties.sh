@@ -139,7 +139,7 @@ drag_separator() {
   numbered_shot "tools $2"
   # A loaded machine lays the panel out late: the shot counts once the
   # panel holds still for half a second.
-  local region deadline=$((SECONDS + 15))
+  local region deadline=$(deadline_after 15)
   region=$(TOOLS_REGION)
   while :; do
     sleep 0.5
