@@ -86,10 +86,7 @@ BEFORE=$SHOT
 DOCK="180x150+$((WIN_X + WIN_W - 180))+$((WIN_Y + 170))"
 x mousemove $((WIN_X + WIN_W - 112)) $((WIN_Y + 153)) sleep 0.1 click 1 || fail "could not click the Color Set tab"
 rest_pointer
-sleep 0.5
-numbered_shot "color set dock"
-count_differing "$BEFORE" "$DOCK" "$SHOT" "$DOCK"
-((DIFF >= 2000)) || fail "the dock looks the same after clicking the Color Set tab ($DIFF pixels changed)"
+wait_for_screen 20 "color set dock" region_differs "$DOCK" "$BEFORE" "$DOCK" more 2000
 
 step "a swatch of the set clicked"
 # Cadmium red of default.colors, found on screen.

@@ -62,11 +62,9 @@ numbered_shot "before the menu"
 BEFORE=$SHOT
 menu_entry 3 Sliders
 menu_entry 5 RGB
-numbered_shot "sliders in RGB"
 # The sliders take room from the selector: the dock shows another picture.
-count_differing "$BEFORE" "250x160+$((WIN_X + WIN_W - 255))+$((WIN_Y + 170))" \
-  "$SHOT" "250x160+$((WIN_X + WIN_W - 255))+$((WIN_Y + 170))"
-((DIFF >= 500)) || fail "the Color dock looks the same after Sliders and RGB ($DIFF pixels changed)"
+SELECTOR="250x160+$((WIN_X + WIN_W - 255))+$((WIN_Y + 170))"
+wait_for_screen 20 "sliders in RGB" region_differs "$SELECTOR" "$BEFORE" "$SELECTOR" more 500
 
 step "typing 200, 30, 30 into the three boxes"
 y=$((WIN_Y + 282))

@@ -357,6 +357,32 @@ keep_shot() {
   cp "$2" "$SHOT"
 }
 
+# wait_for_screen SECONDS WHAT CHECK [ARGUMENTS...]: waits until the check
+# holds for a new screenshot, given to it first (CHECK PICTURE ARGUMENTS...),
+# and keeps that screenshot as a numbered one in SHOT.
+wait_for_screen() {
+  local seconds=$1 what=$2
+  shift 2
+  wait_until "$seconds" "$what" screen_shows "$@"
+  keep_shot "$what" "$WORK/poll.png"
+}
+screen_shows() {
+  local check=$1
+  shift
+  shot "$WORK/poll.png"
+  SEEN="the screen as in $WORK/failure.png"
+  "$check" "$WORK/poll.png" "$@"
+}
+# The check that a region of a picture differs from a region of the same
+# size of another in more than (more) or fewer than (fewer) the given number
+# of pixels, each channel allowed the fuzz in percent.
+region_differs() {
+  local picture=$1 region=$2 other=$3 other_region=$4 how=$5 count=$6 fuzz=${7:-0}
+  count_differing "$other" "$other_region" "$picture" "$region" "$fuzz"
+  SEEN="$DIFF pixels of $region differ from $other"
+  if [ "$how" = more ]; then ((DIFF > count)); else ((DIFF < count)); fi
+}
+
 # The check of wait_paper_settled: the main window's geometry and the paper
 # in a screenshot, found the same in three readings or more over at least
 # 2 s (times the slowdown), longer than the steps of a layout in several

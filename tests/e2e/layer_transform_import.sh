@@ -80,16 +80,21 @@ wait_square 350 250 "dragged"
 press_keys "$MAIN" Escape
 wait_square 250 350 "cancelled"
 
+bar_shows() { bottom_bar_changes "$1"; }
+bar_gone() { ! bottom_bar_changes "$1"; }
+transform() {
+  press_keys "$MAIN" ctrl+t
+  wait_for_screen 20 "Ok and Cancel after Ctrl+T" bar_shows
+}
+
 step "the drag confirmed with Return moves the layer; Ctrl+Z takes it back"
-press_keys "$MAIN" ctrl+t
-sleep 1
+transform
 drag_100
 press_keys "$MAIN" Return
 wait_square 350 250 "confirmed"
 press_keys "$MAIN" ctrl+z
 wait_square 250 350 "undone"
-press_keys "$MAIN" ctrl+t
-sleep 1
+transform
 drag_100
 press_keys "$MAIN" Return
 wait_square 350 250 "confirmed again"
@@ -118,14 +123,13 @@ while :; do
   sleep 0.5
 done
 press_keys "$MAIN" Return
-sleep 1
+wait_for_screen 20 "the picture placed, Ok and Cancel gone" bar_gone
 
 step "saving with Ctrl+S"
 ARTWORK="$WORK/moved.vel"
 press_keys "$MAIN" ctrl+s
 save_as_dialog_types "$ARTWORK"
 wait_saved "$ARTWORK" "| moved.vel |"
-sleep 1
 
 step "the saved artwork holds the layer sea and the moved picture layer"
 mkdir -p "$WORK/saved"
@@ -144,6 +148,6 @@ done
 log "the layer $moved is the picture moved right by 100 pixels"
 
 press_keys "$MAIN" ctrl+w
-sleep 1
+wait_for_exit 30 "Ctrl+W"
 log "PASS in $((SECONDS - START_SECONDS)) s"
 [ -z "$TEMPORARY_WORK" ] || rm -rf "$TEMPORARY_WORK"
