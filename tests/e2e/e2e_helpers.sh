@@ -353,7 +353,8 @@ main_window_alone() {
 # SHOT: the picture given kept as a new numbered screenshot.
 keep_shot() {
   SHOT_COUNT=$((SHOT_COUNT + 1))
-  SHOT=$(printf '%s/%02d-%s.png' "$WORK" "$SHOT_COUNT" "${1// /_}")
+  local name=${1//[^A-Za-z0-9+-]/_}
+  SHOT=$(printf '%s/%02d-%s.png' "$WORK" "$SHOT_COUNT" "$name")
   cp "$2" "$SHOT"
 }
 
