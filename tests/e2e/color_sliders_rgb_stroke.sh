@@ -54,7 +54,7 @@ menu_entry() {
   local keys=()
   for _ in $(seq 1 "$downs"); do keys+=(Down); done
   x key "${keys[@]}" Return || fail "could not choose $name"
-  sleep 0.5
+  wait_until 10 "the menu closed after choosing $name" main_window_alone
 }
 
 step "the title-bar menu: Sliders, then RGB"

@@ -116,11 +116,14 @@ x mousemove $((WIN_X + 600)) $((WIN_Y + 40)) || true
 wait_for_screen 20 "released, the left panels back as they were" region_differs "$LEFT" "$ZOOMED" "$LEFT" fewer 200 10
 
 step "Help > Language lists the catalogues; choosing deutsch is stored and announced"
-x mousemove $((WIN_X + 263)) $((WIN_Y + 9)) sleep 0.1 click 1 || fail "could not open the Help menu"
-sleep 1
+open_menu_at $((WIN_X + 263)) $((WIN_Y + 9)) "the Help menu"
 x mousemove $((WIN_X + 290)) $((WIN_Y + 120)) sleep 0.3 mousemove $((WIN_X + 300)) $((WIN_Y + 125)) sleep 0.3 click 1 ||
   fail "could not open the Language submenu"
-sleep 1
+menus_open() {
+  SEEN="windows $(window_titles)"
+  [ "$(program_windows | wc -l)" -ge 3 ]
+}
+wait_until 20 "the Language submenu beside the Help menu" menus_open
 numbered_shot "language menu"
 x mousemove $((WIN_X + 480)) $((WIN_Y + 125)) sleep 0.2 mousemove $((WIN_X + 495)) $((WIN_Y + 148)) sleep 0.3 click 1 ||
   fail "could not choose deutsch"
