@@ -44,14 +44,15 @@ find_viewer() {
 # Moves the window through the places once its title changed; the last move
 # waits for the fixed-sleep reading.
 lay_out_late() {
-  local id=$1 places=($2) i
+  local id=$1 moves i
+  read -r -a moves <<<"$2"
   until [ "$(window_title "$id")" = "late layout | after" ]; do sleep 0.05; done
-  for i in "${!places[@]}"; do
-    if ((i == ${#places[@]} - 1)); then
+  for i in "${!moves[@]}"; do
+    if ((i == ${#moves[@]} - 1)); then
       until [ -e "$WORK/read" ]; do sleep 0.05; done
     fi
     sleep "$GAP"
-    x windowmove "$id" "${places[$i]%,*}" "${places[$i]#*,}"
+    x windowmove "$id" "${moves[$i]%,*}" "${moves[$i]#*,}"
   done
 }
 

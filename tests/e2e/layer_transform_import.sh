@@ -52,7 +52,8 @@ drag_100() {
 # Waits until the square is dark at artwork point (X, 250) and light at the
 # other, then takes the screenshot SHOT.
 wait_square() {
-  local dark=$1 light=$2 what=$3 deadline=$(deadline_after 20)
+  local dark=$1 light=$2 what=$3 deadline
+  deadline=$(deadline_after 20)
   while :; do
     numbered_shot "$what"
     if is_dark "$SHOT" "$dark" 250 && ! is_dark "$SHOT" "$light" 250; then return 0; fi

@@ -42,7 +42,8 @@ dock_step() {
   shift
   "$@"
   x mousemove $((WIN_X + 600)) $((WIN_Y + 40)) || true
-  local deadline=$(deadline_after 10)
+  local deadline
+  deadline=$(deadline_after 10)
   while :; do
     sleep 0.4
     numbered_shot "$what"

@@ -132,7 +132,8 @@ drag_separator() {
   numbered_shot "tools $2"
   # A loaded machine lays the panel out late: the shot counts once the
   # panel holds still for half a second.
-  local region deadline=$(deadline_after 15)
+  local region deadline
+  deadline=$(deadline_after 15)
   region=$(TOOLS_REGION)
   while :; do
     sleep 0.5
