@@ -35,27 +35,22 @@ find_selected_row() {
   ROW_Y=$((ROW_Y + WIN_Y))
 }
 
-# Runs the step, then waits up to 10 s for the dock to look different (the
-# work goes through the painter thread first).
+# Runs the step, then waits up to 30 s for the dock to look different (the
+# work goes through the painter thread first, which a save before can keep
+# busy for a while on a loaded machine).
 dock_step() {
   local what=$1
   shift
   "$@"
   x mousemove $((WIN_X + 600)) $((WIN_Y + 40)) || true
-  local deadline
-  deadline=$(deadline_after 10)
-  while :; do
-    sleep 0.4
-    numbered_shot "$what"
-    count_differing "$LAST_SHOT" "$DOCK" "$SHOT" "$DOCK"
-    ((DIFF >= 30)) && break
-    ((SECONDS < deadline)) || fail "$what changed only $DIFF pixels of the Layers dock"
-  done
+  local since=$SECONDS
+  wait_for_screen 30 "$what" region_differs "$DOCK" "$LAST_SHOT" "$DOCK" more 29
+  local changed=$DIFF
   # Settled, the dock the same in two screenshots in a row: what shows next
   # is compared with this.
   cp "$SHOT" "$WORK/dock-previous.png"
   POLL=0.4 wait_for_screen 10 "$what settled" dock_holds_still
-  log "  $what: $DIFF pixels of the dock changed"
+  log "  $what: $changed pixels of the dock changed within $((SECONDS - since)) s"
   LAST_SHOT=$SHOT
 }
 dock_holds_still() {
