@@ -344,6 +344,8 @@ close_popups() {
   read_window_geometry "$MAIN" || fail "the main window is gone"
   x mousemove $((WIN_X + 120)) $((WIN_Y + WIN_H - 40)) sleep 0.1 click 1 || fail "could not click beside the panels"
   wait_until 5 "the main window alone after a click beside the panels" main_window_alone
+  # Keys pressed next are for the main window, once it holds still again.
+  wait_paper_settled "the main window alone"
 }
 main_window_alone() {
   SEEN="windows $(window_titles)"
