@@ -9,8 +9,13 @@
 #   CI_TIME_CCACHE=DIR a ccache directory to use instead of a new empty one
 #   CI_TIME_DIR=DIR    where the clone and the results go (default: a new
 #                      folder under /tmp, kept so the results can be compared)
+#   CI_TIME_BUSY=N     N busy processes beside the run on the same processors,
+#                      from before the clone to the end, ended by the script
+#                      (a machine others use, e.g. 6 on fifteen cores)
 # The results folder holds run.log (timestamped output), tests.txt (every test
-# run: name, result, seconds) and ctest-N.txt (the tests CTest knows).
+# run: name, result, seconds), ctest-N.txt (the tests CTest knows) and
+# load.txt (the load average every 10 s: seconds since the start, 1-minute
+# load); the summary gives the load the run saw.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 rev=${1:-HEAD}
@@ -22,6 +27,35 @@ results=$work/results
 rm -rf "$clone" "$results"
 mkdir -p "$results"
 
+pin=()
+if [ "$cpus" != all ]; then
+  pin=(taskset -c "$cpus")
+fi
+
+# The busy processes and the load sampler end with the script, by their ids.
+busy=${CI_TIME_BUSY:-0}
+[[ $busy =~ ^[0-9]+$ ]] || { echo "CI_TIME_BUSY must be a number of processes, not \"$busy\"" >&2; exit 2; }
+helpers=()
+end_helpers() {
+  local pid
+  for pid in "${helpers[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${helpers[@]}"; do wait "$pid" 2>/dev/null || true; done
+  helpers=()
+}
+trap end_helpers EXIT
+trap 'exit 130' INT TERM
+for ((i = 0; i < busy; i++)); do
+  "${pin[@]}" sh -c 'while :; do :; done' &
+  helpers+=($!)
+done
+load_start=$SECONDS
+while :; do
+  read -r load _ </proc/loadavg
+  echo "$((SECONDS - load_start)) $load"
+  sleep 10
+done >"$results/load.txt" &
+helpers+=($!)
+
 git clone --quiet --no-local "$root" "$clone"
 git -C "$clone" checkout --quiet --detach "$(git -C "$root" rev-parse "$rev")"
 
@@ -32,12 +66,7 @@ fi
 mkdir -p "$CCACHE_DIR"
 ccache -z >/dev/null
 
-pin=()
-if [ "$cpus" != all ]; then
-  pin=(taskset -c "$cpus")
-fi
-
-echo "revision $(git -C "$clone" rev-parse --short HEAD), processors $cpus ($("${pin[@]}" nproc) seen), ccache $CCACHE_DIR"
+echo "revision $(git -C "$clone" rev-parse --short HEAD), processors $cpus ($("${pin[@]}" nproc) seen), ccache $CCACHE_DIR, $busy busy processes beside"
 echo "load before: $(uptime)"
 
 # Every line stamped with the seconds since the start; the tests begin at
@@ -60,6 +89,7 @@ status=$?
 set -e
 read -r end user sys <"$results/time.txt"
 echo "load after: $(uptime)"
+end_helpers
 
 tests_start=$(awk '$2 == "Test" && $3 == "project" { print $1; exit }' "$results/run.log")
 # The configure step ends at CMake's "Generating done"; the tests at CTest's
@@ -96,6 +126,13 @@ awk -F'\t' -v configured="${configured:-0}" -v build="$tests_start" -v tests_end
     printf "tests run: %d, their own times add up to %.0f s\n", n, sum
     for (r in other) printf "  not passed: %d %s\n", other[r], r
   }' "$results/tests.txt"
+# The load the run saw: the 1-minute load average sampled every 10 s, from
+# the first minute on (before it, the average still holds the time before).
+awk -v busy="$busy" '$1 >= 60 { n++; sum += $2; if (n == 1 || $2 < low) low = $2; if ($2 > high) high = $2 }
+  END {
+    if (n) printf "load average (1 min) during the run, %d busy processes beside: min %.1f, mean %.1f, max %.1f (%d samples)\n", busy, low, sum / n, high, n
+    else print "load average: the run was too short to sample"
+  }' "$results/load.txt"
 # The compiler CMake found for the sanitizer build (clang where installed).
 awk '$2 == "--" && $4 == "CXX" && $5 == "compiler" && $6 == "identification" { print "compiler (sanitizer build): " $8, $9; exit }' "$results/run.log"
 echo "ten slowest:"

@@ -639,6 +639,12 @@ QImage panel_glyph(std::function<void(QPainter&)> const& draw, QColor ink = QCol
     return image;
 }
 
+// A sheet seen from above at a slant, centred at (24, y).
+QPolygonF picker_sheet(double y)
+{
+    return QPolygonF({QPointF(24, y - 7), QPointF(41, y), QPointF(24, y + 7), QPointF(7, y)});
+}
+
 QPainterPath water_drop(double cx, double top, double radius)
 {
     QPainterPath drop;
@@ -1218,6 +1224,23 @@ int main(int argc, char** argv)
              p.drawRect(QRectF(28, 11, 6, 26));
          })},
         {"layer-unlocked-small-B", layer_list_lock(false)},
+        // The colour picker's sources: the current layer (one sheet, filled),
+        // all layers (a stack of sheets), all layers and the canvas (the
+        // stack on the paper).
+        {"pick-layer", panel_glyph([](QPainter& p) {
+             p.setBrush(QColor(215, 215, 215));
+             p.drawPolygon(picker_sheet(24));
+         })},
+        {"pick-layers", panel_glyph([](QPainter& p) {
+             p.drawPolygon(picker_sheet(30));
+             p.drawPolygon(picker_sheet(18));
+         })},
+        {"pick-paper", panel_glyph([](QPainter& p) {
+             p.drawPolygon(picker_sheet(25));
+             p.drawPolygon(picker_sheet(14));
+             p.setBrush(QColor(215, 215, 215));
+             p.drawRoundedRect(QRectF(5, 37, 38, 6), 2, 2);
+         })},
     };
     for (auto const& icon : panelIcons)
         ok = save_png(icon.second, root.filePath(QString("icons/final/hires/%1.png").arg(icon.first))) && ok;

@@ -86,10 +86,7 @@ BEFORE=$SHOT
 DOCK="180x150+$((WIN_X + WIN_W - 180))+$((WIN_Y + 170))"
 x mousemove $((WIN_X + WIN_W - 112)) $((WIN_Y + 153)) sleep 0.1 click 1 || fail "could not click the Color Set tab"
 rest_pointer
-sleep 0.5
-numbered_shot "color set dock"
-count_differing "$BEFORE" "$DOCK" "$SHOT" "$DOCK"
-((DIFF >= 2000)) || fail "the dock looks the same after clicking the Color Set tab ($DIFF pixels changed)"
+wait_for_screen 20 "color set dock" region_differs "$DOCK" "$BEFORE" "$DOCK" more 2000
 
 step "a swatch of the set clicked"
 # Cadmium red of default.colors, found on screen.
@@ -108,7 +105,7 @@ step "saving with Ctrl+S"
 ARTWORK="$WORK/swatch.vel"
 press_keys "$MAIN" ctrl+s
 save_as_dialog_types "$ARTWORK"
-deadline=$((SECONDS + 30))
+deadline=$(deadline_after 30)
 until [ -s "$ARTWORK" ] && [[ $(window_title "$MAIN") == *"| swatch.vel |"* ]]; do
   ((SECONDS < deadline)) || fail "the artwork was not written to $ARTWORK within 30 s (windows: $(window_titles)); $(save_astray)"
   sleep 0.3
@@ -136,7 +133,7 @@ open_menu_at "$MENU_X" "$MENU_Y" "the Color Set dock's menu"
 numbered_shot "color set menu"
 # The second entry, after "Show color names".
 x key Down Down Return || fail "could not choose Create color set from image"
-deadline=$((SECONDS + 15))
+deadline=$(deadline_after 15)
 dialog=""
 while [ -z "$dialog" ]; do
   ((SECONDS < deadline)) || fail "no Open picture dialog (windows: $(window_titles))"
@@ -148,7 +145,7 @@ done
 press_keys "$dialog" ctrl+a
 x type --delay 5 "$PICTURE" || fail "could not type the picture's name"
 press_keys "$dialog" Return
-deadline=$((SECONDS + 20))
+deadline=$(deadline_after 20)
 until [ -s "$COLORS/four.png" ]; do
   ((SECONDS < deadline)) || fail "no four.png in $COLORS within 20 s: $(ls "$COLORS")"
   sleep 0.3
@@ -165,13 +162,13 @@ close_popups
 press_keys "$MAIN" F1
 # Help stands fifth on the menu bar; Show Library Folder is its last entry.
 x mousemove $((WIN_X + 263)) $((WIN_Y + 10)) sleep 0.1 click 1 || fail "could not open the Help menu"
-deadline=$((SECONDS + 10))
+deadline=$(deadline_after 10)
 until [ "$(program_windows | wc -l)" -ge 2 ]; do
   ((SECONDS < deadline)) || fail "no Help menu opened"
   sleep 0.2
 done
 x key Up Return || fail "could not choose Show Library Folder"
-deadline=$((SECONDS + 10))
+deadline=$(deadline_after 10)
 until [ "$(grep -c . "$OPENED")" -ge 2 ]; do
   ((SECONDS < deadline)) || fail "the opener was given only: $(cat "$OPENED")"
   sleep 0.2

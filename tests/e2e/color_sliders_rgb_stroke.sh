@@ -54,7 +54,7 @@ menu_entry() {
   local keys=()
   for _ in $(seq 1 "$downs"); do keys+=(Down); done
   x key "${keys[@]}" Return || fail "could not choose $name"
-  sleep 0.5
+  wait_until 10 "the menu closed after choosing $name" main_window_alone
 }
 
 step "the title-bar menu: Sliders, then RGB"
@@ -62,11 +62,9 @@ numbered_shot "before the menu"
 BEFORE=$SHOT
 menu_entry 3 Sliders
 menu_entry 5 RGB
-numbered_shot "sliders in RGB"
 # The sliders take room from the selector: the dock shows another picture.
-count_differing "$BEFORE" "250x160+$((WIN_X + WIN_W - 255))+$((WIN_Y + 170))" \
-  "$SHOT" "250x160+$((WIN_X + WIN_W - 255))+$((WIN_Y + 170))"
-((DIFF >= 500)) || fail "the Color dock looks the same after Sliders and RGB ($DIFF pixels changed)"
+SELECTOR="250x160+$((WIN_X + WIN_W - 255))+$((WIN_Y + 170))"
+wait_for_screen 20 "sliders in RGB" region_differs "$SELECTOR" "$BEFORE" "$SELECTOR" more 500
 
 step "typing 200, 30, 30 into the three boxes"
 y=$((WIN_Y + 282))
@@ -92,7 +90,7 @@ step "saving with Ctrl+S"
 ARTWORK="$WORK/red.vel"
 press_keys "$MAIN" ctrl+s
 save_as_dialog_types "$ARTWORK"
-deadline=$((SECONDS + 30))
+deadline=$(deadline_after 30)
 until [ -s "$ARTWORK" ] && [[ $(window_title "$MAIN") == *"| red.vel |"* ]]; do
   ((SECONDS < deadline)) || fail "the artwork was not written to $ARTWORK within 30 s (windows: $(window_titles)); $(save_astray)"
   sleep 0.3

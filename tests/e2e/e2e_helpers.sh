@@ -14,6 +14,21 @@ ARTWORK_RATIO=${ARTWORK_RATIO-1280:900}
 # left edge at a fresh start.
 CANVAS_LEFT=210
 
+# Every wait below is bounded by a deadline that a quiet machine meets with
+# room to spare; a loaded one may take longer, so each bound is multiplied by
+# VELLORA_E2E_SLOWDOWN (1 when unset; CI on a busy machine raises it). No wait
+# ends because time passed: each polls the condition it checks.
+SLOWDOWN=${VELLORA_E2E_SLOWDOWN:-1}
+if ! [[ $SLOWDOWN =~ ^[0-9]+([.][0-9]+)?$ ]] || ! awk -v f="$SLOWDOWN" 'BEGIN { exit !(f >= 1) }'; then
+  echo "FAIL: VELLORA_E2E_SLOWDOWN must be a number of at least 1, not \"$SLOWDOWN\"" >&2
+  exit 1
+fi
+# The given seconds times the slowdown, rounded up.
+scaled() {
+  awk -v s="$1" -v f="$SLOWDOWN" 'BEGIN { v = s * f; printf "%d\n", (v == int(v)) ? v : int(v) + 1 }'
+}
+deadline_after() { echo $((SECONDS + $(scaled "$1"))); }
+
 log() { echo "[$((SECONDS - START_SECONDS))s] $*"; }
 step() {
   STEP=$1
@@ -22,13 +37,36 @@ step() {
 fail() {
   echo "FAIL: $STEP: $*" >&2
   # The whole screen as it was, for the windows the message names.
-  [ -n "${DISPLAY:-}" ] && [ -n "${WORK:-}" ] && timeout 10 import -silent -window root "$WORK/failure.png" 2>/dev/null
+  if [ -n "${DISPLAY:-}" ] && [ -n "${WORK:-}" ] && timeout 10 import -silent -window root "$WORK/failure.png" 2>/dev/null; then
+    echo "The screen at the failure: $WORK/failure.png" >&2
+  fi
   if [ -n "$PROGRAM_LOG" ] && [ -f "$PROGRAM_LOG" ]; then
     echo "--- the program's last lines ($PROGRAM_LOG):" >&2
     grep -v "Timer t" "$PROGRAM_LOG" | tail -n 15 >&2 || true
   fi
   echo "Screenshots and output are kept in $WORK" >&2
   exit 1
+}
+
+# wait_until SECONDS WHAT CHECK [ARGUMENTS...]: runs the check until it
+# succeeds, polling every POLL seconds (0.3 by default), for at most the
+# seconds given times the slowdown. The check leaves what it saw in SEEN; at
+# the deadline the run fails with what it waited for and what it saw last.
+wait_until() {
+  local seconds=$1 what=$2
+  shift 2
+  poll_until "$seconds" "$@" || fail "waited $(scaled "$seconds") s for $what; seen last: ${SEEN:-nothing}"
+}
+# The same without failing: false at the deadline.
+poll_until() {
+  local deadline
+  deadline=$(deadline_after "$1")
+  shift
+  SEEN=""
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    sleep "${POLL:-0.3}"
+  done
 }
 
 # Ends a process started here, by its id: asked first, then forced.
@@ -56,6 +94,8 @@ clean_up() {
   trap '' INT TERM
   stop_program
   end_process "$REPLAY_PID"
+  local pid
+  for pid in ${BACKGROUND_PIDS:-}; do end_process "$pid"; done
   if [ -n "$WATCHDOG_PID" ]; then
     pkill -P "$WATCHDOG_PID" 2>/dev/null || true
     end_process "$WATCHDOG_PID"
@@ -90,6 +130,7 @@ e2e_begin() {
   WATCHDOG_PID=""
   STEP="setting up"
 
+  TIME_LIMIT=$(scaled "$TIME_LIMIT")
   trap clean_up EXIT
   trap 'fail "interrupted, or over the time limit of $TIME_LIMIT s"' INT TERM
   # The watchdog is not reported as a job when it is ended, nor its sleep.
@@ -104,12 +145,13 @@ e2e_begin() {
   command -v Xvfb >/dev/null || fail "Xvfb is missing (scripts/install-deps.sh installs it)"
   Xvfb -displayfd 3 -screen 0 "$SCREEN_SIZE" -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
-  for _ in $(seq 1 100); do
-    [ -s "$WORK/display" ] && break
+  local xvfb_deadline
+  xvfb_deadline=$(deadline_after 10)
+  until [ -s "$WORK/display" ]; do
     kill -0 "$XVFB_PID" 2>/dev/null || fail "Xvfb did not start: $(tail -n 3 "$WORK/xvfb.log")"
+    ((SECONDS < xvfb_deadline)) || fail "Xvfb gave no display within $(scaled 10) s"
     sleep 0.1
   done
-  [ -s "$WORK/display" ] || fail "Xvfb gave no display within 10 s"
   export DISPLAY=":$(head -n 1 "$WORK/display")"
   unset XAUTHORITY WAYLAND_DISPLAY
 
@@ -212,7 +254,8 @@ start_program() {
   PROGRAM_LOG="$WORK/$log_name"
   "$PROGRAM" "$@" >"$PROGRAM_LOG" 2>&1 &
   PID=$!
-  local deadline=$((SECONDS + 90)) main id title
+  local deadline main id title
+  deadline=$(deadline_after 90)
   while :; do
     if ! kill -0 "$PID" 2>/dev/null; then
       local rc=0
@@ -222,7 +265,7 @@ start_program() {
     fi
     if ((SECONDS >= deadline)); then
       shot "$WORK/no_window.png"
-      fail "no main window showing the paper with \"$want_title\" in its title after 90 s (windows: $(window_titles))"
+      fail "no main window showing the paper with \"$want_title\" in its title after $(scaled 90) s (windows: $(window_titles), see $WORK/no_window.png)"
     fi
     main=$(program_windows | head -n 1)
     if [ -n "$main" ]; then
@@ -242,6 +285,9 @@ start_program() {
     sleep 0.5
   done
   MAIN=$main
+  # The window can lay itself out again after it first shows the paper.
+  wait_paper_settled "the main window at its first layout"
+  cp "$SHOT" "$WORK/start.png"
   LAST_SHOT="$WORK/start.png"
   log "main window \"$(window_title "$MAIN")\" at ${WIN_W}x${WIN_H}+${WIN_X}+${WIN_Y}, paper at $PAPER"
 }
@@ -250,18 +296,16 @@ start_program() {
 # that it ended well.
 wait_for_exit() {
   local seconds=$1 what=$2
-  local deadline=$((SECONDS + seconds))
-  while kill -0 "$PID" 2>/dev/null; do
-    if ((SECONDS >= deadline)); then
-      shot "$WORK/still_running.png"
-      fail "the program still runs $seconds s after $what (windows: $(window_titles))"
-    fi
-    sleep 0.3
-  done
+  wait_until "$seconds" "the program to end after $what" program_ended
   local rc=0
   wait "$PID" || rc=$?
   PID=""
   ((rc == 0)) || fail "the program exited with code $rc after $what"
+}
+
+program_ended() {
+  SEEN="still running, windows: $(window_titles)"
+  ! kill -0 "$PID" 2>/dev/null
 }
 
 # Waits until the paper shows the same pixels in screenshots a second apart
@@ -269,7 +313,8 @@ wait_for_exit() {
 # at most the given seconds; leaves the last screenshot in the file.
 wait_until_still() {
   local picture=$1 seconds=$2 times=${3:-1}
-  local deadline=$((SECONDS + seconds)) still=0
+  local deadline still=0
+  deadline=$(deadline_after "$seconds")
   shot "$picture"
   while ((still < times)); do
     sleep 1
@@ -282,7 +327,7 @@ wait_until_still() {
     still=0
     log "  the paper still changes ($DIFF pixels in a second)"
     mv "$WORK/still.png" "$picture"
-    ((SECONDS < deadline)) || fail "the canvas still changed after $seconds s"
+    ((SECONDS < deadline)) || fail "the canvas still changed after $(scaled "$seconds") s ($DIFF pixels in the last second, see $picture)"
   done
   LAST_SHOT=$picture
 }
@@ -298,7 +343,79 @@ wait_until_still() {
 close_popups() {
   read_window_geometry "$MAIN" || fail "the main window is gone"
   x mousemove $((WIN_X + 120)) $((WIN_Y + WIN_H - 40)) sleep 0.1 click 1 || fail "could not click beside the panels"
-  sleep 0.3
+  wait_until 5 "the main window alone after a click beside the panels" main_window_alone
+  # Keys pressed next are for the main window, once it holds still again.
+  wait_paper_settled "the main window alone"
+}
+main_window_alone() {
+  SEEN="windows $(window_titles)"
+  [ "$(program_windows | wc -l)" -le 1 ]
+}
+
+# SHOT: the picture given kept as a new numbered screenshot.
+keep_shot() {
+  SHOT_COUNT=$((SHOT_COUNT + 1))
+  local name=${1//[^A-Za-z0-9+-]/_}
+  SHOT=$(printf '%s/%02d-%s.png' "$WORK" "$SHOT_COUNT" "$name")
+  cp "$2" "$SHOT"
+}
+
+# wait_for_screen SECONDS WHAT CHECK [ARGUMENTS...]: waits until the check
+# holds for a new screenshot, given to it first (CHECK PICTURE ARGUMENTS...),
+# and keeps that screenshot as a numbered one in SHOT.
+wait_for_screen() {
+  local seconds=$1 what=$2
+  shift 2
+  wait_until "$seconds" "$what" screen_shows "$@"
+  keep_shot "$what" "$WORK/poll.png"
+}
+screen_shows() {
+  local check=$1
+  shift
+  shot "$WORK/poll.png"
+  SEEN="the screen as in $WORK/failure.png"
+  "$check" "$WORK/poll.png" "$@"
+}
+# The check that a region of a picture differs from a region of the same
+# size of another in more than (more) or fewer than (fewer) the given number
+# of pixels, each channel allowed the fuzz in percent.
+region_differs() {
+  local picture=$1 region=$2 other=$3 other_region=$4 how=$5 count=$6 fuzz=${7:-0}
+  count_differing "$other" "$other_region" "$picture" "$region" "$fuzz"
+  SEEN="$DIFF pixels of $region differ from $other"
+  if [ "$how" = more ]; then ((DIFF > count)); else ((DIFF < count)); fi
+}
+
+# The check of wait_paper_settled: the main window's geometry and the paper
+# in a screenshot, found the same in three readings or more over at least
+# 2 s (times the slowdown), longer than the steps of a layout in several
+# passes lie apart. A reading taken before the window's last layout is so
+# never the one compared.
+paper_holds_still() {
+  read_window_geometry "$MAIN" || {
+    SEEN="no main window"
+    return 1
+  }
+  shot "$WORK/layout.png"
+  find_paper "$WORK/layout.png"
+  local now="window ${WIN_W}x${WIN_H}+${WIN_X}+${WIN_Y}, paper ${PAPER:-not found}"
+  SEEN=$now
+  local time=${EPOCHREALTIME/./}
+  if [ -n "$PAPER" ] && [ "$now" = "$SETTLE_LAST" ]; then
+    SETTLE_TIMES=$((SETTLE_TIMES + 1))
+  else
+    SETTLE_TIMES=1
+    SETTLE_LAST=$now
+    SETTLE_SINCE=$time
+  fi
+  ((SETTLE_TIMES >= 3 && time - SETTLE_SINCE >= $(scaled 2000) * 1000))
+}
+# Waits up to 20 s for the window and the paper to hold still, and leaves
+# them in WIN_X, WIN_Y, WIN_W, WIN_H and PAPER, the screenshot in SHOT.
+wait_paper_settled() {
+  SETTLE_LAST="" SETTLE_TIMES=0 SETTLE_SINCE=0
+  POLL=0.4 wait_until 20 "$1: the window and the paper to hold still in three screenshots" paper_holds_still
+  keep_shot "settled" "$WORK/layout.png"
 }
 
 rest_pointer() {
@@ -344,14 +461,25 @@ select_tool() {
   tool_button "$name"
   x mousemove "$BX" "$BY" sleep 0.1 click 1 || fail "could not click the $name button"
   rest_pointer
-  numbered_shot "tool $name"
   local button="${BW}x${BH}+$((BX - BW / 2))+$((BY - BH / 2))"
-  count_differing "$LAST_SHOT" "$button" "$SHOT" "$button"
-  if [ "$name" != "$CURRENT_TOOL" ] && ((DIFF < 20)); then
-    fail "clicking the $name button at $BX,$BY changed nothing on the Tools panel (the buttons are not where expected)"
+  if [ "$name" != "$CURRENT_TOOL" ]; then
+    wait_until 20 "the $name button at $BX,$BY to show checked (if it never does, the buttons are not where expected)" \
+      region_changed "$button" 20
+    keep_shot "tool $name" "$WORK/poll.png"
+  else
+    numbered_shot "tool $name"
   fi
   CURRENT_TOOL=$name
   LAST_SHOT=$SHOT
+}
+# The check that a region of the screen differs from LAST_SHOT in at least
+# the given number of pixels, each channel allowed the fuzz in percent.
+region_changed() {
+  local region=$1 least=$2 fuzz=${3:-0}
+  shot "$WORK/poll.png"
+  count_differing "$LAST_SHOT" "$region" "$WORK/poll.png" "$region" "$fuzz"
+  SEEN="$DIFF pixels of $region changed"
+  ((DIFF >= least))
 }
 # The tool checked at first start.
 CURRENT_TOOL=Watercolor
@@ -394,10 +522,9 @@ stroke() {
   log "stroke with $label through $path"
   timeout 20 xdotool "${moves[@]}" || fail "could not drag the pointer"
   rest_pointer
-  numbered_shot "stroke $label"
   local around="$((right - left + 40))x$((bottom - top + 40))+$((left - 20))+$((top - 20))"
-  count_differing "$LAST_SHOT" "$around" "$SHOT" "$around" 3
-  ((DIFF >= 100)) || fail "the stroke with $label changed only $DIFF pixels around its path"
+  wait_until 20 "the stroke with $label to change 100 pixels around its path" region_changed "$around" 100 3
+  keep_shot "stroke $label" "$WORK/poll.png"
   log "  $DIFF pixels changed around the path"
   LAST_SHOT=$SHOT
 }
@@ -411,9 +538,10 @@ press_keys() {
 # Waits up to 20 s for the Save-as dialog that Ctrl+S opened and saves as the
 # given file through it.
 save_as_dialog_types() {
-  local file=$1 deadline=$((SECONDS + 20)) dialog="" id
+  local file=$1 deadline dialog="" id
+  deadline=$(deadline_after 20)
   while [ -z "$dialog" ]; do
-    ((SECONDS < deadline)) || fail "no Save-as dialog within 20 s of Ctrl+S (windows: $(window_titles))"
+    ((SECONDS < deadline)) || fail "no Save-as dialog within $(scaled 20) s of Ctrl+S (windows: $(window_titles))"
     sleep 0.3
     for id in $(program_windows | tail -n +2); do
       [[ $(window_title "$id") == "Save as"* ]] && dialog=$id
@@ -422,7 +550,9 @@ save_as_dialog_types() {
   # The dialog lists its folder from a thread of its own and may set its name
   # field once the listing is in: typing before that can be lost, so wait
   # until the dialog's picture holds still.
-  local still_deadline=$((SECONDS + 10)) before="$WORK/save-as-a.png" after="$WORK/save-as-b.png"
+  local still_deadline
+  still_deadline=$(deadline_after 10)
+  local before="$WORK/save-as-a.png" after="$WORK/save-as-b.png"
   timeout 20 import -silent -window "$dialog" "$before" 2>/dev/null || true
   while ((SECONDS < still_deadline)); do
     sleep 0.4
@@ -435,13 +565,14 @@ save_as_dialog_types() {
   press_keys "$dialog" Return
   # A completion list that opened while the name was typed takes the first
   # Return for itself; a painter presses it again.
-  local again=$((SECONDS + 8))
+  local again
+  again=$(deadline_after 8)
   while program_windows | grep -qx "$dialog"; do
     if ((SECONDS >= again)); then
       numbered_shot "save-as still open"
-      log "the Save-as dialog is still open 8 s after Return; Return again"
+      log "the Save-as dialog is still open $(scaled 8) s after Return; Return again"
       press_keys "$dialog" Return
-      deadline=$((SECONDS + 8))
+      deadline=$(deadline_after 8)
       while program_windows | grep -qx "$dialog"; do
         ((SECONDS < deadline)) || fail "the Save-as dialog is still open after a second Return (windows: $(window_titles))"
         sleep 0.3
@@ -458,11 +589,12 @@ open_menu_at() {
   local mx=$1 my=$2 what=$3 tries
   for tries in 1 2; do
     x mousemove "$mx" "$my" sleep 0.1 click 1 || fail "could not open $what"
-    local deadline=$((SECONDS + 5 * tries))
+    local deadline
+    deadline=$(deadline_after $((5 * tries)))
     until [ "$(program_windows | wc -l)" -ge 2 ]; do
       if ((SECONDS >= deadline)); then
         ((tries == 2)) && fail "no menu opened at $mx,$my for $what (windows: $(window_titles))"
-        log "no menu at $mx,$my after 5 s; clicking again"
+        log "no menu at $mx,$my after $(scaled 5) s; clicking again"
         break
       fi
       sleep 0.2
@@ -485,13 +617,14 @@ save_astray() {
 # names stayed open after the dialog had closed) is shown in a picture,
 # named, and closed as any popup, and the run fails only if it stays.
 wait_saved() {
-  local file=$1 title=$2 before=${3:-} deadline=$((SECONDS + 30))
+  local file=$1 title=$2 before=${3:-} deadline
+  deadline=$(deadline_after 30)
   until [ -s "$file" ] && [[ $(window_title "$MAIN") == *"$title"* ]] &&
     { [ -z "$before" ] || [ "$(stat -c '%y %s' "$file")" != "$before" ]; }; do
-    ((SECONDS < deadline)) || fail "the artwork was not written to $file within 30 s (windows: $(window_titles)); $(save_astray)"
+    ((SECONDS < deadline)) || fail "the artwork was not written to $file within $(scaled 30) s (windows: $(window_titles)); $(save_astray)"
     sleep 0.3
   done
-  deadline=$((SECONDS + 5))
+  deadline=$(deadline_after 5)
   while [ "$(program_windows | wc -l)" -gt 1 ] && ((SECONDS < deadline)); do
     sleep 0.3
   done
@@ -502,13 +635,7 @@ wait_saved() {
   for id in $(program_windows); do
     [ "$id" = "$MAIN" ] || x windowfocus --sync "$id" key --clearmodifiers Escape 2>/dev/null || true
   done
-  sleep 0.5
-  [ "$(program_windows | wc -l)" -gt 1 ] && close_popups
-  deadline=$((SECONDS + 5))
-  while [ "$(program_windows | wc -l)" -gt 1 ]; do
-    ((SECONDS < deadline)) || fail "a window stayed open after the save (windows: $(window_titles))"
-    sleep 0.3
-  done
+  poll_until 2 main_window_alone || close_popups
 }
 
 # Waits up to 20 s for the paper to show no more at the given place (with the
@@ -516,18 +643,22 @@ wait_saved() {
 # when "at" is given; leaves it in PAPER.
 wait_for_paper() {
   local want=$1 at=${2:-}
-  local deadline=$((SECONDS + 20)) since=$PAPER
-  while :; do
-    sleep 0.5
-    numbered_shot "paper"
-    find_paper "$SHOT"
-    if [ -n "$at" ]; then
-      [ "$PAPER" = "$want" ] && return 0
-    else
-      [ "$PAPER" != "$want" ] && return 0
-    fi
-    ((SECONDS < deadline)) || fail "the paper did not move from $since to ${at:+$want }within 20 s (now at \"$PAPER\")"
-  done
+  [ -n "$want" ] || fail "no place of the paper to wait for it to ${at:+show at}${at:-leave}"
+  if [ -n "$at" ]; then
+    POLL=0.5 wait_until 20 "the paper to show at $want" paper_seen at "$want"
+  else
+    POLL=0.5 wait_until 20 "the paper to leave $want" paper_seen away "$want"
+  fi
+}
+paper_seen() {
+  numbered_shot "paper"
+  find_paper "$SHOT"
+  SEEN="the paper at \"${PAPER:-nowhere}\" in $SHOT"
+  if [ "$1" = at ]; then
+    [ "$PAPER" = "$2" ]
+  else
+    [ "$PAPER" != "$2" ]
+  fi
 }
 
 # The canvas draws only what changed, and a region drawn on its own can come
@@ -536,6 +667,9 @@ wait_for_paper() {
 # that are compared, the panels are hidden and brought back with Tab, so the
 # whole canvas is drawn afresh in both, as it is after opening.
 redraw_canvas() {
+  # Where the paper is now, not where an earlier step saw it: the window lays
+  # itself out again after some steps (a save naming the file in the title).
+  wait_paper_settled "the canvas before its panels hide"
   local paper=$PAPER
   press_keys "$MAIN" Tab
   wait_for_paper "$paper"

@@ -52,7 +52,8 @@ drag_100() {
 # Waits until the square is dark at artwork point (X, 250) and light at the
 # other, then takes the screenshot SHOT.
 wait_square() {
-  local dark=$1 light=$2 what=$3 deadline=$((SECONDS + 20))
+  local dark=$1 light=$2 what=$3 deadline
+  deadline=$(deadline_after 20)
   while :; do
     numbered_shot "$what"
     if is_dark "$SHOT" "$dark" 250 && ! is_dark "$SHOT" "$light" 250; then return 0; fi
@@ -70,7 +71,7 @@ bottom_bar_changes() {
 
 step "Ctrl+T shows the Ok/Cancel bar; a drag cancelled with Esc leaves the layer"
 press_keys "$MAIN" ctrl+t
-deadline=$((SECONDS + 20))
+deadline=$(deadline_after 20)
 until numbered_shot "transform open" && bottom_bar_changes "$SHOT"; do
   ((SECONDS < deadline)) || fail "no Ok/Cancel bar at the bottom centre within 20 s of Ctrl+T"
   sleep 0.4
@@ -80,23 +81,28 @@ wait_square 350 250 "dragged"
 press_keys "$MAIN" Escape
 wait_square 250 350 "cancelled"
 
+bar_shows() { bottom_bar_changes "$1"; }
+bar_gone() { ! bottom_bar_changes "$1"; }
+transform() {
+  press_keys "$MAIN" ctrl+t
+  wait_for_screen 20 "Ok and Cancel after Ctrl+T" bar_shows
+}
+
 step "the drag confirmed with Return moves the layer; Ctrl+Z takes it back"
-press_keys "$MAIN" ctrl+t
-sleep 1
+transform
 drag_100
 press_keys "$MAIN" Return
 wait_square 350 250 "confirmed"
 press_keys "$MAIN" ctrl+z
 wait_square 250 350 "undone"
-press_keys "$MAIN" ctrl+t
-sleep 1
+transform
 drag_100
 press_keys "$MAIN" Return
 wait_square 350 250 "confirmed again"
 
 step "Ctrl+Shift+O imports sea.view.png fitted at (0, 150), 1000 x 500"
 press_keys "$MAIN" ctrl+shift+o
-deadline=$((SECONDS + 20))
+deadline=$(deadline_after 20)
 dialog=""
 while [ -z "$dialog" ]; do
   ((SECONDS < deadline)) || fail "no Import dialog within 20 s (windows: $(window_titles))"
@@ -109,7 +115,7 @@ press_keys "$dialog" ctrl+a
 x type --delay 5 "$WORK/sea.view.png" || fail "could not type the file name"
 press_keys "$dialog" Return
 blue_at() { colour_at "$1" "$2" "$3"; [[ $COLOUR =~ ^([0-9]+),([0-9]+),([0-9]+)$ ]] && ((BASH_REMATCH[3] > 180 && BASH_REMATCH[1] < 80)); }
-deadline=$((SECONDS + 30))
+deadline=$(deadline_after 30)
 while :; do
   numbered_shot "import placed"
   if blue_at "$SHOT" 500 160 && blue_at "$SHOT" 500 640 && blue_at "$SHOT" 10 400 && blue_at "$SHOT" 990 400 &&
@@ -118,14 +124,13 @@ while :; do
   sleep 0.5
 done
 press_keys "$MAIN" Return
-sleep 1
+wait_for_screen 20 "the picture placed, Ok and Cancel gone" bar_gone
 
 step "saving with Ctrl+S"
 ARTWORK="$WORK/moved.vel"
 press_keys "$MAIN" ctrl+s
 save_as_dialog_types "$ARTWORK"
 wait_saved "$ARTWORK" "| moved.vel |"
-sleep 1
 
 step "the saved artwork holds the layer sea and the moved picture layer"
 mkdir -p "$WORK/saved"
@@ -144,6 +149,6 @@ done
 log "the layer $moved is the picture moved right by 100 pixels"
 
 press_keys "$MAIN" ctrl+w
-sleep 1
+wait_for_exit 30 "Ctrl+W"
 log "PASS in $((SECONDS - START_SECONDS)) s"
 [ -z "$TEMPORARY_WORK" ] || rm -rf "$TEMPORARY_WORK"

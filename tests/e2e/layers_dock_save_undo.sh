@@ -35,26 +35,29 @@ find_selected_row() {
   ROW_Y=$((ROW_Y + WIN_Y))
 }
 
-# Runs the step, then waits up to 10 s for the dock to look different (the
-# work goes through the painter thread first).
+# Runs the step, then waits up to 30 s for the dock to look different (the
+# work goes through the painter thread first, which a save before can keep
+# busy for a while on a loaded machine).
 dock_step() {
   local what=$1
   shift
   "$@"
   x mousemove $((WIN_X + 600)) $((WIN_Y + 40)) || true
-  local deadline=$((SECONDS + 10))
-  while :; do
-    sleep 0.4
-    numbered_shot "$what"
-    count_differing "$LAST_SHOT" "$DOCK" "$SHOT" "$DOCK"
-    ((DIFF >= 30)) && break
-    ((SECONDS < deadline)) || fail "$what changed only $DIFF pixels of the Layers dock"
-  done
-  # Settled: what shows next is compared with this.
-  sleep 0.4
-  numbered_shot "$what settled"
-  log "  $what: $DIFF pixels of the dock changed"
+  local since=$SECONDS
+  wait_for_screen 30 "$what" region_differs "$DOCK" "$LAST_SHOT" "$DOCK" more 29
+  local changed=$DIFF
+  # Settled, the dock the same in two screenshots in a row: what shows next
+  # is compared with this.
+  cp "$SHOT" "$WORK/dock-previous.png"
+  POLL=0.4 wait_for_screen 10 "$what settled" dock_holds_still
+  log "  $what: $changed pixels of the dock changed within $((SECONDS - since)) s"
   LAST_SHOT=$SHOT
+}
+dock_holds_still() {
+  count_differing "$WORK/dock-previous.png" "$DOCK" "$1" "$DOCK"
+  SEEN="the Layers dock still changing ($DIFF pixels between two screenshots)"
+  cp "$1" "$WORK/dock-previous.png"
+  ((DIFF == 0))
 }
 click_at() { x mousemove "$1" "$2" sleep 0.1 click 1 || fail "could not click at $1,$2"; }
 type_opacity() {
@@ -65,8 +68,7 @@ type_opacity() {
   x key --clearmodifiers Return || true
 }
 choose_multiply() {
-  click_at "$BLEND_X" "$BLEND_Y"
-  sleep 0.5
+  open_menu_at "$BLEND_X" "$BLEND_Y" "the blend list"
   # Normal, then Darken (the separator is passed over), then Multiply.
   x key --clearmodifiers Down Down Return || fail "could not choose in the blend list"
 }

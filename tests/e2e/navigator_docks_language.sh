@@ -47,7 +47,11 @@ type_into_box() {
   x key --clearmodifiers Return || fail "could not press Return"
   # The pointer off the controls, over the grey margin of the canvas.
   x mousemove $((WIN_X + 600)) $((WIN_Y + 40)) || true
-  sleep 1.5
+}
+bright_at() {
+  bright "$1" "$2" "$3"
+  SEEN="the point $2,$3 $( ((BRIGHT == 1)) && echo light || echo dark) in $1"
+  ((BRIGHT == $4))
 }
 
 step "starting the program with a fresh home and two catalogues"
@@ -70,13 +74,14 @@ bright "$WORK/start.png" "$CORNER_X" "$CORNER_Y"
 
 step "190 in the rotation box turns the canvas to -170 degrees"
 type_into_box "$BOX_X" "$ROTATION_Y" 190
-numbered_shot "rotation 190"
+# Turned, the paper's old corner shows no paper.
+wait_for_screen 20 "rotation 190" bright_at "$CORNER_X" "$CORNER_Y" 0
 TURNED=$SHOT
-bright "$TURNED" "$CORNER_X" "$CORNER_Y"
-((BRIGHT == 0)) || fail "the canvas did not turn: its old corner still shows paper"
 # The box reads what typing -170 shows (apart from the text cursor, which
-# blinks), and the canvas stays as it is.
+# blinks), and the canvas stays as it is: what must not change is looked at
+# after a quiet while.
 type_into_box "$BOX_X" "$ROTATION_Y" -170
+sleep "$(scaled 1.5)"
 numbered_shot "rotation -170"
 count_differing "$TURNED" "$ROTATION_BOX" "$SHOT" "$ROTATION_BOX"
 ((DIFF <= 20)) || fail "the rotation box after 190 differs from its -170 in $DIFF pixels"
@@ -85,14 +90,13 @@ count_differing "$TURNED" "$PAPER" "$SHOT" "$PAPER"
 count_differing "$WORK/start.png" "$ROTATION_BOX" "$SHOT" "$ROTATION_BOX"
 ((DIFF > 100)) || fail "the rotation box still reads as at the start"
 type_into_box "$BOX_X" "$ROTATION_Y" 0
+wait_for_screen 20 "rotation 0" bright_at "$CORNER_X" "$CORNER_Y" 1
 
 step "315 in the zoom box enlarges the canvas past the view"
 type_into_box "$BOX_X" "$ZOOM_Y" 315
-numbered_shot "zoom 315"
-ZOOMED=$SHOT
 # The grey margin above the paper at the start is paper now.
-bright "$ZOOMED" $((WIN_X + 600)) $((PAPER_TOP - 20))
-((BRIGHT == 1)) || fail "the canvas did not grow over the view's margin at 315%"
+wait_for_screen 20 "zoom 315" bright_at $((WIN_X + 600)) $((PAPER_TOP - 20)) 1
+ZOOMED=$SHOT
 
 step "a stroke from the canvas into the left panels hides them until the release"
 # The left docks alone, right up to the canvas area.
@@ -102,30 +106,28 @@ x mousemove $((WIN_X + 600)) $((WIN_Y + 350)) sleep 0.2 mousedown 1 || fail "cou
 for k in 1 2 3 4 5 6 7 8 9 10; do
   x mousemove $((WIN_X + 600 - k * 48)) $((WIN_Y + 350 - k * 20)) sleep 0.05 || fail "could not drag"
 done
-sleep 1
-numbered_shot "dragged into the left panels"
+# The left panels hide while the stroke is under them.
+wait_for_screen 20 "dragged into the left panels" region_differs "$LEFT" "$ZOOMED" "$LEFT" more 5000 10
 DRAGGED=$SHOT
-count_differing "$ZOOMED" "$LEFT" "$DRAGGED" "$LEFT" 10
-((DIFF > 5000)) || fail "the left panels still show while the stroke is under them ($DIFF pixels changed)"
 count_differing "$ZOOMED" "$RIGHT" "$DRAGGED" "$RIGHT" 10
 ((DIFF < 200)) || fail "the right panels changed while the stroke was on the left ($DIFF pixels)"
 x mouseup 1 || fail "could not release"
 x mousemove $((WIN_X + 600)) $((WIN_Y + 40)) || true
-sleep 1.5
-numbered_shot "released"
-count_differing "$ZOOMED" "$LEFT" "$SHOT" "$LEFT" 10
-((DIFF < 200)) || fail "the left panels did not come back as they were ($DIFF pixels differ)"
+wait_for_screen 20 "released, the left panels back as they were" region_differs "$LEFT" "$ZOOMED" "$LEFT" fewer 200 10
 
 step "Help > Language lists the catalogues; choosing deutsch is stored and announced"
-x mousemove $((WIN_X + 263)) $((WIN_Y + 9)) sleep 0.1 click 1 || fail "could not open the Help menu"
-sleep 1
+open_menu_at $((WIN_X + 263)) $((WIN_Y + 9)) "the Help menu"
 x mousemove $((WIN_X + 290)) $((WIN_Y + 120)) sleep 0.3 mousemove $((WIN_X + 300)) $((WIN_Y + 125)) sleep 0.3 click 1 ||
   fail "could not open the Language submenu"
-sleep 1
+menus_open() {
+  SEEN="windows $(window_titles)"
+  [ "$(program_windows | wc -l)" -ge 3 ]
+}
+wait_until 20 "the Language submenu beside the Help menu" menus_open
 numbered_shot "language menu"
 x mousemove $((WIN_X + 480)) $((WIN_Y + 125)) sleep 0.2 mousemove $((WIN_X + 495)) $((WIN_Y + 148)) sleep 0.3 click 1 ||
   fail "could not choose deutsch"
-deadline=$((SECONDS + 20))
+deadline=$(deadline_after 20)
 notice=""
 while [ -z "$notice" ]; do
   ((SECONDS < deadline)) || fail "no \"Language changed\" box within 20 s (windows: $(window_titles))"
@@ -135,8 +137,12 @@ while [ -z "$notice" ]; do
   done
 done
 press_keys "$notice" Return
-conf=$(grep -rl "^language=" "$XDG_CONFIG_HOME" 2>/dev/null | head -n 1)
-[ -n "$conf" ] || fail "no settings file holds a language"
+language_stored() {
+  conf=$(grep -rl "^language=" "$XDG_CONFIG_HOME" 2>/dev/null | head -n 1)
+  SEEN="settings files: $(find "$XDG_CONFIG_HOME" -type f | tr '\n' ' ')"
+  [ -n "$conf" ]
+}
+wait_until 20 "a settings file that holds a language" language_stored
 awk '/^\[/{group=$0} /^language=/{print group" "$0}' "$conf" | grep -qx "\[General\] language=de" ||
   fail "the stored choice is not language=de under [General]: $(grep -n "language" "$conf")"
 log "stored: $(grep "^language=" "$conf") in $conf"

@@ -66,7 +66,7 @@ if [ "$MODE" = replay ]; then
   PID=$!
   # Dialogs in the way (the welcome, a new artwork's size) are dismissed with
   # Escape; the paper is watched until the program closes by itself.
-  deadline=$((SECONDS + 90))
+  deadline=$(deadline_after 90)
   most=0
   while kill -0 "$PID" 2>/dev/null; do
     ((SECONDS < deadline)) || fail "the replay still runs after 90 s (windows: $(window_titles))"

@@ -52,12 +52,12 @@ for name in Acrylic Pastel Pencil "Ink Pen" Marker Airbrush Eraser Blend Smudge 
   select_tool "$name"
   # The title of Properties names the tool: the title bar changes with it
   # (Pick Color and Transform have frames of their own).
-  count_differing "$before" "$(TITLE_REGION)" "$SHOT" "$(TITLE_REGION)"
-  ((DIFF >= 20)) || fail "the Properties title stayed the same after picking $name"
+  wait_for_screen 20 "Properties titled $name" region_differs "$(TITLE_REGION)" "$before" "$(TITLE_REGION)" more 19
+  LAST_SHOT=$SHOT
   if [ "$name" = Transform ]; then
-    # The layer's transform box opened on the canvas: closed unchanged.
+    # The layer's transform box opened on the canvas: closed unchanged
+    # (the program takes the key before the next click).
     press_keys "$MAIN" Escape
-    sleep 0.5
   fi
 done
 log "all fifteen buttons checked their tools"
@@ -68,9 +68,7 @@ tiles_before=$SHOT
 TILE="46x46+$((WIN_X + TILE_X - 23))+$((WIN_Y + TILE_Y - 23))"
 x mousemove $((WIN_X + TILE_X)) $((WIN_Y + TILE_Y)) sleep 0.1 click 1 || fail "could not click the tile"
 rest_pointer
-numbered_shot "tile chosen"
-count_differing "$tiles_before" "$TILE" "$SHOT" "$TILE"
-((DIFF >= 30)) || fail "the fifth tile did not show chosen ($DIFF pixels changed)"
+wait_for_screen 20 "tile chosen" region_differs "$TILE" "$tiles_before" "$TILE" more 29
 LAST_SHOT=$SHOT
 
 step "a stroke, the Size doubled, a second stroke, Reset to Default"
@@ -87,9 +85,7 @@ x key --clearmodifiers ctrl+a
 x type --delay 20 "60"
 x key Return
 rest_pointer
-numbered_shot "size doubled"
-count_differing "$size_before" "$SIZE_BOX" "$SHOT" "$SIZE_BOX"
-((DIFF >= 10)) || fail "the Size box does not show the new size"
+wait_for_screen 20 "size doubled" region_differs "$SIZE_BOX" "$size_before" "$SIZE_BOX" more 9
 LAST_SHOT=$SHOT
 stroke "Pastel at twice its size" 150 700 850 700
 wait_until_still "$WORK/still2.png" 30
@@ -116,14 +112,11 @@ awk -v a="$first" -v b="$second" 'BEGIN { exit !(a >= 2 && b >= 1.5 * a) }' ||
   fail "the stroke after the Size was doubled is not wider: $first then $second pixels"
 
 step "Reset to Default in the title bar's menu"
-x mousemove $((WIN_X + MENU_X)) $((WIN_Y + MENU_Y)) sleep 0.1 click 1 || fail "could not open the Properties menu"
-sleep 0.5
+open_menu_at $((WIN_X + MENU_X)) $((WIN_Y + MENU_Y)) "the Properties menu"
 x key Down
 x key Return
 rest_pointer
-numbered_shot "reset"
-count_differing "$size_before" "$SIZE_BOX" "$SHOT" "$SIZE_BOX"
-((DIFF <= 5)) || fail "the Size box does not show its first size after Reset to Default ($DIFF pixels off)"
+wait_for_screen 20 "reset, the Size box at its first size" region_differs "$SIZE_BOX" "$size_before" "$SIZE_BOX" fewer 6
 LAST_SHOT=$SHOT
 
 step "the Tools dock at about 190, 300 and 430 pixels wide"
@@ -139,7 +132,8 @@ drag_separator() {
   numbered_shot "tools $2"
   # A loaded machine lays the panel out late: the shot counts once the
   # panel holds still for half a second.
-  local region deadline=$((SECONDS + 15))
+  local region deadline
+  deadline=$(deadline_after 15)
   region=$(TOOLS_REGION)
   while :; do
     sleep 0.5

@@ -52,7 +52,7 @@ start_program first.log "| VelloraArtwork.vel |"
 
 step "File > New at 2048 x 2048"
 press_keys "$MAIN" ctrl+n
-deadline=$((SECONDS + 20))
+deadline=$(deadline_after 20)
 dialog=""
 while [ -z "$dialog" ]; do
   ((SECONDS < deadline)) || fail "no New Artwork dialog within 20 s of Ctrl+N (windows: $(window_titles))"
@@ -68,13 +68,13 @@ press_keys "$dialog" Tab ctrl+a
 x type --delay 5 2048 || fail "could not type the height"
 press_keys "$dialog" Return
 ARTWORK_RATIO=1:1
-deadline=$((SECONDS + 60))
+deadline=$(deadline_after 60)
 until [[ $(window_title "$MAIN") == *"2048 x 2048"* ]] && [ "$(program_windows | wc -l)" -eq 1 ]; do
   ((SECONDS < deadline)) || fail "the title shows no 2048 x 2048 artwork within 60 s (windows: $(window_titles))"
   sleep 0.3
 done
 # The view fits the new sheet once it is shown.
-deadline=$((SECONDS + 20))
+deadline=$(deadline_after 20)
 PAPER=""
 while [ -z "$PAPER" ]; do
   ((SECONDS < deadline)) || fail "no square paper on screen within 20 s of the new artwork"
@@ -102,7 +102,7 @@ moves+=(sleep 0.05 mouseup 1)
 timeout 60 xdotool "${moves[@]}" || fail "could not drag the pointer"
 rest_pointer
 # The Water tool shows the water in colour over the grey paper.
-deadline=$((SECONDS + 60))
+deadline=$(deadline_after 60)
 while :; do
   numbered_shot "water"
   count_painted "$SHOT"

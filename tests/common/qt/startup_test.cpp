@@ -201,3 +201,15 @@ TEST(Startup, NoLineNamesAPathOfTheMachineTheProgramWasBuiltOn)
     }
     EXPECT_GT(located, 0);
 }
+
+// Every start wrote nine warnings of slots named after controls the form's
+// pass found no control for (built after it, and connected by hand). A quiet
+// start now leaves the warnings that matter alone in the log.
+TEST(Startup, AQuietStartWritesNoWarningOfASlotWithoutItsControl)
+{
+    Output const run = run_startup_check({"-disable-debug"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.join('\n').toStdString();
+    ASSERT_TRUE(run.err.contains("start-up: finished")) << run.err.join('\n').toStdString();
+    for (QString const& line : run.out + run.err)
+        EXPECT_FALSE(line.contains("connectSlotsByName") || line.contains("No matching signal")) << line.toStdString();
+}

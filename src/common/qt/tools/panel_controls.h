@@ -159,8 +159,6 @@ private:
     void ApplyTexture(ToolId::Enum tool, QString const& path);
     void WatchTexturePaths();
 
-    void BuildFramePickColor();
-    void BuildFrameTransform();
     // The overlay's change report: the fields follow, except the one being
     // typed into.
     void OnTransformOverlayChanged();
@@ -168,6 +166,7 @@ private:
     std::unique_ptr<Ui_PanelControls> mpUi;
     QButtonGroup* mpPickSourceGroup = nullptr;
     QButtonGroup* mpSampleSizeGroup = nullptr;
+    bool mTransformFieldsConnected = false;
     TransformOverlayControls* mpOverlay = nullptr;
     TransformOverlayControls* mpWatchedOverlay = nullptr;
     bool mWidthEdited = false;

@@ -9,6 +9,7 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/qt/toolkit/list_widget.h"
@@ -152,11 +153,27 @@ void PanelControls::UpdateMinimumHeight(ToolId::Enum tool)
     setMinimumHeight(base);
 }
 
+namespace {
+
+// The width a label needs to show its whole text on one line.
+int text_width(QLabel const* label)
+{
+    QMargins const margins = label->contentsMargins();
+    QRect const text = label->fontMetrics().boundingRect(QRect(), int(label->alignment()) | Qt::TextSingleLine,
+                                                          label->text());
+    return text.width() + 2 * label->margin() + margins.left() + margins.right();
+}
+
+} // namespace
+
 void PanelControls::SetLabelWidths(QWidget* frame, int n)
 {
     for (QLabel* const label : frame->findChildren<QLabel*>()) {
-        label->setMinimumWidth(scaled(n));
-        label->setMaximumWidth(mLayoutOrientation == LayoutOrientation::VERTICAL ? 16777215 : scaled(n));
+        // Never narrower than the text: a label the width cut off read
+        // "Sample Siz" in the default font.
+        int const width = std::max(scaled(n), text_width(label));
+        label->setMinimumWidth(width);
+        label->setMaximumWidth(mLayoutOrientation == LayoutOrientation::VERTICAL ? 16777215 : width);
     }
 }
 

@@ -82,11 +82,8 @@ double wrap_angle(double degrees)
 
 } // namespace
 
-void PanelControls::BuildFramePickColor()
+void build_pick_color_frame(QWidget* frame)
 {
-    QWidget* const frame = mpUi->framePickColor;
-    if (frame->layout())
-        return;
     auto* const outer = new QVBoxLayout(frame);
     outer->setObjectName("verticalLayout_9");
     outer->setSpacing(8);
@@ -161,26 +158,15 @@ void PanelControls::InitFramePickColor()
 {
     QWidget* const frame = mpUi->framePickColor;
     mFrames[ToolId::PICK_COLOR] = frame;
-    bool const fresh = !frame->layout();
-    BuildFramePickColor();
     auto button = [frame](char const* name) { return frame->findChild<QAbstractButton*>(name); };
-    if (fresh) {
+    // The buttons' on_ slots are connected by name as the form is built.
+    if (!mpPickSourceGroup) {
         mpPickSourceGroup = new QButtonGroup(this);
         mpSampleSizeGroup = new QButtonGroup(this);
         for (char const* name : {"buttonPickColorLayer", "buttonPickColorAllLayers", "buttonPickColorCanvas"})
             mpPickSourceGroup->addButton(button(name));
         for (char const* name : {"radioButton1x1", "radioButton3x3", "radioButton5x5"})
             mpSampleSizeGroup->addButton(button(name));
-        connect(button("buttonPickColorLayer"), &QAbstractButton::toggled, this,
-                &PanelControls::on_buttonPickColorLayer_toggled);
-        connect(button("buttonPickColorAllLayers"), &QAbstractButton::toggled, this,
-                &PanelControls::on_buttonPickColorAllLayers_toggled);
-        connect(button("buttonPickColorCanvas"), &QAbstractButton::toggled, this,
-                &PanelControls::on_buttonPickColorCanvas_toggled);
-        connect(button("radioButton1x1"), &QAbstractButton::toggled, this, &PanelControls::on_radioButton1x1_toggled);
-        connect(button("radioButton3x3"), &QAbstractButton::toggled, this, &PanelControls::on_radioButton3x3_toggled);
-        connect(button("radioButton5x5"), &QAbstractButton::toggled, this, &PanelControls::on_radioButton5x5_toggled);
-        connect(button("buttonMixColor"), &QAbstractButton::toggled, this, &PanelControls::on_buttonMixColor_toggled);
         connect(mpPickSourceGroup, QOverload<QAbstractButton*>::of(&QButtonGroup::buttonClicked), this,
                 &PanelControls::OnButtonGroupButtonClicked);
         connect(mpSampleSizeGroup, QOverload<QAbstractButton*>::of(&QButtonGroup::buttonClicked), this,
@@ -261,11 +247,8 @@ void PanelControls::on_buttonMixColor_toggled(bool checked)
     picker->mMixModeParameter.OnChange();
 }
 
-void PanelControls::BuildFrameTransform()
+void build_transform_frame(QWidget* frame)
 {
-    QWidget* const frame = mpUi->frameTransform;
-    if (frame->layout())
-        return;
     auto* const outer = new QVBoxLayout(frame);
     outer->setObjectName("verticalLayoutEraser_5");
     outer->setSpacing(0);
@@ -353,9 +336,8 @@ void PanelControls::InitFrameTransform()
 {
     QWidget* const frame = mpUi->frameTransform;
     mFrames[ToolId::TRANSFORM] = frame;
-    bool const fresh = !frame->layout();
-    BuildFrameTransform();
-    if (fresh) {
+    if (!mTransformFieldsConnected) {
+        mTransformFieldsConnected = true;
         auto box = [frame](char const* name) { return frame->findChild<Spinbox*>(name); };
         connect(box("spinboxPosX"), QOverload<int>::of(&QSpinBox::valueChanged), this,
                 &PanelControls::OnSpinboxPosXChanged);
@@ -367,10 +349,6 @@ void PanelControls::InitFrameTransform()
                 &PanelControls::OnSpinboxHeightChanged);
         connect(frame->findChild<QDoubleSpinBox*>("spinboxAngle"), QOverload<double>::of(&QDoubleSpinBox::valueChanged),
                 this, &PanelControls::OnSpinboxAngleChanged);
-        connect(frame->findChild<QPushButton*>("buttonFlipHorizontal"), &QPushButton::pressed, this,
-                &PanelControls::on_buttonFlipHorizontal_pressed);
-        connect(frame->findChild<QPushButton*>("buttonFlipVertical"), &QPushButton::pressed, this,
-                &PanelControls::on_buttonFlipVertical_pressed);
     }
     TransformOverlayControls* const overlay = mpOverlay;
     // One listener per overlay, however often the painter is initialised.

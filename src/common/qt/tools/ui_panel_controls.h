@@ -6,10 +6,16 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+// The controls of the colour picker's and the transform tool's frames, with
+// their layouts (panel_controls_pick_transform.cpp).
+void build_pick_color_frame(QWidget* frame);
+void build_transform_frame(QWidget* frame);
+
 // The tool options panel's form: the container of the tool frames, which
-// holds the colour picker's and the transform tool's frames (their controls
-// are added by their own builders), and the hidden version label. The brush
-// frames are inserted above them at run time.
+// holds the colour picker's and the transform tool's frames with their
+// controls, and the hidden version label. The brush frames are inserted above
+// them at run time. The panel's on_ slots are connected by name to the
+// controls, so these are built before that.
 class Ui_PanelControls
 {
 public:
@@ -42,10 +48,12 @@ public:
         framePickColor = new QWidget(frameToolSettings);
         framePickColor->setObjectName("framePickColor");
         framePickColor->setMaximumSize(16777215, 10000);
+        build_pick_color_frame(framePickColor);
         layout_frameToolSettings->addWidget(framePickColor);
         frameTransform = new QWidget(frameToolSettings);
         frameTransform->setObjectName("frameTransform");
         frameTransform->setMaximumSize(16777215, 10000);
+        build_transform_frame(frameTransform);
         layout_frameToolSettings->addWidget(frameTransform);
         verticalLayout->addWidget(frameToolSettings);
 

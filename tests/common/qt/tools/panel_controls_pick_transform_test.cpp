@@ -5,7 +5,11 @@
 #include <QLabel>
 #include <QSpacerItem>
 #include <QDoubleSpinBox>
+#include <QIcon>
+#include <QImage>
 #include <QPainter>
+#include <QPixmap>
+#include <QStringList>
 
 #include "common/painter/layers/transform_behaviour.h"
 #include "common/painter/tools/brush_pick_color.h"
@@ -13,6 +17,7 @@
 #include "common/qt/canvas/transform_overlay.h"
 #include "options_rig.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -183,6 +188,18 @@ struct OrientationCase
     LayoutOrientation::Enum orientation;
 };
 
+// A label is the given width, or as wide as its text where that needs more
+// (a few pixels of rounding and margin allowed), and no wider outside a
+// column.
+void expect_label_width(QLabel* label, int width, bool vertical)
+{
+    int const text = label->fontMetrics().horizontalAdvance(label->text());
+    EXPECT_GE(label->minimumWidth(), width) << label->objectName().toStdString();
+    EXPECT_GE(label->minimumWidth(), text) << label->objectName().toStdString();
+    EXPECT_LE(label->minimumWidth(), std::max(width, text + 4)) << label->objectName().toStdString();
+    EXPECT_EQ(label->maximumWidth(), vertical ? 16777215 : label->minimumWidth()) << label->objectName().toStdString();
+}
+
 // Back and forth, so that an arrangement that piles up or loses spacers on a
 // change shows.
 OrientationCase const kOrientations[] = {
@@ -248,10 +265,8 @@ TEST(ToolOptionsPickColorFrame, EachOrientationArrangesTheRowsAndSpacersAndChang
             EXPECT_EQ(spacer->sizePolicy().horizontalPolicy(), grow);
             EXPECT_EQ(spacer->sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
         }
-        for (QLabel* const label : frame->findChildren<QLabel*>()) {
-            EXPECT_EQ(label->minimumWidth(), 72) << label->objectName().toStdString();
-            EXPECT_EQ(label->maximumWidth(), vertical ? 16777215 : 72) << label->objectName().toStdString();
-        }
+        for (QLabel* const label : frame->findChildren<QLabel*>())
+            expect_label_width(label, 72, vertical);
     }
 }
 
@@ -308,9 +323,100 @@ TEST(ToolOptionsTransformFrame, EachOrientationArrangesTheFieldsAndSpacersAndCha
                 << name;
             EXPECT_EQ(spacer->sizePolicy().verticalPolicy(), QSizePolicy::Fixed) << name;
         }
-        for (QLabel* const label : frame->findChildren<QLabel*>()) {
-            EXPECT_EQ(label->minimumWidth(), 50) << label->objectName().toStdString();
-            EXPECT_EQ(label->maximumWidth(), vertical ? 16777215 : 50) << label->objectName().toStdString();
-        }
+        for (QLabel* const label : frame->findChildren<QLabel*>())
+            expect_label_width(label, 50, vertical);
     }
 }
+
+namespace {
+
+// The warnings Qt writes while it lives, the previous handler put back after.
+class WarningCapture
+{
+public:
+    WarningCapture() { mPrevious = qInstallMessageHandler(&WarningCapture::Handle); }
+    ~WarningCapture() { qInstallMessageHandler(mPrevious); }
+    static QStringList& Lines()
+    {
+        static QStringList lines;
+        return lines;
+    }
+
+private:
+    static void Handle(QtMsgType type, QMessageLogContext const&, QString const& text)
+    {
+        if (type != QtDebugMsg && type != QtInfoMsg)
+            Lines() << text;
+    }
+    QtMessageHandler mPrevious = nullptr;
+};
+
+} // namespace
+
+// The on_ slots of the panel were connected by hand to controls built after
+// the form's pass that connects slots by name, which found none of them and
+// wrote a warning for each at every start. (The slots still run, once each:
+// the frames' other tests click the controls; a flip connected twice would
+// undo itself.)
+TEST(ToolOptionsPanel, TheFormConnectsItsNamedSlotsWithoutAWarning)
+{
+    WarningCapture::Lines().clear();
+    QStringList warnings;
+    {
+        WarningCapture const capture;
+        TransformFrameRig t;
+        warnings = WarningCapture::Lines();
+    }
+    for (QString const& line : warnings)
+        EXPECT_FALSE(line.contains("connectSlotsByName")) << line.toStdString();
+}
+
+// The three source buttons showed as blank squares: the pictures they name
+// were not shipped. Each shows its picture and names its source; the labels
+// show their whole text in every arrangement of the panel ("Sample Size:"
+// was cut off at the width the arrangement gives labels).
+TEST(ToolOptionsPickColorFrame, TheSourceButtonsShowTheirPicturesAndNamesAndNoLabelIsCutOff)
+{
+    OptionsRig rig;
+    rig.Start();
+    rig.panel->SelectTool(ToolId::PICK_COLOR);
+    QWidget* const frame = rig.panel->GetFrame(ToolId::PICK_COLOR);
+    struct Button
+    {
+        char const* name;
+        char const* picture;
+        char const* tooltip;
+    };
+    Button const buttons[] = {
+        {"buttonPickColorLayer", ":/icons/final/hires/pick-layer.png", "Current Layer"},
+        {"buttonPickColorAllLayers", ":/icons/final/hires/pick-layers.png", "All Layers"},
+        {"buttonPickColorCanvas", ":/icons/final/hires/pick-paper.png", "All Layers and Canvas"},
+        {"buttonMixColor", ":/icons/final/hires/vel-mix-color.png", "Mix Color (X)"},
+    };
+    QImage previous;
+    for (Button const& b : buttons) {
+        QAbstractButton* const button = frame->findChild<QAbstractButton*>(b.name);
+        ASSERT_NE(button, nullptr) << b.name;
+        EXPECT_EQ(button->toolTip(), QString(b.tooltip)) << b.name;
+        QImage const picture(b.picture);
+        ASSERT_FALSE(picture.isNull()) << b.picture;
+        EXPECT_FALSE(button->icon().availableSizes().isEmpty()) << b.name;
+        QImage const shown = button->icon().pixmap(24, 24).toImage().convertToFormat(QImage::Format_ARGB32);
+        int opaque = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                opaque += qAlpha(shown.pixel(x, y)) > 128;
+        EXPECT_GT(opaque, 20) << b.name << " shows next to nothing";
+        EXPECT_NE(shown, previous) << b.name << " looks like the button before it";
+        previous = shown;
+    }
+
+    for (OrientationCase const& c : kOrientations) {
+        SCOPED_TRACE(c.width);
+        arrange(rig, c.width);
+        for (QLabel* const label : frame->findChildren<QLabel*>())
+            EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(label->text()))
+                << label->objectName().toStdString() << " \"" << label->text().toStdString() << "\"";
+    }
+}
+
