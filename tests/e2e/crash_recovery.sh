@@ -54,7 +54,7 @@ step "waiting for the paint to settle"
 wait_until_still "$WORK/settled.png" 60 2
 
 step "waiting for the safety copy"
-deadline=$((SECONDS + COPY_SECONDS + 90))
+deadline=$(deadline_after $((COPY_SECONDS + 90)))
 find_copy
 while [ -z "$COPY" ]; do
   ((SECONDS < deadline)) || fail "no safety copy under $HOME within $((COPY_SECONDS + 90)) s of the first stroke"
@@ -88,7 +88,7 @@ grep -q 'answering the dialog "Vellora" with Return' "$WORK/second_start.out" ||
   fail "no question titled \"Vellora\" was asked at the start after the kill"
 # The view fits the recovered artwork once it is loaded: the paper moves
 # from where the start showed it, to the place it keeps.
-deadline=$((SECONDS + 30))
+deadline=$(deadline_after 30)
 last=""
 while :; do
   numbered_shot "recovered paper"
@@ -128,7 +128,7 @@ ARTWORK="$WORK/recovered.vel"
 press_keys "$MAIN" ctrl+s
 save_as_dialog_types "$ARTWORK"
 wait_saved "$ARTWORK" "| recovered.vel |"
-deadline=$((SECONDS + 20))
+deadline=$(deadline_after 20)
 find_copy
 while [ -n "$COPY" ]; do
   ((SECONDS < deadline)) || fail "the safety copy is still there 20 s after the save: $COPY"

@@ -47,7 +47,7 @@ dock_step() {
   shift
   "$@"
   x mousemove $((WIN_X + 600)) $((WIN_Y + 40)) || true
-  local deadline=$((SECONDS + 30))
+  local deadline=$(deadline_after 30)
   while :; do
     sleep 0.4
     numbered_shot "$what"
@@ -64,7 +64,7 @@ click_at() { x mousemove "$1" "$2" sleep 0.1 click 1 || fail "could not click at
 
 # Waits up to 30 s for the list to show its top row selected.
 wait_top_row_selected() {
-  local deadline=$((SECONDS + 30))
+  local deadline=$(deadline_after 30)
   while :; do
     numbered_shot "$1"
     find_selected_row "$SHOT"

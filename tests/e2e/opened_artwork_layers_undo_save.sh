@@ -84,7 +84,7 @@ stroke_points() {
 # Waits up to 30 s until the coloured pixels around row i's stroke are at
 # least (ge) or at most (le) the bound, taking screenshots.
 wait_painted() {
-  local row=$1 op=$2 bound=$3 what=$4 deadline=$((SECONDS + 30))
+  local row=$1 op=$2 bound=$3 what=$4 deadline=$(deadline_after 30)
   stroke_points "$row"
   while :; do
     rest_pointer
@@ -108,7 +108,7 @@ RIGHT=$((WIN_X + WIN_W))
 ADD_X=$((RIGHT - 88)) BUTTONS_Y=$((WIN_Y + WIN_H - 14))
 for n in 2 3; do
   x mousemove "$ADD_X" "$BUTTONS_Y" sleep 0.1 click 1 || fail "could not click Add"
-  deadline=$((SECONDS + 20))
+  deadline=$(deadline_after 20)
   while :; do
     sleep 0.5
     numbered_shot "added layer $n"
@@ -130,7 +130,7 @@ wait_for_exit 30 "Ctrl+W"
 
 step "the opened artwork lists three rows, the saved current one highlighted"
 start_program second.log "| three.vel |" "$ARTWORK"
-deadline=$((SECONDS + 20))
+deadline=$(deadline_after 20)
 while :; do
   numbered_shot "opened"
   read_layer_list "$SHOT"
@@ -146,7 +146,7 @@ LAST_SHOT=$SHOT
 step "each row clicked in turn takes the stroke; hiding its layer takes it away"
 for row in 0 1 2; do
   x mousemove $((RIGHT - 117)) "${ROWS[row]}" sleep 0.1 click 1 || fail "could not click row $row"
-  deadline=$((SECONDS + 20))
+  deadline=$(deadline_after 20)
   while :; do
     sleep 0.4
     numbered_shot "row $row clicked"
@@ -170,7 +170,7 @@ step "Ctrl+Z takes the last stroke back to the canvas before it, Ctrl+Shift+Z br
 # The stroke's paint may still flow: the step taken back is the whole stroke
 # whatever the water did since.
 press_keys "$MAIN" ctrl+z
-deadline=$((SECONDS + 30))
+deadline=$(deadline_after 30)
 while :; do
   sleep 0.5
   rest_pointer
@@ -189,7 +189,7 @@ press_keys "$MAIN" ctrl+t
 # The Ok/Cancel bar at the canvas area's bottom centre.
 cx=$(((WIN_X + CANVAS_LEFT + WIN_X + WIN_W - 190) / 2)) by=$((WIN_Y + WIN_H - 40))
 BAR="160x34+$((cx - 80))+$by"
-deadline=$((SECONDS + 20))
+deadline=$(deadline_after 20)
 until numbered_shot "transform open" && count_differing "$LAST_SHOT" "$BAR" "$SHOT" "$BAR" 10 && ((DIFF > 200)); do
   ((SECONDS < deadline)) || fail "no Ok/Cancel bar at the bottom centre within 20 s of Ctrl+T"
   sleep 0.4
