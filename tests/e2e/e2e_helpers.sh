@@ -638,9 +638,8 @@ wait_saved() {
   poll_until 2 main_window_alone || close_popups
 }
 
-# Waits up to 20 s for the paper to show no more at the given place (with the
-# panels hidden it fills the window and is not looked for), or to show at it
-# when "at" is given; leaves it in PAPER.
+# Waits up to 20 s for the paper to show no more at the given place, or to
+# show at it when "at" is given; leaves it in PAPER.
 wait_for_paper() {
   local want=$1 at=${2:-}
   [ -n "$want" ] || fail "no place of the paper to wait for it to ${at:+show at}${at:-leave}"
@@ -671,11 +670,37 @@ redraw_canvas() {
   # itself out again after some steps (a save naming the file in the title).
   wait_paper_settled "the canvas before its panels hide"
   local paper=$PAPER
+  # The view keeps its place while the panels come and go, so the paper stays
+  # where it is: the strip beside it shows whether the panels are there.
   press_keys "$MAIN" Tab
-  wait_for_paper "$paper"
+  wait_until 20 "the panels beside the paper at $paper to hide" panels_beside_paper hidden "$paper"
   press_keys "$MAIN" Tab
+  wait_until 20 "the panels beside the paper at $paper to come back" panels_beside_paper shown "$paper"
   wait_for_paper "$paper" at
   rest_pointer
+}
+# Whether the strip of the window beside the paper (on the side with more
+# room) is the view's plain background, as with the panels hidden, or not.
+panels_beside_paper() {
+  local want=$1 paper=$2
+  [[ $paper =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || fail "no paper region \"$paper\""
+  local pw=${BASH_REMATCH[1]} ph=${BASH_REMATCH[2]} px=${BASH_REMATCH[3]} py=${BASH_REMATCH[4]}
+  local left=$((px - WIN_X - 8)) right=$((WIN_X + WIN_W - px - pw - 8)) strip
+  if ((left >= right)); then
+    strip="${left}x${ph}+$((WIN_X + 2))+${py}"
+  else
+    strip="${right}x${ph}+$((px + pw + 6))+${py}"
+  fi
+  numbered_shot "panels $want"
+  local spread
+  spread=$(convert "$SHOT" -crop "$strip" +repage -colorspace gray -format "%[fx:standard_deviation]" info:) ||
+    fail "could not read $SHOT"
+  SEEN="the strip $strip beside the paper spreads $spread in $SHOT"
+  if [ "$want" = hidden ]; then
+    awk -v s="$spread" 'BEGIN { exit !(s < 0.01) }'
+  else
+    awk -v s="$spread" 'BEGIN { exit !(s >= 0.01) }'
+  fi
 }
 
 # PAINTED: the number of pixels of the paper in a colour (the paper itself,
