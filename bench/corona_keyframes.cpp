@@ -5,6 +5,7 @@
 // text alone. The open must grow with the keyframes as the parse does.
 
 #include "bench_support.h"
+#include "../fuzz/corona_document_painter.h"
 #include "animation/animation_manager.h"
 #include "common/core/messages.h"
 #include "common/painter/images/image_one_frame_float.h"
@@ -32,32 +33,11 @@
 
 namespace {
 
-class Host : public LayerManagerHost
+// The document's painter, of the size the reads use.
+class Painter : public CoronaDocumentPainter
 {
 public:
-    Canvas mCanvas{"", 16.0f, 12.0f};
-
-    Canvas* GetCanvas() override { return &mCanvas; }
-    LayerBitmap* CreateLayerOfType(LayerType::Enum type, int width, int height, int id) override
-    {
-        return type == LayerType::CORONA ? new LayerCorona(width, height, id) : nullptr;
-    }
-};
-
-class Painter : public PainterInterface
-{
-public:
-    Palette* GetPalette() override { return &mPalette; }
-    FluidInterface* GetFluid() override { return nullptr; }
-    void PushToEventsBuffer(EventsBuffer::Event const&) override {}
-    Canvas* GetCanvas() override { return &mHost.mCanvas; }
-    LayerManager* GetLayerManager() override { return mManager.get(); }
-    ImageOneFrame* GetImageOneFrame() override { return &mFrame; }
-
-    Host mHost;
-    Palette mPalette;
-    ImageOneFrameFloat mFrame{16, 12, &mPalette};
-    std::unique_ptr<LayerManager> mManager = std::make_unique<LayerManager>(&mHost);
+    Painter() : CoronaDocumentPainter(16, 12) {}
 };
 
 std::vector<int> keyframe_counts()

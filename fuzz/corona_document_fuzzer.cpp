@@ -31,38 +31,18 @@
 #include "common/painter/tools/painter_interface.h"
 #include "common/core/messages.h"
 #include "fileformats/file_format_corona.h"
+#include "corona_document_painter.h"
 #include "document_input.h"
 
 namespace {
 
 constexpr int kSide = 8;
 
-class Host : public LayerManagerHost
+// The document's painter, of the size the reads use.
+class Painter : public CoronaDocumentPainter
 {
 public:
-    Canvas mCanvas{"", float(kSide), float(kSide)};
-
-    Canvas* GetCanvas() override { return &mCanvas; }
-    LayerBitmap* CreateLayerOfType(LayerType::Enum type, int width, int height, int id) override
-    {
-        return type == LayerType::CORONA ? new LayerCorona(width, height, id) : nullptr;
-    }
-};
-
-class Painter : public PainterInterface
-{
-public:
-    Palette* GetPalette() override { return &mPalette; }
-    FluidInterface* GetFluid() override { return nullptr; }
-    void PushToEventsBuffer(EventsBuffer::Event const&) override {}
-    Canvas* GetCanvas() override { return &mHost.mCanvas; }
-    LayerManager* GetLayerManager() override { return mManager.get(); }
-    ImageOneFrame* GetImageOneFrame() override { return &mFrame; }
-
-    Host mHost;
-    Palette mPalette;
-    ImageOneFrameFloat mFrame{kSide, kSide, &mPalette};
-    std::unique_ptr<LayerManager> mManager = std::make_unique<LayerManager>(&mHost);
+    Painter() : CoronaDocumentPainter(kSide, kSide) {}
 };
 
 struct State
