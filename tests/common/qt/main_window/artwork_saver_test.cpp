@@ -278,8 +278,17 @@ TEST(ArtworkSaver, AFailedPictureSaveSaysWhy)
 // for it.
 TEST(ArtworkSaver, SaveAsDialogAppearsWhileThePainterIsBusy)
 {
-    SaverRig rig;
+    SaverRig rig(false);
     rig.headless.Run([&] {
+        // The pattern on an opaque layer, so that the running painter's
+        // passes composite the same picture the test expects.
+        LayerManager* const layers = rig.painter().GetLayerManager();
+        Image* const image = layers->AddNewLayerBitmap(ColorA8(0, 0, 0, 0))->mpImage;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                image->mpPixels[y * kWidth + x] = ColorA8(100, y * 8, x * 6, 255);
+        image->Update(BoundingBox<int>(0, 0, kWidth - 1, kHeight - 1));
+        layers->DrawLayersOnCanvas(rig.painter().GetCanvas()->GetBBox(), nullptr);
         rig.painter().CreateUpdateTimer();
         rig.painter().StartPeriodicUpdate();
     });
