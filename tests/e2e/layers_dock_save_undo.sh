@@ -53,11 +53,14 @@ dock_step() {
   log "  $what: $changed pixels of the dock changed within $((SECONDS - since)) s"
   LAST_SHOT=$SHOT
 }
+# A text caret blinking in the box just typed into (one pixel wide, 17 high)
+# is no change of the dock: a slow screenshot on a busy machine sees it in
+# nearly every pair.
 dock_holds_still() {
   count_differing "$WORK/dock-previous.png" "$DOCK" "$1" "$DOCK"
   SEEN="the Layers dock still changing ($DIFF pixels between two screenshots)"
   cp "$1" "$WORK/dock-previous.png"
-  ((DIFF == 0))
+  ((DIFF <= 20))
 }
 click_at() { x mousemove "$1" "$2" sleep 0.1 click 1 || fail "could not click at $1,$2"; }
 type_opacity() {
