@@ -138,39 +138,21 @@ e2e_begin() {
   WATCHDOG_PID=$!
   disown "$WATCHDOG_PID"
 
-  # A display of our own, whatever display the caller has (xvfb-run can race
-  # with another started at the same moment for a number, and leaves its
-  # server running when its own clean-up fails).
-  # The server's own choice of a free number (-displayfd) reads lock files,
-  # which not every machine keeps: two servers started at once were both
-  # given display 1, the second without a socket of its own ("server already
-  # running"), and its programs ran on the other's display until that one
-  # ended. So a number whose socket is not there is taken, and kept only once
-  # this server made the socket and still runs.
+  # A display of our own, whatever display the caller has. The server picks a
+  # free display number itself and tells it when it is ready; xvfb-run can race
+  # with another started at the same moment for a number, and leaves its server
+  # running when its own clean-up fails.
   command -v Xvfb >/dev/null || fail "Xvfb is missing (scripts/install-deps.sh installs it)"
-  command -v xdotool >/dev/null || fail "xdotool is missing (scripts/install-deps.sh installs it)"
-  local attempt number=""
-  for attempt in $(seq 1 20); do
-    local candidate=$((20 + RANDOM % 480))
-    [ -e "/tmp/.X11-unix/X$candidate" ] && continue
-    Xvfb ":$candidate" -screen 0 "$SCREEN_SIZE" -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-    XVFB_PID=$!
-    local xvfb_deadline
-    xvfb_deadline=$(deadline_after 10)
-    while kill -0 "$XVFB_PID" 2>/dev/null && [ ! -S "/tmp/.X11-unix/X$candidate" ] && ((SECONDS < xvfb_deadline)); do
-      sleep 0.1
-    done
-    if kill -0 "$XVFB_PID" 2>/dev/null && [ -S "/tmp/.X11-unix/X$candidate" ] &&
-      ! grep -q -e "already running" -e "Cannot establish" "$WORK/xvfb.log" &&
-      DISPLAY=":$candidate" timeout 10 xdotool getdisplaygeometry >/dev/null 2>&1; then
-      number=$candidate
-      break
-    fi
-    kill "$XVFB_PID" 2>/dev/null || true
-    wait "$XVFB_PID" 2>/dev/null || true
+  Xvfb -displayfd 3 -screen 0 "$SCREEN_SIZE" -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  local xvfb_deadline
+  xvfb_deadline=$(deadline_after 10)
+  until [ -s "$WORK/display" ]; do
+    kill -0 "$XVFB_PID" 2>/dev/null || fail "Xvfb did not start: $(tail -n 3 "$WORK/xvfb.log")"
+    ((SECONDS < xvfb_deadline)) || fail "Xvfb gave no display within $(scaled 10) s"
+    sleep 0.1
   done
-  [ -n "$number" ] || fail "no display of our own after 20 tries: $(tail -n 3 "$WORK/xvfb.log")"
-  export DISPLAY=":$number"
+  export DISPLAY=":$(head -n 1 "$WORK/display")"
   unset XAUTHORITY WAYLAND_DISPLAY
 
   for tool in xdotool import convert compare $E2E_TOOLS; do
