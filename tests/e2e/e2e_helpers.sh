@@ -142,8 +142,11 @@ e2e_begin() {
   # free display number itself and tells it when it is ready; xvfb-run can race
   # with another started at the same moment for a number, and leaves its server
   # running when its own clean-up fails.
+  # Without -noreset the server resets whenever its last client leaves (a
+  # program quitting, each xdotool call), and on a busy machine a program
+  # connecting during that reset is refused ("could not connect to display").
   command -v Xvfb >/dev/null || fail "Xvfb is missing (scripts/install-deps.sh installs it)"
-  Xvfb -displayfd 3 -screen 0 "$SCREEN_SIZE" -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -noreset -screen 0 "$SCREEN_SIZE" -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
   local xvfb_deadline
   xvfb_deadline=$(deadline_after 10)
