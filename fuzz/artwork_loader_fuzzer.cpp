@@ -20,6 +20,7 @@
 #include <exception>
 #include <memory>
 
+#include "fuzz_home.h"
 #include "common/painter/images/palette.h"
 #include "common/painter/layers/canvas.h"
 #include "common/painter/layers/layer_manager.h"
@@ -64,33 +65,20 @@ public:
 
 struct State
 {
-    std::unique_ptr<QGuiApplication> app;
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<Painter> painter;
-    QString document;
+    FuzzHome<QGuiApplication> home{"fuzz_artwork_loader"};
+    Painter painter;
+    QString document = home.FilePath("input.vel");
 };
 
 State* state = nullptr;
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static int qtArgc = 1;
-    static char name[] = "fuzz_artwork_loader";
-    static char* qtArgv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // An 8 x 8 artwork gains nothing from a thread team, which only spins.
-    qputenv("OMP_NUM_THREADS", "1");
-    state = new State;
-    state->app = std::make_unique<QGuiApplication>(qtArgc, qtArgv);
-    state->dir = std::make_unique<QTemporaryDir>();
-    qputenv("VELLORA_DATA_DIR", (state->dir->path() + "/data").toUtf8());
-    qputenv("XDG_CONFIG_HOME", (state->dir->path() + "/config").toUtf8());
     // Warnings about papers that cannot be stored are expected; nobody reads them.
     set_message_sink([](MessageKind, QString const&, QString const&) {});
-    state->painter = std::make_unique<Painter>();
-    state->document = state->dir->path() + "/input.vel";
+    state = new State;
     return 0;
 }
 
@@ -109,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
             return 0;
     }
 
-    Painter& painter = *state->painter;
+    Painter& painter = state->painter;
     painter.mManager->RemoveAllLayers();
     float canvasSize[2] = {0, 0};
     int layerCount = 0, safeBoundary = 0, units = 0;
@@ -122,6 +110,6 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     }
     FileFormat::LoadPreview(state->document);
     // Adopted papers would pile up and slow every later input.
-    QDir(state->dir->path() + "/data/Papers").removeRecursively();
+    QDir(state->home.FilePath("data/Papers")).removeRecursively();
     return 0;
 }

@@ -3,6 +3,7 @@
 // the form of the rest: even, the file's bytes as they are; odd, a name
 // (one length byte, then the name) and the colour lines written into a
 // well-formed small picture, which reaches the colour line reader.
+#include "fuzz_home.h"
 #include "common/core/metadata_handler.h"
 #include "common/palettes/color_set_list_model.h"
 #include "common/palettes/named_color.h"
@@ -24,9 +25,8 @@ namespace {
 
 struct State
 {
-    std::unique_ptr<QGuiApplication> app;
-    QTemporaryDir home;
-    QString path;
+    FuzzHome<QGuiApplication> home{"fuzz_color_set"};
+    QString path = home.FilePath("set.png");
     QByteArray picture;
 };
 
@@ -45,13 +45,7 @@ QByteArray take(std::uint8_t const*& data, std::size_t& size, std::size_t n)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static int qtArgc = 1;
-    static char name[] = "fuzz_color_set";
-    static char* qtArgv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     state = new State;
-    state->app = std::make_unique<QGuiApplication>(qtArgc, qtArgv);
-    state->path = state->home.filePath("set.png");
     QImage image(4, 4, QImage::Format_RGB32);
     image.fill(Qt::blue);
     QBuffer buffer(&state->picture);

@@ -1,5 +1,6 @@
 // Palette text files of the data folder's "Colors" folder ("*.colors"): any
 // bytes as the file. A colour is listed once whatever the file repeats.
+#include "fuzz_home.h"
 #include "common/palettes/colors_model.h"
 
 #include <QFile>
@@ -16,9 +17,8 @@ namespace {
 
 struct State
 {
-    std::unique_ptr<QGuiApplication> app;
-    QTemporaryDir home;
-    QString path;
+    FuzzHome<QGuiApplication> home{"fuzz_colors_text"};
+    QString path = home.FilePath("fuzz.colors");
 };
 
 State* state = nullptr;
@@ -27,13 +27,7 @@ State* state = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static int qtArgc = 1;
-    static char name[] = "fuzz_colors_text";
-    static char* qtArgv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     state = new State;
-    state->app = std::make_unique<QGuiApplication>(qtArgc, qtArgv);
-    state->path = state->home.filePath("fuzz.colors");
     return 0;
 }
 

@@ -3,8 +3,11 @@
 // Turns fuzzer input into document files for the container readers: raw
 // bytes, a list of entries packed into a well-formed zip, or given entries.
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QColor>
 #include <QFile>
+#include <QImage>
 #include <QString>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
@@ -73,6 +76,42 @@ inline bool write_raw(QString const& path, uint8_t const* data, size_t size)
         return false;
     file.write(reinterpret_cast<char const*>(data), qint64(size));
     return true;
+}
+
+// A PNG of one colour, as a layer picture beside the text entries.
+inline QByteArray solid_png(int side, QColor const& color)
+{
+    QImage picture(side, side, QImage::Format_ARGB32);
+    picture.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The first byte chooses the form of the rest: 0 modulo 3, the bytes of the
+// container itself; 1, a list of entries packed into a well-formed zip; 2,
+// the text of "artwork.xml" packed with the layer picture. False when there
+// is nothing to read.
+inline bool write_document(QString const& path, uint8_t const* data, size_t size, QByteArray const& picture)
+{
+    if (size == 0)
+        return false;
+    int const form = data[0] % 3;
+    ++data;
+    --size;
+    QFile::remove(path);
+    if (form == 1) {
+        write_entries(path, data, size);
+        return true;
+    }
+    if (form == 2) {
+        QByteArray const xml(reinterpret_cast<char const*>(data), int(size));
+        write_zip(path, {{"artwork.xml", xml}, {"layer0.png", picture}});
+        return true;
+    }
+    return write_raw(path, data, size);
 }
 
 } // namespace fuzz_input

@@ -1,6 +1,7 @@
 // Shortcut sets of the data folder's "Keyboard" folder: any bytes as the set
 // file, loaded into a table of a held key action and a menu command, so
 // that the bindings reach both kinds of action.
+#include "fuzz_home.h"
 #include "common/qt/toolkit/keyboard_action.h"
 #include "common/qt/toolkit/keyboard_action_manager.h"
 
@@ -28,9 +29,8 @@ public:
 
 struct State
 {
-    std::unique_ptr<QApplication> app;
-    QTemporaryDir home;
-    QString path;
+    FuzzHome<QApplication> home{"fuzz_keyboard_set"};
+    QString path = home.FilePath("keyboard_fuzz.xml");
     std::unique_ptr<QAction> menuAction;
 };
 
@@ -40,15 +40,7 @@ State* state = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static int qtArgc = 1;
-    static char name[] = "fuzz_keyboard_set";
-    static char* qtArgv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     state = new State;
-    state->app = std::make_unique<QApplication>(qtArgc, qtArgv);
-    qputenv("VELLORA_DATA_DIR", state->home.filePath("data").toUtf8());
-    qputenv("XDG_CONFIG_HOME", state->home.filePath("config").toUtf8());
-    state->path = state->home.filePath("keyboard_fuzz.xml");
     state->menuAction = std::make_unique<QAction>("Save");
     state->menuAction->setProperty("id", "save");
     state->menuAction->setProperty("name", "Save");

@@ -2,6 +2,7 @@
 // stored by the language list, which reads them with the translator where
 // they lie in memory. A catalogue that names the entry's code and version
 // is written into the run's own language folder.
+#include "fuzz_home.h"
 #include "settings/language.h"
 
 #include <QByteArray>
@@ -17,22 +18,18 @@ namespace {
 
 struct State
 {
-    QTemporaryDir home;
-    std::unique_ptr<Language> language;
+    FuzzHome<QCoreApplication> home{"fuzz_language_catalogue"};
+    std::unique_ptr<Language> language = std::make_unique<Language>();
 };
 
 State* state = nullptr;
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static QCoreApplication app(*argc, *argv);
     state = new State;
-    qputenv("VELLORA_DATA_DIR", state->home.filePath("data").toUtf8());
-    qputenv("XDG_CONFIG_HOME", state->home.filePath("config").toUtf8());
-    QDir().mkpath(state->home.filePath("data/Languages"));
-    state->language = std::make_unique<Language>();
+    QDir().mkpath(state->home.FilePath("data/Languages"));
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // The list the language update service sends: any bytes parsed as the list,
 // its entries offered to the language list as candidates, and the file
 // names the update would ask for checked as the update checks them.
+#include "fuzz_home.h"
 #include "network/language_update_checker.h"
 #include "settings/language.h"
 
@@ -18,21 +19,17 @@ namespace {
 
 struct State
 {
-    QTemporaryDir home;
-    std::unique_ptr<Language> language;
+    FuzzHome<QCoreApplication> home{"fuzz_language_list"};
+    std::unique_ptr<Language> language = std::make_unique<Language>();
 };
 
 State* state = nullptr;
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static QCoreApplication app(*argc, *argv);
     state = new State;
-    qputenv("VELLORA_DATA_DIR", state->home.filePath("data").toUtf8());
-    qputenv("XDG_CONFIG_HOME", state->home.filePath("config").toUtf8());
-    state->language = std::make_unique<Language>();
     return 0;
 }
 

@@ -1,5 +1,6 @@
 // The paper loader: any bytes as the paper picture. The first byte picks
 // tiling and the scale; the rest is the file.
+#include "fuzz_home.h"
 #include "fluid/fluid_engine_cpp.h"
 #include "fluid/fluid_params.h"
 #include "parameters/parameter_bool.h"
@@ -18,8 +19,8 @@ namespace {
 
 struct Setup
 {
-    QTemporaryDir home;
-    QString path;
+    FuzzHome<QCoreApplication> home{"fuzz_paper"};
+    QString path = home.FilePath("paper.png");
     std::unique_ptr<FluidParams> params;
     std::unique_ptr<FluidEngineCPP> engine;
 };
@@ -40,13 +41,9 @@ void set_paper(FluidParams& params, std::string const& path, bool tile, float sc
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static QCoreApplication app(*argc, *argv);
     setup = new Setup;
-    // The parameters keep their settings in a folder of the run's own.
-    qputenv("XDG_CONFIG_HOME", setup->home.filePath("config").toLocal8Bit());
-    setup->path = setup->home.filePath("paper.png");
     setup->params = std::make_unique<FluidParams>();
     set_paper(*setup->params, "/nonexistent/paper.png", true, 1.0f);
     setup->engine = std::make_unique<FluidEngineCPP>(24, 16, setup->params.get());

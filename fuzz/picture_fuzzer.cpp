@@ -2,6 +2,7 @@
 // format from the content), dropped or pasted bytes (read in memory) and
 // the corners of the data folder's textures and papers that tiles and
 // previews show. Any bytes as all three; what loads stays within its bound.
+#include "fuzz_home.h"
 #include "common/core/image_file.h"
 
 #include <QByteArray>
@@ -20,9 +21,8 @@ namespace {
 
 struct State
 {
-    std::unique_ptr<QGuiApplication> app;
-    QTemporaryDir home;
-    QString path;
+    FuzzHome<QGuiApplication> home{"fuzz_picture"};
+    QString path = home.FilePath("picture");
 };
 
 State* state = nullptr;
@@ -37,13 +37,7 @@ void check_bound(QImage const& image)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static int qtArgc = 1;
-    static char name[] = "fuzz_picture";
-    static char* qtArgv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     state = new State;
-    state->app = std::make_unique<QGuiApplication>(qtArgc, qtArgv);
-    state->path = state->home.filePath("picture");
     return 0;
 }
 
