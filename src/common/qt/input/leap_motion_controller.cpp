@@ -46,6 +46,9 @@ LeapMotionController::LeapMotionController(QWidget* parent, quint16 port)
     qRegisterMetaType<Leap::Frame>();
     qRegisterMetaType<Leap::Vector>();
     mHeartbeatTimer.setInterval(kHeartbeatMilliseconds);
+    // Messages over the frame's cap are dropped once read; a peer sending far
+    // more than that is not buffered at all: the socket closes instead.
+    mSocket->setMaxAllowedIncomingMessageSize(4 * quint64(Leap::Frame::kMaxMessageBytes));
     LoadSettings();
 }
 

@@ -242,6 +242,16 @@ TEST_F(LeapControllerTest, OversizedAndNonFiniteMessagesAreDroppedAndThePointerS
     EXPECT_TRUE(recorder->clicks.empty());
 }
 
+TEST_F(LeapControllerTest, AMessageFarOverTheCapIsNotBufferedButEndsTheConnection)
+{
+    QWebSocket* const client = Start(false);
+    ASSERT_NE(client, nullptr);
+    QSignalSpy closed(client, &QWebSocket::disconnected);
+    client->sendTextMessage(fixture("centre_tip.json") + QString(2 * 1024 * 1024, ' '));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closed.count() > 0; }, kWaitMs));
+    EXPECT_EQ(frames->count(), 0);
+}
+
 TEST_F(LeapControllerTest, TwoFingerModePressesOnceAndReleasesWhenFewerThanTwoRemain)
 {
     ASSERT_NE(Start(true), nullptr);
