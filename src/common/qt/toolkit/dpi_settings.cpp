@@ -35,7 +35,8 @@ void set_dpi_multiplier(float multiplier)
     {
         Settings settings;
         settings.BeginGroup("general");
-        settings.setValue("dpi_multiplier", multiplier);
+        // As text: a float would go into the file as an opaque @Variant.
+        settings.setValue("dpi_multiplier", QString::number(multiplier));
         settings.endGroup();
     }
     dpi.SetDpiMultiplier(multiplier);

@@ -78,7 +78,9 @@ TEST(GeneralPage, OkKeepsAnOfferedScaleAndReplacesOneBetweenThemByTheSliders)
         EXPECT_EQ(changes.count, c.changes);
         EXPECT_FLOAT_EQ(DpiManager::GetInstance().GetDpiMultiplier(), c.after);
     }
-    EXPECT_EQ(stored("dpi_multiplier").toFloat(), 1.3f);
+    // Written as the number it is, not as an opaque variant.
+    EXPECT_EQ(Settings().value("dpi_multiplier").type(), QVariant::String);
+    EXPECT_EQ(stored("dpi_multiplier"), "1.3");
 }
 
 TEST(GeneralPage, AStoredScaleThatIsNoOfferedOneStartsAsTheNearestValidOne)
