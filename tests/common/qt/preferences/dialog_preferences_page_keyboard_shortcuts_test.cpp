@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
@@ -374,7 +375,9 @@ TEST(KeySequenceEditCapture, ShowsThePressedCombinationAndTellsAtTheRelease)
     KeySequenceEdit edit(&window);
     QLineEdit next(&window);
     window.show();
+    QApplication::setActiveWindow(&window);
     edit.setFocus();
+    ASSERT_TRUE(edit.hasFocus());
     EXPECT_EQ(edit.placeholderText(), "Press shortcut");
     QSignalSpy changed(&edit, &KeySequenceEdit::keySequenceChanged);
     for (Case const& c : cases) {
@@ -386,7 +389,8 @@ TEST(KeySequenceEditCapture, ShowsThePressedCombinationAndTellsAtTheRelease)
         EXPECT_EQ(changed.count(), QString(c.text).isEmpty() ? 0 : 1);
     }
     // Tab stayed in the editor rather than moving the focus on.
-    EXPECT_TRUE(edit.hasFocus() || !window.isActiveWindow());
+    EXPECT_TRUE(edit.hasFocus());
+    EXPECT_FALSE(next.hasFocus());
     // Setting a text tells nothing.
     changed.clear();
     edit.SetKeySequence("F1");
