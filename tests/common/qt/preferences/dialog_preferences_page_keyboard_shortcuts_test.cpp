@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
@@ -12,14 +13,19 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QSlider>
 
 #include <memory>
 #include <stdexcept>
 
+#include "common/qt/preferences/dialog_preferences.h"
+#include "common/qt/preferences/dialog_preferences_page_general.h"
 #include "common/qt/preferences/dialog_preferences_page_keyboard_shortcuts.h"
 #include "common/qt/toolkit/key_sequence_edit.h"
 #include "common/qt/toolkit/keyboard_action_manager.h"
 #include "common/qt/toolkit/list_widget_one_column.h"
+#include "message_capture.h"
 #include "preferences_test_support.h"
 #include "scoped_dpi.h"
 #include "scoped_env.h"
@@ -348,6 +354,40 @@ TEST_F(KeyboardPage, AFailedSaveLeavesTheBindingsInForceAndTheEditsToTryAgain)
     mPage->SaveSettings();
     EXPECT_EQ(mSave->GetShortcut(), "F5");
     EXPECT_TRUE(QFile::exists(SetFile()));
+}
+
+TEST_F(KeyboardPage, AnUnwritableKeyboardFolderShowsTheErrorKeepsTheOtherPagesAndTheSetInForce)
+{
+    ScopedDpi const dpi(ScopedDpi::Base);
+    MessageCapture messages;
+    QFile blocker(mData.path() + "/Keyboard");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    DialogPreferences dialog;
+    auto* const general = qobject_cast<DialogPreferencesPageGeneral*>(dialog.GetPage(0));
+    auto* const keyboard = qobject_cast<DialogPreferencesPageKeyboardShortcuts*>(dialog.GetPage(3));
+    ASSERT_TRUE(general && keyboard);
+    bool stillOpen = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        general->sliderJpegQuality->setValue(42);
+        dialog.GetContents()->setCurrentRow(3);
+        keyboard->tableWidgetShortcuts->setCurrentCell(FILE_SAVE, 0);
+        QTest::keyPress(keyboard->keySequenceEdit, Qt::Key_F5);
+        QTest::keyRelease(keyboard->keySequenceEdit, Qt::Key_F5);
+        dialog.GetButtonBox()->button(QDialogButtonBox::Ok)->click();
+        stillOpen = dialog.isVisible();
+        dialog.reject();
+    });
+    QTimer::singleShot(5000, &dialog, [&] { dialog.done(-1); });
+    EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+    EXPECT_TRUE(stillOpen);
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(messages.Messages()[0].kind, MessageKind::Critical);
+    EXPECT_TRUE(messages.Messages()[0].text.contains("keyboard_active.xml")) << messages.Messages()[0].text.toStdString();
+    EXPECT_EQ(stored("jpeg_quality"), "42");
+    EXPECT_EQ(mSave->GetShortcut(), "Ctrl+S");
+    EXPECT_TRUE(QFileInfo(mData.path() + "/Keyboard").isFile());
+    EmptySettings::Clear();
 }
 
 TEST(KeySequenceEditCapture, ShowsThePressedCombinationAndTellsAtTheRelease)
