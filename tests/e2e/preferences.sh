@@ -59,7 +59,7 @@ open_preferences() {
   press_keys "$MAIN" ctrl+comma
   wait_until 20 "the Preferences dialog after Ctrl+," preferences_shown
   # Its pages are laid out once it holds still.
-  wait_until_still 10 "$WORK/dialog.png"
+  hold_still "$WORK/dialog.png"
 }
 click_dialog() { x mousemove $((DLG_X + $1)) $((DLG_Y + $2)) sleep 0.1 click 1 || fail "could not click the dialog at $1,$2"; }
 
@@ -77,19 +77,20 @@ setting_in() {
       print substr($0, length(key) + 2) }' "$1"
 }
 
-# Waits until the shown dialog holds still: the same screenshot twice.
-wait_until_still() {
-  local seconds=$1 file=$2 previous="$WORK/still-a.png"
-  import -silent -window root "$previous" 2>/dev/null || true
-  local deadline
-  deadline=$(deadline_after "$seconds")
-  while ((SECONDS < deadline)); do
-    sleep 0.3
-    import -silent -window root "$file" 2>/dev/null || continue
-    [ "$(compare -metric AE "$previous" "$file" null: 2>&1 >/dev/null)" = 0 ] && return 0
-    cp "$file" "$previous"
-  done
-  fail "the screen did not hold still within $(scaled "$seconds") s"
+# The check of a screen that holds still: a new screenshot in the file, the
+# same as the one before it.
+screen_still() {
+  local file=$1 previous="$WORK/still-previous.png"
+  import -silent -window root "$file" 2>/dev/null || { SEEN="no screenshot"; return 1; }
+  local differing=""
+  [ -f "$previous" ] && differing=$(compare -metric AE "$previous" "$file" null: 2>&1 >/dev/null || true)
+  cp "$file" "$previous"
+  SEEN="${differing:-no earlier screenshot} pixels differ from the one before"
+  [ "$differing" = 0 ]
+}
+hold_still() {
+  rm -f "$WORK/still-previous.png"
+  wait_until 10 "the screen to hold still" screen_still "$1"
 }
 
 step "starting the program with a fresh home"
@@ -105,7 +106,7 @@ BANDS=$(list_bands "$WORK/preferences.png")
 step "a JPEG quality of 80 confirmed with OK"
 click_dialog "$JPEG_X" "$JPEG_Y"
 x key --clearmodifiers ctrl+a type 80 || fail "could not type into the quality box"
-wait_until_still 10 "$WORK/typed.png"
+hold_still "$WORK/typed.png"
 convert "$WORK/typed.png" -crop "$(JPEG_REGION)" +repage "$WORK/quality80.png"
 click_dialog "$OK_X" "$OK_Y"
 wait_until 20 "the dialog to close after OK" preferences_gone
@@ -136,7 +137,7 @@ wait_until 20 "the dialog to close after Esc" preferences_gone
 step "F5 captured for File > Save and confirmed with Enter"
 open_preferences
 click_dialog "$KEYBOARD_ROW_X" "$KEYBOARD_ROW_Y"
-wait_until_still 10 "$WORK/keyboard.png"
+hold_still "$WORK/keyboard.png"
 click_dialog "$SAVE_ROW_X" "$SAVE_ROW_Y"
 x key F5 || fail "could not press F5"
 x key Return || fail "could not press Return"
@@ -151,13 +152,13 @@ wait_until 20 "<data>/Keyboard/keyboard_active.xml with F5 for menuFile_save" se
 [ "$(xmllint --xpath 'name(/*)' "$SET")" = actions ] || fail "the set's root is not \"actions\""
 
 step "a scale of 130 % confirmed with OK widens the Tools dock"
-main_window_alone
+wait_until 5 "the main window alone" main_window_alone
 numbered_shot "before the scale"
 UNSCALED=$SHOT
 open_preferences
 # The dialog shows the page it was closed on.
 click_dialog "$GENERAL_ROW_X" "$GENERAL_ROW_Y"
-wait_until_still 10 "$WORK/general.png"
+hold_still "$WORK/general.png"
 # The handle at 100 % takes the focus; three steps right are 130 %.
 click_dialog "$SCALE_X" "$SCALE_Y"
 x key Right Right Right || fail "could not move the scale slider"
