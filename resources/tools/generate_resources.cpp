@@ -1271,5 +1271,40 @@ int main(int argc, char** argv)
                       root.filePath(QString("icons/final/disabled/%1.png").arg(glyph.first)))
              && ok;
     }
+
+    // The preferences dialog's page list: General, Tools, Palette, Keyboard.
+    root.mkpath("icons/preferences");
+    std::pair<char const*, std::function<void(QPainter&)>> const preferenceGlyphs[] = {
+        {"general", [](QPainter& p) {
+             p.drawEllipse(QPointF(24, 24), 14, 14);
+             p.drawEllipse(QPointF(24, 24), 5, 5);
+             for (int i = 0; i < 8; ++i) {
+                 double const a = i * 3.14159265358979 / 4;
+                 p.drawLine(QPointF(24 + 14 * std::cos(a), 24 + 14 * std::sin(a)),
+                            QPointF(24 + 19 * std::cos(a), 24 + 19 * std::sin(a)));
+             }
+         }},
+        {"tools", [](QPainter& p) {
+             p.drawLine(QPointF(12, 36), QPointF(30, 18));
+             p.drawEllipse(QPointF(34, 14), 6, 6);
+             p.drawRoundedRect(QRectF(8, 34, 8, 6), 2, 2);
+         }},
+        {"palette", [](QPainter& p) {
+             p.drawEllipse(QPointF(24, 24), 17, 14);
+             p.drawEllipse(QPointF(16, 20), 3, 3);
+             p.drawEllipse(QPointF(25, 15), 3, 3);
+             p.drawEllipse(QPointF(33, 21), 3, 3);
+             p.drawEllipse(QPointF(27, 31), 4, 4);
+         }},
+        {"keyboard_shortcuts", [](QPainter& p) {
+             p.drawRoundedRect(QRectF(6, 14, 36, 22), 3, 3);
+             for (int x = 11; x <= 35; x += 8)
+                 p.drawPoint(QPointF(x, 21));
+             p.drawLine(QPointF(14, 29), QPointF(34, 29));
+         }},
+    };
+    for (auto const& glyph : preferenceGlyphs)
+        ok = save_png(panel_glyph(glyph.second), root.filePath(QString("icons/preferences/%1.png").arg(glyph.first)))
+             && ok;
     return ok ? 0 : 1;
 }

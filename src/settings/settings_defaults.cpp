@@ -96,6 +96,9 @@ SettingsDefaults::SettingsDefaults()
 
         {"wacom/use_pressure", "1"},
 
+        // The pen's own position: the canvas and the preferences read this one.
+        {"tablet/high_precision", "1"},
+
         {"dialog_info/show_dialog_id_0", "1"},
         {"shortcut/filename", "active"},
         {"fluid/bg_paper_filename", ":images/vellora/paper_1.png"},

@@ -55,6 +55,7 @@ std::map<std::string, std::string> documented_defaults()
         {"leap/enabled", "1"},
         {"leap/mouse_press", "0"},
         {"wacom/use_pressure", "1"},
+        {"tablet/high_precision", "1"},
         {"dialog_info/show_dialog_id_0", "1"},
         {"shortcut/filename", "active"},
         {"fluid/bg_paper_filename", ":images/vellora/paper_1.png"},
@@ -96,7 +97,7 @@ TEST(SettingsDefaults, TableHoldsEveryDocumentedKeyWithItsDefault)
     ScopedEnv pictures("VELLORA_PICTURES_DIR", "/pictures");
     SettingsDefaults const table;
     std::map<std::string, std::string> const expected = documented_defaults();
-    ASSERT_EQ(expected.size(), 95u);
+    ASSERT_EQ(expected.size(), 96u);
     EXPECT_EQ(table.GetEntries().size(), expected.size());
     for (auto const& row : expected) {
         auto const found = table.GetEntries().find(row.first);

@@ -125,8 +125,9 @@ public:
     void AttachCoronaFields(CoronaFields* fields);
     // The tablet precision mode from the settings: the pen drives strokes
     // ("tablet/high_precision", the default) or only carries pressure for
-    // the mouse events the system makes from it.
-    void PreferencesChanged();
+    // the mouse events the system makes from it. The window calls it by name
+    // once the preferences are confirmed.
+    Q_INVOKABLE void PreferencesChanged();
     // The still-pointer repeat, once per update-timer tick: a stroke held
     // still for more than 0.1 s gets one more sample where the pointer is.
     void SendStillPointerMove();

@@ -156,7 +156,7 @@ void GLWidget::PreferencesChanged()
 {
     Settings settings;
     settings.BeginGroup("tablet");
-    mUseSynthesizedMouse = !settings.value("high_precision", true).toBool();
+    mUseSynthesizedMouse = !settings.GetValue("high_precision").toBool();
     settings.endGroup();
 }
 

@@ -26,6 +26,7 @@
 #include "common/qt/main_window/artwork_file_names.h"
 #include "common/qt/main_window/artwork_saver.h"
 #include "common/qt/dialogs/dialog_tutorial.h"
+#include "common/qt/preferences/dialog_preferences.h"
 #include "common/qt/presets/gui_new_brush_icon.h"
 #include "common/qt/main_window/main_window_menu.h"
 #include "common/qt/tools/panel_brushes.h"
@@ -359,6 +360,7 @@ void MainWindow::ConnectPainter()
 void MainWindow::createDialogs()
 {
     mDialogTutorial = std::make_unique<DialogTutorial>(this);
+    createPreferencesDialog();
     mFileNames->CreateFileDialogs();
     // The saver answers the Save as dialog, so it comes after it.
     mSaver = new ArtworkSaver(dynamic_cast<Painter*>(mPainter), mFileNames, this);
@@ -380,6 +382,7 @@ void MainWindow::createMenu()
     targets.panelBrushes = mPanelBrushes;
     targets.panelColors = mPanelColors;
     targets.dialogTutorial = mDialogTutorial.get();
+    targets.dialogPreferences = mDialogPreferences;
     targets.dialogPublish = mDialogPublish;
     // The Window menu's order, by the docks' names.
     char const* const docks[] = {"DockTools", "DockProperties", "DockGradients", "DockColors",

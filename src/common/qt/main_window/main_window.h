@@ -29,6 +29,7 @@ class QMimeData;
 class QDragEnterEvent;
 class QDropEvent;
 class ArtworkSaver;
+class DialogPreferences;
 class DialogTutorial;
 class DockWidget;
 class LanguageUpdateChecker;
@@ -160,6 +161,7 @@ public:
     ArtworkSaver* GetSaver() const { return mSaver; }
     KeyRouting* GetKeyRouting() const { return mKeyRouting.get(); }
     DialogTutorial* GetDialogTutorial() const { return mDialogTutorial.get(); }
+    DialogPreferences* GetDialogPreferences() const { return mDialogPreferences; }
     // The new-artwork dialog (a DialogNewArtwork unless replaced).
     QDialog* GetDialogNewArtwork() const { return mDialogNewArtwork; }
     void SetDialogNewArtwork(QDialog* dialog) { mDialogNewArtwork = dialog; }
@@ -284,6 +286,7 @@ public:
 private:
     void createDockWindows();
     void createDialogs();
+    void createPreferencesDialog();
     void createMenu();
     void createArtworkDialogs();
     Painter* GetArtworkPainter() const;
@@ -343,6 +346,7 @@ private:
     QAction* mActionRenderAnimation = nullptr;
     std::atomic<bool> mLockOnGuides{false};
     std::unique_ptr<DialogTutorial> mDialogTutorial;
+    DialogPreferences* mDialogPreferences = nullptr;
     QDialog* mDialogNewArtwork = nullptr;
     DialogResizeArtwork* mDialogResizeArtwork = nullptr;
     mutable QMutex mNewArtworkPaperMutex;

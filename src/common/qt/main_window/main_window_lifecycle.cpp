@@ -23,6 +23,7 @@
 #include "common/painter/tools/tool_transform.h"
 #include "common/qt/main_window/artwork_saver.h"
 #include "common/qt/dialogs/dialog_question.h"
+#include "common/qt/preferences/dialog_preferences.h"
 #include "common/qt/tools/panel_brushes.h"
 #include "common/qt/tools/panel_controls.h"
 #include "common/qt/canvas/transform_overlay.h"
@@ -208,6 +209,8 @@ void MainWindow::PainterCoreInitialized()
         mLanguageUpdateChecker = std::make_unique<LanguageUpdateChecker>();
         mLanguageUpdateChecker->CheckIfEnabled();
     }
+    if (mDialogPreferences)
+        mDialogPreferences->SetPainter(painter);
 
     t = SteadyClock::now();
     if (mPanelGradients) {

@@ -109,5 +109,5 @@ void KeyboardActionMenu::SetShortcut(QString const& shortcut, PointerType::Enum 
     KeyboardActionInterface::SetShortcut(shortcut, pointer);
     // QAction::setShortcut keeps the alternative shortcuts; the set replaces all.
     if (mpAction)
-        mpAction->setShortcuts({QKeySequence(shortcut, QKeySequence::NativeText)});
+        mpAction->setShortcuts({QKeySequence::fromString(shortcut, QKeySequence::PortableText)});
 }

@@ -90,7 +90,9 @@ public:
     // "show_in_pref" properties, the initial binding from its primary shortcut.
     explicit KeyboardActionMenu(QAction* action);
 
-    // Replaces every shortcut of the action with the one parsed as native text.
+    // Replaces every shortcut of the action with the one parsed from its
+    // stored, portable text (native text is translated, so a stored set
+    // would not read back in another language).
     void SetShortcut(QString const& shortcut, PointerType::Enum pointer) override;
     bool Press() override { return false; }
     bool Release() override { return false; }

@@ -135,11 +135,19 @@ void KeyboardActionManager::AddAction(ActionPtr const& action, QString const& ca
     mCategories[category].push_back(action);
 }
 
+QString KeyboardActionManager::PlainSetName(QString const& setName)
+{
+    QString name;
+    for (QChar c : setName)
+        name += (c.isLetterOrNumber() || c == '_' || c == '-' || c == '.') ? c : QChar('_');
+    return name.isEmpty() ? QString("active") : name;
+}
+
 QString KeyboardActionManager::GetSetFileName(QString const& setName)
 {
     if (setName == "default")
         return DEFAULT_SET_FILE;
-    return get_data_location() + "/Keyboard/keyboard_" + setName + ".xml";
+    return get_data_location() + "/Keyboard/keyboard_" + PlainSetName(setName) + ".xml";
 }
 
 QString KeyboardActionManager::GetActiveSetName()
@@ -284,11 +292,9 @@ void KeyboardActionManager::RevertEditedShortcuts()
 
 void KeyboardActionManager::Save()
 {
-    for (auto const& category : mCategories) {
-        for (ActionPtr const& action : category)
-            action->SetShortcut(action->GetEditedShortcut(), action->GetEditedPointerType());
-    }
-
+    // The edited bindings are written first and become active only once the
+    // file is whole: a failed save leaves the set in force and on disk as it
+    // was, and the edits are still there to try again.
     QString const fileName = GetSetFileName(GetActiveSetName());
     QString const cannotOpen = QCoreApplication::translate("KeyboardActionManager", "Can not open file '%1'");
     if (fileName == DEFAULT_SET_FILE)
@@ -308,7 +314,7 @@ void KeyboardActionManager::Save()
         for (ActionPtr const& action : mCategories[name]) {
             xml.writeStartElement("action");
             xml.writeAttribute("id", action->GetId());
-            xml.writeAttribute("shortcut", binding_to_text(action->GetShortcut(), action->GetPointerType()));
+            xml.writeAttribute("shortcut", binding_to_text(action->GetEditedShortcut(), action->GetEditedPointerType()));
             xml.writeEndElement();
         }
     }
@@ -316,4 +322,9 @@ void KeyboardActionManager::Save()
     xml.writeEndDocument();
     if (xml.hasError() || !file.commit())
         throw std::runtime_error(cannotOpen.arg(fileName).toStdString());
+
+    for (auto const& category : mCategories) {
+        for (ActionPtr const& action : category)
+            action->SetShortcut(action->GetEditedShortcut(), action->GetEditedPointerType());
+    }
 }

@@ -43,7 +43,12 @@ public:
     // preferences under that name.
     void AddAction(ActionPtr const& action, QString const& category);
 
-    // The file of a set: "default" is the built-in set.
+    // A set's name made a plain file-name part: every character but letters,
+    // digits, '_', '-' and '.' becomes '_', so the name never reaches outside
+    // the Keyboard folder; an empty name is "active".
+    static QString PlainSetName(QString const& setName);
+    // The file of a set: "default" is the built-in set, any other name a file
+    // inside "<data>/Keyboard".
     static QString GetSetFileName(QString const& setName);
     // The name of the active set ("shortcut/filename").
     static QString GetActiveSetName();

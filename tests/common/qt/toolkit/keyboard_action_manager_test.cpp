@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
+#include <QTranslator>
 
 #include <memory>
 #include <stdexcept>
@@ -190,6 +191,36 @@ TEST_F(MenuFixture, SavedEditsBecomeActiveAndTheUserSetLoadsAtTheNextInit)
     EXPECT_EQ(manager.GetAction("menuView_zoom_in")->GetShortcut(), "Ctrl+Shift+I");
     manager.RevertEditedShortcuts();
     EXPECT_EQ(manager.GetAction("menuView_zoom_in")->GetEditedShortcut(), "Ctrl+Shift+I");
+}
+
+namespace {
+
+// A catalogue whose translated key names meet the portable names of other
+// keys: read as native text, "PgDown" would be its "Down".
+class CrossedKeyNames : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(char const* context, char const* source, char const*, int) const override
+    {
+        if (QByteArray(context) == "QShortcut" && QByteArray(source) == "Down")
+            return "PgDown";
+        return QString();
+    }
+};
+
+} // namespace
+
+TEST_F(MenuFixture, AStoredShortcutReadsBackAsTheSameKeysWhateverTheInterfaceLanguage)
+{
+    ActiveSet set("mine");
+    write_file(mData.path() + "/Keyboard/keyboard_mine.xml",
+               "<actions><action id=\"menuView_zoom_in\" shortcut=\"Ctrl+PgDown\"/></actions>");
+    CrossedKeyNames translator;
+    QCoreApplication::installTranslator(&translator);
+    KeyboardActionManager::GetInstance().Init(mWindow.menuBar());
+    QCoreApplication::removeTranslator(&translator);
+    EXPECT_EQ(mZoomIn->shortcuts(), (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_PageDown)}));
 }
 
 TEST_F(MenuFixture, SavingIntoTheBuiltInSetFailsWithAMessage)
