@@ -42,6 +42,7 @@ class PanelGradients;
 class PanelLayers;
 class PanelNavigator;
 class PanelColors;
+class PanelTilt;
 class QAction;
 class QDialog;
 class QDockWidget;
@@ -154,6 +155,7 @@ public:
     PanelLayers* GetPanelLayers() const { return mPanelLayers; }
     PanelNavigator* GetPanelNavigator() const { return mPanelNavigator; }
     PanelColors* GetPanelColors() const { return mPanelColors; }
+    PanelTilt* GetPanelTilt() const { return mPanelTilt; }
     QAction* GetShowPanelsAction() const { return mActionShowPanels; }
     MainWindowMenu* GetMenu() const { return mMenu; }
     ArtworkFileNames* GetFileNames() const { return mFileNames; }
@@ -323,6 +325,7 @@ private:
     PanelLayers* mPanelLayers = nullptr;
     PanelNavigator* mPanelNavigator = nullptr;
     PanelColors* mPanelColors = nullptr;
+    PanelTilt* mPanelTilt = nullptr;
     std::vector<QDockWidget*> mDocks;
     // Dialogs and dock of commands not built yet: always null.
     QDialog* mDialogEffectGlow = nullptr;
