@@ -96,6 +96,11 @@ void MainWindow::createDockWindows()
     mPanelTilt = new PanelTilt(tilt->isFloating(), tilt);
     place(tilt, Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea, mPanelTilt, Qt::RightDockWidgetArea);
     connect(tilt, &QDockWidget::topLevelChanged, mPanelTilt, &PanelTilt::Undock);
+    // Shown from the Window menu, the panel comes in front of the Navigator.
+    connect(tilt->toggleViewAction(), &QAction::triggered, tilt, [tilt](bool on) {
+        if (on)
+            tilt->raise();
+    });
     tabifyDockWidget(navigator, tilt);
     navigator->raise();
     tilt->setAttribute(Qt::WA_TranslucentBackground);
