@@ -259,3 +259,27 @@ TEST(TiltView, PortraitTurnsTheSensorsYIntoTheScreensX)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TiltView, TheIndicatorPointsAlongTheTiltAndTheFloatingViewHasItsBackground)
+{
+    TiltRig rig;
+    auto colour_at = [&](QPoint p) { return QColor(rig.view.grab().toImage().pixel(p)); };
+    QColor const blue("#3796df");
+    // The thick line runs from the button's rim to the outer circle at full tilt.
+    QPoint const onLine(110 + 60, 110);
+    EXPECT_NE(colour_at(onLine), blue);
+    rig.Drag({216, 110});
+    EXPECT_EQ(colour_at(onLine), blue);
+    EXPECT_NE(colour_at(QPoint(110 - 60, 110)), blue);
+    // Switched off, the line stays where the held tilt points, in grey.
+    rig.view.SetActive(false);
+    EXPECT_EQ(colour_at(onLine), QColor("#a2a2a2"));
+
+    EXPECT_NE(colour_at(QPoint(1, 1)), QColor("#393939"));
+    rig.view.SetUndocked(true);
+    EXPECT_EQ(colour_at(QPoint(1, 1)), QColor("#393939"));
+}
+
+} // namespace
