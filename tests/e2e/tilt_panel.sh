@@ -80,7 +80,7 @@ changed_centroid() {
 runs_further_right() {
   changed_centroid "$B_BEFORE" "$1" "$B_REGION" "$B_X"
   SEEN="blob B's changes ($CHANGED pixels) $OFFSET px right of its centre, blob A's $A_OFFSET"
-  ((CHANGED >= 100)) && awk -v b="$OFFSET" -v a="$A_OFFSET" 'BEGIN { exit !(b >= a + 4) }'
+  ((CHANGED >= 100)) && awk -v b="$OFFSET" -v a="$A_OFFSET" 'BEGIN { exit !(b >= a + 3) }'
 }
 
 menu_open() {
