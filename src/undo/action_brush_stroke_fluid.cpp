@@ -387,15 +387,17 @@ void ActionBrushStrokeFluid_Layers::CopyRowsFrom(ActionBrushStrokeFluid_Layers c
     });
 }
 
-void ActionBrushStrokeFluid_Layers::DumpMidA(QString const& label) const
+void ActionBrushStrokeFluid_Layers::DumpMidA(QString const& label, QString const& folder) const
 {
+    if (folder.isEmpty() || !Dbg::GetInstance().IsEnabled())
+        return;
     // The words are the floats' bits; the picture wants the floats.
     std::vector<float> midA(std::size_t(mWidth) * std::size_t(mHeight));
     if (mWords[L::LayerMidA])
         std::memcpy(midA.data(), mWords[L::LayerMidA].get(), midA.size() * sizeof(float));
     save_debug_channel_image(midA.data(), mWidth, mHeight,
-                             QString("tmp/%1_%2_%3.png")
-                                 .arg(Dbg::GetElapsedTimeString(), label,
+                             QString("%1/%2_%3_%4.png")
+                                 .arg(folder, Dbg::GetElapsedTimeString(), label,
                                       QString::fromStdString(FluidEngine::Layer_GetName(L::LayerMidA))));
 }
 

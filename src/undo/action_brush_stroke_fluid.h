@@ -74,8 +74,10 @@ public:
     // The whole of a source record of the same size placed at (x, y) of this one.
     void PlaceFrom(ActionBrushStrokeFluid_Layers const& source, int x, int y);
 
-    // Debugging aid: MidA as a grey picture in "tmp/".
-    void DumpMidA(QString const& label) const;
+    // Debugging aid: MidA as a grey picture in folder, a private folder of
+    // the caller's (never the working folder); nothing without a folder or
+    // while the developer notes are off ("-disable-debug").
+    void DumpMidA(QString const& label, QString const& folder = QString()) const;
 
     void Swap(ActionBrushStrokeFluid_Layers& other);
 

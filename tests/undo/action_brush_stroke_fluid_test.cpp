@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <QDir>
+#include <QTemporaryDir>
 
 #include <iterator>
 #include <new>
 #include <sstream>
 
+#include "debug/dbg.h"
 #include "fluid_undo_support.h"
 #include "message_capture.h"
 #include "test_actions.h"
@@ -565,4 +568,47 @@ TEST_P(ActionBrushStrokeFluidOnEngine, WideningThePreviousStepOnlyForTheCurrentW
     BoundingBox<int> const water = art.Cells(12, 10, 12, 10);
     EXPECT_NE(action->GetBBox(), box);
     EXPECT_TRUE(action->GetBBox().Contains(water.x0, water.y0));
+}
+
+namespace {
+
+// Runs in a working folder of its own that has a "tmp" folder, where a dump
+// written relative to the working folder would land.
+struct ScopedWorkingFolder
+{
+    QTemporaryDir dir;
+    QString before = QDir::currentPath();
+    ScopedWorkingFolder()
+    {
+        QDir(dir.path()).mkpath("tmp");
+        QDir::setCurrent(dir.path());
+    }
+    ~ScopedWorkingFolder() { QDir::setCurrent(before); }
+    QStringList Written() const
+    {
+        return QDir(dir.path() + "/tmp").entryList(QDir::Files) + QDir(dir.path()).entryList(QDir::Files);
+    }
+};
+
+} // namespace
+
+TEST(ActionBrushStrokeFluid, AStrokesDumpNeverWritesIntoTheWorkingFolder)
+{
+    ActionBrushStrokeFluid_Layers r;
+    r.Resize(3, 2);
+    ScopedWorkingFolder const working;
+    ASSERT_TRUE(working.dir.isValid());
+    r.DumpMidA("stroke");
+    EXPECT_TRUE(working.Written().isEmpty()) << working.Written().join(' ').toStdString();
+
+    QTemporaryDir privateFolder;
+    ASSERT_TRUE(privateFolder.isValid());
+    r.DumpMidA("stroke", privateFolder.path());
+    EXPECT_EQ(QDir(privateFolder.path()).entryList(QDir::Files).size(), 1);
+    // Not while the developer notes are off.
+    Dbg::GetInstance().SetEnabled(false);
+    r.DumpMidA("quiet", privateFolder.path());
+    Dbg::GetInstance().SetEnabled(true);
+    EXPECT_EQ(QDir(privateFolder.path()).entryList(QDir::Files).size(), 1);
+    EXPECT_TRUE(working.Written().isEmpty());
 }

@@ -43,6 +43,7 @@ class PanelGradients;
 class PanelLayers;
 class PanelNavigator;
 class PanelColors;
+class PanelTilt;
 class QAction;
 class QDialog;
 class QDockWidget;
@@ -155,6 +156,7 @@ public:
     PanelLayers* GetPanelLayers() const { return mPanelLayers; }
     PanelNavigator* GetPanelNavigator() const { return mPanelNavigator; }
     PanelColors* GetPanelColors() const { return mPanelColors; }
+    PanelTilt* GetPanelTilt() const { return mPanelTilt; }
     QAction* GetShowPanelsAction() const { return mActionShowPanels; }
     MainWindowMenu* GetMenu() const { return mMenu; }
     ArtworkFileNames* GetFileNames() const { return mFileNames; }
@@ -326,6 +328,7 @@ private:
     PanelLayers* mPanelLayers = nullptr;
     PanelNavigator* mPanelNavigator = nullptr;
     PanelColors* mPanelColors = nullptr;
+    PanelTilt* mPanelTilt = nullptr;
     std::vector<QDockWidget*> mDocks;
     // Dialogs and dock of commands not built yet: always null.
     QDialog* mDialogEffectGlow = nullptr;

@@ -1,4 +1,5 @@
 #include "common/qt/main_window/main_window.h"
+#include "common/qt/tilt/panel_tilt.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -227,6 +228,10 @@ void MainWindow::OnPreferencesAccepted()
     }
     if (mPanelLayers)
         mPanelLayers->UpdateShortcutTooltips();
+    if (mPanelTilt) {
+        mPanelTilt->UpdateShortcutTooltips();
+        mPanelTilt->PreferencesChanged();
+    }
     if (QWidget* const canvas = mGLWidget ? mGLWidget->GetWidget() : nullptr)
         if (canvas->metaObject()->indexOfMethod("PreferencesChanged()") >= 0)
             QMetaObject::invokeMethod(canvas, "PreferencesChanged");

@@ -18,6 +18,7 @@
 #include "common/qt/dialogs/dialog_paper_select.h"
 #include "common/qt/layers/panel_layers.h"
 #include "common/qt/navigator/panel_navigator.h"
+#include "common/qt/tilt/panel_tilt.h"
 #include "common/qt/toolkit/titlebar_widget.h"
 #include "common/qt/tools/panel_controls.h"
 #include "parameters/diagnostics.h"
@@ -90,7 +91,16 @@ void MainWindow::createDockWindows()
 
     t = SteadyClock::now();
     auto* const tilt = new DockWidgetTilt("DockTilt", tr("Tilt"), this, Qt::WindowFlags());
-    place(tilt, Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea, nullptr, Qt::RightDockWidgetArea);
+    // The panel puts its commands into the title bar's menu: the bar comes first.
+    tilt->SetTitlebarWidget(new TitlebarWidget(tilt));
+    mPanelTilt = new PanelTilt(tilt->isFloating(), tilt);
+    place(tilt, Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea, mPanelTilt, Qt::RightDockWidgetArea);
+    connect(tilt, &QDockWidget::topLevelChanged, mPanelTilt, &PanelTilt::Undock);
+    // Shown from the Window menu, the panel comes in front of the Navigator.
+    connect(tilt->toggleViewAction(), &QAction::triggered, tilt, [tilt](bool on) {
+        if (on)
+            tilt->raise();
+    });
     tabifyDockWidget(navigator, tilt);
     navigator->raise();
     tilt->setAttribute(Qt::WA_TranslucentBackground);

@@ -3,6 +3,7 @@
 // the auto-saved artwork after a crash and the work that waits for the core.
 
 #include "common/qt/main_window/main_window.h"
+#include "common/qt/tilt/panel_tilt.h"
 
 #include "common/qt/colors/panel_colors.h"
 
@@ -202,6 +203,11 @@ void MainWindow::PainterCoreInitialized()
             mPanelNavigator->SetCanvasWidget(mGLWidget->GetWidget());
     }
     PRINT_TIMING_LINE("t3a", t);
+
+    if (mPanelTilt) {
+        mPanelTilt->mpPainter = mPainter;
+        mPanelTilt->PainterInitializationFinished();
+    }
 
     // At most one language-file update pass a run, never in the run that
     // first shows this version's tutorial.

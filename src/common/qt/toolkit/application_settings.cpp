@@ -191,8 +191,8 @@ void WidgetSettings::Save()
     if (mpTiltView) {
         Settings settings;
         settings.BeginGroup(mGroup + "/tilt_view");
-        settings.setValue("tilt_old", mpTiltView->GetOldTilt());
-        settings.setValue("tilt_current", mpTiltView->GetCurrentTilt());
+        settings.setValue("tilt_old", mpTiltView->GetTiltOld());
+        settings.setValue("tilt_current", mpTiltView->GetTiltCurrent());
         settings.setValue("is_active", mpTiltView->IsActive());
         settings.endGroup();
     }

@@ -33,7 +33,8 @@ DoubleSpinbox::DoubleSpinbox(QWidget* parent, int rangeMode)
     : QDoubleSpinBox(parent)
     , mRangeMode(rangeMode)
 {
-    lineEdit()->installEventFilter(this);
+    mpLineEdit = new SpinboxLineEdit(this, this);
+    setLineEdit(mpLineEdit);
 }
 
 double DoubleSpinbox::FitToRange(double value) const
@@ -113,18 +114,25 @@ void DoubleSpinbox::mousePressEvent(QMouseEvent* event)
     QDoubleSpinBox::mousePressEvent(event);
 }
 
-bool DoubleSpinbox::eventFilter(QObject* object, QEvent* event)
+bool DoubleSpinbox::TakesDrags() const
 {
-    if (object == lineEdit() && event->type() == QEvent::MouseButtonPress
-        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        emit MousePressed();
-        if (!mAlwaysEditable && !mEditing && !isReadOnly()) {
-            mEditing = true;
-            setFocus(Qt::MouseFocusReason);
-            // After the focus events and the rest of the click, which move the cursor.
-            QMetaObject::invokeMethod(this, &QAbstractSpinBox::selectAll, Qt::QueuedConnection);
-            return true;
-        }
-    }
-    return QDoubleSpinBox::eventFilter(object, event);
+    return !mAlwaysEditable && !mEditing && !isReadOnly();
+}
+
+void DoubleSpinbox::DragSteps(int steps)
+{
+    stepBy(steps);
+}
+
+void DoubleSpinbox::BeginEditing()
+{
+    mEditing = true;
+    setFocus(Qt::MouseFocusReason);
+    // After the focus events and the rest of the click, which move the cursor.
+    QMetaObject::invokeMethod(this, &QAbstractSpinBox::selectAll, Qt::QueuedConnection);
+}
+
+void DoubleSpinbox::NoteMousePressed()
+{
+    emit MousePressed();
 }

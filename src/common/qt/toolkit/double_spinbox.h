@@ -2,10 +2,16 @@
 
 #include <QDoubleSpinBox>
 
+#include "common/qt/toolkit/spinbox_line_edit.h"
+
 // The program's decimal spin box, the twin of Spinbox: typed numbers outside
 // the range are taken, clamped or, in range mode 2, wrapped around the range
 // (190 in -180..180 becomes -170, -190 becomes 170), as are steps.
-class DoubleSpinbox : public QDoubleSpinBox
+//
+// While not always editable, a press and drag on the number changes the value
+// by steps (SpinboxLineEdit), as in Spinbox; a click gives the text the focus
+// and selects it, as a first step of editing.
+class DoubleSpinbox : public QDoubleSpinBox, public SpinboxDragTarget
 {
     Q_OBJECT
 public:
@@ -15,12 +21,17 @@ public:
 
     double FitToRange(double value) const;
 
-    // Off: a click gives the text the focus and selects it, as a first step
-    // of editing; on: the text takes presses as any line edit does.
+    // On: the text takes presses as any line edit does.
     void SetAlwaysEditable(bool editable);
     bool IsAlwaysEditable() const { return mAlwaysEditable; }
 
     void stepBy(int steps) override;
+
+    SpinboxLineEdit* GetLineEdit() const { return mpLineEdit; }
+    bool TakesDrags() const override;
+    void DragSteps(int steps) override;
+    void BeginEditing() override;
+    void NoteMousePressed() override;
 
 signals:
     void MousePressed();
@@ -32,13 +43,13 @@ protected:
     QValidator::State validate(QString& text, int& pos) const override;
     double valueFromText(QString const& text) const override;
     StepEnabled stepEnabled() const override;
-    bool eventFilter(QObject* object, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
     bool ParseNumber(QString const& text, double* value) const;
 
+    SpinboxLineEdit* mpLineEdit = nullptr;
     bool mAlwaysEditable = false;
     // A click gave the text to the user; until the focus leaves.
     bool mEditing = false;

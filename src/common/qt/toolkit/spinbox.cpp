@@ -57,8 +57,9 @@ Spinbox::Spinbox(QWidget* parent, int rangeMode)
     : QSpinBox(parent)
     , mRangeMode(rangeMode)
 {
+    mpLineEdit = new SpinboxLineEdit(this, this);
+    setLineEdit(mpLineEdit);
     mpValueBar = new SpinboxValueBar(this);
-    lineEdit()->installEventFilter(this);
     connect(this, QOverload<int>::of(&QSpinBox::valueChanged), mpValueBar, [this] { mpValueBar->update(); });
 }
 
@@ -184,55 +185,25 @@ void Spinbox::mousePressEvent(QMouseEvent* event)
     QSpinBox::mousePressEvent(event);
 }
 
-void Spinbox::ScrubTo(int x)
+bool Spinbox::TakesDrags() const
 {
-    int const w = std::max(1, width());
-    int const clampedX = std::min(std::max(x, 0), w);
-    long long const span = (long long)maximum() - minimum();
-    setValue(int(minimum() + (span * clampedX + w / 2) / w));
+    return !mAlwaysEditable && !mEditing && !isReadOnly();
 }
 
-bool Spinbox::eventFilter(QObject* object, QEvent* event)
+void Spinbox::DragSteps(int steps)
 {
-    if (object != lineEdit())
-        return QSpinBox::eventFilter(object, event);
-    switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto* const mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() != Qt::LeftButton)
-            break;
-        emit MousePressed();
-        if (mAlwaysEditable || mEditing || isReadOnly() || !IsValueBarVisible())
-            break;
-        mPressed = true;
-        mScrubbing = false;
-        mPressX = lineEdit()->mapTo(this, mouse->pos()).x();
-        return true;
-    }
-    case QEvent::MouseMove: {
-        if (!mPressed)
-            break;
-        int const x = lineEdit()->mapTo(this, static_cast<QMouseEvent*>(event)->pos()).x();
-        if (!mScrubbing && std::abs(x - mPressX) >= 3)
-            mScrubbing = true;
-        if (mScrubbing)
-            ScrubTo(x);
-        return true;
-    }
-    case QEvent::MouseButtonRelease:
-        if (!mPressed)
-            break;
-        mPressed = false;
-        if (!mScrubbing) {
-            mEditing = true;
-            setFocus(Qt::MouseFocusReason);
-            // After the focus events and the rest of the click, which move the cursor.
-            QMetaObject::invokeMethod(this, &QAbstractSpinBox::selectAll, Qt::QueuedConnection);
-        }
-        mScrubbing = false;
-        return true;
-    default:
-        break;
-    }
-    return QSpinBox::eventFilter(object, event);
+    stepBy(steps);
+}
+
+void Spinbox::BeginEditing()
+{
+    mEditing = true;
+    setFocus(Qt::MouseFocusReason);
+    // After the focus events and the rest of the click, which move the cursor.
+    QMetaObject::invokeMethod(this, &QAbstractSpinBox::selectAll, Qt::QueuedConnection);
+}
+
+void Spinbox::NoteMousePressed()
+{
+    emit MousePressed();
 }

@@ -2,6 +2,8 @@
 
 #include <QSpinBox>
 
+#include "common/qt/toolkit/spinbox_line_edit.h"
+
 class SpinboxValueBar;
 
 // The program's integer spin box. setValue limits the value to the range,
@@ -9,10 +11,10 @@ class SpinboxValueBar;
 // outside the range are taken (clamped, or wrapped in range mode 2) rather
 // than refused keystroke by keystroke.
 //
-// While the value bar shows and the box is not always editable, a press and
-// drag over the box scrubs the value along the box's width (the box stands in
-// for a hidden slider); a click without a drag edits the text.
-class Spinbox : public QSpinBox
+// While the box is not always editable, a press and drag on the number
+// changes the value by steps (SpinboxLineEdit); a click without a drag edits
+// the text.
+class Spinbox : public QSpinBox, public SpinboxDragTarget
 {
     Q_OBJECT
 public:
@@ -41,6 +43,12 @@ public:
 
     void stepBy(int steps) override;
 
+    SpinboxLineEdit* GetLineEdit() const { return mpLineEdit; }
+    bool TakesDrags() const override;
+    void DragSteps(int steps) override;
+    void BeginEditing() override;
+    void NoteMousePressed() override;
+
 signals:
     // Any left press on the box, its text or its buttons.
     void MousePressed();
@@ -52,7 +60,6 @@ protected:
     QValidator::State validate(QString& text, int& pos) const override;
     int valueFromText(QString const& text) const override;
     StepEnabled stepEnabled() const override;
-    bool eventFilter(QObject* object, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -60,13 +67,10 @@ protected:
 private:
     // The typed number without prefix and suffix; false when there is none.
     bool ParseNumber(QString const& text, int* value) const;
-    void ScrubTo(int x);
 
     SpinboxValueBar* mpValueBar = nullptr;
+    SpinboxLineEdit* mpLineEdit = nullptr;
     bool mAlwaysEditable = false;
     // A click gave the text to the user; until the focus leaves.
     bool mEditing = false;
-    bool mPressed = false;
-    bool mScrubbing = false;
-    int mPressX = 0;
 };

@@ -9,8 +9,9 @@ class TiltViewInterface
 public:
     virtual ~TiltViewInterface() = default;
 
-    virtual QPointF GetOldTilt() const = 0;
-    virtual QPointF GetCurrentTilt() const = 0;
+    // The remembered old tilt and the present tilt, in the view's own terms.
+    virtual QPointF GetTiltOld() const = 0;
+    virtual QPointF GetTiltCurrent() const = 0;
     virtual bool IsActive() const = 0;
     // Switches the view to active when it differs, then keeps oldTilt as the
     // remembered point and applies currentTilt to the canvas.

@@ -626,7 +626,7 @@ TEST(MainWindow, AtAFirstStartEveryDockShowsItsControlsWhole)
                 if (control && w->isVisible() && !qobject_cast<QTabBar*>(w->parentWidget()))
                     controls.push_back(w);
             }
-            // The Tilt panel is an empty dock.
+            // The Tilt panel holds only its drawn view.
             if (dock->objectName() != "DockTilt")
                 EXPECT_FALSE(controls.empty()) << s.what << ": " << dock->objectName().toStdString();
             for (QWidget* const control : controls) {

@@ -28,8 +28,8 @@ class FakeTiltView : public QWidget, public TiltViewInterface
 {
 public:
     explicit FakeTiltView(QWidget* parent) : QWidget(parent) {}
-    QPointF GetOldTilt() const override { return mOld; }
-    QPointF GetCurrentTilt() const override { return mCurrent; }
+    QPointF GetTiltOld() const override { return mOld; }
+    QPointF GetTiltCurrent() const override { return mCurrent; }
     bool IsActive() const override { return mActive; }
     void SetState(QPointF const& oldTilt, QPointF const& currentTilt, bool active) override
     {

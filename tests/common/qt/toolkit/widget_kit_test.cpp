@@ -23,6 +23,7 @@
 #include "common/qt/toolkit/widget_setup.h"
 #include "parameters/parameter_bool.h"
 #include "parameters/parameter_number.h"
+#include "scoped_dpi.h"
 #include "test_support.h"
 
 namespace {
@@ -121,7 +122,7 @@ TEST(Spinbox, SetValueTellsOnlyRealChangesAndShowsTheValue)
     EXPECT_EQ(box.text(), "100");
 }
 
-TEST(Spinbox, PoliciesValueBarAndScrubbing)
+TEST(Spinbox, PoliciesValueBarAndDragSteps)
 {
     Spinbox box;
     box.setRange(0, 200);
@@ -145,27 +146,32 @@ TEST(Spinbox, PoliciesValueBarAndScrubbing)
     EXPECT_NE(plain.pixel(5, 12), barred.pixel(5, 12));
     EXPECT_EQ(plain.pixel(80, 2), barred.pixel(80, 2));
 
-    // Not always editable: a drag across the text scrubs the value.
+    // Not always editable: a drag across the text steps the value, nine
+    // pixels a step for the mouse at 72 DPI, wherever the value bar stands.
+    ScopedDpi const dpi(ScopedDpi::Base);
     QSignalSpy pressed(&box, &Spinbox::MousePressed);
     QWidget* const text = box.findChild<QLineEdit*>();
     QPoint const start = text->mapFrom(&box, QPoint(10, 12));
-    QTest::mousePress(text, Qt::LeftButton, Qt::NoModifier, start);
-    QMouseEvent move(QEvent::MouseMove, text->mapFrom(&box, QPoint(75, 12)), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(text, &move);
-    QTest::mouseRelease(text, Qt::LeftButton, Qt::NoModifier, text->mapFrom(&box, QPoint(75, 12)));
+    auto drag = [&](int dx) {
+        QTest::mousePress(text, Qt::LeftButton, Qt::NoModifier, start);
+        for (QPoint const to : {start + QPoint(4, 0), start + QPoint(4 + dx, 0)}) {
+            QMouseEvent move(QEvent::MouseMove, to, text->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(text, &move);
+        }
+        QTest::mouseRelease(text, Qt::LeftButton, Qt::NoModifier, start + QPoint(4 + dx, 0));
+    };
+    drag(65);
     EXPECT_EQ(pressed.count(), 1);
-    EXPECT_EQ(box.value(), 150);
+    EXPECT_EQ(box.value(), 57);
+    EXPECT_EQ(box.GetValueBarWidth(), 28);
 
     // Always editable: the same drag leaves the value alone.
     box.clearFocus();
     box.SetAlwaysEditable(true);
-    QTest::mousePress(text, Qt::LeftButton, Qt::NoModifier, start);
-    QMouseEvent back(QEvent::MouseMove, start, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(text, &back);
-    QTest::mouseRelease(text, Qt::LeftButton, Qt::NoModifier, start);
+    drag(-65);
     EXPECT_EQ(pressed.count(), 2);
-    EXPECT_EQ(box.value(), 150);
+    EXPECT_EQ(box.value(), 57);
 }
 
 TEST(DoubleSpinbox, TypedValuesWrapInRangeModeTwo)
