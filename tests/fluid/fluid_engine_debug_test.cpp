@@ -115,8 +115,10 @@ TEST_P(FluidDumpLayers, WritesEveryPlaneAsAPictureNamedByTimeAndPrefix)
         ASSERT_FALSE(green.isNull());
         ASSERT_FALSE(blue.isNull());
         EXPECT_EQ(qGray(green.pixel(5, 3)), 255);
-        EXPECT_EQ(qGray(red.pixel(5, 3)), 0);
-        EXPECT_EQ(qGray(blue.pixel(5, 3)), 0);
+        EXPECT_EQ(qGray(green.pixel(4, 3)), 0);
+        // Red and blue hold one value everywhere: a plane of one value is white.
+        EXPECT_EQ(qGray(red.pixel(5, 3)), 255);
+        EXPECT_EQ(qGray(blue.pixel(4, 3)), 255);
         QImage const mass = find_dumped(files, "Mass_prev", prefix, "Mass_prev.bmp");
         ASSERT_FALSE(mass.isNull());
         EXPECT_EQ(qGray(mass.pixel(5, 3)), 255);
