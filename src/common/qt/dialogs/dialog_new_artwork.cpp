@@ -22,6 +22,7 @@
 
 #include "common/core/dpi_manager.h"
 #include "common/qt/dialogs/dialog_paper_select.h"
+#include "common/qt/dialogs/dialogs_icons.h"
 #include "common/qt/toolkit/color_button.h"
 #include "common/qt/toolkit/combo_box_base.h"
 #include "common/qt/toolkit/double_spinbox.h"
@@ -71,6 +72,7 @@ DialogNewArtworkBase::DialogNewArtworkBase(QWidget* parent)
     : QDialog(parent)
 {
     setObjectName("DialogNewArtworkBase");
+    register_dialogs_icons();
     resize(520, 500);
     setWindowTitle(tr("New Artwork"));
 
@@ -158,7 +160,8 @@ DialogNewArtworkBase::DialogNewArtworkBase(QWidget* parent)
 
     auto* const frameBgPaper = new QFrame(this);
     frameBgPaper->setObjectName("frameBgPaper");
-    mpListWidgetPreset = new ListWidget(frameBgPaper);
+    // One preset a row: the entries are wide.
+    mpListWidgetPreset = new ListWidget(frameBgPaper, true);
     mpListWidgetPreset->setObjectName("listWidgetPreset");
     mpListWidgetPreset->setEditTriggers(QAbstractItemView::NoEditTriggers);
     mpListWidgetPreset->setSelectionBehavior(QAbstractItemView::SelectRows);

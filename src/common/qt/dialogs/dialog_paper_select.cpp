@@ -1,4 +1,5 @@
 #include "common/qt/dialogs/dialog_paper_select.h"
+#include "common/qt/dialogs/dialogs_icons.h"
 
 #include <QColorDialog>
 #include <QDialogButtonBox>
@@ -118,6 +119,7 @@ DialogPaperSelect::DialogPaperSelect(QWidget* parent)
     , mpPaperSelectionModel(nullptr)
 {
     setObjectName("DialogPaperSelect");
+    register_dialogs_icons();
     setWindowTitle(tr("Select Canvas"));
     resize(630, 360);
 
