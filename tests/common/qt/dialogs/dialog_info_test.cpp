@@ -12,7 +12,7 @@
 
 namespace {
 
-QVariant stored(int id)
+QVariant stored_show_setting(int id)
 {
     Settings settings;
     settings.BeginGroup("dialog_info");
@@ -21,7 +21,7 @@ QVariant stored(int id)
 
 // Runs the dialog; while it is up, ticks the box as asked and ends it the
 // way given. Returns exec's answer and whether the dialog was shown.
-std::pair<int, bool> run(int id, bool tick, std::function<void(DialogInfo&)> const& end)
+std::pair<int, bool> run_notice(int id, bool tick, std::function<void(DialogInfo&)> const& end)
 {
     DialogInfo dialog(id, nullptr);
     bool shown = false;
@@ -36,7 +36,7 @@ std::pair<int, bool> run(int id, bool tick, std::function<void(DialogInfo&)> con
     return {answer, shown};
 }
 
-void click(DialogInfo& dialog, QDialogButtonBox::StandardButton which)
+void click_notice_button(DialogInfo& dialog, QDialogButtonBox::StandardButton which)
 {
     dialog.mpButtonbox->button(which)->click();
 }
@@ -79,24 +79,24 @@ TEST(DialogInfo, ASilencedNoticeGivesTheRememberedOkWithoutShowing)
     };
     for (Step const& step : steps) {
         SCOPED_TRACE(step.name);
-        auto const [answer, shown] = run(0, step.tick, [&](DialogInfo& dialog) {
+        auto const [answer, shown] = run_notice(0, step.tick, [&](DialogInfo& dialog) {
             if (step.button == QDialogButtonBox::NoButton)
                 QTest::keyClick(&dialog, Qt::Key_Escape);
             else
-                click(dialog, step.button);
+                click_notice_button(dialog, step.button);
         });
         EXPECT_EQ(answer, step.answer);
         EXPECT_EQ(shown, step.shown);
-        EXPECT_EQ(stored(0).isValid() && !stored(0).toBool(), step.silenced);
+        EXPECT_EQ(stored_show_setting(0).isValid() && !stored_show_setting(0).toBool(), step.silenced);
         if (!step.silenced)
-            EXPECT_FALSE(stored(0).isValid());
+            EXPECT_FALSE(stored_show_setting(0).isValid());
     }
 }
 
 TEST(DialogInfo, AnIdWithoutAnySettingIsNotShown)
 {
     Settings().remove("dialog_info");
-    auto const [answer, shown] = run(7, false, [](DialogInfo& dialog) { click(dialog, QDialogButtonBox::Ok); });
+    auto const [answer, shown] = run_notice(7, false, [](DialogInfo& dialog) { click_notice_button(dialog, QDialogButtonBox::Ok); });
     EXPECT_EQ(answer, DialogInfo::kNotShown);
     EXPECT_FALSE(shown);
 }

@@ -292,7 +292,7 @@ TEST(DialogNewArtworkPresets, AnUnreadableFileIsToldOnceAndTheDialogsStillOpen)
 namespace {
 
 // A paper dialog that accepts at once with a fixed paper.
-class AcceptingPaperDialog : public DialogPaperSelect
+class AcceptingPaperSelect : public DialogPaperSelect
 {
 public:
     int exec() override { return mAnswer; }
@@ -324,7 +324,7 @@ TEST(DialogNewArtworkPaper, TheButtonsPreviewFollowsTheSizeAndTheChosenPaperIsSt
         EXPECT_FALSE(dialog.mpButtonBgPaper->icon().isNull());
     }
 
-    AcceptingPaperDialog paper;
+    AcceptingPaperSelect paper;
     paper.SetTextureScale(2.0f);
     paper.mAnswer = QDialog::Rejected;
     dialog.SetPaperSelectDialog(&paper);

@@ -38,7 +38,7 @@ bool write_paper(QString const& path)
     return image.save(path, "PNG");
 }
 
-bool write_plain(QString const& path, QRgb color)
+bool write_flat_png(QString const& path, QRgb color)
 {
     QImage image(100, 100, QImage::Format_RGB32);
     image.fill(color);
@@ -86,8 +86,8 @@ TEST(PaperPreview, EachChannelIsTheColourPlusTheTexturesBrightnessTimesContrastL
     QTemporaryDir data;
     ScopedEnv const env("VELLORA_DATA_DIR", data.path().toUtf8());
     ASSERT_TRUE(QDir().mkpath(data.filePath("Papers")));
-    ASSERT_TRUE(write_plain(data.filePath("Papers/white.png"), qRgb(255, 255, 255)));
-    ASSERT_TRUE(write_plain(data.filePath("Papers/black.png"), qRgb(0, 0, 0)));
+    ASSERT_TRUE(write_flat_png(data.filePath("Papers/white.png"), qRgb(255, 255, 255)));
+    ASSERT_TRUE(write_flat_png(data.filePath("Papers/black.png"), qRgb(0, 0, 0)));
     struct Case
     {
         char const* file;
@@ -216,7 +216,7 @@ TEST(DialogPaperSelect, ShowingSelectsTheGivenTextureElseTheDefaultElseTheFirst)
 {
     PaperDialogRig rig;
     for (char const* name : {"a.png", "paper_1.png", "z.png"})
-        ASSERT_TRUE(write_plain(rig.Paper(name), qRgb(200, 200, 200)));
+        ASSERT_TRUE(write_flat_png(rig.Paper(name), qRgb(200, 200, 200)));
     DialogPaperSelect dialog;
     struct Case
     {
@@ -243,8 +243,8 @@ TEST(DialogPaperSelect, ShowingSelectsTheGivenTextureElseTheDefaultElseTheFirst)
 TEST(DialogPaperSelect, TexturesAddedOrRemovedStaySoAndTheOrderIsSavedOnHiding)
 {
     PaperDialogRig rig;
-    ASSERT_TRUE(write_plain(rig.Paper("paper_1.png"), qRgb(200, 200, 200)));
-    ASSERT_TRUE(write_plain(rig.outside.filePath("wood.png"), qRgb(150, 120, 90)));
+    ASSERT_TRUE(write_flat_png(rig.Paper("paper_1.png"), qRgb(200, 200, 200)));
+    ASSERT_TRUE(write_flat_png(rig.outside.filePath("wood.png"), qRgb(150, 120, 90)));
     write_file(rig.outside.filePath("notes.png"), "not a picture");
     DialogPaperSelect dialog;
     while_shown(dialog, [&] {

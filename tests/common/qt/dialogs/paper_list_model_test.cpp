@@ -16,7 +16,7 @@
 
 namespace {
 
-bool write_png(QString const& path, QRgb color = qRgb(200, 200, 200))
+bool write_grey_png(QString const& path, QRgb color = qRgb(200, 200, 200))
 {
     QImage image(6, 4, QImage::Format_RGB32);
     image.fill(color);
@@ -65,14 +65,14 @@ TEST(PaperListModel, NewFilesComeFirstInNameOrderThenTheStoredOrderWithoutVanish
 {
     PapersRig rig;
     for (char const* name : {"b.png", "a.png", "C.png", "old.paper.png", "stored.png"})
-        ASSERT_TRUE(write_png(rig.Paper(name)));
+        ASSERT_TRUE(write_grey_png(rig.Paper(name)));
     write_file(rig.Paper("not_a_picture.png"), "text");
     {
         Settings settings;
         settings.BeginGroup("papers");
         settings.setValue("current_papers", QStringList{"stored.png", "gone.png", "old.paper.png", "../escape.png"});
     }
-    ASSERT_TRUE(write_png(rig.outside.filePath("escape.png")));
+    ASSERT_TRUE(write_grey_png(rig.outside.filePath("escape.png")));
 
     PaperListModel model;
     model.Reload();
@@ -111,9 +111,9 @@ TEST(PaperListModel, NoOrderIsSavedWithoutAPapersFolder)
 TEST(PaperListModel, AddedTexturesTakeAFreeNameAndOnlyDecodablePngFilesAreCopied)
 {
     PapersRig rig;
-    ASSERT_TRUE(write_png(rig.Paper("wood.png")));
-    ASSERT_TRUE(write_png(rig.outside.filePath("wood.png")));
-    ASSERT_TRUE(write_png(rig.outside.filePath("wood (2).png")));
+    ASSERT_TRUE(write_grey_png(rig.Paper("wood.png")));
+    ASSERT_TRUE(write_grey_png(rig.outside.filePath("wood.png")));
+    ASSERT_TRUE(write_grey_png(rig.outside.filePath("wood (2).png")));
     QImage(4, 4, QImage::Format_RGB32).save(rig.outside.filePath("photo.jpg"), "JPG");
     QImage(4, 4, QImage::Format_RGB32).save(rig.outside.filePath("disguised.png"), "JPG");
     write_file(rig.outside.filePath("broken.png"), QByteArray("\x89PNG\r\n\x1a\n", 8) + "garbage");
@@ -155,7 +155,7 @@ TEST(PaperListModel, RenamingRenamesTheFileWithinThePapersFolderOnly)
 {
     PapersRig rig;
     for (char const* name : {"a.png", "b.png"})
-        ASSERT_TRUE(write_png(rig.Paper(name)));
+        ASSERT_TRUE(write_grey_png(rig.Paper(name)));
     PaperListModel model;
     model.Reload();
     ASSERT_EQ(rig.Names(model), (QStringList{"a", "b"}));
@@ -193,7 +193,7 @@ TEST(PaperListModel, AFailedRenameOrRemovalIsToldAndLeavesTheRowAndFile)
     if (geteuid() == 0)
         GTEST_SKIP() << "permissions do not bind the superuser";
     PapersRig rig;
-    ASSERT_TRUE(write_png(rig.Paper("a.png")));
+    ASSERT_TRUE(write_grey_png(rig.Paper("a.png")));
     PaperListModel model;
     model.Reload();
     QString const path = model.index(0).data(Qt::UserRole).toString();
@@ -224,7 +224,7 @@ TEST(PaperListModel, ARenameOrRemovalThatCannotBeDoneLeavesTheRowAsItWas)
 {
     PapersRig rig;
     for (char const* name : {"a.png", "b.png"})
-        ASSERT_TRUE(write_png(rig.Paper(name)));
+        ASSERT_TRUE(write_grey_png(rig.Paper(name)));
     PaperListModel model;
     model.Reload();
     QString const a = model.index(0).data(Qt::UserRole).toString();
