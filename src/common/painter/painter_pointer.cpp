@@ -69,8 +69,7 @@ void Painter::mousePressEvent()
     Layer* const layer = mpLayerManager ? mpLayerManager->GetCurrentLayer() : nullptr;
     ToolId::Enum const tool = CurrentToolId();
     // A vector layer holds one stroke: a press for a second one asks first.
-    if (tool == ToolId::TINDRA && mMouse.mButtons == Mouse::LEFT_BUTTON && mpBrushManager && mpBrushManager->mCanDraw
-        && !(mpEditor && mpEditor->GetMode() > 1) && ask_before_second_stroke(this, layer))
+    if (ask_before_second_stroke(this, layer))
         return;
     bool const start = mMouse.mButtons == Mouse::LEFT_BUTTON && mpBrushManager && mpBrushManager->mCanDraw && layer
                        && !editor_has_path(mpEditor) && tool != ToolId::CORONA

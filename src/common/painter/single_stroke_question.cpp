@@ -4,7 +4,9 @@
 #include <QMutexLocker>
 #include <QPointer>
 
+#include "common/painter/editor.h"
 #include "common/painter/editors/bounding_box_editor.h"
+#include "common/painter/editors/mouse.h"
 #include "common/painter/editors/editor_path.h"
 #include "common/painter/images/image.h"
 #include "common/painter/layers/layer_editable.h"
@@ -74,11 +76,17 @@ void discard_single_stroke(LayerEditable* layer, LayerManager* layers)
 
 bool ask_before_second_stroke(Painter* painter, Layer* layer)
 {
-    auto* const editable = dynamic_cast<LayerEditable*>(layer);
-    if (!painter || !editable || !editable->IsVisible() || !editable->mpPath || editable->mpPath->points.empty())
+    if (!painter || painter->CurrentToolId() != ToolId::TINDRA || painter->GetMouse()->mButtons != Mouse::LEFT_BUTTON)
         return false;
-    if (ToolManager* const tools = painter->GetBrushManager())
-        tools->ForceStopDrawing();
+    ToolManager* const tools = painter->GetBrushManager();
+    if (!tools || !tools->mCanDraw)
+        return false;
+    if (Editor* const editor = painter->GetEditor(); editor && editor->GetMode() > 1)
+        return false;
+    auto* const editable = dynamic_cast<LayerEditable*>(layer);
+    if (!editable || !editable->IsVisible() || !editable->mpPath || editable->mpPath->points.empty())
+        return false;
+    tools->ForceStopDrawing();
     int const layerId = editable->GetId();
     QPointer<Painter> const guarded(painter);
     exec_in_gui_thread([guarded, layerId] {

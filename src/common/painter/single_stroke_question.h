@@ -17,10 +17,10 @@ using SingleStrokeAsker = std::function<int()>;
 // taken but asks nothing.
 SingleStrokeAsker set_single_stroke_asker(SingleStrokeAsker asker);
 
-// Painter thread, at a left press of the vector-stroke brush. True when the
-// layer is a visible editable layer whose stroke already has points: the
-// press is then taken by the question (asked with the painter paused) and
-// nothing is drawn.
+// Painter thread, at a press on the layer. True for a left press of the
+// vector-stroke brush, drawing allowed and the editor not busy, on a visible
+// editable layer whose stroke already has points: the press is then taken by
+// the question (asked with the painter paused) and nothing is drawn.
 bool ask_before_second_stroke(Painter* painter, Layer* layer);
 
 // Painter thread: the stroke and its boxes reset, the picture transparent
