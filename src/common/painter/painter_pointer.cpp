@@ -9,6 +9,7 @@
 #include "common/painter/layers/layer_bitmap.h"
 #include "common/painter/layers/layer_manager.h"
 #include "common/painter/new_brush_icon_capture.h"
+#include "common/painter/single_stroke_question.h"
 #include "common/painter/tools/brush.h"
 #include "common/painter/tools/brush_tindra.h"
 #include "common/painter/tools/tool_manager.h"
@@ -67,6 +68,9 @@ void Painter::mousePressEvent()
     mTouchCopyTaken = false;
     Layer* const layer = mpLayerManager ? mpLayerManager->GetCurrentLayer() : nullptr;
     ToolId::Enum const tool = CurrentToolId();
+    // A vector layer holds one stroke: a press for a second one asks first.
+    if (ask_before_second_stroke(this, layer))
+        return;
     bool const start = mMouse.mButtons == Mouse::LEFT_BUTTON && mpBrushManager && mpBrushManager->mCanDraw && layer
                        && !editor_has_path(mpEditor) && tool != ToolId::CORONA
                        // The vector-stroke brush draws only through its editor.

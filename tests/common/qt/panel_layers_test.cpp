@@ -128,12 +128,12 @@ public:
     int exec() override
     {
         ++mRuns;
-        SetPaperFile(mFile);
-        SetTextureStrength(mStrength);
-        SetPaperScale(mScale);
-        SetPaperColor(mColor);
+        SetTextureVisibility(mStrength);
+        SetTextureScale(mScale);
         return QDialog::Accepted;
     }
+    QString GetSelectedTexturePath() const override { return mFile; }
+    QColor GetSelectedColor() const override { return mColor; }
 
     QString mFile = default_paper_file();
     float mStrength = 0.35f;

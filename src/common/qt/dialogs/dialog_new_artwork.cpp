@@ -2,13 +2,17 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QDoubleValidator>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -16,6 +20,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/core/dpi_manager.h"
+#include "common/qt/dialogs/dialog_paper_select.h"
+#include "common/qt/dialogs/dialogs_icons.h"
+#include "common/qt/toolkit/color_button.h"
+#include "common/qt/toolkit/combo_box_base.h"
+#include "common/qt/toolkit/double_spinbox.h"
+#include "common/qt/toolkit/list_widget.h"
 #include "common/qt/toolkit/message_box.h"
 #include "common/qt/toolkit/spinbox.h"
 #include "settings/application_info.h"
@@ -37,6 +48,18 @@ float pixels_in_unit(float pixels, Units::Enum unit, float dpi)
     return unit == Units::CENTIMETERS ? pixels / dpi * kCmPerInch : pixels / dpi;
 }
 
+// On the dialog parent's size; its position is not added.
+void centre_on_dialog_parent(QWidget* dialog)
+{
+    QWidget* const parent = dialog_parent();
+    if (!parent)
+        return;
+    QRect const outer = parent->geometry();
+    QRect const own = dialog->geometry();
+    dialog->move((outer.right() - outer.left()) / 2 - (own.right() - own.left()) / 2,
+                 (outer.bottom() - outer.top()) / 2 - (own.bottom() - own.top()) / 2);
+}
+
 } // namespace
 
 int safe_boundary_pixels(int percent, float sideSum)
@@ -49,6 +72,7 @@ DialogNewArtworkBase::DialogNewArtworkBase(QWidget* parent)
     : QDialog(parent)
 {
     setObjectName("DialogNewArtworkBase");
+    register_dialogs_icons();
     resize(520, 500);
     setWindowTitle(tr("New Artwork"));
 
@@ -110,6 +134,89 @@ DialogNewArtworkBase::DialogNewArtworkBase(QWidget* parent)
     safeLayout->addWidget(mpSpinboxSafeBoundary);
     safeLayout->addWidget(new QLabel(tr("%"), frameSafeBoundary));
 
+    mpSwitchWidthHeight = new QPushButton(this);
+    mpSwitchWidthHeight->setObjectName("switchWidthHeight");
+    mpSwitchWidthHeight->setIcon(QIcon(":/icons/final/hires/swap.png"));
+    mpSwitchWidthHeight->setMaximumSize(16, 40);
+    mpSwitchWidthHeight->setFocusPolicy(Qt::NoFocus);
+
+    // Kept, loaded and stored, never shown: nothing reads the playback speed.
+    auto* const framePlayback = new QFrame(this);
+    framePlayback->setObjectName("framePlayback");
+    auto* const comboboxPlayback = new QComboBox(framePlayback);
+    comboboxPlayback->setObjectName("comboboxPlayback");
+    comboboxPlayback->setEditable(true);
+    comboboxPlayback->setInsertPolicy(QComboBox::NoInsert);
+    comboboxPlayback->addItems({"30", "29.97", "25", "24", "20"});
+    comboboxPlayback->setValidator(new QDoubleValidator(1, 240, 2, comboboxPlayback));
+    auto* const checkboxLoopAnim = new QCheckBox(tr("Playback Looping"), framePlayback);
+    checkboxLoopAnim->setObjectName("checkboxLoopAnim");
+    checkboxLoopAnim->setChecked(true);
+    auto* const playbackLayout = new QHBoxLayout(framePlayback);
+    playbackLayout->addWidget(new QLabel(tr("Playback speed: "), framePlayback));
+    playbackLayout->addWidget(comboboxPlayback);
+    playbackLayout->addWidget(new QLabel(tr("FPS"), framePlayback));
+    playbackLayout->addWidget(checkboxLoopAnim);
+
+    auto* const frameBgPaper = new QFrame(this);
+    frameBgPaper->setObjectName("frameBgPaper");
+    // One preset a row: the entries are wide.
+    mpListWidgetPreset = new ListWidget(frameBgPaper, true);
+    mpListWidgetPreset->setObjectName("listWidgetPreset");
+    mpListWidgetPreset->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    mpListWidgetPreset->setSelectionBehavior(QAbstractItemView::SelectRows);
+    mpListWidgetPreset->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    mpLineEditPreset = new QLineEdit(frameBgPaper);
+    mpLineEditPreset->setObjectName("lineEditPreset");
+    auto makeSmall = [frameBgPaper](char const* name, char const* icon, QString const& tip) {
+        auto* const button = new QPushButton(frameBgPaper);
+        button->setObjectName(name);
+        button->setFixedSize(24, 24);
+        button->setIcon(QIcon(icon));
+        button->setToolTip(tip);
+        return button;
+    };
+    mpButtonNewPreset = makeSmall("buttonNewPreset", ":/icons/final/hires/add-2.png", tr("Add Preset"));
+    mpButtonRemovePreset = makeSmall("buttonRemovePreset", ":/icons/final/hires/remove-2.png", tr("Remove Preset"));
+
+    auto* const frameBgColor = new QFrame(frameBgPaper);
+    frameBgColor->setObjectName("frameBgColor");
+    mpComboboxBgColor = new ComboBoxBase(frameBgColor);
+    mpComboboxBgColor->setObjectName("comboboxBgColor");
+    mpComboboxBgColor->setEditable(false);
+    mpComboboxBgColor->clear();
+    mpComboboxBgColor->addItems({"Black", "White", "Custom...", "None"});
+    mpButtonBgColor = new ColorButton(frameBgColor);
+    mpButtonBgColor->setObjectName("buttonBgColor");
+    mpButtonBgColor->setFixedHeight(32);
+    auto* const bgColorLayout = new QHBoxLayout(frameBgColor);
+    bgColorLayout->addWidget(new QLabel(tr("Background Color:"), frameBgColor));
+    bgColorLayout->addWidget(mpComboboxBgColor);
+    bgColorLayout->addWidget(mpButtonBgColor);
+
+    auto* const framePaperSelect = new QFrame(frameBgPaper);
+    framePaperSelect->setObjectName("framePaperSelect");
+    mpButtonBgPaper = new QPushButton(framePaperSelect);
+    mpButtonBgPaper->setObjectName("buttonBgPaper");
+    mpButtonBgPaper->setFixedSize(86, 86);
+    auto* const paperLayout = new QVBoxLayout(framePaperSelect);
+    paperLayout->addWidget(new QLabel(tr("Canvas:"), framePaperSelect));
+    paperLayout->addWidget(mpButtonBgPaper);
+    paperLayout->addStretch();
+
+    auto* const presetButtons = new QHBoxLayout;
+    presetButtons->addWidget(mpLineEditPreset);
+    presetButtons->addWidget(mpButtonNewPreset);
+    presetButtons->addWidget(mpButtonRemovePreset);
+    auto* const presetColumn = new QVBoxLayout;
+    presetColumn->addWidget(new QLabel(tr("Presets:"), frameBgPaper));
+    presetColumn->addWidget(mpListWidgetPreset);
+    presetColumn->addLayout(presetButtons);
+    presetColumn->addWidget(frameBgColor);
+    auto* const bgPaperLayout = new QHBoxLayout(frameBgPaper);
+    bgPaperLayout->addLayout(presetColumn, 1);
+    bgPaperLayout->addWidget(framePaperSelect);
+
     mpButtonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     mpButtonBox->setObjectName("buttonBox");
 
@@ -121,6 +228,7 @@ DialogNewArtworkBase::DialogNewArtworkBase(QWidget* parent)
     grid->addWidget(new QLabel(tr("Height:"), this), 2, 0);
     grid->addWidget(mpSpinboxHeight, 2, 1);
     grid->addWidget(mpLabelUnits2, 2, 2);
+    grid->addWidget(mpSwitchWidthHeight, 1, 4, 2, 1);
     grid->addWidget(new QLabel(tr("DPI:"), this), 3, 0);
     grid->addWidget(mpSpinboxDpi, 3, 1);
     auto* const units = new QHBoxLayout;
@@ -134,15 +242,25 @@ DialogNewArtworkBase::DialogNewArtworkBase(QWidget* parent)
     grid->addWidget(mpLabelSizeInfoInch, 3, 3);
     auto* const layout = new QVBoxLayout(this);
     layout->addLayout(grid);
+    layout->addWidget(framePlayback);
     layout->addWidget(frameSafeBoundary);
-    layout->addStretch();
+    layout->addWidget(frameBgPaper, 1);
     layout->addWidget(mpButtonBox);
     setTabOrder(mpSpinboxWidth, mpSpinboxHeight);
     setTabOrder(mpSpinboxHeight, mpSpinboxDpi);
     setTabOrder(mpSpinboxDpi, mpSpinboxSafeBoundary);
-    setTabOrder(mpSpinboxSafeBoundary, mpButtonBox);
+    setTabOrder(mpSpinboxSafeBoundary, mpListWidgetPreset);
+    setTabOrder(mpListWidgetPreset, mpLineEditPreset);
+    setTabOrder(mpLineEditPreset, mpButtonNewPreset);
+    setTabOrder(mpButtonNewPreset, mpButtonRemovePreset);
+    setTabOrder(mpButtonRemovePreset, mpButtonBox);
+    setTabOrder(mpButtonBox, mpComboboxBgColor);
+    setTabOrder(mpComboboxBgColor, comboboxPlayback);
 
     // Kept and stored, never shown.
+    framePlayback->hide();
+    checkboxLoopAnim->hide();
+    frameBgColor->hide();
     frameSafeBoundary->hide();
 
     connect(mpSpinboxWidth, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
@@ -153,9 +271,16 @@ DialogNewArtworkBase::DialogNewArtworkBase(QWidget* parent)
             &DialogNewArtworkBase::on_spinboxDpi_valueChanged);
     connect(mpButtonGroup, &QButtonGroup::idToggled, this, &DialogNewArtworkBase::on_buttonGroup_buttonToggled);
     connect(mpButtonBox, &QDialogButtonBox::clicked, this, &DialogNewArtworkBase::on_buttonBox_clicked);
+    connect(mpSwitchWidthHeight, &QPushButton::clicked, this, &DialogNewArtworkBase::on_switchWidthHeight_clicked);
+    connect(mpButtonBgPaper, &QPushButton::clicked, this, &DialogNewArtworkBase::on_buttonBgPaper_clicked);
+    connect(mpListWidgetPreset, &QListWidget::itemClicked, this,
+            &DialogNewArtworkBase::on_listWidgetPreset_itemClicked);
+    connect(mpButtonNewPreset, &QPushButton::clicked, this, &DialogNewArtworkBase::on_buttonNewPreset_clicked);
+    connect(mpButtonRemovePreset, &QPushButton::clicked, this, &DialogNewArtworkBase::on_buttonRemovePreset_clicked);
     // Before any slot the owner connects: the owner reads what was stored.
     connect(this, &QDialog::accepted, this, &DialogNewArtworkBase::OnAccepted);
 
+    LoadPresets();
     DialogNewArtworkBase::LoadSettings();
 }
 
@@ -204,13 +329,7 @@ void DialogNewArtworkBase::SetCanvasValues(Units::Enum units, int border, float 
 
 int DialogNewArtworkBase::exec()
 {
-    QWidget* const parent = dialog_parent();
-    if (parent) {
-        QRect const outer = parent->geometry();
-        QRect const own = geometry();
-        move((outer.right() - outer.left()) / 2 - (own.right() - own.left()) / 2,
-             (outer.bottom() - outer.top()) / 2 - (own.bottom() - own.top()) / 2);
-    }
+    centre_on_dialog_parent(this);
     LoadSettings();
     return QDialog::exec();
 }
@@ -290,11 +409,92 @@ void DialogNewArtworkBase::UpdateSizeInfo(bool unitsChanged)
         format.arg(round_hundredths(inch[0]), 0, 'f', 2).arg(round_hundredths(inch[1]), 0, 'f', 2) + tr("inches"));
 }
 
-void DialogNewArtworkBase::OnValuesChanged(bool unitsChanged) { UpdateSizeInfo(unitsChanged); }
+void DialogNewArtworkBase::OnValuesChanged(bool unitsChanged)
+{
+    if (!mpListWidgetPreset->selectedItems().isEmpty()) {
+        mpListWidgetPreset->clearSelection();
+        mpLineEditPreset->setText(tr("Custom"));
+    }
+    UpdateSizeInfo(unitsChanged);
+}
 
-void DialogNewArtworkBase::on_spinboxWidth_valueChanged(double) { OnValuesChanged(false); }
+void DialogNewArtworkBase::on_spinboxWidth_valueChanged(double)
+{
+    OnValuesChanged(false);
+    UpdateBgPaperPreview();
+}
 
-void DialogNewArtworkBase::on_spinboxHeight_valueChanged(double) { OnValuesChanged(false); }
+void DialogNewArtworkBase::on_spinboxHeight_valueChanged(double)
+{
+    OnValuesChanged(false);
+    UpdateBgPaperPreview();
+}
+
+void DialogNewArtworkBase::on_switchWidthHeight_clicked()
+{
+    double const width = mpSpinboxWidth->value();
+    double const height = mpSpinboxHeight->value();
+    mpSpinboxWidth->setValue(height);
+    mpSpinboxHeight->setValue(width);
+}
+
+QColor DialogNewArtworkBase::GetBackgroundColor() const
+{
+    switch (mBackgroundIndex) {
+    case 1:
+        return QColor(255, 255, 255, 255);
+    case 2:
+        return mCustomBackgroundColor;
+    case 3:
+        return QColor(0, 0, 0, 0);
+    default:
+        return QColor(0, 0, 0, 255);
+    }
+}
+
+void DialogNewArtworkBase::on_buttonBgPaper_clicked()
+{
+    DialogPaperSelect* const dialog = mpDialogPaperSelect;
+    if (!dialog)
+        return;
+    dialog->SetTexturePath(mPaper.fileName);
+    dialog->SelectColor(mPaper.color);
+    dialog->SetTextureVisibility(mPaper.textureStrength);
+    dialog->SetTextureScale(mPaper.scale);
+    if (dialog->exec() != QDialog::Accepted)
+        return;
+    mPaper.fileName = dialog->GetSelectedTexturePath();
+    mPaper.color = dialog->GetSelectedColor();
+    mPaper.textureStrength = dialog->GetTextureVisibility();
+    mPaper.scale = dialog->GetTextureScale();
+    UpdateBgPaperPreview();
+}
+
+void DialogNewArtworkBase::UpdateBgPaperPreview()
+{
+    int const margin = std::max(1, DpiManager::GetInstance().GetScaledPixels(3));
+    QSize inner(mpButtonBgPaper->width() - 2 * margin, mpButtonBgPaper->height() - 2 * margin);
+    double const width = mpSpinboxWidth->value();
+    double const height = mpSpinboxHeight->value();
+    if (width != 0 && height != 0) {
+        double const ratio = width / height;
+        if (ratio >= 1)
+            inner.setHeight(std::max(1, int(std::round(inner.height() / ratio))));
+        else
+            inner.setWidth(std::max(1, int(std::round(inner.width() * ratio))));
+    }
+    float const strength = 30.0f * mPaper.textureStrength;
+    mpButtonBgPaper->setIcon(
+        QIcon(DialogPaperSelect::CreatePaperPreview(mPaper.fileName, mPaper.color, inner, strength, strength)));
+    mpButtonBgPaper->setIconSize(inner);
+}
+
+void DialogNewArtworkBase::showEvent(QShowEvent* event)
+{
+    centre_on_dialog_parent(this);
+    UpdateBgPaperPreview();
+    QDialog::showEvent(event);
+}
 
 void DialogNewArtworkBase::on_spinboxDpi_valueChanged(int) { OnValuesChanged(false); }
 
@@ -316,6 +516,7 @@ void DialogNewArtworkBase::on_buttonBox_clicked(QAbstractButton* button)
 
 void DialogNewArtworkBase::LoadSettings()
 {
+    mpButtonRemovePreset->setEnabled(!mpListWidgetPreset->selectedItems().isEmpty());
     Settings settings;
     mpSpinboxSafeBoundary->setValue(settings.GetValue("safe_boundary/size_percent").toInt());
     settings.BeginGroup("new");
@@ -324,6 +525,8 @@ void DialogNewArtworkBase::LoadSettings()
         QSignalBlocker const block(mpSpinboxDpi);
         mpSpinboxDpi->setValue(settings.GetValue("dpi").toInt());
     }
+    mCustomBackgroundColor = QColor(settings.GetValue("custom_bg_color").toString());
+    mpComboboxBgColor->setCurrentIndex(settings.GetValue("background_index").toInt());
     settings.endGroup();
     {
         QSignalBlocker const blockWidth(mpSpinboxWidth);
@@ -333,7 +536,10 @@ void DialogNewArtworkBase::LoadSettings()
         mpSpinboxHeight->setValue(double(pixels_in_unit(mPixelHeight, CheckedUnit(), dpi)));
     }
     UpdateSizeInfo(false);
+    mBackgroundIndex = mpComboboxBgColor->currentIndex();
+    mpButtonBgColor->SetColor(GetBackgroundColor());
     LoadPaperSettings();
+    UpdateBgPaperPreview();
 }
 
 void DialogNewArtworkBase::LoadPaperSettings()
@@ -366,6 +572,8 @@ void DialogNewArtworkBase::OnAccepted()
     settings.setValue("canvas_height", mPixelHeight);
     settings.setValue("safe_boundary", mpSpinboxSafeBoundary->value());
     settings.setValue("dpi", mpSpinboxDpi->value());
+    settings.setValue("custom_bg_color", mCustomBackgroundColor.name());
+    settings.setValue("background_index", mpComboboxBgColor->currentIndex());
     settings.setValue("units", int(GetUnits()));
     settings.endGroup();
     SavePaperSettings();

@@ -2,12 +2,21 @@
 
 #include <QColor>
 #include <QDialog>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "common/painter/layers/canvas.h"
 
+class ColorButton;
+class ComboBoxBase;
+class DialogPaperSelect;
+class ListWidget;
 class QAbstractButton;
 class QButtonGroup;
+class QLineEdit;
+class QListWidgetItem;
+class QPushButton;
 class QCheckBox;
 class QDialogButtonBox;
 class QDoubleSpinBox;
@@ -57,6 +66,15 @@ public:
     // The controls from the settings.
     virtual void LoadSettings();
 
+    // The paper button's dialog; not owned. Without one the button does nothing.
+    void SetPaperSelectDialog(DialogPaperSelect* dialog) { mpDialogPaperSelect = dialog; }
+    // Opaque black, opaque white, the custom colour or transparent black for
+    // the background indices 0 to 3; black for any other.
+    QColor GetBackgroundColor() const;
+    // The named sizes as the list shows them, one field list per row.
+    QList<QStringList> const& GetPresets() const { return mPresets; }
+    static QString GetPresetsPath();
+
     // The controls, for the owner and tests.
     QDoubleSpinBox* mpSpinboxWidth = nullptr;
     QDoubleSpinBox* mpSpinboxHeight = nullptr;
@@ -70,12 +88,23 @@ public:
     QLabel* mpLabelSizeInfoCm = nullptr;
     QLabel* mpLabelSizeInfoInch = nullptr;
     QDialogButtonBox* mpButtonBox = nullptr;
+    ListWidget* mpListWidgetPreset = nullptr;
+    QLineEdit* mpLineEditPreset = nullptr;
+    QPushButton* mpButtonNewPreset = nullptr;
+    QPushButton* mpButtonRemovePreset = nullptr;
+    QPushButton* mpButtonBgPaper = nullptr;
+    QPushButton* mpSwitchWidthHeight = nullptr;
+    ComboBoxBase* mpComboboxBgColor = nullptr;
+    ColorButton* mpButtonBgColor = nullptr;
 
 public slots:
     // Centres the dialog on the dialog parent and loads the settings first.
     int exec() override;
 
+    void UpdateBgPaperPreview();
+
 protected:
+    void showEvent(QShowEvent* event) override;
     void SetPixelSize(float width, float height)
     {
         mPixelWidth = width;
@@ -88,6 +117,11 @@ private slots:
     void on_spinboxDpi_valueChanged(int);
     void on_buttonGroup_buttonToggled(int id, bool checked);
     void on_buttonBox_clicked(QAbstractButton* button);
+    void on_switchWidthHeight_clicked();
+    void on_buttonBgPaper_clicked();
+    void on_listWidgetPreset_itemClicked(QListWidgetItem* item);
+    void on_buttonNewPreset_clicked();
+    void on_buttonRemovePreset_clicked();
     void OnAccepted();
 
 private:
@@ -96,6 +130,11 @@ private:
     void OnValuesChanged(bool unitsChanged);
     void LoadPaperSettings();
     void SavePaperSettings();
+    void LoadPresets();
+    // Replaces the file's text as a whole; false, with the user told, when
+    // it could not be written (the old file then stays).
+    bool WritePresetsFile(QByteArray const& text);
+    static QString PresetText(QStringList const& fields);
     // The unit of the checked button; inches while none is checked.
     Units::Enum CheckedUnit() const;
 
@@ -103,7 +142,11 @@ private:
     QLabel* mpLabelUnits2 = nullptr;
     float mPixelHeight = 0.0f;
     float mPixelWidth = 0.0f;
+    DialogPaperSelect* mpDialogPaperSelect = nullptr;
+    int mBackgroundIndex = 3;
+    QColor mCustomBackgroundColor{0, 0, 0, 0};
     NewArtworkPaper mPaper;
+    QList<QStringList> mPresets;
     int mAppliedUnitId = -1;
     float mMaxPixelHeight = 99999.0f;
     float mMaxPixelWidth = 99999.0f;

@@ -56,8 +56,8 @@ void show_paper_look(QPointer<PanelLayers> const& panel, PaperLook const& look)
         QPushButton* const button = panel->GetUi()->buttonBgLayer;
         QSize const size(button->width() - 4, button->height() - 4);
         // The file may come from an artwork: only the program's own papers open.
-        button->setIcon(QIcon(create_paper_preview(resolve_paper_file(look.file), look.color, size, look.contrast,
-                                                   look.lightness)));
+        button->setIcon(QIcon(DialogPaperSelect::CreatePaperPreview(resolve_paper_file(look.file), look.color, size,
+                                                                  look.contrast, look.lightness)));
         button->setIconSize(size);
     }, "");
 }
@@ -171,16 +171,16 @@ void PanelLayers::on_buttonBgLayer_clicked()
     if (!mpDialogPaperSelect || !fluid)
         return;
     DialogPaperSelect* const dialog = mpDialogPaperSelect;
-    dialog->SetPaperFile(QString::fromStdString(fluid->GetString(FluidParameterIds::mPaperFilename)->mValue));
-    dialog->SetPaperColor(color_to_qcolor(fluid->GetColor(FluidParameterIds::mPaperColor)->mValue));
-    dialog->SetTextureStrength(fluid->GetFloat(FluidParameterIds::renderPaperMultiplier)->mValue);
-    dialog->SetPaperScale(fluid->GetFloat(FluidParameterIds::mPaperScale)->mValue);
+    dialog->SetTexturePath(QString::fromStdString(fluid->GetString(FluidParameterIds::mPaperFilename)->mValue));
+    dialog->SelectColor(color_to_qcolor(fluid->GetColor(FluidParameterIds::mPaperColor)->mValue));
+    dialog->SetTextureVisibility(fluid->GetFloat(FluidParameterIds::renderPaperMultiplier)->mValue);
+    dialog->SetTextureScale(fluid->GetFloat(FluidParameterIds::mPaperScale)->mValue);
     if (dialog->exec() != QDialog::Accepted)
         return;
-    std::string const file = dialog->GetPaperFile().toUtf8().toStdString();
-    ColorA8 const color = qcolor_to_color(dialog->GetPaperColor());
-    float const strength = dialog->GetTextureStrength();
-    float const scale = dialog->GetPaperScale();
+    std::string const file = dialog->GetSelectedTexturePath().toUtf8().toStdString();
+    ColorA8 const color = qcolor_to_color(dialog->GetSelectedColor());
+    float const strength = dialog->GetTextureVisibility();
+    float const scale = dialog->GetTextureScale();
     mpUi->checkboxBgLayer->setChecked(true);
     // Read here: the painter thread must not touch the widget.
     bool const visible = mpUi->checkboxBgLayer->isChecked();

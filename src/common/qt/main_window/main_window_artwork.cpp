@@ -24,8 +24,12 @@
 #include "common/painter/layers/layer_manager.h"
 #include "common/painter/layers/qimage_conversions.h"
 #include "common/painter/painter.h"
+#include "common/painter/single_stroke_question.h"
 #include "common/qt/main_window/artwork_file_names.h"
+#include "common/qt/dialogs/dialog_info.h"
 #include "common/qt/dialogs/dialog_new_artwork.h"
+#include "common/qt/dialogs/dialog_paper_select.h"
+#include "common/qt/toolkit/message_box.h"
 #include "common/core/color_qt.h"
 #include "common/core/critical_error.h"
 #include "common/core/image_file.h"
@@ -80,6 +84,13 @@ void MainWindow::createArtworkDialogs()
 {
     auto* const dialogNew = new DialogNewArtwork(this);
     mDialogNewArtwork = dialogNew;
+    // The Layers panel's paper dialog, one for the whole window.
+    dialogNew->SetPaperSelectDialog(findChild<DialogPaperSelect*>(QString(), Qt::FindDirectChildrenOnly));
+    // Asked by the painter before a second stroke replaces a vector layer's one.
+    set_single_stroke_asker([] {
+        DialogInfo dialog(0, dialog_parent());
+        return dialog.exec();
+    });
     SetNewArtworkPaper(dialogNew->GetPaper());
     connect(dialogNew, &QDialog::accepted, this, &MainWindow::DialogNewArtworkAccepted);
     mDialogResizeArtwork = new DialogResizeArtwork(this);

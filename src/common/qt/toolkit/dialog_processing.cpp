@@ -24,7 +24,11 @@ DialogProcessing::DialogProcessing(QWidget* parent)
     , mpLabels(new QVBoxLayout)
     , mpProgress(new QProgressBar(this))
     , mpButtons(new QDialogButtonBox(QDialogButtonBox::Cancel, Qt::Horizontal, this))
+    , mpFinishTimer(new QTimer(this))
 {
+    mpFinishTimer->setSingleShot(true);
+    mpFinishTimer->setInterval(1000);
+    connect(mpFinishTimer, &QTimer::timeout, this, &DialogProcessing::close);
     setObjectName("DialogProcessing");
     resize(400, 98);
     setWindowTitle(processing_text());
@@ -49,7 +53,9 @@ DialogProcessing::DialogProcessing(QWidget* parent)
 
 void DialogProcessing::Show(QString const& title, QString const& text, QString const& finishText, bool cancelable)
 {
+    mpFinishTimer->stop();
     mCanClose = cancelable;
+    mCancelable = cancelable;
     mpButtons->setVisible(cancelable);
     mpProgress->setValue(mpProgress->minimum());
     SetLabelText(0, text);
@@ -97,7 +103,7 @@ bool DialogProcessing::IsCancelVisible() const
 void DialogProcessing::Finish()
 {
     SetLabelText(0, mFinishText);
-    QTimer::singleShot(1000, this, &DialogProcessing::close);
+    mpFinishTimer->start();
 }
 
 bool DialogProcessing::close()
@@ -110,8 +116,11 @@ bool DialogProcessing::close()
 void DialogProcessing::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
+        // The owner takes a cancel for an Esc press of its own; work that
+        // cannot be cancelled gets none.
         event->accept();
-        emit Canceled();
+        if (mCancelable)
+            emit Canceled();
         return;
     }
     event->ignore();

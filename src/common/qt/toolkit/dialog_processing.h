@@ -5,11 +5,13 @@
 
 class QDialogButtonBox;
 class QProgressBar;
+class QTimer;
 class QVBoxLayout;
 
 // The modal progress dialog of long painter operations. The user cannot close
 // it while the work runs unless it was shown as cancelable; cancelling (the
-// Cancel button or Esc) is only reported through Canceled().
+// Cancel button or Esc, both only when cancelable) is only reported through
+// Canceled().
 class DialogProcessing : public QDialog
 {
     Q_OBJECT
@@ -21,7 +23,8 @@ public:
     void AddProgress(int delta);
     void SetMaximum(int maximum);
     void SetLabelText(int index, QString const& text);
-    // Shows the finish text and closes the dialog a second later.
+    // Shows the finish text and closes the dialog a second later, unless a
+    // Show comes first.
     void Finish();
 
     int GetProgress() const;
@@ -42,8 +45,11 @@ protected:
 
 private:
     bool mCanClose = false;
+    bool mCancelable = false;
     QString mFinishText;
     QVBoxLayout* mpLabels;
     QProgressBar* mpProgress;
     QDialogButtonBox* mpButtons;
+    // One for the dialog: a Show stops the close a Finish before it set off.
+    QTimer* mpFinishTimer;
 };

@@ -5,8 +5,20 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTemporaryDir>
 
+
+#include "common/core/messages.h"
 #include "common/qt/dialogs/dialog_new_artwork.h"
+#include "common/qt/dialogs/dialog_paper_select.h"
+#include "common/qt/dialogs/dialog_question.h"
+#include "common/qt/toolkit/list_widget.h"
+#include "scoped_env.h"
+#include "test_support.h"
 #include "common/qt/toolkit/spinbox.h"
 #include "settings/settings.h"
 
@@ -114,4 +126,245 @@ TEST(DialogNewArtwork, OkStoresTheValuesAndTheNextOpeningShowsThemCancelStoresNo
     dialog.mpButtonBox->button(QDialogButtonBox::Cancel)->click();
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_FLOAT_EQ(Settings().value("new/canvas_width").toFloat(), 600.0f);
+}
+
+namespace {
+
+// A data folder of its own with the given presets file, the answer to the
+// removal question and the messages shown.
+struct PresetsRig
+{
+    explicit PresetsRig(QByteArray const& presets) : env("VELLORA_DATA_DIR", data.path().toUtf8())
+    {
+        if (!presets.isNull())
+            write_file(Path(), presets);
+        previousAnswerer = DialogQuestion::SetAnswerer([this](DialogQuestion const& q) {
+            questions << q.windowTitle() + "|" + q.GetText();
+            return answer;
+        });
+        previousSink = set_message_sink([this](MessageKind, QString const&, QString const& text) { messages << text; });
+    }
+    ~PresetsRig()
+    {
+        DialogQuestion::SetAnswerer(previousAnswerer);
+        set_message_sink(previousSink);
+    }
+    QString Path() const { return data.filePath("Presets/paper.presets"); }
+    static QStringList Rows(DialogNewArtworkBase const& dialog)
+    {
+        QStringList rows;
+        for (int i = 0; i < dialog.mpListWidgetPreset->count(); ++i)
+            rows << dialog.mpListWidgetPreset->item(i)->text();
+        return rows;
+    }
+
+    QTemporaryDir data;
+    ScopedEnv env;
+    int answer = DialogQuestion::Yes;
+    QStringList questions;
+    QStringList messages;
+    DialogQuestion::Answerer previousAnswerer;
+    MessageSink previousSink;
+};
+
+} // namespace
+
+TEST(DialogNewArtworkPresets, TheFileShowsAsTheListAndAddingAppendsTheShownSize)
+{
+    PresetsRig rig("A4\t21.00\t29.70\t1\t150\n"
+                   "four\t1\t2\t0\n"
+                   "\n"
+                   "\t1280\t900\t0\t72\n"
+                   "Odd\t3\t4\t7\t96\textra\n");
+    store_new_artwork(1280, 900, 72, 0);
+    DialogNewArtwork dialog(nullptr);
+    dialog.LoadSettings();
+    EXPECT_EQ(PresetsRig::Rows(dialog),
+              (QStringList{"A4, 21.00 x 29.70 cm, 150 DPI", "1280 x 900 pixels, 72 DPI", "Odd, 3 x 4, 96 DPI"}));
+
+    struct Case
+    {
+        char const* typed;
+        char const* line;
+        char const* row;
+    };
+    Case const cases[] = {
+        {"Screen", "Screen\t1280\t900\t0\t72\n", "Screen, 1280 x 900 pixels, 72 DPI"},
+        {"a\tb  c ", "a b c\t1280\t900\t0\t72\n", "a b c, 1280 x 900 pixels, 72 DPI"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.typed);
+        dialog.mpLineEditPreset->setText(c.typed);
+        QByteArray const before = read_file(rig.Path());
+        dialog.mpButtonNewPreset->click();
+        EXPECT_EQ(read_file(rig.Path()), before + c.line);
+        EXPECT_EQ(dialog.mpListWidgetPreset->item(0)->text(), c.row);
+        EXPECT_EQ(dialog.mpListWidgetPreset->currentRow(), 0);
+        EXPECT_TRUE(dialog.mpButtonRemovePreset->isEnabled());
+    }
+
+    auto apply = [&dialog](int row) {
+        dialog.mpListWidgetPreset->setCurrentRow(row);
+        emit dialog.mpListWidgetPreset->itemClicked(dialog.mpListWidgetPreset->item(row));
+    };
+    // Applying a centimetre preset switches the unit and takes its numbers.
+    apply(2);
+    EXPECT_EQ(dialog.GetUnits(), Units::CENTIMETERS);
+    EXPECT_EQ(dialog.GetDpi(), 150);
+    EXPECT_EQ(dialog.mpLineEditPreset->text(), "A4");
+    EXPECT_NEAR(dialog.GetCanvasWidth(), 1240.157f, 0.01f);
+    apply(3);
+    EXPECT_EQ(dialog.mpLineEditPreset->text(), "1280 x 900");
+    dialog.mpSpinboxDpi->setValue(80);
+    EXPECT_EQ(dialog.mpLineEditPreset->text(), "Custom");
+
+    // A removal asks and rewrites the file in the list's order: the short
+    // lines go, the long one stays whole.
+    dialog.mpListWidgetPreset->setCurrentRow(1);
+    rig.answer = DialogQuestion::Cancel;
+    dialog.mpButtonRemovePreset->click();
+    EXPECT_EQ(PresetsRig::Rows(dialog).size(), 5);
+    rig.answer = DialogQuestion::Yes;
+    dialog.mpButtonRemovePreset->click();
+    EXPECT_EQ(rig.questions.value(1), "Remove existing preset|Do you want remove preset 'Screen'?");
+    EXPECT_EQ(read_file(rig.Path()), QByteArray("a b c\t1280\t900\t0\t72\n"
+                                                "A4\t21.00\t29.70\t1\t150\n"
+                                                "\t1280\t900\t0\t72\n"
+                                                "Odd\t3\t4\t7\t96\textra\n"));
+    EXPECT_EQ(PresetsRig::Rows(dialog).size(), 4);
+}
+
+TEST(DialogNewArtworkPresets, AMissingFileIsCreatedEmptyWithItsFolder)
+{
+    PresetsRig rig{QByteArray()};
+    DialogNewArtwork dialog(nullptr);
+    EXPECT_TRUE(QFileInfo::exists(rig.Path()));
+    EXPECT_EQ(QFileInfo(rig.Path()).size(), 0);
+    EXPECT_EQ(dialog.mpListWidgetPreset->count(), 0);
+    EXPECT_TRUE(rig.messages.isEmpty());
+}
+
+// The rewrite emptied the file first, and the list changed before the write:
+// a failure lost every preset or left list and file apart. (A folder in the
+// file's place refuses the write whoever runs the test.)
+TEST(DialogNewArtworkPresets, AFailedWriteKeepsBothTheFileAndTheList)
+{
+    QByteArray const original = "One\t10\t20\t0\t72\nTwo\t30\t40\t0\t72\n";
+    PresetsRig rig(original);
+    DialogNewArtwork dialog(nullptr);
+    ASSERT_EQ(dialog.mpListWidgetPreset->count(), 2);
+    ASSERT_TRUE(QFile::rename(rig.Path(), rig.data.filePath("kept.presets")));
+    ASSERT_TRUE(QDir().mkpath(rig.Path()));
+
+    dialog.mpListWidgetPreset->setCurrentRow(0);
+    emit dialog.mpListWidgetPreset->itemClicked(dialog.mpListWidgetPreset->item(0));
+    dialog.mpButtonRemovePreset->click();
+    dialog.mpLineEditPreset->setText("Three");
+    dialog.mpButtonNewPreset->click();
+    EXPECT_TRUE(QFileInfo(rig.Path()).isDir());
+    EXPECT_EQ(PresetsRig::Rows(dialog), (QStringList{"One, 10 x 20 pixels, 72 DPI", "Two, 30 x 40 pixels, 72 DPI"}));
+    EXPECT_EQ(dialog.GetPresets().size(), 2);
+    ASSERT_EQ(rig.messages.size(), 2);
+    EXPECT_EQ(rig.messages.value(0), QString("Can not open file '%1'").arg(rig.Path()));
+
+    // Written again once the file can be: the removal then rewrites it whole.
+    ASSERT_TRUE(QDir(rig.Path()).removeRecursively());
+    ASSERT_TRUE(QFile::rename(rig.data.filePath("kept.presets"), rig.Path()));
+    dialog.mpListWidgetPreset->setCurrentRow(0);
+    emit dialog.mpListWidgetPreset->itemClicked(dialog.mpListWidgetPreset->item(0));
+    dialog.mpButtonRemovePreset->click();
+    EXPECT_EQ(read_file(rig.Path()), QByteArray("Two\t30\t40\t0\t72\n"));
+}
+
+// The file is read while the main window builds its dialogs: one that could
+// not be read stopped the program from starting.
+TEST(DialogNewArtworkPresets, AnUnreadableFileIsToldOnceAndTheDialogsStillOpen)
+{
+    PresetsRig rig{QByteArray()};
+    ASSERT_TRUE(QDir().mkpath(rig.Path()));
+    DialogNewArtwork first(nullptr);
+    DialogResizeArtwork second(nullptr);
+    EXPECT_EQ(first.mpListWidgetPreset->count(), 0);
+    EXPECT_EQ(second.mpListWidgetPreset->count(), 0);
+    EXPECT_EQ(rig.messages, QStringList{QString("Can not open file '%1'").arg(rig.Path())});
+}
+
+namespace {
+
+// A paper dialog that accepts at once with a fixed paper.
+class AcceptingPaperSelect : public DialogPaperSelect
+{
+public:
+    int exec() override { return mAnswer; }
+    QString GetSelectedTexturePath() const override { return ":images/vellora/paper_1.png"; }
+    QColor GetSelectedColor() const override { return QColor(10, 20, 30); }
+
+    int mAnswer = QDialog::Accepted;
+};
+
+} // namespace
+
+TEST(DialogNewArtworkPaper, TheButtonsPreviewFollowsTheSizeAndTheChosenPaperIsStoredOnOk)
+{
+    PresetsRig rig("");
+    store_new_artwork(1280, 900, 72, 0);
+    DialogNewArtwork dialog(nullptr);
+    dialog.LoadSettings();
+    struct Case
+    {
+        double width;
+        double height;
+        QSize preview;
+    };
+    Case const cases[] = {{1280, 900, {80, 56}}, {900, 1280, {56, 80}}, {500, 500, {80, 80}}};
+    for (Case const& c : cases) {
+        dialog.mpSpinboxWidth->setValue(c.width);
+        dialog.mpSpinboxHeight->setValue(c.height);
+        EXPECT_EQ(dialog.mpButtonBgPaper->iconSize(), c.preview) << c.width << " x " << c.height;
+        EXPECT_FALSE(dialog.mpButtonBgPaper->icon().isNull());
+    }
+
+    AcceptingPaperSelect paper;
+    paper.SetTextureScale(2.0f);
+    paper.mAnswer = QDialog::Rejected;
+    dialog.SetPaperSelectDialog(&paper);
+    dialog.mpButtonBgPaper->click();
+    EXPECT_FLOAT_EQ(paper.GetTextureScale(), 1.0f) << "preset from the dialog's paper";
+    EXPECT_NE(dialog.GetPaper().color, QColor(10, 20, 30)) << "a cancelled choice changes nothing";
+    paper.mAnswer = QDialog::Accepted;
+    dialog.mpButtonBgPaper->click();
+    paper.SetTextureScale(3.0f); // read back at the click only
+    EXPECT_EQ(dialog.GetPaper().color, QColor(10, 20, 30));
+    dialog.mpButtonBox->button(QDialogButtonBox::Ok)->click();
+    Settings settings;
+    settings.BeginGroup("new");
+    EXPECT_EQ(settings.value("bg_paper_color").toString(), "#ff0a141e");
+    EXPECT_EQ(settings.value("paper_scale").toString(), "1.000000");
+    EXPECT_EQ(settings.value("bg_paper_filename").toString(), ":images/vellora/paper_1.png");
+    settings.endGroup();
+    dialog.SetPaperSelectDialog(nullptr);
+}
+
+TEST(DialogNewArtwork, TheBackgroundIndexGivesItsColour)
+{
+    store_new_artwork(1280, 900, 72, 0);
+    struct Case
+    {
+        int index;
+        QColor color;
+    };
+    Case const cases[] = {{0, QColor(0, 0, 0, 255)},
+                          {1, QColor(255, 255, 255, 255)},
+                          {2, QColor(0x12, 0x34, 0x56)},
+                          {3, QColor(0, 0, 0, 0)}};
+    for (Case const& c : cases) {
+        {
+            Settings settings;
+            settings.setValue("new/background_index", c.index);
+            settings.setValue("new/custom_bg_color", "#123456");
+        }
+        DialogNewArtwork dialog(nullptr);
+        dialog.LoadSettings();
+        EXPECT_EQ(dialog.GetBackgroundColor(), c.color) << c.index;
+    }
 }

@@ -1,17 +1,28 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QListView>
+#include <QSlider>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
 
+#include <unistd.h>
+
+#include "common/palettes/colors_model.h"
 #include "common/qt/dialogs/dialog_paper_select.h"
+#include "common/qt/dialogs/dialog_question.h"
+#include "common/qt/dialogs/paper_list_model.h"
+#include "common/qt/toolkit/list_view_drop_sort.h"
+#include "settings/settings.h"
+#include "test_support.h"
 #include "common/qt/toolkit/spinbox.h"
 #include "crafted_png.h"
 #include "scoped_env.h"
@@ -27,14 +38,11 @@ bool write_paper(QString const& path)
     return image.save(path, "PNG");
 }
 
-int darkest(QPixmap const& pixmap)
+bool write_flat_png(QString const& path, QRgb color)
 {
-    QImage const image = pixmap.toImage();
-    int low = 255;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            low = std::min(low, qRed(image.pixel(x, y)));
-    return low;
+    QImage image(100, 100, QImage::Format_RGB32);
+    image.fill(color);
+    return image.save(path, "PNG");
 }
 
 } // namespace
@@ -73,32 +81,47 @@ TEST(PaperFile, OnlyTheProgramsPapersAreOpenedAnyOtherPathGivesTheDefaultPaper)
         EXPECT_EQ(resolve_paper_file(c.file), c.resolved) << c.file.toStdString();
 }
 
-TEST(PaperPreview, TheTextureShowsInTheColourAndItsStrengthDeepensIt)
+TEST(PaperPreview, EachChannelIsTheColourPlusTheTexturesBrightnessTimesContrastLessTheOffset)
 {
-    QSize const size(34, 24);
-    QPixmap const flat = create_paper_preview(default_paper_file(), QColor(200, 100, 50), size, 0.0f, 0.0f);
-    ASSERT_EQ(flat.size(), size);
-    QImage const image = flat.toImage();
-    EXPECT_EQ(QColor(image.pixel(5, 5)), QColor(200, 100, 50));
-    EXPECT_EQ(QColor(image.pixel(30, 20)), QColor(200, 100, 50));
-
     QTemporaryDir data;
     ScopedEnv const env("VELLORA_DATA_DIR", data.path().toUtf8());
     ASSERT_TRUE(QDir().mkpath(data.filePath("Papers")));
-    QString const paper = data.filePath("Papers/checks.png");
-    ASSERT_TRUE(write_paper(paper));
-    int const weak = darkest(create_paper_preview(paper, Qt::white, size, 0.35f * 30.0f, 0.35f * 30.0f));
-    int const strong = darkest(create_paper_preview(paper, Qt::white, size, 30.0f, 30.0f));
-    EXPECT_LT(weak, 255);
-    EXPECT_LT(strong, weak);
-    EXPECT_TRUE(create_paper_preview(paper, Qt::white, QSize(0, 5), 1.0f, 1.0f).isNull());
+    ASSERT_TRUE(write_flat_png(data.filePath("Papers/white.png"), qRgb(255, 255, 255)));
+    ASSERT_TRUE(write_flat_png(data.filePath("Papers/black.png"), qRgb(0, 0, 0)));
+    struct Case
+    {
+        char const* file;
+        QColor color;
+        float contrast;
+        float offset;
+        QColor expected;
+    };
+    Case const cases[] = {
+        {"white.png", QColor(100, 100, 100), 30, 30, QColor(100, 100, 100)},
+        {"black.png", QColor(100, 100, 100), 30, 30, QColor(70, 70, 70)},
+        {"black.png", QColor(10, 200, 250), 0, 30, QColor(0, 170, 220)},
+        {"white.png", QColor(250, 100, 0), 60, 0, QColor(255, 160, 60)},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.file);
+        QImage const image = DialogPaperSelect::CreatePaperPreview(data.filePath(QString("Papers/") + c.file), c.color,
+                                                                   QSize(8, 5), c.contrast, c.offset)
+                                 .toImage();
+        ASSERT_EQ(image.size(), QSize(8, 5));
+        for (QPoint p : {QPoint(0, 0), QPoint(7, 4)}) {
+            EXPECT_EQ(QColor(image.pixel(p)), c.expected);
+            EXPECT_EQ(qAlpha(image.pixel(p)), 255);
+        }
+    }
+    EXPECT_TRUE(DialogPaperSelect::CreatePaperPreview(data.filePath("Papers/white.png"), Qt::white, QSize(0, 5), 1, 1)
+                    .isNull());
 }
 
 TEST(PaperPreview, AHugePaperIsDecodedOnlyForThePreviewsCorner)
 {
-    // The layers panel draws a 34 x 24 preview at the start; a paper of
-    // 8000 x 8000 was decoded whole for it. This one has pixel data for its
-    // first rows alone: only a reader that stops there finds its texture.
+    // The layers panel draws a preview at the start; a paper of 8000 x 8000
+    // was decoded whole for it. This one has pixel data for its first rows
+    // alone: only a reader that stops there finds its texture.
     QTemporaryDir data;
     ScopedEnv const env("VELLORA_DATA_DIR", data.path().toUtf8());
     ASSERT_TRUE(QDir().mkpath(data.filePath("Papers")));
@@ -107,57 +130,216 @@ TEST(PaperPreview, AHugePaperIsDecodedOnlyForThePreviewsCorner)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(png_cut_after_rows(8000, 8000, 32));
     file.close();
-    QImage const preview = create_paper_preview(paper, Qt::white, QSize(34, 24), 100.0f, 0.0f).toImage();
+    QImage const preview =
+        DialogPaperSelect::CreatePaperPreview(paper, Qt::white, QSize(34, 24), 765.0f, 765.0f).toImage();
     ASSERT_EQ(preview.size(), QSize(34, 24));
     EXPECT_EQ(qRed(preview.pixel(1, 0)), 255) << "white in the texture";
     EXPECT_LT(qRed(preview.pixel(0, 0)), 100) << "the texture's dark squares are missing";
     EXPECT_LT(qRed(preview.pixel(33, 23)), 100);
 }
 
-TEST(DialogPaperSelect, ShowsStrengthAndScaleInPercentAndGivesThemBack)
-{
-    DialogPaperSelect dialog;
-    dialog.SetTextureStrength(0.35f);
-    dialog.SetPaperScale(1.5f);
-    dialog.SetPaperColor(QColor(10, 20, 30));
-    dialog.SetPaperFile("/etc/hosts");
-    EXPECT_EQ(dialog.mpSpinboxStrength->value(), 35);
-    EXPECT_EQ(dialog.mpSpinboxScale->value(), 150);
-    EXPECT_FLOAT_EQ(dialog.GetTextureStrength(), 0.35f);
-    EXPECT_FLOAT_EQ(dialog.GetPaperScale(), 1.5f);
-    EXPECT_EQ(dialog.GetPaperColor(), QColor(10, 20, 30));
-    EXPECT_EQ(dialog.GetPaperFile(), default_paper_file());
-    dialog.SetPaperColor(QColor());
-    EXPECT_EQ(dialog.GetPaperColor(), QColor(Qt::white));
+namespace {
 
-    NewArtworkPaper paper = dialog.GetPaper();
-    paper.textureStrength = 0.8f;
-    dialog.SetPaper(paper);
-    EXPECT_FLOAT_EQ(dialog.GetPaper().textureStrength, 0.8f);
-    EXPECT_EQ(dialog.mpLabelPreview->pixmap(Qt::ReturnByValue).size(), QSize(34, 24));
+// A data folder with a few papers and colours, and the answer to every
+// question the dialog asks.
+struct PaperDialogRig
+{
+    PaperDialogRig() : env("VELLORA_DATA_DIR", data.path().toUtf8())
+    {
+        QDir().mkpath(data.filePath("Papers"));
+        QDir().mkpath(data.filePath("Colors"));
+        Settings().remove("papers");
+        previousAnswerer = DialogQuestion::SetAnswerer([this](DialogQuestion const& q) {
+            questions << q.windowTitle() + "|" + q.GetText();
+            return answer;
+        });
+        previousSink = set_message_sink([this](MessageKind, QString const&, QString const& text) { messages << text; });
+    }
+    ~PaperDialogRig()
+    {
+        DialogQuestion::SetAnswerer(previousAnswerer);
+        set_message_sink(previousSink);
+    }
+    QString Paper(QString const& name) const { return data.filePath("Papers/" + name); }
+
+    QTemporaryDir data;
+    QTemporaryDir outside;
+    ScopedEnv env;
+    int answer = DialogQuestion::Yes;
+    QStringList questions;
+    QStringList messages;
+    DialogQuestion::Answerer previousAnswerer;
+    MessageSink previousSink;
+};
+
+// Shows the dialog, runs the check while it is up, and cancels it.
+void while_shown(DialogPaperSelect& dialog, std::function<void()> const& check)
+{
+    QTimer::singleShot(0, &dialog, [&] {
+        check();
+        dialog.reject();
+    });
+    dialog.exec();
 }
 
-// The user's folder holds copies of the program's papers: each used to be
-// listed twice, once from each folder.
-TEST(DialogPaperSelect, EachPaperIsListedOnceTheUsersCopyFirst)
-{
-    QTemporaryDir data;
-    QTemporaryDir resources;
-    ScopedEnv const dataEnv("VELLORA_DATA_DIR", data.path().toUtf8());
-    ScopedEnv const resourcesEnv("VELLORA_RESOURCES_DIR", resources.path().toUtf8());
-    for (QTemporaryDir const* folder : {&data, &resources})
-        ASSERT_TRUE(QDir().mkpath(folder->filePath("Papers")));
-    for (char const* name : {"paper_1.png", "paper_2.png", "rough.png"})
-        ASSERT_TRUE(write_paper(data.filePath(QString("Papers/") + name)));
-    for (char const* name : {"paper_1.png", "paper_2.png", "smooth.png"})
-        ASSERT_TRUE(write_paper(resources.filePath(QString("Papers/") + name)));
+} // namespace
 
+TEST(DialogPaperSelect, PresetValuesShowInPercentAndComeBackAsFractions)
+{
+    PaperDialogRig rig;
     DialogPaperSelect dialog;
-    QStringList names;
-    for (int i = 0; i < dialog.mpComboPaper->count(); ++i)
-        names << dialog.mpComboPaper->itemText(i);
-    EXPECT_EQ(names, (QStringList{"Default", "paper_1", "paper_2", "rough", "smooth"}));
-    int const copy = dialog.mpComboPaper->findText("paper_2");
-    EXPECT_EQ(dialog.mpComboPaper->itemData(copy).toString(),
-              QFileInfo(data.filePath("Papers/paper_2.png")).canonicalFilePath());
+    EXPECT_EQ(dialog.windowTitle(), "Select Canvas");
+    struct Case
+    {
+        float scale;
+        int spin;
+        int slider;
+    };
+    Case const cases[] = {{0.52f, 52, 10}, {1.0f, 100, 20}, {2.5f, 250, 50}, {10.0f, 400, 80}, {0.1f, 50, 10}};
+    for (Case const& c : cases) {
+        dialog.SetTextureScale(c.scale);
+        EXPECT_EQ(dialog.mpSpinboxPaperScale->value(), c.spin) << c.scale;
+        EXPECT_EQ(dialog.mpSliderPaperScale->value(), c.slider) << c.scale;
+        EXPECT_FLOAT_EQ(dialog.GetTextureScale(), c.spin * 0.01f);
+    }
+    dialog.mpSliderPaperScale->setValue(30);
+    EXPECT_EQ(dialog.mpSpinboxPaperScale->value(), 150);
+    dialog.SetTextureVisibility(0.355f);
+    EXPECT_EQ(dialog.mpSpinboxTextureStrength->value(), 36);
+    EXPECT_EQ(dialog.mpSliderTextureStrength->value(), 36);
+    EXPECT_FLOAT_EQ(dialog.GetTextureVisibility(), 0.36f);
+    EXPECT_EQ(dialog.GetSelectedColor(), QColor(255, 255, 255, 255)) << "no colour selected";
+    EXPECT_EQ(dialog.GetSelectedTexturePath(), QString()) << "no texture before it is shown";
+}
+
+TEST(DialogPaperSelect, ShowingSelectsTheGivenTextureElseTheDefaultElseTheFirst)
+{
+    PaperDialogRig rig;
+    for (char const* name : {"a.png", "paper_1.png", "z.png"})
+        ASSERT_TRUE(write_flat_png(rig.Paper(name), qRgb(200, 200, 200)));
+    DialogPaperSelect dialog;
+    struct Case
+    {
+        QString preset;
+        bool removeDefault;
+        QString selected;
+    };
+    Case const cases[] = {
+        {rig.Paper("z.png"), false, rig.Paper("z.png")},
+        {"/elsewhere/z.png", false, rig.Paper("paper_1.png")},
+        {"/elsewhere/z.png", true, rig.Paper("a.png")},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.preset.toStdString());
+        if (c.removeDefault)
+            QFile::remove(rig.Paper("paper_1.png"));
+        dialog.SetTexturePath(c.preset);
+        QString selected;
+        while_shown(dialog, [&] { selected = dialog.GetSelectedTexturePath(); });
+        EXPECT_EQ(selected, QFileInfo(c.selected).absoluteFilePath());
+    }
+}
+
+TEST(DialogPaperSelect, TexturesAddedOrRemovedStaySoAndTheOrderIsSavedOnHiding)
+{
+    PaperDialogRig rig;
+    ASSERT_TRUE(write_flat_png(rig.Paper("paper_1.png"), qRgb(200, 200, 200)));
+    ASSERT_TRUE(write_flat_png(rig.outside.filePath("wood.png"), qRgb(150, 120, 90)));
+    write_file(rig.outside.filePath("notes.png"), "not a picture");
+    DialogPaperSelect dialog;
+    while_shown(dialog, [&] {
+        dialog.AddTextures({rig.outside.filePath("wood.png"), rig.outside.filePath("wood.png")});
+        EXPECT_EQ(dialog.GetSelectedTexturePath(), QFileInfo(rig.Paper("wood (2).png")).absoluteFilePath());
+        dialog.AddTextures({rig.outside.filePath("wood.png"), rig.outside.filePath("notes.png")});
+        EXPECT_EQ(dialog.GetSelectedTexturePath(), QString()) << "the last file failed";
+        EXPECT_EQ(rig.messages.size(), 1);
+    });
+    EXPECT_TRUE(QFileInfo::exists(rig.Paper("wood.png")));
+    EXPECT_TRUE(QFileInfo::exists(rig.Paper("wood (2).png")));
+    EXPECT_TRUE(QFileInfo::exists(rig.Paper("wood (3).png")));
+    EXPECT_FALSE(QFileInfo::exists(rig.Paper("notes.png")));
+    Settings settings;
+    settings.BeginGroup("papers");
+    EXPECT_EQ(settings.GetValue("current_papers").toStringList(),
+              (QStringList{"wood (3).png", "wood (2).png", "wood.png", "paper_1.png"}));
+    settings.endGroup();
+
+    // The removal asks; cancelling the dialog afterwards keeps it removed.
+    dialog.SetTexturePath(rig.Paper("wood.png"));
+    rig.answer = DialogQuestion::Cancel;
+    while_shown(dialog, [&] { QMetaObject::invokeMethod(&dialog, "on_buttonRemoveTexture_clicked"); });
+    EXPECT_TRUE(QFileInfo::exists(rig.Paper("wood.png")));
+    rig.answer = DialogQuestion::Yes;
+    while_shown(dialog, [&] { QMetaObject::invokeMethod(&dialog, "on_buttonRemoveTexture_clicked"); });
+    EXPECT_FALSE(QFileInfo::exists(rig.Paper("wood.png")));
+    ASSERT_EQ(rig.questions.size(), 2);
+    EXPECT_EQ(rig.questions[1], "Remove existing canvas texture|Do you want to remove canvas texture 'wood'?");
+}
+
+TEST(DialogPaperSelect, SelectColorMakesTheLastEqualRowCurrentAndRemovalAsksByName)
+{
+    PaperDialogRig rig;
+    write_file(rig.data.filePath("Colors/paper.colors"), "#102030\tdark\n#f0e0d0\tlight\n");
+    DialogPaperSelect dialog;
+    dialog.SelectColor(QColor(0xf0, 0xe0, 0xd0));
+    EXPECT_EQ(dialog.GetSelectedColor(), QColor(0xf0, 0xe0, 0xd0));
+    dialog.SelectColor(QColor(1, 2, 3));
+    EXPECT_EQ(dialog.GetSelectedColor(), QColor(0xf0, 0xe0, 0xd0)) << "no equal colour changes nothing";
+    QMetaObject::invokeMethod(&dialog, "on_buttonRemoveColor_clicked");
+    ASSERT_EQ(rig.questions.size(), 1);
+    EXPECT_EQ(rig.questions[0], "Remove existing canvas color|Do you want to remove canvas color '#f0e0d0'?");
+    EXPECT_EQ(dialog.mpColorsModel->rowCount(), 1);
+}
+
+// An existing colours file that could not be read was replaced, when the
+// dialog went, by the random colours shown in its place.
+TEST(DialogPaperSelect, PaperColoursAreWrittenBackOnlyWhenTheyWereReadOrEdited)
+{
+    struct Case
+    {
+        char const* name;
+        bool unreadable;
+        bool edit;
+        bool rewritten;
+    };
+    Case const cases[] = {
+        {"read, untouched", false, false, false},
+        {"read and edited", false, true, true},
+        {"unreadable, edited", true, true, false},
+    };
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind the superuser";
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        PaperDialogRig rig;
+        QString const path = rig.data.filePath("Colors/paper.colors");
+        QByteArray const original = "#102030\tdark\n";
+        write_file(path, original);
+        if (c.unreadable)
+            QFile::setPermissions(path, QFile::Permissions());
+        {
+            DialogPaperSelect dialog;
+            EXPECT_EQ(dialog.mpColorsModel->rowCount(), c.unreadable ? 100 : 1);
+            if (c.edit)
+                dialog.mpColorsModel->AddColor(QColor(1, 2, 3));
+        }
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        EXPECT_EQ(read_file(path) != original, c.rewritten);
+    }
+}
+
+// The same where permissions do not hold: a folder in the file's place can
+// be read by no one, and no write-back is tried for it.
+TEST(DialogPaperSelect, AColoursFileThatCannotBeReadIsNotWrittenOver)
+{
+    PaperDialogRig rig;
+    QString const path = rig.data.filePath("Colors/paper.colors");
+    ASSERT_TRUE(QDir().mkpath(path));
+    {
+        DialogPaperSelect dialog;
+        EXPECT_EQ(dialog.mpColorsModel->rowCount(), 100);
+        dialog.mpColorsModel->AddColor(QColor(1, 2, 3));
+    }
+    EXPECT_TRUE(QFileInfo(path).isDir());
+    EXPECT_TRUE(rig.messages.isEmpty()) << rig.messages.join("\n").toStdString();
 }

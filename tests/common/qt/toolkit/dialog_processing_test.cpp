@@ -35,7 +35,7 @@ TEST(DialogProcessing, NonCancelableDialogIgnoresCloseRequestsAndFinishClosesItA
     dialog.Show("Save", "Saving", "Saved", false);
     EXPECT_TRUE(closeIgnored);
     EXPECT_TRUE(sawFinishText);
-    EXPECT_EQ(canceled, 1); // Esc reports, the dialog stays
+    EXPECT_EQ(canceled, 0); // Esc changes nothing for work that cannot be cancelled
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.GetLabelText(0), "Processing...");
 
@@ -43,10 +43,38 @@ TEST(DialogProcessing, NonCancelableDialogIgnoresCloseRequestsAndFinishClosesItA
     QTimer::singleShot(0, &dialog, [&] {
         EXPECT_EQ(dialog.GetProgress(), 0);
         EXPECT_TRUE(dialog.IsCancelVisible());
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(&dialog, &escape);
+        EXPECT_TRUE(dialog.isVisible()) << "Esc only reports";
         QCloseEvent close;
         QCoreApplication::sendEvent(&dialog, &close); // cancelable: honoured
     });
     dialog.Show("Render", "Rendering", "Done", true);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(canceled, 1);
+}
+
+// The canvas reuses one dialog: the close a Finish set off for one piece of
+// work closed the next one shown within that second.
+TEST(DialogProcessing, AShowWithinASecondOfFinishStaysOpen)
+{
+    DialogProcessing dialog;
+    QTimer::singleShot(0, &dialog, [&] { dialog.Finish(); });
+    dialog.Show("First", "One", "Done", false);
+    EXPECT_FALSE(dialog.isVisible());
+
+    bool stillOpen = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        dialog.Finish();
+        // The second piece of work starts at once, in a nested run.
+        QTimer::singleShot(0, &dialog, [&] {
+            QTimer::singleShot(1400, &dialog, [&] {
+                stillOpen = dialog.isVisible();
+                dialog.close();
+            });
+            dialog.Show("Second", "Two", "Done", false);
+        });
+    });
+    dialog.Show("First", "One", "Done", false);
+    EXPECT_TRUE(stillOpen);
 }
