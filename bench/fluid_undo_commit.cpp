@@ -25,7 +25,9 @@
 // Targets: the painter thread's share of a commit <= 16 ms; the history <= 20 MB
 // more per stroke on the soaked and washed sheets, <= 40 MB on the random one;
 // once the history is full, resident memory within 10 % of what it was at the
-// 30th stroke; undo and redo grow it by nothing.
+// 30th stroke; undo and redo grow it by nothing; the first idle pass after a
+// release (the water's step and the compositing of the whole changed sheet)
+// within one painter tick, 33 ms.
 
 #include "bench_support.h"
 #include "common/painter/painter_aquarelle.h"
@@ -73,6 +75,8 @@ constexpr int kIdlePasses = 2;
 constexpr double kTargetMs = 16.0;
 constexpr double kTargetMB = 20.0;
 constexpr double kTargetRandomMB = 40.0;
+// One painter tick: an idle pass that a new press never waits behind.
+constexpr double kIdleTargetMs = 33.0;
 // Past a full history, then undone and redone this often.
 constexpr int kFullHistoryStrokes = 40;
 constexpr int kUndos = 10;
@@ -178,6 +182,9 @@ struct StrokeFigures
     double commitMs = 0, boundMs = 0, oneThreadMs = 0, recordMB = 0, residentMB = 0;
     // The next pass's wait for the worker's copy, and the copy's own time.
     double waitMs = 0, captureMs = 0;
+    // The first idle pass after the release: its time, its wait for the
+    // copy, the water's step and the compositing in it.
+    double idleMs = 0, idleWaitMs = 0, idleStepMs = 0, idleCompositeMs = 0;
     double PainterMs() const { return commitMs + waitMs; }
     BoundingBox<int> box;
 };
@@ -341,8 +348,17 @@ public:
                 p.MainLoop();
             }
             // The next pass comes at once, as after a pass longer than the
-            // update timer's period; it waits for the copy first.
-            p.MainLoop();
+            // update timer's period; it waits for the copy first. It is the
+            // first idle pass after the release: its time, the water's step
+            // in it and the rest of the brush step (the compositing).
+            StatisticsBunch& global = Singleton<StatisticsBunch>::GetInstance();
+            double const stepBefore = double(global.Get("timer_fluid_update").mSum) * 1e3;
+            double const brushBefore = sum_ms("timer_main_loop_part22");
+            double const idleWaitBefore = sum_ms("timer_fluid_capture_wait");
+            f.idleMs = bench::timed_ms([&p] { p.MainLoop(); });
+            f.idleStepMs = double(global.Get("timer_fluid_update").mSum) * 1e3 - stepBefore;
+            f.idleCompositeMs = sum_ms("timer_main_loop_part22") - brushBefore - f.idleStepMs;
+            f.idleWaitMs = sum_ms("timer_fluid_capture_wait") - idleWaitBefore;
             f.commitMs = sum_ms("timer_fluid_commit") - commitBefore;
             f.waitMs = sum_ms("timer_fluid_capture_wait") - waitBefore;
             f.captureMs = Singleton<ActionBrushStrokeFluid_Snapshot>::GetInstance().GetLastCaptureMs();
@@ -369,6 +385,8 @@ private:
 // The strokes of one sheet, then (given undos) as many undos and redos.
 struct SheetRun
 {
+    SheetRun(Sheet s, int n, int u) : sheet(s), strokes(n), undos(u) {}
+
     Sheet sheet;
     int strokes;
     int undos;
@@ -410,6 +428,23 @@ void print_sheet(SheetRun const& run)
                     " MB a stroke to stroke %zu (target %.0f, %s)\n",
                     sheet_name(run.sheet), strokes.size(), commits[commits.size() / 2], commits.back(), kTargetMs,
                     perStroke, last + 1, target, perStroke <= target ? "met" : "miss");
+    }
+    if (!strokes.empty()) {
+        auto median = [&strokes](double StrokeFigures::*field) {
+            std::vector<double> v;
+            for (StrokeFigures const& f : strokes)
+                v.push_back(f.*field);
+            std::sort(v.begin(), v.end());
+            return v[v.size() / 2];
+        };
+        double worst = 0;
+        for (StrokeFigures const& f : strokes)
+            worst = std::max(worst, f.idleMs);
+        double const idle = median(&StrokeFigures::idleMs);
+        std::printf("%s: first idle pass after the release median %.1f ms (wait for the copy %.1f, water step %.1f,"
+                    " compositing %.1f), worst %.1f ms (target %.0f, %s)\n",
+                    sheet_name(run.sheet), idle, median(&StrokeFigures::idleWaitMs), median(&StrokeFigures::idleStepMs),
+                    median(&StrokeFigures::idleCompositeMs), worst, kIdleTargetMs, worst <= kIdleTargetMs ? "met" : "miss");
     }
     if (strokes.size() > std::size_t(Actions::kMaxActions)) {
         double const full = strokes[Actions::kMaxActions - 1].residentMB;

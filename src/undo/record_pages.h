@@ -17,7 +17,7 @@ public:
     // Blocks kept for reuse: the planes of one record, at most this many
     // bytes in all; the rest goes back at once.
     static constexpr std::size_t kKeptBlocks = 13;
-    static constexpr std::size_t kKeptBytes = std::size_t(256) << 20;
+    static constexpr std::size_t kKeptBytes = std::size_t(64) << 20;
 
     // A block of at least bytes, zero when zero is set; throws std::bad_alloc.
     static void* Take(std::size_t bytes, bool zero);
