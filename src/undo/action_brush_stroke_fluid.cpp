@@ -939,7 +939,9 @@ void ActionBrushStrokeFluid::Commit(FluidEngine& engine)
     // worker copies the engine's into the spare, then compresses them.
     Settle();
     std::shared_ptr<ActionBrushStrokeFluid_Snapshot::Exchange> exchange;
-    with_memory_retry([&] { exchange = snapshot.BeginExchange(engine, mBBox); });
+    // The worker's compressed record comes to at most the packed size.
+    with_memory_retry([&] { exchange = snapshot.BeginExchange(engine, mBBox); },
+                      record_bytes(mBBox.Width(), mBBox.Height()));
     mpLayers.reset();
     mpCompressed.reset();
     mGrid = Grid::Of(engine);

@@ -449,6 +449,18 @@ TEST_P(ActionBrushStrokeFluidOnEngine, ARecordThatWouldEatIntoTheFreeMemoryReser
     art.Stroke(art.Cells(-1, -1, 4, 4), rng);
     EXPECT_EQ(log.destroyed, 1);
     EXPECT_EQ(art.actions.GetCount(), 6);
+
+    // A step over the whole sheet, whose record is made on a worker, too
+    // (the first such step also makes the snapshot's spare record).
+    art.Stroke(grid_of(art.Engine()), rng);
+    art.recorder.WaitForCapture();
+    EXPECT_EQ(log.destroyed, 1);
+    art.actions.SetMemoryFigures([total] { return total; },
+                                 [&log, reserve] { return reserve + 1000 + std::uint64_t(log.destroyed - 1) * 100000; });
+    art.Stroke(grid_of(art.Engine()), rng);
+    art.recorder.WaitForCapture();
+    EXPECT_EQ(log.destroyed, 2);
+    EXPECT_EQ(art.actions.GetCount(), 7);
     MemoryManager::GetInstance()->mpActions = nullptr;
     // The steps report to the log as they go.
     art.actions.Clear();
