@@ -13,6 +13,17 @@
 
 using L = FluidEngine_LayerType;
 
+#if defined(__SANITIZE_THREAD__)
+#define THREAD_CHECKS 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define THREAD_CHECKS 1
+#endif
+#endif
+#ifndef THREAD_CHECKS
+#define THREAD_CHECKS 0
+#endif
+
 namespace {
 
 // The process's resident memory, in bytes.
@@ -96,10 +107,8 @@ bool passes_in_child(std::string const& test)
 // the history rather than staying with the process.
 TEST(FluidHistoryMemory, ResidentMemoryStaysFlatOnceTheHistoryIsFullAndGoesBackWithTheSteps)
 {
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
+#if THREAD_CHECKS
     GTEST_SKIP() << "the thread checker's shadow memory is no measure of the history's";
-#endif
 #endif
     if (!std::getenv(kChildMark)) {
         ::testing::TestInfo const* info = ::testing::UnitTest::GetInstance()->current_test_info();
