@@ -1,23 +1,33 @@
-// The commit of a watercolour stroke on a 2048 x 2048 sheet wetted all over
-// (water on every cell, the paper soaked), as the painter runs it: strokes
-// of 18 moves with the default watercolour brush, each followed by two idle
-// passes, driven pass by pass on the painter's own thread. Timed is the part
-// of the pass that closes the stroke into its undo step ("timer_fluid_commit")
-// and what the next pass then waits for the snapshot's copy of the sheet,
-// which runs on a worker while the commit pass composites
-// ("timer_fluid_capture_wait", the next pass copying the blocks left):
-// their sum is the painter thread's share. Beside it, the copy's time from
-// the commit to its end and its bound measured in the same run:
-// copying the bytes of the step's box once (49 a cell, what the snapshot
-// must take from the engine), with the painter's team (the better of plain
-// and streamed stores) and with one thread.
+// The commit of a watercolour stroke on a 2048 x 2048 sheet wet all over, as
+// the painter runs it: strokes of 18 moves with the default watercolour
+// brush, each followed by two idle passes, driven pass by pass on the
+// painter's own thread. Three sheets: "soaked" (water on every cell, the
+// paper soaked, the water still), "washed" (the Water tool drawn over the
+// whole sheet, as a painter washes it, so the water moves everywhere) and
+// "random" (every cell's water, pigment and velocity random: a record
+// that barely compresses).
+// Timed is the part of the pass that closes the stroke into its undo step
+// ("timer_fluid_commit") and what the next pass then waits for the
+// snapshot's copy of the sheet, which runs on a worker while the commit
+// pass composites ("timer_fluid_capture_wait", the next pass copying the
+// blocks left): their sum is the painter thread's share. Beside it, the
+// copy's time from the commit to its end and its bound measured in the
+// same run: copying the bytes of the step's box once (49 a cell, what the
+// snapshot must take from the engine), with the painter's team (the better
+// of plain and streamed stores) and with one thread.
 // After each stroke, once its record is complete (compressed on the worker),
 // the process's resident memory is read from /proc/self/statm, so the growth
 // of the undo history per stroke shows; the first large commit also makes
-// the snapshot's spare record.
+// the snapshot's spare record. On the washed sheet the strokes go on past a
+// full history, so that the resident memory once the history is full shows,
+// and ten undos and ten redos follow.
 //
-// Targets: the painter thread's share of a commit <= 16 ms, the history <= 20 MB
-// more per stroke.
+// Targets: the painter thread's share of a commit <= 16 ms; the history <= 20 MB
+// more per stroke on the soaked and washed sheets, <= 40 MB on the random one;
+// once the history is full, resident memory within 10 % of what it was at the
+// 30th stroke; undo and redo grow it by nothing; the first idle pass after a
+// release (the water's step and the compositing of the whole changed sheet)
+// within one painter tick, 33 ms.
 
 #include "bench_support.h"
 #include "common/painter/painter_aquarelle.h"
@@ -47,8 +57,11 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <cmath>
 #include <cstring>
 #include <functional>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -61,6 +74,12 @@ constexpr int kMoves = 18;
 constexpr int kIdlePasses = 2;
 constexpr double kTargetMs = 16.0;
 constexpr double kTargetMB = 20.0;
+constexpr double kTargetRandomMB = 40.0;
+// One painter tick: an idle pass that a new press never waits behind.
+constexpr double kIdleTargetMs = 33.0;
+// Past a full history, then undone and redone this often.
+constexpr int kFullHistoryStrokes = 40;
+constexpr int kUndos = 10;
 
 void run_on(QThread* thread, std::function<void()> const& function)
 {
@@ -163,33 +182,112 @@ struct StrokeFigures
     double commitMs = 0, boundMs = 0, oneThreadMs = 0, recordMB = 0, residentMB = 0;
     // The next pass's wait for the worker's copy, and the copy's own time.
     double waitMs = 0, captureMs = 0;
+    // The first idle pass after the release: its time, its wait for the
+    // copy, the water's step and the compositing in it.
+    double idleMs = 0, idleWaitMs = 0, idleStepMs = 0, idleCompositeMs = 0;
     double PainterMs() const { return commitMs + waitMs; }
     BoundingBox<int> box;
 };
+
+enum class Sheet
+{
+    Soaked,
+    Washed,
+    Random,
+};
+
+char const* sheet_name(Sheet sheet)
+{
+    return sheet == Sheet::Soaked ? "soaked" : sheet == Sheet::Washed ? "washed" : "random";
+}
+
+// Water on every canvas cell: the paper soaked and the water still.
+void soak(Painter& p)
+{
+    FluidEngine& e = *p.GetFluid()->GetEngine();
+    e.WetAllCanvas();
+    FluidPlaneView const mass = e.Layer_GetView(L::LayerMass, 2);
+    for (int y = 0; y < e.GetHeight(); ++y)
+        for (int x = 0; x < e.GetWidth(); ++x)
+            mass.At<float>(mass.CanvasCellIndex(x, y)) = 1.0f;
+    e.mProcessBBox = e.GetBBox();
+}
+
+// The Water tool at its widest drawn over the whole sheet in rows, as a
+// painter washes a sheet before painting into it.
+void wash(Painter& p)
+{
+    p.GetBrushManager()->SelectBrush(ToolId::AQUARELLE_WET);
+    p.ProcessEventsBuffer(false);
+    if (ParameterFloat* size = p.GetAquarelleTool(ToolId::AQUARELLE_WET)->GetBrushSizeParam())
+        size->SetOutputValue(150);
+    for (float y = 60.0f; y < float(kSize); y += 180.0f) {
+        Coord2d<float> at(20.0f, y);
+        push_press(p, at);
+        p.MainLoop();
+        while (at.x < float(kSize) - 20.0f) {
+            at = Coord2d<float>(at.x + 60.0f, at.y + 3.0f);
+            push_move(p, at);
+            p.MainLoop();
+        }
+        push_release(p, at);
+        for (int pass = 0; pass < 400 && (p.IsBrushDrawing() || p.mPointerPressed); ++pass) {
+            if (p.mEventsBuffer.IsEmpty() && p.IsBrushDrawing())
+                push_move(p, p.GetMouse()->mPos);
+            p.MainLoop();
+        }
+        p.MainLoop();
+    }
+}
+
+// Every canvas cell's water, pigment and velocity random.
+void randomise(Painter& p)
+{
+    FluidEngine& e = *p.GetFluid()->GetEngine();
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (int plane = L::LayerU; plane < L::LayerChangeMap; ++plane) {
+        FluidPlaneView const v = e.Layer_GetView(L::Enum(plane), 2);
+        for (int y = 0; y < e.GetHeight(); ++y)
+            for (int x = 0; x < e.GetWidth(); ++x) {
+                int const cell = v.CanvasCellIndex(x, y);
+                float const r = unit(rng);
+                if (v.element == FluidPlaneElement::Int)
+                    v.At<std::int32_t>(cell) = std::int32_t(r * 255.0f);
+                else if (plane == L::LayerU || plane == L::LayerV)
+                    v.At<float>(cell) = r - 0.5f;
+                else
+                    v.At<float>(cell) = r;
+            }
+    }
+    fill_plane(e.Layer_GetView(L::LayerChangeMap, 2), 1);
+    e.mProcessBBox = e.GetBBox();
+}
 
 // The painter on its thread with the wet sheet.
 class Rig
 {
 public:
-    Rig()
+    explicit Rig(Sheet sheet)
     {
         mThread.start();
         run_on(&mThread, [this] { mPainter = new PainterAquarelle; });
         QObject::connect(mPainter, &PainterQtInterface::GuiPauseSignal, &mGuiSide,
                          [this] { mPainter->ParkGuiThread(); }, Qt::QueuedConnection);
-        run_on(&mThread, [this] {
+        run_on(&mThread, [this, sheet] {
             Painter& p = *mPainter;
             p.SetupPainterCore(kSize, kSize);
             p.StopPeriodicUpdate();
-            FluidEngine& e = *p.GetFluid()->GetEngine();
-            e.WetAllCanvas();
-            FluidPlaneView const mass = e.Layer_GetView(L::LayerMass, 2);
-            for (int y = 0; y < e.GetHeight(); ++y)
-                for (int x = 0; x < e.GetWidth(); ++x)
-                    mass.At<float>(mass.CanvasCellIndex(x, y)) = 1.0f;
-            e.mProcessBBox = e.GetBBox();
+            if (sheet == Sheet::Soaked)
+                soak(p);
+            else if (sheet == Sheet::Washed)
+                wash(p);
+            else
+                randomise(p);
             for (int pass = 0; pass < 5; ++pass)
                 p.MainLoop();
+            // The wash's own steps are not what is measured.
+            p.GetActions()->Clear();
             p.UpdateOldSnapPix();
             p.GetBrushManager()->SelectBrush(ToolId::AQUARELLE_PAINT_WATERCOLOR);
             p.ProcessEventsBuffer(false);
@@ -201,6 +299,24 @@ public:
         run_on(&mThread, [this] { delete mPainter; });
         mThread.quit();
         mThread.wait();
+    }
+
+    // Undoes (or redoes) one step, with an idle pass after it; the resident
+    // memory once the step's record is complete.
+    double UndoRedo(bool undo)
+    {
+        run_on(&mThread, [&] {
+            Painter& p = *mPainter;
+            if (undo)
+                p.Undo();
+            else
+                p.Redo();
+            p.MainLoop();
+            if (auto* action = dynamic_cast<ActionBrushStrokeFluid*>(undo ? p.GetActions()->GetNextAction()
+                                                                           : p.GetActions()->GetCurrentAction()))
+                action->GetRecordBytes();
+        });
+        return resident_mb();
     }
 
     StrokeFigures Stroke(int index)
@@ -232,8 +348,17 @@ public:
                 p.MainLoop();
             }
             // The next pass comes at once, as after a pass longer than the
-            // update timer's period; it waits for the copy first.
-            p.MainLoop();
+            // update timer's period; it waits for the copy first. It is the
+            // first idle pass after the release: its time, the water's step
+            // in it and the rest of the brush step (the compositing).
+            StatisticsBunch& global = Singleton<StatisticsBunch>::GetInstance();
+            double const stepBefore = double(global.Get("timer_fluid_update").mSum) * 1e3;
+            double const brushBefore = sum_ms("timer_main_loop_part22");
+            double const idleWaitBefore = sum_ms("timer_fluid_capture_wait");
+            f.idleMs = bench::timed_ms([&p] { p.MainLoop(); });
+            f.idleStepMs = double(global.Get("timer_fluid_update").mSum) * 1e3 - stepBefore;
+            f.idleCompositeMs = sum_ms("timer_main_loop_part22") - brushBefore - f.idleStepMs;
+            f.idleWaitMs = sum_ms("timer_fluid_capture_wait") - idleWaitBefore;
             f.commitMs = sum_ms("timer_fluid_commit") - commitBefore;
             f.waitMs = sum_ms("timer_fluid_capture_wait") - waitBefore;
             f.captureMs = Singleton<ActionBrushStrokeFluid_Snapshot>::GetInstance().GetLastCaptureMs();
@@ -257,6 +382,88 @@ private:
     PainterAquarelle* mPainter = nullptr;
 };
 
+// The strokes of one sheet, then (given undos) as many undos and redos.
+struct SheetRun
+{
+    SheetRun(Sheet s, int n, int u) : sheet(s), strokes(n), undos(u) {}
+
+    Sheet sheet;
+    int strokes;
+    int undos;
+    double startMB = 0;
+    std::vector<StrokeFigures> figures;
+    std::vector<double> undoMB, redoMB;
+};
+
+void print_sheet(SheetRun const& run)
+{
+    std::printf("\n%s sheet, %d x %d: %zu strokes of %d moves, %d idle passes between;\n", sheet_name(run.sheet), kSize,
+                kSize, run.figures.size(), kMoves, kIdlePasses);
+    std::printf("%-7s %-12s %10s %8s %10s %8s %10s %8s %10s %8s %10s %12s %10s\n", "stroke", "box (cells)",
+                "commit ms", "wait ms", "painter ms", "copy ms", "bound ms", "x bound", "1 thread", "<= 16", "record MB",
+                "resident MB", "growth MB");
+    double previousMB = run.startMB;
+    for (std::size_t i = 0; i < run.figures.size(); ++i) {
+        StrokeFigures const& f = run.figures[i];
+        char box[32];
+        std::snprintf(box, sizeof box, "%d x %d", f.box.Width(), f.box.Height());
+        std::printf("%-7zu %-12s %10.1f %8.1f %10.1f %8.1f %10.1f %8.2f %10.1f %8s %10.1f %12.0f %10.1f\n", i + 1, box,
+                    f.commitMs, f.waitMs, f.PainterMs(), f.captureMs, f.boundMs,
+                    f.boundMs > 0 ? f.captureMs / f.boundMs : 0.0, f.oneThreadMs, f.PainterMs() <= kTargetMs ? "met" : "miss",
+                    f.recordMB, f.residentMB, f.residentMB - previousMB);
+        previousMB = f.residentMB;
+    }
+    std::vector<StrokeFigures> const& strokes = run.figures;
+    if (strokes.size() > 2) {
+        // From the second stroke to the last one the history still grows:
+        // the first one also makes the spare record.
+        std::size_t const last = std::min<std::size_t>(strokes.size(), Actions::kMaxActions) - 1;
+        double const perStroke = (strokes[last].residentMB - strokes[1].residentMB) / double(last - 1);
+        double const target = run.sheet == Sheet::Random ? kTargetRandomMB : kTargetMB;
+        std::vector<double> commits;
+        for (std::size_t i = 1; i < strokes.size(); ++i)
+            commits.push_back(strokes[i].PainterMs());
+        std::sort(commits.begin(), commits.end());
+        std::printf("%s: strokes 2..%zu commit + wait median %.1f ms, worst %.1f ms (target %.0f); resident growth %.1f"
+                    " MB a stroke to stroke %zu (target %.0f, %s)\n",
+                    sheet_name(run.sheet), strokes.size(), commits[commits.size() / 2], commits.back(), kTargetMs,
+                    perStroke, last + 1, target, perStroke <= target ? "met" : "miss");
+    }
+    if (!strokes.empty()) {
+        auto median = [&strokes](double StrokeFigures::*field) {
+            std::vector<double> v;
+            for (StrokeFigures const& f : strokes)
+                v.push_back(f.*field);
+            std::sort(v.begin(), v.end());
+            return v[v.size() / 2];
+        };
+        double worst = 0;
+        for (StrokeFigures const& f : strokes)
+            worst = std::max(worst, f.idleMs);
+        double const idle = median(&StrokeFigures::idleMs);
+        std::printf("%s: first idle pass after the release median %.1f ms (wait for the copy %.1f, water step %.1f,"
+                    " compositing %.1f), worst %.1f ms (target %.0f, %s)\n",
+                    sheet_name(run.sheet), idle, median(&StrokeFigures::idleWaitMs), median(&StrokeFigures::idleStepMs),
+                    median(&StrokeFigures::idleCompositeMs), worst, kIdleTargetMs, worst <= kIdleTargetMs ? "met" : "miss");
+    }
+    if (strokes.size() > std::size_t(Actions::kMaxActions)) {
+        double const full = strokes[Actions::kMaxActions - 1].residentMB;
+        double const end = strokes.back().residentMB;
+        double const change = full > 0 ? (end - full) / full : 0.0;
+        std::printf("%s: history full at stroke %d: %.0f MB; at stroke %zu: %.0f MB (%+.1f %%, target within 10 %%, %s)\n",
+                    sheet_name(run.sheet), Actions::kMaxActions, full, strokes.size(), end, change * 100.0,
+                    std::abs(change) <= 0.1 ? "met" : "miss");
+    }
+    if (!run.undoMB.empty()) {
+        double const before = strokes.back().residentMB;
+        std::printf("%s: %zu undos: %.0f -> %.0f MB (%+.0f, target <= 0, %s); %zu redos: -> %.0f MB (%+.0f, target <= 0,"
+                    " %s)\n",
+                    sheet_name(run.sheet), run.undoMB.size(), before, run.undoMB.back(), run.undoMB.back() - before,
+                    run.undoMB.back() <= before ? "met" : "miss", run.redoMB.size(), run.redoMB.back(),
+                    run.redoMB.back() - run.undoMB.back(), run.redoMB.back() <= run.undoMB.back() ? "met" : "miss");
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -268,60 +475,48 @@ int main(int argc, char** argv)
     enable_flush_to_zero();
     enable_flush_to_zero_in_openmp_workers();
 
-    Rig rig;
-    double const startMB = resident_mb();
-    std::vector<StrokeFigures> strokes;
-    benchmark::RegisterBenchmark("commit_fully_wet_2048",
-                                 [&](benchmark::State& state) {
-                                     for (auto _ : state) {
-                                         StrokeFigures const f = rig.Stroke(int(strokes.size()));
-                                         strokes.push_back(f);
-                                         state.SetIterationTime(f.commitMs / 1000.0);
-                                     }
-                                     double bound = 0;
-                                     for (StrokeFigures const& f : strokes)
-                                         bound += f.boundMs;
-                                     state.counters["bound_ms"] = strokes.empty() ? 0 : bound / double(strokes.size());
-                                 })
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(kStrokes);
+    std::vector<SheetRun> runs = {{Sheet::Soaked, kStrokes, 0},
+                                  {Sheet::Washed, kFullHistoryStrokes, kUndos},
+                                  {Sheet::Random, kStrokes, 0}};
+    for (SheetRun& run : runs) {
+        std::string const name = std::string("commit_") + sheet_name(run.sheet) + "_2048";
+        benchmark::RegisterBenchmark(name.c_str(),
+                                     [&run](benchmark::State& state) {
+                                         Rig rig(run.sheet);
+                                         run.startMB = resident_mb();
+                                         for (auto _ : state) {
+                                             StrokeFigures const f = rig.Stroke(int(run.figures.size()));
+                                             run.figures.push_back(f);
+                                             state.SetIterationTime(f.commitMs / 1000.0);
+                                         }
+                                         for (int i = 0; i < run.undos; ++i)
+                                             run.undoMB.push_back(rig.UndoRedo(true));
+                                         for (int i = 0; i < run.undos; ++i)
+                                             run.redoMB.push_back(rig.UndoRedo(false));
+                                         double bound = 0;
+                                         for (StrokeFigures const& f : run.figures)
+                                             bound += f.boundMs;
+                                         state.counters["bound_ms"] =
+                                             run.figures.empty() ? 0 : bound / double(run.figures.size());
+                                         if (!run.figures.empty())
+                                             state.counters["record_MB"] = run.figures.back().recordMB;
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(run.strokes);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    std::printf("\nStroke commits on a %d x %d sheet wetted all over, %d strokes of %d moves, %d idle passes between;\n"
-                "bound = one copy of the box's 49 bytes a cell on the team (%d threads, plain or streamed stores), and on one"
-                " thread (plain)\n",
-                kSize, kSize, kStrokes, kMoves, kIdlePasses, bench::all_threads());
+    std::printf("\nbound = one copy of the box's 49 bytes a cell on the team (%d threads, plain or streamed stores), and on"
+                " one thread (plain)\n",
+                bench::all_threads());
     std::printf("commit = the pass's part, wait = the next pass's wait for the copy (taking its last blocks), painter"
                 " = their sum; copy = from the commit to the copy's end (beside the compositing), beside its bound\n");
-    std::printf("%-7s %-12s %10s %8s %10s %8s %10s %8s %10s %8s %10s %12s %10s\n", "stroke", "box (cells)",
-                "commit ms", "wait ms", "painter ms", "copy ms", "bound ms", "x bound", "1 thread", "<= 16", "record MB",
-                "resident MB", "growth MB");
-    double previousMB = startMB;
-    for (std::size_t i = 0; i < strokes.size(); ++i) {
-        StrokeFigures const& f = strokes[i];
-        char box[32];
-        std::snprintf(box, sizeof box, "%d x %d", f.box.Width(), f.box.Height());
-        std::printf("%-7zu %-12s %10.1f %8.1f %10.1f %8.1f %10.1f %8.2f %10.1f %8s %10.1f %12.0f %10.1f\n", i + 1, box,
-                    f.commitMs, f.waitMs, f.PainterMs(), f.captureMs, f.boundMs,
-                    f.boundMs > 0 ? f.captureMs / f.boundMs : 0.0, f.oneThreadMs, f.PainterMs() <= kTargetMs ? "met" : "miss",
-                    f.recordMB, f.residentMB, f.residentMB - previousMB);
-        previousMB = f.residentMB;
-    }
-    if (strokes.size() > 2) {
-        // From the second stroke on: the first one also makes the spare record.
-        double const perStroke = (strokes.back().residentMB - strokes[1].residentMB) / double(strokes.size() - 2);
-        std::vector<double> commits;
-        for (std::size_t i = 1; i < strokes.size(); ++i)
-            commits.push_back(strokes[i].PainterMs());
-        std::sort(commits.begin(), commits.end());
-        std::printf("strokes 2..%zu: commit + wait median %.1f ms, worst %.1f ms (target %.0f); resident growth %.1f MB a"
-                    " stroke (target %.0f, %s)\n",
-                    strokes.size(), commits[commits.size() / 2], commits.back(), kTargetMs, perStroke, kTargetMB,
-                    perStroke <= kTargetMB ? "met" : "miss");
-    }
+    for (SheetRun const& run : runs)
+        if (!run.figures.empty())
+            print_sheet(run);
     bench::print_load_average();
     return 0;
 }

@@ -82,9 +82,21 @@ int painter_team_threads()
 #endif
 }
 
-// Only a memory shortage is worth dropping old undo steps for.
-void with_memory_retry(std::function<void()> const& action)
+// The bytes of a plane record of width x height cells.
+std::size_t record_bytes(int width, int height)
 {
+    return std::size_t(std::max(0, width)) * std::size_t(std::max(0, height)) * 49;
+}
+
+// Only a memory shortage is worth dropping old undo steps for. Given the
+// bytes it is about to take, old steps go first while taking them would
+// leave less free memory than the history's reserve: on a system that hands
+// out memory it does not have, the allocation itself would not fail, the
+// machine would.
+void with_memory_retry(std::function<void()> const& action, std::size_t bytes = 0)
+{
+    if (bytes)
+        MemoryManager::GetInstance()->MakeRoom(bytes);
     if (!retry_on_bad_alloc(action, [] { return MemoryManager::GetInstance()->FreeMemory(); }))
         throw std::bad_alloc();
 }
@@ -308,10 +320,12 @@ void ActionBrushStrokeFluid_Layers::Allocate(int width, int height, bool zero)
     std::size_t const n = std::size_t(cells);
     if (sBeforeAllocation)
         sBeforeAllocation(n * 49);
-    std::unique_ptr<std::uint32_t[]> words[kPlanes - 1];
+    // An empty record still has its planes, as every copy expects.
+    std::size_t const elements = std::max<std::size_t>(n, 1);
+    RecordArray<std::uint32_t> words[kPlanes - 1];
     for (auto& w : words)
-        w.reset(zero ? new std::uint32_t[n]() : new std::uint32_t[n]);
-    std::unique_ptr<std::uint8_t[]> changeMap(zero ? new std::uint8_t[n]() : new std::uint8_t[n]);
+        w = RecordArray<std::uint32_t>(elements, zero);
+    RecordArray<std::uint8_t> changeMap(elements, zero);
     for (int p = 0; p < kPlanes - 1; ++p)
         mWords[p] = std::move(words[p]);
     mChangeMap = std::move(changeMap);
@@ -482,7 +496,8 @@ std::unique_ptr<ActionBrushStrokeFluid_Layers> ActionBrushStrokeFluid_Snapshot::
         return spare;
     spare.reset();
     auto made = std::make_unique<ActionBrushStrokeFluid_Layers>();
-    with_memory_retry([&] { made->Allocate(mLayers.GetWidth(), mLayers.GetHeight()); });
+    with_memory_retry([&] { made->Allocate(mLayers.GetWidth(), mLayers.GetHeight()); },
+                      record_bytes(mLayers.GetWidth(), mLayers.GetHeight()));
     return made;
 }
 
@@ -799,7 +814,8 @@ ActionBrushStrokeFluid_Layers& ActionBrushStrokeFluid::Raw()
     if (!mpLayers) {
         auto decoded = std::make_unique<ActionBrushStrokeFluid_Layers>();
         if (mpCompressed)
-            with_memory_retry([&] { mpCompressed->Decode(*decoded, codec_threads()); });
+            with_memory_retry([&] { mpCompressed->Decode(*decoded, codec_threads()); },
+                              record_bytes(mpCompressed->GetWidth(), mpCompressed->GetHeight()));
         mpLayers = std::move(decoded);
         mpCompressed.reset();
     }
@@ -900,10 +916,12 @@ void ActionBrushStrokeFluid::FillFromSnapshot(FluidEngine& engine)
         mpLayers = std::make_unique<ActionBrushStrokeFluid_Layers>();
     mpCompressed.reset();
     // Every cell is copied over: nothing to clear first.
-    with_memory_retry([&] {
-        mpLayers->Allocate(mBBox.Width(), mBBox.Height());
-        mpLayers->CopyBoxFrom(snapshot.GetLayers(), mBBox);
-    });
+    with_memory_retry(
+        [&] {
+            mpLayers->Allocate(mBBox.Width(), mBBox.Height());
+            mpLayers->CopyBoxFrom(snapshot.GetLayers(), mBBox);
+        },
+        record_bytes(mBBox.Width(), mBBox.Height()));
     mGrid = Grid::Of(engine);
 }
 
@@ -923,7 +941,9 @@ void ActionBrushStrokeFluid::Commit(FluidEngine& engine)
     // worker copies the engine's into the spare, then compresses them.
     Settle();
     std::shared_ptr<ActionBrushStrokeFluid_Snapshot::Exchange> exchange;
-    with_memory_retry([&] { exchange = snapshot.BeginExchange(engine, mBBox); });
+    // The worker's compressed record comes to at most the packed size.
+    with_memory_retry([&] { exchange = snapshot.BeginExchange(engine, mBBox); },
+                      record_bytes(mBBox.Width(), mBBox.Height()));
     mpLayers.reset();
     mpCompressed.reset();
     mGrid = Grid::Of(engine);
@@ -977,10 +997,12 @@ void ActionBrushStrokeFluid::SwapWithEngine()
 
     // What the snapshot holds over the box becomes the kept state.
     auto kept = std::make_unique<ActionBrushStrokeFluid_Layers>();
-    with_memory_retry([&] {
-        kept->Allocate(mBBox.Width(), mBBox.Height());
-        kept->CopyBoxFrom(snapshot.GetLayers(), mBBox);
-    });
+    with_memory_retry(
+        [&] {
+            kept->Allocate(mBBox.Width(), mBBox.Height());
+            kept->CopyBoxFrom(snapshot.GetLayers(), mBBox);
+        },
+        record_bytes(mBBox.Width(), mBBox.Height()));
     record.CopyToEngine(*engine, mBBox, mBBox.x0, mBBox.y0);
     mpLayers = std::move(kept);
 

@@ -11,6 +11,7 @@
 #include "fluid/fluid_layer_type.h"
 #include "parameters/bounding_box.h"
 #include "undo/action.h"
+#include "undo/record_pages.h"
 
 class ActionBrushStrokeFluid_Compressed;
 class Fluid;
@@ -99,8 +100,9 @@ private:
     // Rows of the (already clipped) box at (sx, sy) of the source to (dx, dy) here, every plane.
     void CopyRowsFrom(ActionBrushStrokeFluid_Layers const& source, int sx, int sy, int dx, int dy, int w, int h);
 
-    std::unique_ptr<std::uint32_t[]> mWords[kPlanes - 1];
-    std::unique_ptr<std::uint8_t[]> mChangeMap;
+    // Whole pages of their own: a dropped record goes back to the system.
+    RecordArray<std::uint32_t> mWords[kPlanes - 1];
+    RecordArray<std::uint8_t> mChangeMap;
     int mWidth = 0;
     int mHeight = 0;
 };

@@ -27,16 +27,37 @@ std::size_t element_bytes(int plane)
     return plane == kChangeMap ? 1 : 4;
 }
 
+// The band's words taken apart into byte lanes, in a buffer each thread
+// keeps for the next band.
+std::vector<std::uint8_t>& lanes_buffer(std::size_t bytes)
+{
+    thread_local std::vector<std::uint8_t> lanes;
+    if (lanes.size() < bytes)
+        lanes.resize(bytes);
+    return lanes;
+}
+
 } // namespace
 
 void ActionBrushStrokeFluid_Compressed::Encode(ActionBrushStrokeFluid_Layers const& source, int x, int y, int width,
                                                int height, int threads)
 {
     int const bandsPerPlane = (height + kBandRows - 1) / kBandRows;
-    std::vector<std::vector<std::uint8_t>> bands(std::size_t(kPlanes) * std::size_t(std::max(0, bandsPerPlane)));
+    std::size_t const bandCount = std::size_t(kPlanes) * std::size_t(std::max(0, bandsPerPlane));
+    // Each band is compressed into a slot as large as it could come out,
+    // in one block whose pages are only faulted in as far as the band
+    // reaches; the bands are then moved together and the rest given back.
+    std::vector<std::size_t> room(bandCount + 1, 0);
+    for (std::size_t i = 0; i < bandCount; ++i) {
+        int const plane = int(i) / bandsPerPlane;
+        int const rows = std::min(kBandRows, height - int(i % std::size_t(bandsPerPlane)) * kBandRows);
+        room[i + 1] = room[i] + compressBound(uLong(std::size_t(width) * std::size_t(rows) * element_bytes(plane)));
+    }
+    RecordArray<std::uint8_t> storage(room.back(), false);
+    std::vector<std::size_t> sizes(bandCount, 0);
     int const sourceWidth = source.GetWidth();
     // One band a piece, handed out as threads come free.
-    parallel_chunks_on(threads, int(bands.size()), 1, [&](int i, int) {
+    parallel_chunks_on(threads, int(bandCount), 1, [&](int i, int) {
         int const plane = i / bandsPerPlane;
         int const band = i % bandsPerPlane;
         int const row0 = band * kBandRows;
@@ -44,7 +65,7 @@ void ActionBrushStrokeFluid_Compressed::Encode(ActionBrushStrokeFluid_Layers con
         std::size_t const size = element_bytes(plane);
         std::size_t const cells = std::size_t(width) * std::size_t(rows);
         auto const* from = static_cast<std::uint8_t const*>(source.Plane(plane));
-        std::vector<std::uint8_t> lanes(cells * size);
+        std::vector<std::uint8_t>& lanes = lanes_buffer(cells * size);
         // Byte b of every word of the band, lane after lane.
         for (int r = 0; r < rows; ++r) {
             std::uint8_t const* row = from + (std::size_t(y + row0 + r) * sourceWidth + std::size_t(x)) * size;
@@ -57,44 +78,47 @@ void ActionBrushStrokeFluid_Compressed::Encode(ActionBrushStrokeFluid_Layers con
                 for (std::size_t b = 0; b < 4; ++b)
                     lanes[b * cells + at + std::size_t(c)] = row[std::size_t(c) * 4 + b];
         }
-        uLongf n = compressBound(uLong(lanes.size()));
-        std::vector<std::uint8_t> packed(n);
-        if (compress2(packed.data(), &n, lanes.data(), uLong(lanes.size()), kLevel) != Z_OK)
+        uLongf n = uLongf(room[std::size_t(i) + 1] - room[std::size_t(i)]);
+        if (compress2(storage.get() + room[std::size_t(i)], &n, lanes.data(), uLong(cells * size), kLevel) != Z_OK)
             throw std::bad_alloc();
-        packed.resize(n);
-        packed.shrink_to_fit();
-        bands[std::size_t(i)] = std::move(packed);
+        sizes[std::size_t(i)] = std::size_t(n);
     });
-    std::size_t bytes = 0;
-    for (auto const& b : bands)
-        bytes += b.size();
-    mBands = std::move(bands);
+    std::vector<std::size_t> offsets(bandCount + 1, 0);
+    for (std::size_t i = 0; i < bandCount; ++i) {
+        offsets[i + 1] = offsets[i] + sizes[i];
+        // Never past its own slot: the bands move down in order.
+        std::memmove(storage.get() + offsets[i], storage.get() + room[i], sizes[i]);
+    }
+    storage.Shrink(offsets.back());
+    mStorage = std::move(storage);
+    mOffsets = std::move(offsets);
     mWidth = width;
     mHeight = height;
-    mBytes = bytes;
+    mBytes = mOffsets.back();
 }
 
 void ActionBrushStrokeFluid_Compressed::Decode(ActionBrushStrokeFluid_Layers& into, int threads) const
 {
     into.Allocate(mWidth, mHeight);
     int const bandsPerPlane = BandCount();
-    parallel_chunks_on(threads, int(mBands.size()), 1, [&](int i, int) {
+    parallel_chunks_on(threads, int(mOffsets.size()) - 1, 1, [&](int i, int) {
         int const plane = i / bandsPerPlane;
         int const row0 = (i % bandsPerPlane) * kBandRows;
         int const rows = std::min(kBandRows, mHeight - row0);
         std::size_t const size = element_bytes(plane);
         std::size_t const cells = std::size_t(mWidth) * std::size_t(rows);
         auto* to = static_cast<std::uint8_t*>(into.Plane(plane)) + std::size_t(row0) * mWidth * size;
-        std::vector<std::uint8_t> const& packed = mBands[std::size_t(i)];
+        std::uint8_t const* packed = mStorage.get() + mOffsets[std::size_t(i)];
+        uLong const packedBytes = uLong(mOffsets[std::size_t(i) + 1] - mOffsets[std::size_t(i)]);
         if (size == 1) {
             uLongf n = uLongf(cells);
-            if (uncompress(to, &n, packed.data(), uLong(packed.size())) != Z_OK || n != cells)
+            if (uncompress(to, &n, packed, packedBytes) != Z_OK || n != cells)
                 throw std::runtime_error("A wet paint undo step is damaged.");
             return;
         }
-        std::vector<std::uint8_t> lanes(cells * 4);
-        uLongf n = uLongf(lanes.size());
-        if (uncompress(lanes.data(), &n, packed.data(), uLong(packed.size())) != Z_OK || n != lanes.size())
+        std::vector<std::uint8_t>& lanes = lanes_buffer(cells * 4);
+        uLongf n = uLongf(cells * 4);
+        if (uncompress(lanes.data(), &n, packed, packedBytes) != Z_OK || n != cells * 4)
             throw std::runtime_error("A wet paint undo step is damaged.");
         for (std::size_t k = 0; k < cells; ++k)
             for (std::size_t b = 0; b < 4; ++b)

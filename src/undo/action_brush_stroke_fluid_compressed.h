@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "undo/record_pages.h"
+
 class ActionBrushStrokeFluid_Layers;
 
 // The 13 planes of a box of a plane record kept compressed, bit for bit.
@@ -14,7 +16,8 @@ class ActionBrushStrokeFluid_Layers;
 // the water's velocity repeats with the paper's grain, so a wet sheet
 // compresses several times over while a dry one (planes of zeros) comes to
 // almost nothing. Bands are independent, so several threads share the work
-// and give the same bytes as one.
+// and give the same bytes as one. The bands are kept one after another in a
+// block of pages of the record's own, which goes back to the system with it.
 class ActionBrushStrokeFluid_Compressed
 {
 public:
@@ -30,14 +33,16 @@ public:
 
     int GetWidth() const { return mWidth; }
     int GetHeight() const { return mHeight; }
-    bool IsEmpty() const { return mBands.empty(); }
+    bool IsEmpty() const { return mOffsets.size() < 2; }
     // The bytes kept.
     std::size_t GetBytes() const { return mBytes; }
 
 private:
     int BandCount() const { return (mHeight + kBandRows - 1) / kBandRows; }
 
-    std::vector<std::vector<std::uint8_t>> mBands; // plane by plane, bands top down
+    // Plane by plane, bands top down: band i is bytes mOffsets[i] to mOffsets[i + 1].
+    RecordArray<std::uint8_t> mStorage;
+    std::vector<std::size_t> mOffsets;
     int mWidth = 0;
     int mHeight = 0;
     std::size_t mBytes = 0;

@@ -382,25 +382,33 @@ void Actions::RemoveOldest(int count)
         DeleteAction(std::move(action));
 }
 
-void Actions::TrimToMemoryReserve()
+bool Actions::MakeRoom(std::uint64_t bytes)
+{
+    return TrimToMemoryReserve(bytes);
+}
+
+bool Actions::TrimToMemoryReserve(std::uint64_t need)
 {
     QMutexLocker lock(&mMutex);
     std::uint64_t const total = mTotalMemory();
     if (total == kUnknownTotalMemory)
-        return;
+        return false;
     float const reserve = MemoryReserve(total);
     // An unknown figure is never taken for a shortage.
-    auto enough = [this, reserve] {
+    auto enough = [this, reserve, need] {
         std::uint64_t const free = mFreeMemory();
-        return free == kUnknownFreeMemory || static_cast<float>(free) >= reserve;
+        return free == kUnknownFreeMemory || static_cast<float>(free) - static_cast<float>(need) >= reserve;
     };
     if (enough())
-        return;
+        return false;
+    bool dropped = false;
     while (mActions.size() >= 2 && mCurrent > 0) {
         RemoveOldest(1);
+        dropped = true;
         if (enough())
             break;
     }
+    return dropped;
 }
 
 void Actions::Pin(Action* action)

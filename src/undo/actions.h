@@ -72,6 +72,10 @@ public:
     // Drops about a fifth of the history, oldest first, never the current
     // action or an undone one. True when anything was dropped.
     bool RemoveOldestActions();
+    // Before a large allocation: drops old actions, as Add's trim does,
+    // until the free memory less bytes is back above the reserve, so that
+    // the allocation never eats into it. True when anything was dropped.
+    bool MakeRoom(std::uint64_t bytes);
 
     Action* GetCurrentAction();
     Action* GetNextAction();
@@ -102,7 +106,7 @@ public:
 private:
     void DeleteAction(std::unique_ptr<Action> action);
     void RemoveOldest(int count);
-    void TrimToMemoryReserve();
+    bool TrimToMemoryReserve(std::uint64_t need = 0);
     bool CanUndoLocked();
     bool CanRedoLocked();
     void Pin(Action* action);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
 class Actions;
 
@@ -15,6 +16,10 @@ public:
     // (Actions::RemoveOldestActions); false when nothing was dropped or no
     // stack is registered.
     bool FreeMemory();
+    // Before an allocation of bytes on the thread that drives the stack:
+    // old steps are dropped while the allocation would take the free
+    // memory below the stack's reserve (Actions::MakeRoom).
+    bool MakeRoom(std::uint64_t bytes);
 
     // Forgets the stack if it is the registered one; a stack calls it as it
     // is destroyed.

@@ -424,6 +424,51 @@ TEST_P(ActionBrushStrokeFluidOnEngine, OutOfMemoryDropsOldStepsAndTriesAgain)
     MemoryManager::GetInstance()->mpActions = nullptr;
 }
 
+// On a system that hands out memory it does not have, the allocation of a
+// record never fails; the machine does. The reserve must act before it.
+TEST_P(ActionBrushStrokeFluidOnEngine, ARecordThatWouldEatIntoTheFreeMemoryReserveDropsOldStepsBeforeItIsMade)
+{
+    std::mt19937 rng(6);
+    UndoArtwork art(16, 12, GetParam());
+    ActionLog log;
+    int target = 0;
+    for (int i = 1; i <= 5; ++i)
+        art.actions.Add(new ValueAction(&log, i, &target, i - 1, i, false));
+    MemoryManager::GetInstance()->mpActions = &art.actions;
+    std::uint64_t const total = std::uint64_t(8) << 30;
+    std::uint64_t const reserve = std::uint64_t(Actions::MemoryReserve(total));
+    // Above the reserve by less than the record takes; every dropped step
+    // gives back plenty.
+    art.actions.SetMemoryFigures([total] { return total; },
+                                 [&log, reserve] { return reserve + 1000 + std::uint64_t(log.destroyed) * 100000; });
+
+    art.Stroke(art.Cells(-1, -1, 4, 4), rng);
+    EXPECT_EQ(log.destroyed, 1);
+    EXPECT_EQ(art.actions.GetCount(), 5);
+    EXPECT_NE(dynamic_cast<ActionBrushStrokeFluid*>(art.actions.GetCurrentAction()), nullptr);
+
+    // With room enough nothing goes.
+    art.actions.SetMemoryFigures([total] { return total; }, [reserve] { return reserve + 100000; });
+    art.Stroke(art.Cells(-1, -1, 4, 4), rng);
+    EXPECT_EQ(log.destroyed, 1);
+    EXPECT_EQ(art.actions.GetCount(), 6);
+
+    // A step over the whole sheet, whose record is made on a worker, too
+    // (the first such step also makes the snapshot's spare record).
+    art.Stroke(grid_of(art.Engine()), rng);
+    art.recorder.WaitForCapture();
+    EXPECT_EQ(log.destroyed, 1);
+    art.actions.SetMemoryFigures([total] { return total; },
+                                 [&log, reserve] { return reserve + 1000 + std::uint64_t(log.destroyed - 1) * 100000; });
+    art.Stroke(grid_of(art.Engine()), rng);
+    art.recorder.WaitForCapture();
+    EXPECT_EQ(log.destroyed, 2);
+    EXPECT_EQ(art.actions.GetCount(), 7);
+    MemoryManager::GetInstance()->mpActions = nullptr;
+    // The steps report to the log as they go.
+    art.actions.Clear();
+}
+
 TEST(ActionBrushStrokeFluid, ALayersResizeThatFailsLeavesTheRecordAsItWas)
 {
     ActionBrushStrokeFluid_Layers r;
