@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include "common/core/messages.h"
 #include "common/palettes/colors_model.h"
 #include "common/qt/dialogs/dialog_paper_select.h"
 #include "common/qt/dialogs/dialog_question.h"
