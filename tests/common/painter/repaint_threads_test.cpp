@@ -25,6 +25,7 @@
 #include "common/painter/layers/layer_corona.h"
 #include "common/painter/layers/layer_manager.h"
 #include "common/painter/tools/brush_corona.h"
+#include "common/painter/corona_repaint_driver.h"
 #include "common/painter/repaint_reports.h"
 #include "painter_rig.h"
 #include "parameters/parameter_bool.h"
@@ -674,3 +675,49 @@ TEST(AquarellePaintingThread, ARequestBetweenTheHalvesOfAPassGivesAnInterimAndAF
 }
 
 } // namespace
+
+TEST(CoronaRepaintDriver, TheLayersMarksStartTheOneThreadWhichReportsThroughThePainter)
+{
+    CoronaScene scene;
+    scene.SetTarget(4);
+    std::atomic<int> started{0}, finished{0};
+    QObject::connect(&scene.mPainter, &PainterQtInterface::RepaintStarted, &scene.mPainter, [&] { ++started; },
+                     Qt::DirectConnection);
+    QObject::connect(&scene.mPainter, &PainterQtInterface::RepaintFinished, &scene.mPainter,
+                     [&](bool, bool, bool) { ++finished; }, Qt::DirectConnection);
+    CoronaRepaintDriver driver(&scene.mPainter);
+
+    // A new layer is stale: simulated from scratch up to its target.
+    driver.Poll();
+    ASSERT_NE(driver.Thread(), nullptr);
+    CoronaPaintingThread* const thread = driver.Thread();
+    ASSERT_TRUE(thread->wait(30000));
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(scene.mpLayer->mIterations, 4);
+    EXPECT_FALSE(scene.mpLayer->mNeedsRedraw);
+
+    // Nothing stale: nothing runs.
+    scene.mpLayer->mNeedsEffects = false;
+    driver.Poll();
+    EXPECT_FALSE(thread->isRunning());
+    EXPECT_EQ(finished, 1);
+
+    // Stale effects alone: one short pass on the same thread, no new start.
+    scene.mpLayer->mNeedsEffects = true;
+    driver.Poll();
+    ASSERT_TRUE(thread->wait(30000));
+    EXPECT_EQ(driver.Thread(), thread);
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(finished, 2);
+    EXPECT_EQ(scene.mpLayer->mIterations, 4);
+    EXPECT_FALSE(scene.mpLayer->mNeedsEffects);
+}
+
+TEST(CoronaRepaintDriver, WithoutACoronaLayerNoThreadIsMade)
+{
+    CoronaScene scene(false);
+    CoronaRepaintDriver driver(&scene.mPainter);
+    driver.Poll();
+    EXPECT_EQ(driver.Thread(), nullptr);
+}
