@@ -276,3 +276,50 @@ TEST(TimelineDock, TheFrameTimeAverageKeepsTheLastFive)
     dock.AddFrameTime(60.0f);
     EXPECT_FLOAT_EQ(dock.FrameTimeAverage(), 40.0f);
 }
+
+TEST(TimelineDock, APreviewKeepsTheKeyedFramesInTheCacheWithinItsMemory)
+{
+    struct Case
+    {
+        char const* name;
+        qint64 cap;
+        int cached;
+        bool outOfMemory;
+    } const cases[] = {
+        {"room for all", 104857600, 11, false},
+        // 64 x 48 frames of 12,320 bytes each: with room for three, the
+        // oldest goes while rendering forward, as twice a frame no longer fits.
+        {"room for three", 72 + 3 * (64 * 48 * 4 + 32 + 8), 2, false},
+        {"no room for one", 72 + 100, 0, true},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderRig rig;
+        MessageCapture messages;
+        AnimationManager& a = *AnimationManager::GetInstance();
+        a.mFinalRender = false;
+        {
+            Settings settings;
+            settings.BeginGroup("animation");
+            settings.setValue("memory", QString::number(c.cap));
+            settings.endGroup();
+        }
+        rig.dock.StartRender(true);
+        rig.SimulateFrames();
+        EXPECT_FALSE(a.mRenderMode);
+        EXPECT_EQ(a.mFrameCache.FrameCount(), c.cached);
+        if (c.outOfMemory) {
+            ASSERT_EQ(messages.Messages().size(), 1u);
+            EXPECT_EQ(messages.Messages()[0].text, "Not enough memory for animation.");
+        } else {
+            EXPECT_TRUE(messages.Messages().empty());
+            for (int frame = 21 - c.cached; frame <= 20; ++frame)
+                EXPECT_TRUE(a.mFrameCache.IsFrameValid(frame)) << frame;
+        }
+        EXPECT_TRUE(rig.Files().isEmpty()) << "a preview writes no file";
+        EXPECT_EQ(rig.finished, 0);
+        a.mFrameCache.Clear(false);
+        Settings settings;
+        settings.remove("animation");
+    }
+}
