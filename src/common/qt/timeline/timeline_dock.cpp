@@ -89,6 +89,9 @@ void TimelineDock::SetCurrentFrame(int frame)
 
 void TimelineDock::GoToFrame(int frame)
 {
+    // A pass that finishes before the one for this frame started drew the
+    // frame before: its report is not this frame's.
+    mAwaitingRepaint = true;
     SetCurrentFrame(frame);
     AnimationManager::GetInstance()->ApplyCurrentFrame();
     if (LayerCorona* const layer = CoronaLayer())
@@ -155,10 +158,12 @@ void TimelineDock::StartRender(bool on)
         int const target = TargetIterations(layer);
         int const done = layer->mIterations;
         if (done == target && !layer->mNeedsRedraw) {
+            mAwaitingRepaint = false;
             OnCoronaRepaintFinished(true, false, true);
         } else {
             a->ApplyCurrentFrame();
             if (done == 0 || done > target || layer->mNeedsRedraw) {
+                mAwaitingRepaint = true;
                 layer->mNeedsRedraw = true;
             } else if (BrushCorona* const brush = mpPainter->GetBrushCorona()) {
                 brush->Start();
@@ -178,6 +183,7 @@ void TimelineDock::OnCoronaRepaintStarted()
     AnimationManager* const a = AnimationManager::GetInstance();
     if (!mPainterInitialized || !CoronaLayer() || !a->mRenderMode)
         return;
+    mAwaitingRepaint = false;
     int const current = a->mCurrentFrame;
     if (!a->IsFrameCached(current) || a->mFinalRender) {
         a->InvalidateCurrentFrame();
@@ -193,7 +199,7 @@ void TimelineDock::OnCoronaRepaintFinished(bool finalPass, bool, bool)
 {
     AnimationManager* const a = AnimationManager::GetInstance();
     LayerCorona* const layer = CoronaLayer();
-    if (!mPainterInitialized || !finalPass || !layer || !a->mRenderMode)
+    if (!mPainterInitialized || !finalPass || !layer || !a->mRenderMode || mAwaitingRepaint)
         return;
     if (layer->mIterations != TargetIterations(layer))
         return;

@@ -62,6 +62,8 @@ private:
 
     PainterQtInterface* mpPainter = nullptr;
     bool mPainterInitialized = false;
+    // A frame was asked for and its pass has not reported its start yet.
+    bool mAwaitingRepaint = false;
     DialogRendering* mpDialogRendering = nullptr;
     VideoEncoder* mpEncoder = nullptr;
     RenderParameters mParameters;

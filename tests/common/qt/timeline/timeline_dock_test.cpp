@@ -83,6 +83,7 @@ struct RenderRig
         AnimationManager& a = *AnimationManager::GetInstance();
         while (a.mRenderMode && layer->mNeedsRedraw.exchange(false)) {
             painter.mpCanvas->GetImage()->Fill(ColorA8(200, (unsigned char)(a.mCurrentFrame * 8), 50, 255));
+            dock.OnCoronaRepaintStarted();
             layer->mIterations = Target();
             dock.OnCoronaRepaintFinished(true, false, true);
         }
@@ -322,4 +323,27 @@ TEST(TimelineDock, APreviewKeepsTheKeyedFramesInTheCacheWithinItsMemory)
         Settings settings;
         settings.remove("animation");
     }
+}
+
+TEST(TimelineDock, AReportOfAPassThatEndedBeforeTheFramesPassStartedIsNotTheFrames)
+{
+    RenderRig rig;
+    AnimationManager& a = *AnimationManager::GetInstance();
+    a.mFinalRender = false;
+    // The layer's last pass ran to its target before the render began.
+    rig.layer->mIterations = rig.Target();
+    rig.layer->mNeedsRedraw = false;
+    rig.dock.StartRender(true);
+    ASSERT_EQ(a.mCurrentFrame, 10);
+    // Its report arrives late, after the render asked for frame 10.
+    rig.dock.OnCoronaRepaintFinished(true, false, true);
+    EXPECT_EQ(a.mFrameCache.FrameCount(), 0);
+    EXPECT_EQ(a.mCurrentFrame, 10);
+    // Frame 10's own pass: started, then finished.
+    rig.dock.OnCoronaRepaintStarted();
+    rig.dock.OnCoronaRepaintFinished(true, false, true);
+    EXPECT_TRUE(a.mFrameCache.IsFrameValid(10));
+    EXPECT_EQ(a.mCurrentFrame, 11);
+    rig.dock.StartRender(false);
+    a.mFrameCache.Clear(false);
 }
