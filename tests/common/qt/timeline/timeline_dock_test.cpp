@@ -154,7 +154,19 @@ TEST(TimelineDock, AFinalImageRenderWritesEveryFrameWithStillsBeforeAndAfterTheK
     RenderRig rig;
     MessageCapture messages;
     ASSERT_TRUE(rig.out.isValid());
+    // The preview cache's memory cap, far below one frame: a final render
+    // keeps no frame in memory, so it does not stop for it.
+    {
+        Settings settings;
+        settings.BeginGroup("animation");
+        settings.setValue("memory", "172");
+        settings.endGroup();
+    }
     rig.Render([&] { rig.SimulateFrames(); });
+    {
+        Settings settings;
+        settings.remove("animation");
+    }
     EXPECT_EQ(rig.firstText, "10/30 (frame #10)") << "the render starts on the first keyframe";
     EXPECT_EQ(rig.Files(), frame_names(1, 30));
     QImage const ten(rig.out.filePath("anim.00010.png"));
