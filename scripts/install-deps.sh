@@ -9,7 +9,9 @@ set -euo pipefail
 # a picture's first rows (tiles and previews). universal-ctags: the
 # check that files compiled in one batch share no file-level name.
 # qt5-image-formats-plugins: Qt's TIFF writer, for Save as TIFF (PNG, JPEG and
-# BMP come with Qt's own libraries).
+# BMP come with Qt's own libraries). ffmpeg (with ffprobe): the video encoder
+# of final renders and the tests that check its output. procps: pgrep, which
+# the render end-to-end run asks for the encoder's child processes.
 packages=(
   build-essential cmake make ninja-build mold pkg-config ccache
   clang-14 libclang-rt-14-dev libomp-14-dev
@@ -17,7 +19,7 @@ packages=(
   libqt5websockets5-dev libqt5opengl5-dev libquazip1-qt5-dev
   libcrypto++-dev libagg-dev libboost-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev zlib1g-dev libpng-dev
-  xvfb xauth ffmpeg
+  xvfb xauth ffmpeg procps
   xdotool imagemagick unzip libxml2-utils pngcheck universal-ctags
 )
 

@@ -1,8 +1,8 @@
 #include "animation/animation_manager.h"
 
 #include <QMutexLocker>
-#include <QPixmap>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
@@ -23,50 +23,9 @@ bool Keyframe::operator==(Keyframe const& other) const
         && mHandleIn == other.mHandleIn && mHandleOut == other.mHandleOut;
 }
 
-ImageSequence::~ImageSequence()
+AnimationManager::AnimationManager()
 {
-    Clear(false);
-}
-
-bool ImageSequence::IsFrameValid(int frame) const
-{
-    if (!mImages.contains(frame))
-        return false;
-    std::pair<int, float> const stamp = mStamps.value(frame, std::pair<int, float>(0, 0.0f));
-    return stamp.first == mStampIterations && stamp.second == mStampSampleFactor;
-}
-
-QPixmap* ImageSequence::GetFrame(int frame) const
-{
-    return IsFrameValid(frame) ? mImages.value(frame) : nullptr;
-}
-
-void ImageSequence::Clear(bool notify)
-{
-    if (mImages.isEmpty())
-        return;
-    for (QPixmap* picture : mImages)
-        delete picture;
-    mImages.clear();
-    mStamps.clear();
-    if (notify)
-        mCallbacks.Process("");
-}
-
-void ImageSequence::RemoveFrames(int first, int count)
-{
-    if (count <= 0)
-        return;
-    // Only the frames held are visited: a range between far keyframes spans
-    // millions of frames, and a document sets thousands of keyframes.
-    qint64 const end = qint64(first) + count;
-    for (auto it = mImages.lowerBound(first); it != mImages.end() && it.key() < end;) {
-        delete it.value();
-        it = mImages.erase(it);
-    }
-    for (auto it = mStamps.lowerBound(first); it != mStamps.end() && it.key() < end;)
-        it = mStamps.erase(it);
-    mCallbacks.Process("");
+    mFrameCache.mCallbacks.Add(CALLBACKS_ANY_THREAD, [this] { mChangedCallbacks.Process(""); });
 }
 
 AnimationManager* AnimationManager::GetInstance()
@@ -232,14 +191,14 @@ AnimationManager::FrameRange AnimationManager::SetKeyframe(Parameter* parameter,
 void AnimationManager::SetKeyframeFromParameter(Parameter* parameter)
 {
     std::vector<float> values;
+    // Only the field editor's floats and points are keyed: a keyframe on
+    // any other parameter would be read back as one of those.
     if (auto const f = dynamic_cast<ParameterFloat*>(parameter))
         values = {f->mValue};
-    else if (auto const i = dynamic_cast<ParameterInt*>(parameter))
-        values = {float(i->mValue)};
     else if (auto const p = dynamic_cast<ParameterCoord2f*>(parameter))
         values = {p->mValue.x, p->mValue.y};
     else
-        return; // only numbers and points are animated
+        return;
     QMutexLocker lock(&mMutex);
     SetKeyframe(parameter, Keyframe(mCurrentFrame, values), true);
 }
@@ -310,6 +269,42 @@ void AnimationManager::RemoveKeyframes(Parameter* parameter)
 {
     QMutexLocker lock(&mMutex);
     mKeyframes.remove(parameter);
+}
+
+void AnimationManager::RemoveAllKeyframes()
+{
+    {
+        QMutexLocker lock(&mMutex);
+        mKeyframes.clear();
+    }
+    mFrameCache.Clear(true);
+}
+
+AnimationManager::FrameRange AnimationManager::ResetHandles(Parameter* parameter, int frame)
+{
+    QMutexLocker lock(&mMutex);
+    auto const it = mKeyframes.find(parameter);
+    if (it == mKeyframes.end() || !it->contains(frame))
+        return {0, 0};
+    KeyframeMap& map = *it;
+    auto const at = map.constFind(frame);
+    bool const hasPrev = at != map.constBegin();
+    bool const hasNext = std::next(at) != map.constEnd();
+    int const prev = hasPrev ? std::prev(at).key() : frame;
+    int const next = hasNext ? std::next(at).key() : frame;
+    Keyframe key = **at;
+    key.mManualHandles = false;
+    if (hasPrev && hasNext) {
+        ComputeTangents(*map.value(prev), key, *map.value(next));
+    } else {
+        // The ends of a curve are flat, as a keyframe made from values.
+        key.mHandleIn = key.mValues;
+        key.mHandleOut = key.mValues;
+    }
+    map[frame] = std::make_shared<Keyframe>(key);
+    FrameRange const range(prev, next - prev + 1);
+    mFrameCache.RemoveFrames(range.first, range.second);
+    return range;
 }
 
 void AnimationManager::ScaleKeyframes(Parameter* parameter, float factor)
@@ -398,6 +393,149 @@ bool AnimationManager::ApplyCurrentFrame()
         }
     }
     return changed;
+}
+
+bool AnimationManager::DiffersAtFrame(int frame) const
+{
+    QMutexLocker lock(&mMutex);
+    for (auto it = mKeyframes.constBegin(); it != mKeyframes.constEnd(); ++it) {
+        if (it->isEmpty())
+            continue;
+        std::vector<float> const v = curve_values(*it, frame);
+        if (v.empty())
+            continue;
+        Parameter* const parameter = it.key();
+        if (auto const f = dynamic_cast<ParameterFloat const*>(parameter)) {
+            if (f->mValue != v[0])
+                return true;
+        } else if (auto const i = dynamic_cast<ParameterInt const*>(parameter)) {
+            if (i->mValue != int(std::lround(v[0])))
+                return true;
+        } else if (auto const p = dynamic_cast<ParameterCoord2f const*>(parameter)) {
+            if (v.size() >= 2 && (p->mValue.x != v[0] || p->mValue.y != v[1]))
+                return true;
+        }
+    }
+    return false;
+}
+
+int AnimationManager::GetFirstKeyframeFrame(int frame) const
+{
+    QMutexLocker lock(&mMutex);
+    int const from = frame == -1 ? mMinFrame : frame;
+    bool any = false;
+    int earliest = 0;
+    for (KeyframeMap const& map : mKeyframes) {
+        if (map.isEmpty())
+            continue;
+        earliest = any ? std::min(earliest, map.firstKey()) : map.firstKey();
+        any = true;
+    }
+    return any ? std::max(from, earliest) : 0;
+}
+
+int AnimationManager::GetLastKeyframeFrame() const
+{
+    QMutexLocker lock(&mMutex);
+    bool any = false;
+    int latest = 0;
+    for (KeyframeMap const& map : mKeyframes) {
+        if (map.isEmpty())
+            continue;
+        latest = any ? std::max(latest, map.lastKey()) : map.lastKey();
+        any = true;
+    }
+    return any ? std::min(latest, mMaxFrame) : 0;
+}
+
+int AnimationManager::GetFirstRenderFrame() const
+{
+    QMutexLocker lock(&mMutex);
+    int result = 0;
+    for (KeyframeMap const& map : mKeyframes) {
+        if (map.isEmpty())
+            continue;
+        int candidate = 0;
+        if (map.size() == 1) {
+            candidate = map.firstKey();
+        } else {
+            auto const at = map.lowerBound(mCurrentFrame);
+            if (at == map.constEnd()) {
+                candidate = map.lastKey();
+            } else if (at == map.constBegin()) {
+                candidate = at.key();
+            } else {
+                // Between two keyframes the render starts where it stands.
+                result = mCurrentFrame;
+                continue;
+            }
+        }
+        if (candidate < mMinFrame || candidate > mMaxFrame)
+            continue;
+        result = result == 0 ? candidate : std::min(result, candidate);
+    }
+    return result;
+}
+
+bool AnimationManager::HasFramesToRender() const
+{
+    QMutexLocker lock(&mMutex);
+    if (mCurrentFrame > GetLastKeyframeFrame())
+        return false;
+    for (KeyframeMap const& map : mKeyframes) {
+        for (auto it = map.lowerBound(mMinFrame); it != map.constEnd(); ++it) {
+            if (it.key() <= mMaxFrame || it != map.constBegin())
+                return true;
+        }
+    }
+    return false;
+}
+
+int AnimationManager::GetNextKeyframeFrame(Parameter* parameter) const
+{
+    QMutexLocker lock(&mMutex);
+    KeyframeMap const map = mKeyframes.value(parameter);
+    auto const after = map.upperBound(mCurrentFrame);
+    if (after != map.constEnd() && after.key() >= mMinFrame && after.key() <= mMaxFrame)
+        return after.key();
+    auto const first = map.lowerBound(mMinFrame);
+    if (first != map.constEnd() && first.key() <= mMaxFrame)
+        return first.key();
+    return mCurrentFrame;
+}
+
+int AnimationManager::GetPrevKeyframeFrame(Parameter* parameter) const
+{
+    QMutexLocker lock(&mMutex);
+    KeyframeMap const map = mKeyframes.value(parameter);
+    auto const at = map.lowerBound(mCurrentFrame);
+    if (at != map.constBegin()) {
+        int const before = std::prev(at).key();
+        if (before >= mMinFrame && before <= mMaxFrame)
+            return before;
+    }
+    auto const last = map.upperBound(mMaxFrame);
+    if (last != map.constBegin() && std::prev(last).key() >= mMinFrame)
+        return std::prev(last).key();
+    return mCurrentFrame;
+}
+
+int AnimationManager::ClampToKeyframes(int frame) const
+{
+    int const last = GetLastKeyframeFrame();
+    if (frame > last)
+        return last;
+    return std::max(frame, GetFirstKeyframeFrame(-1));
+}
+
+bool AnimationManager::IsFrameCached(int frame) const
+{
+    return mFrameCache.IsFrameValid(ClampToKeyframes(frame == -1 ? mCurrentFrame : frame));
+}
+
+QImage AnimationManager::GetCurrentFrameImage() const
+{
+    return mFrameCache.GetFrame(ClampToKeyframes(mCurrentFrame));
 }
 
 void AnimationManager::InvalidateCurrentFrame()

@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "animation/image_sequence.h"
 #include "parameters/callbacks.h"
 
 class Parameter;
-class QPixmap;
 
 // One keyframe of one parameter: its frame, its value components there (one
 // for a number, x and y for a point) and the two Bezier handles shaping the
@@ -32,37 +32,9 @@ struct Keyframe
     std::vector<float> mHandleOut;
 };
 
-// The cache of rendered frames. Nothing renders into it yet, so it stays
-// empty: it is only asked, trimmed and cleared, and tells its listeners.
-class ImageSequence
-{
-public:
-    ImageSequence() = default;
-    ~ImageSequence();
-    ImageSequence(ImageSequence const&) = delete;
-    ImageSequence& operator=(ImageSequence const&) = delete;
-
-    bool IsFrameValid(int frame) const;
-    // The picture of a valid frame, owned by the cache; null otherwise.
-    QPixmap* GetFrame(int frame) const;
-    // Drops every frame; tells the listeners only when one was held and
-    // notify is set.
-    void Clear(bool notify);
-    // Drops frames first .. first + count - 1 and tells the listeners;
-    // nothing for a count of 0 or less.
-    void RemoveFrames(int first, int count);
-
-    int mStampIterations = 5000;
-    float mStampSampleFactor = 1.0f;
-    QMap<int, std::pair<int, float>> mStamps;
-    QMap<int, QPixmap*> mImages;
-    Callbacks_Impl<CallbacksMode::THREAD_TARGETED> mCallbacks;
-};
-
 // The animation model: the keyframes of animated parameters, the frame
 // numbers, the switches the field editor reads and the cache of rendered
-// frames. A stand-in for the timeline: it keeps and evaluates keyframes,
-// but plays and renders nothing.
+// frames.
 //
 // Keyframes are shared values: a stored keyframe is never changed in place,
 // every change stores a new one, so a pointer or copy an undo action took
@@ -77,8 +49,12 @@ public:
 
     static AnimationManager* GetInstance();
 
-    // Null when no picture of the current frame is cached.
-    QPixmap* GetCurrentFramePixmap() const { return mpCurrentFramePixmap; }
+    // A copy of the cached picture of the current frame (clamped into the
+    // keyframed span); a null image when it is not cached.
+    QImage GetCurrentFrameImage() const;
+    // Whether the frame (-1: the current one), clamped into the keyframed
+    // span, holds a valid cached picture.
+    bool IsFrameCached(int frame = -1) const;
 
     // The parameter's keyframes by frame, an empty map made for it when it has none.
     KeyframeMap& GetKeyframes(Parameter* parameter);
@@ -105,6 +81,11 @@ public:
     // Forgets every keyframe of a parameter that is going away, so that a
     // later parameter at the same address starts without any.
     void RemoveKeyframes(Parameter* parameter);
+    // Forgets every keyframe of every parameter and clears the cache.
+    void RemoveAllKeyframes();
+    // Gives the keyframe on the frame automatic handles again and clears its
+    // manual flag; the frames whose curve changed, dropped from the cache.
+    FrameRange ResetHandles(Parameter* parameter, int frame);
     // Values and both handles of every keyframe times factor, or one
     // component plus offset; nothing for a parameter without keyframes.
     void ScaleKeyframes(Parameter* parameter, float factor);
@@ -112,6 +93,23 @@ public:
     // Sets every animated parameter to its curve's value at the current
     // frame; whether any value changed.
     bool ApplyCurrentFrame();
+    // Whether some animated parameter's value differs from its curve at
+    // the frame.
+    bool DiffersAtFrame(int frame) const;
+
+    // Frame queries over every animated parameter; 0 when none is animated.
+    // The earliest first keyframe, but not before frame (-1: the playback
+    // range's first).
+    int GetFirstKeyframeFrame(int frame = -1) const;
+    // The latest last keyframe, capped at the playback range's end.
+    int GetLastKeyframeFrame() const;
+    // Where a render of the playback range starts.
+    int GetFirstRenderFrame() const;
+    bool HasFramesToRender() const;
+    // The parameter's next (previous) keyframe within the playback range,
+    // wrapping around; the current frame when it has none there.
+    int GetNextKeyframeFrame(Parameter* parameter) const;
+    int GetPrevKeyframeFrame(Parameter* parameter) const;
     // Drops the current frame from the cache.
     void InvalidateCurrentFrame();
     // The automatic handles of key between its neighbours; whether they changed.
@@ -127,12 +125,25 @@ public:
     float mTight = 0.45f;
     bool mAutoKeyframe = true;
     bool mAllFields = true;
+    bool mLooping = false;
+    // Frames are being rendered; to files when mFinalRender is set too.
+    bool mRenderMode = false;
+    bool mFinalRender = false;
+    // Whoever writes one of the frame numbers runs its list with the new value.
+    Callbacks_Impl<CallbacksMode::THREAD_TARGETED, int> mCurrentFrameCallbacks;
+    Callbacks_Impl<CallbacksMode::THREAD_TARGETED, int> mMinFrameCallbacks;
+    Callbacks_Impl<CallbacksMode::THREAD_TARGETED, int> mMaxFrameCallbacks;
+    Callbacks_Impl<CallbacksMode::THREAD_TARGETED, int> mTotalMinCallbacks;
+    Callbacks_Impl<CallbacksMode::THREAD_TARGETED, int> mTotalMaxCallbacks;
+    // Told whenever the cache of rendered frames changes.
+    Callbacks_Impl<CallbacksMode::THREAD_TARGETED> mChangedCallbacks;
     ImageSequence mFrameCache;
-    // The cached picture of the current frame; owned by the frame cache.
-    QPixmap* mpCurrentFramePixmap = nullptr;
 
 private:
-    AnimationManager() = default;
+    AnimationManager();
+
+    // The frame clamped into the span from the first to the last keyframe.
+    int ClampToKeyframes(int frame) const;
 
     // A stored keyframe replaced by a changed copy.
     static Keyframe& Detach(KeyframeMap& map, int frame);

@@ -86,8 +86,9 @@ QImage corona_canvas_picture(CoronaArtwork const& artwork, QImage* work, int dot
     QSize const full(image->mFullWidth, image->mFullHeight);
     bool const sampled = artwork.canvas->mSampleFactor != 1.0f;
     QImage picture;
-    if (QPixmap* const frame = AnimationManager::GetInstance()->GetCurrentFramePixmap()) {
-        picture = frame->toImage();
+    QImage const frame = AnimationManager::GetInstance()->GetCurrentFrameImage();
+    if (!frame.isNull()) {
+        picture = frame;
         if (sampled)
             picture = picture.scaled(full, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     } else {

@@ -2,6 +2,8 @@
 // reading steps that take its elements over.
 #include "fileformats/file_format_corona.h"
 
+#include "animation/render/render_parameters.h"
+
 #include <QDir>
 #include <QDomDocument>
 #include <QFileInfo>
@@ -279,11 +281,6 @@ void store_bool(QDomElement const& e, char const* attribute, char const* key, bo
     settings.setValue(key, string_to_bool(e.attribute(attribute), fallback));
 }
 
-std::function<bool(QString const&)> one_of(QStringList const& words)
-{
-    return [words](QString const& value) { return words.contains(value); };
-}
-
 std::function<bool(QString const&)> matching(QString const& pattern)
 {
     QRegularExpression const expression("\\A(?:" + pattern + ")\\z");
@@ -493,36 +490,29 @@ void FileFormatCorona::ApplyFinalRender(QDomElement const& e, QString const& fol
     store_int(e, "bitrate_max", "bitrate_max", 8, 1, 1000, settings);
     store_text(e, "cb_bitrate_string", "cb_bitrate_string", "", label, settings);
     // An encoder name is one word; none starts with a dash.
-    store_text(e, "codec", "codec", "libx264", matching("[A-Za-z0-9][A-Za-z0-9_.-]{0,31}"), settings);
+    // The render settings' own checks, the ones a render applies again.
+    auto const accepted = [](char const* key) {
+        return [key](QString const& text) { return RenderParameters::Accepts(key, text); };
+    };
+    store_text(e, "codec", "codec", "libx264", accepted("codec"), settings);
     store_text(e, "codec_string", "codec_string", "H.264", label, settings);
     bool converts = false;
     float const crf = e.hasAttribute("crf") ? e.attribute("crf").toFloat(&converts) : 23.0f;
     float const quality = e.hasAttribute("crf") && !converts ? 23.0f : crf;
-    if (quality >= 0.0f && quality <= 51.0f)
+    if (RenderParameters::Accepts("crf", QString::number(quality)))
         settings.setValue("crf", quality);
     // File name parts: no folder separators, nothing that leaves the folder.
-    store_text(e, "ext", "ext", "name.#.format", matching("[A-Za-z0-9_#][A-Za-z0-9_.#-]{0,63}"), settings);
-    store_text(e, "filename", "filename", "anim", matching("[A-Za-z0-9_][A-Za-z0-9_.-]{0,63}"), settings);
-    store_text(e, "format", "format", "png", one_of({"png", "jpg", "jpeg", "bmp", "tif", "tiff"}), settings);
-    store_text(e, "fps", "fps", "25",
-               [](QString const& text) {
-                   static QRegularExpression const number("\\A\\d{1,3}(?:\\.\\d{1,3})?\\z");
-                   bool ok = false;
-                   double const value = text.toDouble(&ok);
-                   return number.match(text).hasMatch() && ok && value >= 1.0 && value <= 240.0;
-               },
-               settings);
+    store_text(e, "ext", "ext", "name.#.format", accepted("ext"), settings);
+    store_text(e, "filename", "filename", "anim", accepted("filename"), settings);
+    store_text(e, "format", "format", "png", accepted("format"), settings);
+    store_text(e, "fps", "fps", "25", accepted("fps"), settings);
     store_int(e, "iterations", "iterations", 5000, 1, 999999, settings);
     store_int(e, "padding", "padding", 5, 1, 10, settings);
-    store_text(e, "type", "type", "image", one_of({"image", "video"}), settings);
+    store_text(e, "type", "type", "image", accepted("type"), settings);
     store_bool(e, "two_pass", "two-pass", true, settings);
-    store_text(e, "bitrate_type", "bitrate_type", "VBR", one_of({"VBR", "CBR"}), settings);
-    store_text(e, "level_h264", "level_h264", "4.2",
-               one_of({"1", "1b", "1.1", "1.2", "1.3", "2", "2.1", "2.2", "3", "3.1", "3.2", "4", "4.1", "4.2", "5",
-                       "5.1", "5.2", "6", "6.1", "6.2"}),
-               settings);
-    store_text(e, "profile_h264", "profile_h264", "high",
-               one_of({"baseline", "main", "high", "high10", "high422", "high444"}), settings);
+    store_text(e, "bitrate_type", "bitrate_type", "VBR", accepted("bitrate_type"), settings);
+    store_text(e, "level_h264", "level_h264", "4.2", accepted("level_h264"), settings);
+    store_text(e, "profile_h264", "profile_h264", "high", accepted("profile_h264"), settings);
     store_bool(e, "force_keyframes", "force_keyframes", false, settings);
     store_int(e, "keyframes", "keyframes", 50, 1, 1000, settings);
     store_bool(e, "lossless", "lossless", false, settings);

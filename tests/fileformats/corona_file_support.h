@@ -93,7 +93,7 @@ inline void reset_animation()
     a->mTotalMin = 1;
     a->mTotalMax = 200;
     a->mTight = 0.45f;
-    a->mpCurrentFramePixmap = nullptr;
+    a->mFrameCache.Clear(false);
 }
 
 inline LayerCorona* as_corona(Layer* layer) { return dynamic_cast<LayerCorona*>(layer); }

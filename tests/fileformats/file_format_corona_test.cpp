@@ -121,11 +121,12 @@ TEST(CoronaDocument, TheCanvasPictureIsAtFullSizeAndShowsACachedFrameWhenThereIs
     // The working part stretched over the whole picture: red everywhere.
     EXPECT_EQ(picture.pixelColor(kCoronaWidth - 1, kCoronaHeight - 1), QColor(200, 0, 0));
 
-    QPixmap frame(kCoronaWidth / 2, kCoronaHeight / 2);
+    QImage frame(kCoronaWidth / 2, kCoronaHeight / 2, QImage::Format_ARGB32);
     frame.fill(QColor(0, 255, 0));
-    AnimationManager::GetInstance()->mpCurrentFramePixmap = &frame;
+    // Without keyframes the current frame is the cache's frame 0.
+    AnimationManager::GetInstance()->mFrameCache.SetFrame(0, frame, 5000);
     QString const framed = a.Save("framed.lum");
-    AnimationManager::GetInstance()->mpCurrentFramePixmap = nullptr;
+    AnimationManager::GetInstance()->mFrameCache.Clear(false);
     QImage const cached = picture_entry(framed, "canvas.png");
     EXPECT_EQ(cached.size(), QSize(kCoronaWidth, kCoronaHeight));
     EXPECT_EQ(cached.pixelColor(3, 3), QColor(0, 255, 0));

@@ -11,6 +11,7 @@
 #include "common/painter/images/image.h"
 #include "common/painter/images/image_effects.h"
 #include "common/painter/images/image_one_frame.h"
+#include "common/painter/images/image_one_frame_float.h"
 #include "common/painter/images/palette.h"
 #include "common/painter/layers/canvas.h"
 #include "common/painter/layers/corona_fields.h"
@@ -194,7 +195,11 @@ void CoronaPaintingThread::Update()
             mainLoop->unlock();
     });
     if (quality) {
-        if (Image* const picture = layer->mpImage) {
+        Image* const picture = layer->mpImage;
+        // The effects act on the simulated frame drawn afresh: applied to the
+        // picture the last update left, glow and blur would build up pass
+        // after pass, and the same frame would never come out the same.
+        if (picture && DrawSimulatedFrame(picture, read_float(fields, PassIds::OPACITY))) {
             // An effect left off gives its memory back.
             if (glow)
                 ImageEffects::Glow(picture, glowStrength, glowRadius);
@@ -207,7 +212,6 @@ void CoronaPaintingThread::Update()
             if ((glow || blur) && picture->mWidth > 0 && picture->mHeight > 0)
                 picture->Update(BoundingBox<int>(0, 0, picture->mWidth - 1, picture->mHeight - 1));
         }
-        layer->mNeedsEffects = true;
         layers->Update(true);
         layers->UpdateLayer(layer);
     }
@@ -216,10 +220,25 @@ void CoronaPaintingThread::Update()
     if (!image)
         return;
     BoundingBox<int> const whole(0, 0, image->mWidth - 1, image->mHeight - 1);
-    if (tint)
-        if (Image* const overlay = mpPainter->GetTintLayer())
-            image->Mix_BBox(overlay, ColorMixMode::ADDITIVE, whole);
+    // The layer's own overlay, which it builds from its tint settings.
+    Image* const overlay = layer->mpTintImage.get();
+    if (tint && overlay && overlay->mWidth == image->mWidth && overlay->mHeight == image->mHeight)
+        image->Mix_BBox(overlay, ColorMixMode::ADDITIVE, whole);
     image->Update(whole);
+}
+
+bool CoronaPaintingThread::DrawSimulatedFrame(Image* picture, float opacity)
+{
+    BrushCorona* const brush = mpPainter->GetBrushCorona();
+    auto* const frame = brush ? dynamic_cast<ImageOneFrameFloat*>(brush->mpImageOneFrame) : nullptr;
+    if (!frame || frame->mWidth != picture->mWidth || frame->mHeight > picture->mHeight)
+        return false;
+    // No setting shapes the alpha curve or the palette's spread: the middle
+    // of each range.
+    constexpr float kAlphaCurve = 0.5f;
+    constexpr float kPaletteRange = 0.5f;
+    return !frame->DrawOnImageEx(picture, ImageOneFrameMixMode::NORMAL, true, opacity, kAlphaCurve, kPaletteRange)
+                .IsEmpty();
 }
 
 void CoronaPaintingThread::run()
@@ -269,6 +288,10 @@ void CoronaPaintingThread::run()
         brush->mpCoronaFields = fields;
         if (fromScratch) {
             brush->Reset();
+            // What the last pass accumulated goes too: a frame rendered
+            // again from scratch comes out as it did the first time.
+            if (brush->mpImageOneFrame)
+                brush->mpImageOneFrame->Clear();
             layer->mIterations = 0;
             std::srand(unsigned(fields->mSeed));
         }

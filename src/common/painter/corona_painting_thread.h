@@ -7,6 +7,7 @@
 #include "parameters/color_a.h"
 #include "parameters/delayed_events.h"
 
+class Image;
 class LayerCorona;
 
 // Runs the Corona simulation of the artwork's first Corona layer in the
@@ -67,4 +68,7 @@ protected:
 
 private:
     LayerCorona* FirstCoronaLayer() const;
+    // Draws the Corona brush's simulated frame over the layer's picture;
+    // false when there is no frame of the picture's size to draw.
+    bool DrawSimulatedFrame(Image* picture, float opacity);
 };

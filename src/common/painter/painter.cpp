@@ -5,6 +5,7 @@
 
 #include <sstream>
 
+#include "common/painter/corona_repaint_driver.h"
 #include "common/painter/images/image.h"
 #include "common/painter/images/image_one_frame.h"
 #include "common/painter/images/image_one_frame_tindra.h"
@@ -66,6 +67,8 @@ Painter::Painter(QObject* parent)
 
 Painter::~Painter()
 {
+    // The Corona thread uses the layers and brushes that go below.
+    mpCoronaRepaint.reset();
     {
         std::ostringstream text;
         text << *mpStatistics;

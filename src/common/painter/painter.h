@@ -32,6 +32,7 @@ class BrushPickColor;
 class BrushSimple;
 class BrushTindra;
 class Canvas;
+class CoronaRepaintDriver;
 class Fader;
 class Fluid;
 class FluidUndoRecorder;
@@ -447,6 +448,9 @@ public:
     std::atomic<int> mStrokeEventsPosted{0};
     Clock::time_point mWaitedForPostedSince{};
     bool mWaitingForPosted = false;
+    // The Corona painting thread, started by the main loop when the first
+    // Corona layer asks; last, so that it stops before the objects it uses go.
+    std::unique_ptr<CoronaRepaintDriver> mpCoronaRepaint;
 
 public slots:
     void StartPeriodicUpdate();

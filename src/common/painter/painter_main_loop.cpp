@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "common/painter/corona_repaint_driver.h"
 #include "common/painter/layers/layer_bitmap.h"
 #include "common/painter/layers/layer_manager.h"
 #include "common/painter/mouse_recorder.h"
@@ -270,6 +271,9 @@ void Painter::MainLoop()
     Record("timer_main_loop_part231", part231);
 
     Clock::time_point const part25 = Clock::now();
+    if (!mpCoronaRepaint)
+        mpCoronaRepaint = std::make_unique<CoronaRepaintDriver>(this);
+    mpCoronaRepaint->Poll();
     Record("timer_main_loop_part25", part25);
     Record("timer_main_loop_part2", part2);
 

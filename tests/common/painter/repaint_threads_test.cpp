@@ -17,6 +17,7 @@
 
 #include "common/painter/images/image.h"
 #include "common/painter/images/image_effects.h"
+#include "common/painter/images/image_one_frame_float.h"
 #include "common/core/color_qt.h"
 #include "common/core/gradient.h"
 #include "common/painter/images/palette.h"
@@ -24,6 +25,7 @@
 #include "common/painter/layers/layer_corona.h"
 #include "common/painter/layers/layer_manager.h"
 #include "common/painter/tools/brush_corona.h"
+#include "common/painter/corona_repaint_driver.h"
 #include "common/painter/repaint_reports.h"
 #include "painter_rig.h"
 #include "parameters/parameter_bool.h"
@@ -121,6 +123,21 @@ struct CoronaScene
     }
 
     int LayerId() const { return mpLayer ? mpLayer->GetId() : 0; }
+
+    // The frame the Corona brush simulates into, as the core set-up hands
+    // it over, with some density in its cells.
+    ImageOneFrameFloat& AddSimulatedFrame(unsigned seed)
+    {
+        Image const& picture = *mpLayer->mpImage;
+        mPainter.mpImageOneFrame = std::make_unique<ImageOneFrameFloat>(picture.mWidth, picture.mHeight, nullptr);
+        auto& frame = static_cast<ImageOneFrameFloat&>(*mPainter.mpImageOneFrame);
+        mPainter.mpBrushCorona->SetImageOneFrame(&frame);
+        std::mt19937 random(seed);
+        float* const cells = frame.GetCells();
+        for (int i = 0; i < frame.mStride * frame.mRows; ++i)
+            cells[i] = float(random() % 1000) * 0.01f;
+        return frame;
+    }
 
     void SetEffects(bool glow, float strength, float glowRadius, bool blur, float blurRadius)
     {
@@ -305,10 +322,17 @@ TEST(CoronaPaintingThread, AnUpdateAppliesTheGlowAndBlurItsFieldsAskAsTheEffects
         CoronaScene scene;
         scene.mPainter.mpBrushCorona->mHighQuality = c.quality;
         scene.SetEffects(c.glow, c.strength, c.glowRadius, c.blur, c.blurRadius);
-        std::vector<unsigned char> const before = scene.FillLayerWithNoise(17);
+        scene.FillLayerWithNoise(17);
+        ImageOneFrameFloat& frame = scene.AddSimulatedFrame(5);
 
+        // The simulated frame drawn as the frame draws itself, then the effects.
         Image copy(scene.mpLayer->mpImage->mWidth, scene.mpLayer->mpImage->mHeight);
         copy.CopyFrom(*scene.mpLayer->mpImage);
+        float const opacity = scene.mpLayer->mpCoronaFields->mpParameters->GetFloat(CoronaFieldsParameterIds::OPACITY)->mValue;
+        if (c.quality)
+            frame.DrawOnImageEx(&copy, ImageOneFrameMixMode::NORMAL, true, opacity, 0.5f, 0.5f);
+        auto const* const drawn = reinterpret_cast<unsigned char const*>(copy.mpPixels);
+        std::vector<unsigned char> const before(drawn, drawn + std::size_t(copy.mWidth) * std::size_t(copy.mHeight) * 4);
         if (c.quality && c.glow)
             ImageEffects::Glow(&copy, c.strength, int(std::lround(c.glowRadius)));
         if (c.quality && c.blur)
@@ -328,29 +352,64 @@ TEST(CoronaPaintingThread, AnUpdateAppliesTheGlowAndBlurItsFieldsAskAsTheEffects
     ImageEffects::Glow(nullptr, 0.0f, 0);
 }
 
-TEST(CoronaPaintingThread, APassBlursTheLayerAtEachUpdateAndWithoutEffectsLeavesItAsTheBrushDid)
+TEST(CoronaPaintingThread, TheSameKeyedFrameRenderedTwiceGivesTheSameBitsTheEffectsDoNotBuildUp)
 {
-    for (bool blur : {false, true}) {
-        SCOPED_TRACE(blur);
+    for (bool effects : {false, true}) {
+        SCOPED_TRACE(effects);
         CoronaScene scene;
-        scene.SetTarget(1);
-        scene.SetEffects(false, 0.0f, 0.0f, blur, 2.0f);
-        std::vector<unsigned char> const before = scene.FillLayerWithNoise(23);
-        Image copy(scene.mpLayer->mpImage->mWidth, scene.mpLayer->mpImage->mHeight);
-        copy.CopyFrom(*scene.mpLayer->mpImage);
-        // One update in the only iteration, one when the pass reaches its target.
-        if (blur)
-            for (int update = 0; update < 2; ++update)
-                ImageEffects::FastBlur(&copy, 2);
-        auto const* const b = reinterpret_cast<unsigned char const*>(copy.mpPixels);
-
+        scene.SetTarget(3);
+        scene.SetEffects(effects, 1.5f, 2.0f, effects, 2.0f);
+        // What an earlier pass left in the picture.
+        std::vector<unsigned char> const leftOver = scene.FillLayerWithNoise(23);
+        scene.AddSimulatedFrame(9);
         CoronaPaintingThread thread(&scene.mPainter);
-        thread.RequestRepaint(true, scene.LayerId(), true);
-        ASSERT_TRUE(thread.wait(30000));
-        EXPECT_EQ(scene.mpLayer->mIterations, 1);
-        EXPECT_EQ(scene.LayerBytes(), std::vector<unsigned char>(b, b + before.size()));
+        std::vector<unsigned char> renders[2];
+        for (std::vector<unsigned char>& render : renders) {
+            thread.RequestRepaint(true, scene.LayerId(), true);
+            ASSERT_TRUE(thread.wait(30000));
+            EXPECT_EQ(scene.mpLayer->mIterations, 3);
+            render = scene.LayerBytes();
+        }
+        EXPECT_EQ(renders[0], renders[1]);
+        EXPECT_NE(renders[0], leftOver) << "the simulated frame is drawn into the picture";
     }
     ImageEffects::FastBlur(nullptr, 0);
+    ImageEffects::Glow(nullptr, 0.0f, 0);
+}
+
+TEST(CoronaPaintingThread, WithoutASimulatedFrameAnUpdateLeavesThePictureAlone)
+{
+    CoronaScene scene;
+    scene.SetEffects(true, 1.5f, 2.0f, true, 2.0f);
+    std::vector<unsigned char> const before = scene.FillLayerWithNoise(31);
+    CoronaPaintingThread thread(&scene.mPainter);
+    thread.Update();
+    thread.Update();
+    EXPECT_EQ(scene.LayerBytes(), before);
+    ImageEffects::FastBlur(nullptr, 0);
+    ImageEffects::Glow(nullptr, 0.0f, 0);
+}
+
+TEST(CoronaPaintingThread, TheTintComesFromTheLayersOwnOverlay)
+{
+    CoronaScene scene;
+    auto& set = *scene.mpLayer->mpCoronaFields->mpParameters;
+    // A black paper under the layer, so that an added tint shows.
+    for (int position = 0; Layer* const layer = scene.mPainter.mpLayerManager->GetLayerAt(position); ++position)
+        if (auto* const paper = dynamic_cast<LayerBitmap*>(layer); paper && layer != scene.mpLayer)
+            paper->mpImage->Fill(ColorA8(0, 0, 0, 255));
+    scene.mpLayer->mpTintImage->Fill(ColorA8(0, 0, 90, 90));
+    scene.mpLayer->mNeedsTint = false; // built as the layer builds it
+    CoronaPaintingThread thread(&scene.mPainter);
+    Image const& canvas = *scene.mPainter.GetCanvas()->GetImage();
+    set.GetBool(CoronaFieldsParameterIds::DO_TINT)->mValue = false;
+    thread.Update();
+    ColorA8 const plain = canvas.mpPixels[0];
+    set.GetBool(CoronaFieldsParameterIds::DO_TINT)->mValue = true;
+    thread.Update();
+    ColorA8 const tinted = canvas.mpPixels[0];
+    EXPECT_GT(int(tinted.r), int(plain.r)) << "the overlay reaches the canvas";
+    EXPECT_EQ(tinted.b, plain.b);
 }
 
 TEST(CoronaPaintingThread, ASceneChangeOnAnIdleThreadRunsOnTheWorkerInOneContinuationIteration)
@@ -616,3 +675,49 @@ TEST(AquarellePaintingThread, ARequestBetweenTheHalvesOfAPassGivesAnInterimAndAF
 }
 
 } // namespace
+
+TEST(CoronaRepaintDriver, TheLayersMarksStartTheOneThreadWhichReportsThroughThePainter)
+{
+    CoronaScene scene;
+    scene.SetTarget(4);
+    std::atomic<int> started{0}, finished{0};
+    QObject::connect(&scene.mPainter, &PainterQtInterface::RepaintStarted, &scene.mPainter, [&] { ++started; },
+                     Qt::DirectConnection);
+    QObject::connect(&scene.mPainter, &PainterQtInterface::RepaintFinished, &scene.mPainter,
+                     [&](bool, bool, bool) { ++finished; }, Qt::DirectConnection);
+    CoronaRepaintDriver driver(&scene.mPainter);
+
+    // A new layer is stale: simulated from scratch up to its target.
+    driver.Poll();
+    ASSERT_NE(driver.Thread(), nullptr);
+    CoronaPaintingThread* const thread = driver.Thread();
+    ASSERT_TRUE(thread->wait(30000));
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(scene.mpLayer->mIterations, 4);
+    EXPECT_FALSE(scene.mpLayer->mNeedsRedraw);
+
+    // Nothing stale: nothing runs.
+    scene.mpLayer->mNeedsEffects = false;
+    driver.Poll();
+    EXPECT_FALSE(thread->isRunning());
+    EXPECT_EQ(finished, 1);
+
+    // Stale effects alone: one short pass on the same thread, no new start.
+    scene.mpLayer->mNeedsEffects = true;
+    driver.Poll();
+    ASSERT_TRUE(thread->wait(30000));
+    EXPECT_EQ(driver.Thread(), thread);
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(finished, 2);
+    EXPECT_EQ(scene.mpLayer->mIterations, 4);
+    EXPECT_FALSE(scene.mpLayer->mNeedsEffects);
+}
+
+TEST(CoronaRepaintDriver, WithoutACoronaLayerNoThreadIsMade)
+{
+    CoronaScene scene(false);
+    CoronaRepaintDriver driver(&scene.mPainter);
+    driver.Poll();
+    EXPECT_EQ(driver.Thread(), nullptr);
+}

@@ -1,5 +1,6 @@
 #include "common/painter/editors/bounding_box_editor.h"
 
+#include "animation/plane_geometry.h"
 #include "common/core/dpi_manager.h"
 #include "common/painter/editors/editor_view_access.h"
 
@@ -34,22 +35,12 @@ Coord2d<float> bbe_turn(Coord2d<float> p, Coord2d<float> c, float angle)
 // direction: distances are taken from its first point.
 constexpr float kDegenerateLine = 1e-6f;
 
-// The distance of p from the infinite line through a and b, and the side
-// (+1, -1, 0 on the line).
-struct LineDistance
+// The distance of p from the infinite line through a and b.
+float bbe_line_distance(Coord2d<float> p, Coord2d<float> a, Coord2d<float> b)
 {
-    float distance;
-    int side;
-};
-
-LineDistance bbe_line_distance(Coord2d<float> p, Coord2d<float> a, Coord2d<float> b)
-{
-    float const lx = b.x - a.x, ly = b.y - a.y;
-    float const length = std::sqrt(lx * lx + ly * ly);
-    if (!(length > kDegenerateLine))
-        return {bbe_length(p, a), 0};
-    float const cross = lx * (p.y - a.y) - ly * (p.x - a.x);
-    return {std::abs(cross) / length, cross > 0 ? 1 : (cross < 0 ? -1 : 0)};
+    if (!(bbe_length(a, b) > kDegenerateLine))
+        return bbe_length(p, a);
+    return point_line_distance(a, b, p);
 }
 
 bool bbe_inside(std::vector<Coord2d<float>> const& points, Coord2d<float> p)
@@ -394,12 +385,15 @@ void BoundingBoxEditor::DragEdge(int handle)
         default: a = 3; b = 1; break;
         }
     }
-    LineDistance const m = bbe_line_distance(p, mPoints[a], mPoints[b]);
-    LineDistance const k = bbe_line_distance(mPoints[std::size_t(handle)], mPoints[a], mPoints[b]);
-    bool const same = m.side * k.side >= 0;
+    Coord2d<float> const held = mPoints[std::size_t(handle)];
+    float const m = bbe_line_distance(p, mPoints[a], mPoints[b]);
+    float const k = bbe_line_distance(held, mPoints[a], mPoints[b]);
+    // A line of no length has no sides.
+    bool const same = !(bbe_length(mPoints[a], mPoints[b]) > kDegenerateLine)
+        || same_side_of_line(p, held, mPoints[a], mPoints[b]);
     if (!same)
         mMirror = -mMirror;
-    float s = std::max(k.distance, 0.01f) / std::max(m.distance, 0.01f);
+    float s = std::max(k, 0.01f) / std::max(m, 0.01f);
     if (!same)
         s = -s;
 

@@ -128,9 +128,9 @@ void GLWidget::paintEvent(QPaintEvent* event)
     }
 
     if (viewport) {
-        QPixmap const* const frame = AnimationManager::GetInstance()->GetCurrentFramePixmap();
-        bool const renderImage = !frame;
-        if (frame) {
+        QImage const frame = AnimationManager::GetInstance()->GetCurrentFrameImage();
+        bool const renderImage = frame.isNull();
+        if (!frame.isNull()) {
             qpainter.fillRect(event->rect(), color_premultiplied_to_qcolor(viewport->mBackgroundColor));
             Canvas* const canvas = painter->GetCanvas();
             float const s = canvas ? canvas->mSampleFactor : 1.0f;
@@ -144,8 +144,8 @@ void GLWidget::paintEvent(QPaintEvent* event)
             transform.scale(s, s);
             qpainter.setTransform(transform * QTransform(forward.m11, forward.m12, forward.m21, forward.m22, forward.dx, forward.dy));
             if (checker)
-                qpainter.drawTiledPixmap(frame->rect(), mCheckerTile, QPoint(0, 0));
-            qpainter.drawPixmap(0, 0, *frame);
+                qpainter.drawTiledPixmap(frame.rect(), mCheckerTile, QPoint(0, 0));
+            qpainter.drawImage(0, 0, frame);
             emit DrawRenderImage();
             qpainter.restore();
         } else {
@@ -238,7 +238,7 @@ void GLWidget::Update()
     Fluid* const fluid = mCoreInitialized ? painter->GetFluid() : nullptr;
     if (mRepaintAll || painter->IsTransformOverlayVisible()
         || (mpCoronaFieldEditor && mpCoronaFieldEditor->IsActive()) || (viewport && viewport->mShowGuides)
-        || (fluid && fluid->mDebugOverlayMode != 0) || AnimationManager::GetInstance()->GetCurrentFramePixmap()) {
+        || (fluid && fluid->mDebugOverlayMode != 0) || !AnimationManager::GetInstance()->GetCurrentFrameImage().isNull()) {
         mRepaintAll = false;
         update();
     }

@@ -73,12 +73,12 @@ void refresh_thumbnail(Painter* painter, NavigatorThumbnailBuffers& buffers)
         Image& temp = buffers.mTemp;
         if (temp.mCount <= 0 || !temp.mpPixels)
             return;
-        QPixmap const* const frame = AnimationManager::GetInstance()->GetCurrentFramePixmap();
-        if (frame && !frame->isNull()) {
-            buffers.mCanvasRect = QRect(0, 0, frame->width(), frame->height());
+        QImage const frame = AnimationManager::GetInstance()->GetCurrentFrameImage();
+        if (!frame.isNull()) {
+            buffers.mCanvasRect = QRect(0, 0, frame.width(), frame.height());
             QImage target = wrap_image_in_qimage(&temp);
             QPainter painter(&target);
-            painter.drawPixmap(QRectF(0, 0, temp.mWidth, temp.mHeight), *frame, QRectF(buffers.mCanvasRect));
+            painter.drawImage(QRectF(0, 0, temp.mWidth, temp.mHeight), frame, QRectF(buffers.mCanvasRect));
         } else {
             Canvas* const canvas = painter->GetCanvas();
             Image const* const image = canvas ? canvas->GetImage() : nullptr;

@@ -31,7 +31,7 @@ ImageSequence& frame_cache()
 void cache_one_frame()
 {
     frame_cache().Clear(false);
-    frame_cache().mImages.insert(1, new QPixmap(2, 2));
+    frame_cache().SetFrame(1, QImage(2, 2, QImage::Format_ARGB32), 5000);
 }
 
 void reset_marks(LayerCorona& layer)
@@ -112,7 +112,7 @@ TEST(LayerCorona, ChangesSetTheMarksTheyMakeStale)
         EXPECT_EQ(layer.mNeedsRedraw, c.redraw);
         EXPECT_EQ(layer.mNeedsEffects, c.effects);
         EXPECT_EQ(layer.mNeedsTint, c.tint);
-        EXPECT_EQ(frame_cache().mImages.isEmpty(), c.cacheCleared);
+        EXPECT_EQ((frame_cache().FrameCount() == 0), c.cacheCleared);
     }
     frame_cache().Clear(false);
 }

@@ -161,10 +161,10 @@ TEST(MainWindowCanvasCommands, TilingTwiceRestoresTheFlagAndEmptiesTheFrameCache
     ImageSequence& cache = AnimationManager::GetInstance()->mFrameCache;
     bool const before = used->mTiling;
     for (bool const expected : {!before, before}) {
-        cache.mImages.insert(3, new QPixmap(4, 4));
+        cache.SetFrame(3, QImage(4, 4, QImage::Format_ARGB32), 5000);
         rig.window->SetTiling();
         EXPECT_EQ(used->mTiling, expected);
-        EXPECT_TRUE(cache.mImages.isEmpty());
+        EXPECT_EQ(cache.FrameCount(), 0);
     }
 }
 
@@ -178,12 +178,12 @@ TEST(MainWindowCanvasCommands, FinalRenderWithoutACoronaLayerOrATimelineChangesN
         SCOPED_TRACE(withCorona);
         if (withCorona)
             make_current(*rig.canvas, LayerType::CORONA);
-        animation->mFrameCache.mImages.insert(2, new QPixmap(4, 4));
+        animation->mFrameCache.SetFrame(2, QImage(4, 4, QImage::Format_ARGB32), 5000);
         rig.window->DialogFinalRenderAccepted();
         EXPECT_EQ(animation->mMinFrame, first);
         EXPECT_EQ(animation->mMaxFrame, last);
         EXPECT_EQ(animation->mCurrentFrame, current);
-        EXPECT_EQ(animation->mFrameCache.mImages.size(), 1);
+        EXPECT_EQ(animation->mFrameCache.FrameCount(), 1);
         rig.window->OnFinalRenderFinished();
         EXPECT_EQ(animation->mMinFrame, first);
         animation->mFrameCache.Clear(false);

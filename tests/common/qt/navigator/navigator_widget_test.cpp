@@ -408,15 +408,17 @@ TEST(NavigatorWidget, TheThumbnailIsMadeFromTheCanvasOnThePainterThread)
 
 TEST(NavigatorWidget, ACachedAnimationFrameTakesThePlaceOfTheCanvas)
 {
-    QPixmap frame(50, 40);
+    QImage frame(50, 40, QImage::Format_ARGB32);
     frame.fill(QColor(0, 255, 0));
+    ImageSequence& cache = AnimationManager::GetInstance()->mFrameCache;
     struct Restore
     {
-        ~Restore() { AnimationManager::GetInstance()->mpCurrentFramePixmap = nullptr; }
+        ~Restore() { AnimationManager::GetInstance()->mFrameCache.Clear(false); }
     } restore;
 
     NavigatorRig rig(2000, 1000, solid(kRed));
-    AnimationManager::GetInstance()->mpCurrentFramePixmap = &frame;
+    // Without keyframes the current frame is the cache's frame 0.
+    cache.SetFrame(0, frame, cache.StampIterations());
     rig.Start();
     EXPECT_EQ(rig.widget.GetCanvasRect(), QRect(0, 0, 50, 40));
     QImage const thumbnail = rig.widget.GetThumbnailImage();
@@ -425,7 +427,7 @@ TEST(NavigatorWidget, ACachedAnimationFrameTakesThePlaceOfTheCanvas)
     EXPECT_EQ(thumbnail.pixel(310, 154), qRgb(0, 255, 0));
 
     // Once no frame is cached, the next refresh reads the canvas again.
-    AnimationManager::GetInstance()->mpCurrentFramePixmap = nullptr;
+    cache.Clear(false);
     rig.widget.UpdateCanvasThumbnail();
     rig.Settle();
     EXPECT_EQ(rig.widget.GetCanvasRect(), QRect(0, 0, 2000, 1000));

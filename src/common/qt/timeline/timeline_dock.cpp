@@ -1,0 +1,326 @@
+#include "common/qt/timeline/timeline_dock.h"
+
+#include <QImage>
+
+#include <algorithm>
+#include <limits>
+
+#include "animation/animation_manager.h"
+#include "animation/render/ffmpeg_arguments.h"
+#include "animation/render/frame_files.h"
+#include "animation/render/video_encoder.h"
+#include "common/core/messages.h"
+#include "common/core/paths.h"
+#include "common/painter/corona/corona_field_editor.h"
+#include "common/painter/layers/canvas.h"
+#include "common/painter/layers/corona_fields.h"
+#include "common/painter/layers/layer_corona.h"
+#include "common/painter/layers/layer_manager.h"
+#include "common/painter/images/image.h"
+#include "common/painter/images/system_memory.h"
+#include "common/painter/layers/qimage_conversions.h"
+#include "common/painter/painter_qt_interface.h"
+#include "common/painter/tools/brush_corona.h"
+#include "common/qt/timeline/dialog_rendering.h"
+#include "parameters/parameter_number.h"
+#include "settings/settings.h"
+
+TimelineDock::TimelineDock(QWidget* parent)
+    : QDockWidget(parent)
+    , mFrameTimeMin(std::numeric_limits<float>::max())
+    , mFrameTimeMax(std::numeric_limits<float>::lowest())
+{
+    setObjectName("TimelineDock");
+    mpDialogRendering = new DialogRendering(this);
+    mpDialogRendering->SetTimeEstimate([this] { return EstimateRemainingTime(); });
+    connect(mpDialogRendering, &DialogRendering::Canceled, this, [this] { StartRender(false); });
+    mpEncoder = new VideoEncoder(this);
+    connect(mpEncoder, &VideoEncoder::Progress, this, [this](int frame, int pass) {
+        mpDialogRendering->SetText(tr("Encoding frame #%1").arg(frame) + (pass > 1 ? " pass 2" : ""));
+        mpDialogRendering->SetProgress(frame);
+    });
+    connect(mpEncoder, &VideoEncoder::Finished, this, [this](bool ok, QString const& message, QString const&) {
+        if (!ok)
+            show_error(message);
+        StartRender(false);
+    });
+    // Render mode stays until the user cancels: the frames are kept for them.
+    connect(mpEncoder, &VideoEncoder::Failed, this, [](QString const& message) { show_error(message); });
+}
+
+TimelineDock::~TimelineDock()
+{
+    StopEncoding();
+    mpFrameFiles.reset();
+}
+
+void TimelineDock::SetPainter(PainterQtInterface* painter)
+{
+    if (mpPainter)
+        disconnect(mpPainter, nullptr, this, nullptr);
+    mpPainter = painter;
+    if (!painter)
+        return;
+    connect(painter, &PainterQtInterface::RepaintStarted, this, &TimelineDock::OnCoronaRepaintStarted,
+            Qt::QueuedConnection);
+    connect(painter, &PainterQtInterface::RepaintFinished, this, &TimelineDock::OnCoronaRepaintFinished,
+            Qt::QueuedConnection);
+}
+
+LayerCorona* TimelineDock::CoronaLayer() const
+{
+    LayerManager* const layers = mpPainter ? mpPainter->GetLayerManager() : nullptr;
+    return layers ? dynamic_cast<LayerCorona*>(layers->GetFirstLayerOfType(LayerType::CORONA)) : nullptr;
+}
+
+int TimelineDock::TargetIterations(LayerCorona* layer) const
+{
+    return layer->mpCoronaFields->mpParameters->GetInt(CoronaFieldsParameterIds::TARGET_ITERATIONS)->mValue;
+}
+
+void TimelineDock::SetCurrentFrame(int frame)
+{
+    AnimationManager* const animation = AnimationManager::GetInstance();
+    if (animation->mCurrentFrame == frame)
+        return;
+    animation->mCurrentFrame = frame;
+    animation->mCurrentFrameCallbacks.Process("", frame);
+}
+
+void TimelineDock::GoToFrame(int frame)
+{
+    // A pass that finishes before the one for this frame started drew the
+    // frame before: its report is not this frame's.
+    mAwaitingRepaint = true;
+    SetCurrentFrame(frame);
+    AnimationManager::GetInstance()->ApplyCurrentFrame();
+    if (LayerCorona* const layer = CoronaLayer())
+        layer->mNeedsRedraw = true;
+}
+
+QString TimelineDock::FrameText(int done, int frame) const
+{
+    AnimationManager const* const a = AnimationManager::GetInstance();
+    return QStringLiteral("%1/%2 (frame #%3)").arg(done).arg(a->mMaxFrame - a->mMinFrame + 1).arg(frame);
+}
+
+void TimelineDock::StartRender(bool on)
+{
+    AnimationManager* const a = AnimationManager::GetInstance();
+    if (on == a->mRenderMode)
+        return;
+    LayerCorona* const layer = CoronaLayer();
+    if (!layer) {
+        if (a->mFinalRender)
+            emit FinalRenderFinished();
+        return;
+    }
+    if (on && !a->HasFramesToRender()) {
+        a->mRenderMode = false;
+        if (a->mFinalRender)
+            emit FinalRenderFinished();
+        return;
+    }
+    if (on && a->mFinalRender) {
+        // Every setting is checked before a frame is rendered or a file made.
+        Settings settings;
+        mParameters = RenderParameters::FromSettings(settings);
+        QString error;
+        mpFrameFiles = FrameFiles::Open(mParameters, get_home_location(), &error);
+        if (!mpFrameFiles) {
+            show_error(error);
+            emit FinalRenderFinished();
+            return;
+        }
+        mpDialogRendering->SetOutputFolder(mpFrameFiles->OutputFolder());
+    }
+    a->mRenderMode = on;
+    emit RenderModeChanged(on);
+    CoronaFieldEditor* const editor = mpPainter->GetCoronaFieldEditor();
+    if (editor)
+        editor->SetEditingEnabled(!on);
+
+    if (!on) {
+        // A cancelled encoder is ended, and no second pass follows.
+        StopEncoding();
+        mpFrameFiles.reset();
+        if (a->mFinalRender) {
+            emit FinalRenderFinished();
+            mpDialogRendering->close();
+        }
+        return;
+    }
+
+    int const start = a->GetFirstRenderFrame();
+    if (start > a->mCurrentFrame) {
+        GoToFrame(start);
+    } else {
+        int const target = TargetIterations(layer);
+        int const done = layer->mIterations;
+        if (done == target && !layer->mNeedsRedraw) {
+            mAwaitingRepaint = false;
+            OnCoronaRepaintFinished(true, false, true);
+        } else {
+            a->ApplyCurrentFrame();
+            if (done == 0 || done > target || layer->mNeedsRedraw) {
+                mAwaitingRepaint = true;
+                layer->mNeedsRedraw = true;
+            } else if (BrushCorona* const brush = mpPainter->GetBrushCorona()) {
+                brush->Start();
+            }
+        }
+    }
+    // The render may have ended already, with the frame in hand.
+    if (a->mFinalRender && a->mRenderMode) {
+        mFrameTimer.restart();
+        mpDialogRendering->SetProgressRange(a->mMinFrame, a->mMaxFrame);
+        mpDialogRendering->Run(FrameText(a->mCurrentFrame - a->mMinFrame + 1, a->mCurrentFrame));
+    }
+}
+
+void TimelineDock::OnCoronaRepaintStarted()
+{
+    AnimationManager* const a = AnimationManager::GetInstance();
+    if (!mPainterInitialized || !CoronaLayer() || !a->mRenderMode)
+        return;
+    mAwaitingRepaint = false;
+    int const current = a->mCurrentFrame;
+    if (!a->IsFrameCached(current) || a->mFinalRender) {
+        a->InvalidateCurrentFrame();
+        return;
+    }
+    if (current + 1 > a->GetLastKeyframeFrame())
+        StartRender(false);
+    else
+        GoToFrame(current + 1);
+}
+
+void TimelineDock::OnCoronaRepaintFinished(bool finalPass, bool, bool)
+{
+    AnimationManager* const a = AnimationManager::GetInstance();
+    LayerCorona* const layer = CoronaLayer();
+    if (!mPainterInitialized || !finalPass || !layer || !a->mRenderMode || mAwaitingRepaint)
+        return;
+    if (layer->mIterations != TargetIterations(layer))
+        return;
+    int const current = a->mCurrentFrame;
+    if (!SaveFrame())
+        return;
+    if (mpDialogRendering->isVisible()) {
+        mpDialogRendering->SetText(FrameText(current - a->mMinFrame + 2, current + 1));
+        mpDialogRendering->SetProgress(current);
+        if (mFrameTimer.isValid())
+            AddFrameTime(float(mFrameTimer.elapsed()));
+        mFrameTimer.restart();
+    }
+    int const next = current + 1;
+    if (next > a->GetLastKeyframeFrame()) {
+        if (a->mFinalRender && mParameters.IsVideo())
+            StartEncoding();
+        else
+            StartRender(false);
+        return;
+    }
+    GoToFrame(next);
+}
+
+bool TimelineDock::SaveFrame()
+{
+    AnimationManager* const a = AnimationManager::GetInstance();
+    Canvas* const canvas = mpPainter->GetCanvas();
+    QImage picture;
+    {
+        QMutexLocker lock(canvas ? &canvas->mMutex : nullptr);
+        Image const* const image = canvas ? canvas->GetImage() : nullptr;
+        if (image) {
+            picture = QImage(image->mWidth, image->mHeight, QImage::Format_ARGB32);
+            if (!picture.isNull())
+                image_to_qimage(image, &picture, BoundingBox<int>());
+        }
+    }
+    int const current = a->mCurrentFrame;
+    if (!a->mFinalRender) {
+        // A preview keeps its frames in memory, within the budget.
+        ImageSequence& cache = a->mFrameCache;
+        qint64 const size = cache.FrameCount() > 0 ? cache.ImageSize()
+                                                   : qint64(picture.width()) * picture.height() * 4;
+        Settings settings;
+        settings.BeginGroup("animation");
+        qint64 const cap = settings.GetValue("memory").toLongLong();
+        settings.endGroup();
+        qint64 budget = frame_memory_budget(cap, cache.MemoryUsed(), qint64(get_free_memory()));
+        if (2 * size >= budget && cache.FrameCount() > 0 && cache.Frames().first() > 0 && cache.EvictFrame(current))
+            budget += size;
+        if (size >= budget || picture.isNull()) {
+            StartRender(false);
+            show_error(tr("Not enough memory for animation."));
+            return false;
+        }
+        cache.SetFrame(current, picture, TargetIterations(CoronaLayer()));
+        return true;
+    }
+    FrameFiles& files = *mpFrameFiles;
+    files.Write(picture, current);
+    for (auto const& range : still_frames(*a, current)) {
+        for (int i = range.first; i <= range.second && !files.Failed(); ++i) {
+            files.Write(picture, i);
+            mpDialogRendering->SetText(FrameText(i - a->mMinFrame + 1, i));
+            mpDialogRendering->SetProgress(i);
+        }
+    }
+    if (files.Failed()) {
+        QString const error = files.Error();
+        StartRender(false);
+        show_error(error);
+        return false;
+    }
+    return true;
+}
+
+void TimelineDock::StartEncoding()
+{
+    AnimationManager const* const a = AnimationManager::GetInstance();
+    mpDialogRendering->Run(tr("Encoding frame #%1").arg(a->mMinFrame));
+    int const count = a->mMaxFrame - a->mMinFrame + 1;
+    EncoderInput const input{mpFrameFiles->InputPattern(), a->mMinFrame, count, mpFrameFiles->VideoPath(),
+                             mpFrameFiles->PassLogPrefix()};
+    mpDialogRendering->SetProgressRange(0, count);
+    mpEncoder->Start(ffmpeg_program(mParameters.mFfmpeg), ffmpeg_passes(mParameters, input), count);
+}
+
+void TimelineDock::StopEncoding()
+{
+    if (mpEncoder)
+        mpEncoder->Cancel();
+}
+
+qint64 TimelineDock::EncoderProcessId() const
+{
+    return mpEncoder ? mpEncoder->ProcessId() : 0;
+}
+
+void TimelineDock::AddFrameTime(float t)
+{
+    if (int(mFrameTimes.size()) < mFrameTimeWindow) {
+        mFrameTimes.push_back(t);
+        mFrameTimeMin = std::min(mFrameTimeMin, t);
+        mFrameTimeMax = std::max(mFrameTimeMax, t);
+        mFrameTimeSum += t;
+        mFrameTimeAverage = (float(mFrameTimeCount) * mFrameTimeAverage + t) / float(mFrameTimeCount + 1);
+        ++mFrameTimeCount;
+        return;
+    }
+    mFrameTimeSum = mFrameTimeSum - mFrameTimes.front() + t;
+    mFrameTimeAverage = mFrameTimeSum / float(mFrameTimeWindow);
+    mFrameTimes.pop_front();
+    mFrameTimes.push_back(t);
+    auto const [low, high] = std::minmax_element(mFrameTimes.begin(), mFrameTimes.end());
+    mFrameTimeMin = *low;
+    mFrameTimeMax = *high;
+}
+
+float TimelineDock::EstimateRemainingTime() const
+{
+    AnimationManager const* const a = AnimationManager::GetInstance();
+    return mFrameTimeAverage * float(std::max(0, a->mMaxFrame - a->mCurrentFrame));
+}

@@ -1,0 +1,189 @@
+// A test-only program: the main window started as the program starts it,
+// then a final video render of a Corona layer keyed at frames 10 and 20
+// over frames 1 to 30, through the timeline dock, twice. The first render
+// holds on its first frame until the file "go" appears in the work folder
+// (so that its dialog can be looked at), then runs to the end with the
+// encoder on PATH; the second uses the encoder given and is left to the
+// user's Esc. What happens is written to standard output, a line a step.
+//
+// Usage: render_harness OUTPUT_FOLDER WORK_FOLDER SECOND_ENCODER
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+
+#include "animation/animation_manager.h"
+#include "common/painter/layers/corona_fields.h"
+#include "common/painter/layers/layer_corona.h"
+#include "common/painter/layers/layer_manager.h"
+#include "common/painter/painter_aquarelle.h"
+#include "common/qt/application.h"
+#include "common/qt/canvas/glwidget.h"
+#include "common/qt/canvas/touch_gestures.h"
+#include "common/qt/main_window/main_window.h"
+#include "common/qt/startup.h"
+#include "common/qt/timeline/dialog_rendering.h"
+#include "common/qt/timeline/timeline_dock.h"
+#include "common/qt/toolkit/dpi_settings.h"
+#include "common/qt/toolkit/general_style.h"
+#include "common/qt/toolkit/message_box.h"
+#include "common/qt/toolkit/stylesheet_manager.h"
+#include "parameters/float_mode.h"
+#include "parameters/parameter_number.h"
+#include "settings/application_info.h"
+#include "settings/first_start.h"
+#include "settings/settings.h"
+
+namespace {
+
+void say(QString const& line)
+{
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+void set_render(QString const& key, QVariant const& value)
+{
+    Settings settings;
+    settings.BeginGroup("final_render");
+    settings.setValue(key, value);
+    settings.endGroup();
+}
+
+QString entries(QString const& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name).join(' ');
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    apply_application_identity();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    enable_flush_to_zero();
+    Application app(argc, argv);
+    install_message_boxes();
+    if (argc < 4) {
+        say("usage: render_harness OUTPUT_FOLDER WORK_FOLDER SECOND_ENCODER");
+        return 2;
+    }
+    QString const out = QString::fromLocal8Bit(argv[1]);
+    QString const work = QString::fromLocal8Bit(argv[2]);
+    QString const secondEncoder = QString::fromLocal8Bit(argv[3]);
+    app.setStyle(new GeneralStyle);
+    load_dpi_multiplier_setting();
+    StylesheetManager::GetInstance().Start();
+    FirstStart();
+    set_default_surface_format();
+    register_two_finger_transform_gesture();
+    auto window = std::make_unique<MainWindow>();
+    window->StartPeriodicUpdate();
+    window->show();
+    window->activateWindow();
+    app.SetMainWindow(window.get(), window.get());
+
+    GLWidget* const canvas = window->findChild<GLWidget*>();
+    PainterAquarelle* const painter = canvas ? canvas->GetPainter() : nullptr;
+    if (!painter) {
+        say("no canvas");
+        return 1;
+    }
+    AnimationManager& animation = *AnimationManager::GetInstance();
+    auto* const dock = new TimelineDock(window.get());
+    dock->SetPainter(painter);
+    LayerCorona* layer = nullptr;
+    int renders = 0;
+
+    auto const startRender = [&] {
+        animation.mCurrentFrame = 1;
+        animation.mFinalRender = true;
+        dock->StartRender(true);
+    };
+    QObject::connect(dock, &TimelineDock::FinalRenderFinished, &app, [&] {
+        ++renders;
+        animation.mFinalRender = false;
+        say(QStringLiteral("render %1 finished: %2").arg(renders).arg(entries(out)));
+        if (renders == 1) {
+            set_render("filename", "second");
+            set_render("ffmpeg", secondEncoder);
+            QTimer::singleShot(0, &app, startRender);
+        } else {
+            QTimer::singleShot(0, &app, &QCoreApplication::quit);
+        }
+    });
+    // The dialog's text once it is up; the first render's first frame held
+    // until the work folder's "go", the second render's encoder told.
+    QTimer watch;
+    bool told = false;
+    bool paused = false;
+    QObject::connect(&watch, &QTimer::timeout, &app, [&] {
+        DialogRendering* const dialog = dock->GetDialogRendering();
+        if (!dialog->isVisible())
+            return;
+        if (renders == 0 && !told) {
+            told = true;
+            say(QStringLiteral("dialog %1: %2").arg(dialog->windowTitle(), dialog->GetText()));
+        }
+        if (renders == 0 && told && paused && QFile::exists(work + "/go")) {
+            paused = false;
+            say("going on");
+            painter->Resume();
+        }
+        if (renders == 1 && dock->EncoderProcessId() != 0 && !told) {
+            told = true;
+            say(QStringLiteral("encoding in %1").arg(dock->EncoderProcessId()));
+        }
+        if (renders == 1 && dock->EncoderProcessId() == 0)
+            told = false;
+    });
+    watch.start(100);
+
+    // Once the artwork is there: the layer, its keys, and the first render
+    // once the layer's own first simulation is over.
+    QTimer setUp;
+    QObject::connect(&setUp, &QTimer::timeout, &app, [&] {
+        if (!canvas->IsCoreInitialized() || !painter->IsArtworkInitialized())
+            return;
+        if (!layer) {
+            QMetaObject::invokeMethod(
+                painter,
+                [&] {
+                    layer = dynamic_cast<LayerCorona*>(painter->GetLayerManager()->AddNewLayerCorona());
+                    CoronaFields& fields = *layer->mpCoronaFields;
+                    ParameterInt* const target = fields.mpParameters->GetInt(CoronaFieldsParameterIds::TARGET_ITERATIONS);
+                    target->SetOutputValue(2);
+                    Parameter* const mass = fields.FieldAt(0).mpParameters->GetFloat(CoronaFieldsParameterIds::FIELD_MASS);
+                    animation.SetKeyframe(mass, Keyframe(10, {10.0f}), false);
+                    animation.SetKeyframe(mass, Keyframe(20, {40.0f}), false);
+                },
+                Qt::BlockingQueuedConnection);
+            animation.mMinFrame = 1;
+            animation.mMaxFrame = 30;
+            set_render("path", out);
+            set_render("type", "video");
+            set_render("two-pass", false);
+            dock->PainterInitializationFinished();
+            say("corona layer added");
+            return;
+        }
+        ParameterInt* const target = layer->mpCoronaFields->mpParameters->GetInt(CoronaFieldsParameterIds::TARGET_ITERATIONS);
+        if (layer->mNeedsRedraw || layer->mIterations != target->mValue)
+            return;
+        setUp.stop();
+        painter->Pause();
+        paused = true;
+        say("first render");
+        startRender();
+    });
+    setUp.start(100);
+
+    int const code = app.exec();
+    app.SetMainWindow(nullptr, nullptr);
+    window.reset();
+    say("done");
+    return code;
+}
