@@ -31,6 +31,7 @@
 
 #include "bench_support.h"
 #include "common/painter/painter_aquarelle.h"
+#include "common/painter/stroke_session.h"
 #include "common/painter/tools/tool_manager.h"
 #include "debug/statistics_bunch.h"
 #include "fluid/fluid.h"
@@ -324,7 +325,7 @@ public:
         StrokeFigures f;
         run_on(&mThread, [&] {
             Painter& p = *mPainter;
-            FluidUndoRecorder& recorder = *p.mpFluidUndoRecorder;
+            FluidUndoRecorder& recorder = *p.GetStrokeSession()->GetFluidUndoRecorder();
             Coord2d<float> at(150.0f + 37.0f * float(index % 5), 150.0f + 230.0f * float(index % 8));
             push_press(p, at);
             p.MainLoop();
@@ -338,7 +339,7 @@ public:
             double const commitBefore = sum_ms("timer_fluid_commit");
             double const waitBefore = sum_ms("timer_fluid_capture_wait");
             for (int pass = 0; pass < 400 && recorder.GetPendingAction(); ++pass) {
-                if (!p.IsBrushDrawing() && !p.mPointerPressed) {
+                if (!p.IsBrushDrawing() && !p.GetStrokeSession()->IsPointerPressed()) {
                     // The commit, as the pass runs it once the brush has stopped.
                     p.UpdateActionFluid();
                     break;

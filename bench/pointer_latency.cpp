@@ -29,6 +29,7 @@
 #include "bench_support.h"
 #include "common/painter/editors/mouse.h"
 #include "common/painter/painter_aquarelle.h"
+#include "common/painter/stroke_session.h"
 #include "common/painter/tools/brush.h"
 #include "common/painter/tools/tool_manager.h"
 #include "common/painter/viewport/viewport.h"
@@ -334,7 +335,7 @@ public:
         PainterAquarelle* const painter = mPainter;
         run_on(painter->thread(), [&] {
             idle = !painter->IsBusy()
-                   && !(painter->mpFluidUndoRecorder && painter->mpFluidUndoRecorder->GetPendingAction());
+                   && !painter->GetStrokeSession()->HasPendingFluidStroke();
         });
         return idle;
     }

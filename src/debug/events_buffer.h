@@ -11,10 +11,24 @@
 
 #include "debug/statistics_bunch.h"
 
+// The kinds of events the painter's loop tells apart; the numbers are the
+// ones the waiting statistics are named after.
+enum class EventKind : int
+{
+    // What FrontType answers for an empty queue.
+    NONE = -1,
+    MOVE = 1,
+    PRESS = 2,
+    // The end of a pointer gesture.
+    RELEASE = 3,
+    // Pen data only, without a pointer step.
+    TABLET = 4,
+    TOOL_SELECTION = 7,
+};
+
 // The queue of pointer, tablet and tool events that the painter thread works
 // through in its loop. An event carries the work to run on that thread; the
-// producer picks its kind: 1 a pointer move, 2 a press, 3 the end of a
-// pointer gesture, 4 a tablet event, 7 a tool selection.
+// producer picks its kind (EventKind).
 //
 // Any thread may push, pop, ask or clear; each call holds the buffer's
 // recursive "EventsBuffer_mutex" for its whole work. The time every event
@@ -34,6 +48,12 @@ public:
             , mStamp(std::chrono::steady_clock::now())
         {
         }
+        Event(EventKind kind, std::function<void()> const& function)
+            : Event(int(kind), function)
+        {
+        }
+
+        EventKind Kind() const { return EventKind(mType); }
 
         // All bits set until the buffer numbers the event.
         std::uint32_t mId = ~std::uint32_t(0);
@@ -44,7 +64,7 @@ public:
     };
 
     // A kind that no event has: what FrontType answers for an empty queue.
-    static constexpr int NO_EVENT = -1;
+    static constexpr int NO_EVENT = int(EventKind::NONE);
 
     EventsBuffer();
     // Writes the waiting statistics, when there are any, then drops the
@@ -62,6 +82,7 @@ public:
     bool IsEmpty() const;
     // The kind of the front event, read under the lock; NO_EVENT when empty.
     int FrontType() const;
+    EventKind FrontKind() const { return EventKind(FrontType()); }
     // Drops every queued event unrun; ids keep counting and statistics stay.
     void Clear();
 

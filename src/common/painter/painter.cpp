@@ -14,6 +14,7 @@
 #include "common/painter/layers/layer_corona.h"
 #include "common/painter/layers/layer_manager.h"
 #include "common/painter/mouse_recorder.h"
+#include "common/painter/stroke_session.h"
 #include "common/painter/tools/brush_corona.h"
 #include "common/painter/tools/brush_eraser.h"
 #include "common/painter/tools/brush_fill.h"
@@ -38,8 +39,9 @@
 
 Painter::Painter(QObject* parent)
     : PainterQtInterface(parent)
-    , mLastFrameTime(Clock::now())
     , mpActions(std::make_unique<Actions>())
+    , mLastFrameTime(Clock::now())
+    , mpStrokeSession(std::make_unique<StrokeSession>(mpBrushManager, mpLayerManager, mpFluid, *mpActions, mpCanvas))
 {
     setObjectName("Painter");
     mpPalette = std::make_unique<Palette>();
@@ -84,8 +86,8 @@ Painter::~Painter()
     }
     // The listeners of the layer manager and the recorder reach the fluid
     // and the undo stack: they go first, in reverse order of building.
-    mpActionBrushStrokeBitmap.reset();
-    mpFluidUndoRecorder.reset();
+    mpStrokeSession->DropActionBitmap();
+    mpStrokeSession->DropFluidUndoRecorder();
     // The whole stack, with the action the last Undo or Redo handed out
     // (Clear keeps that one for the thread that got it, gone by now): layer
     // actions free the layers only they hold by asking the layer manager,
@@ -134,13 +136,9 @@ bool Painter::IsStrokeRepaintEnabled() const { return mStrokeRepaintDisableCount
 
 bool Painter::IsBusy() { return IsBrushDrawing() || !mEventsBuffer.IsEmpty(); }
 
-bool Painter::IsBrushDrawing() const
-{
-    Brush* const brush = mpBrushManager ? mpBrushManager->mpActiveBrush.load() : nullptr;
-    return brush && brush->IsDrawing();
-}
+bool Painter::IsBrushDrawing() const { return mpStrokeSession->IsBrushDrawing(); }
 
-ToolId::Enum Painter::CurrentToolId() const { return mpBrushManager ? mpBrushManager->mActiveId.load() : ToolId::NONE; }
+ToolId::Enum Painter::CurrentToolId() const { return mpStrokeSession->CurrentToolId(); }
 
 AffineTransformMapper Painter::GetViewTransform() const
 {

@@ -14,6 +14,7 @@
 #include "common/painter/editors/editor_path_paint_params.h"
 #include "common/painter/layers/layer_manager_host.h"
 #include "common/painter/painter_qt_interface.h"
+#include "common/painter/pointer_record.h"
 #include "common/painter/tools/mouse.h"
 #include "common/painter/tools/tool.h"
 #include "debug/events_buffer.h"
@@ -47,6 +48,7 @@ class MouseRecorder;
 class Palette;
 class QTimer;
 class Renderer;
+class StrokeSession;
 class StatisticsBunch;
 class ToolManager;
 class ToolTransform;
@@ -147,6 +149,7 @@ public:
     }
     CoronaFieldEditor* GetCoronaFieldEditor() override { return mpCoronaFieldEditor; }
     bool IsRotatingViewport() const { return mRotatingViewport; }
+    StrokeSession* GetStrokeSession() const { return mpStrokeSession.get(); }
     float GetRenderTime(bool) { return 0; }
 
     // The user interface's colour hooks; std::bad_function_call until installed.
@@ -189,6 +192,11 @@ public:
 
     // Painter thread: appends the event to the buffer. Any thread.
     void PushToEventsBuffer(EventsBuffer::Event const& event) override;
+    // Any thread: the record as an event of its kind, applied when a pass
+    // takes it (after the touch copy it asks for).
+    void PostPointerRecord(PointerRecord const& record);
+    // Painter thread: the pointer step of the record, then its pen data.
+    void ApplyPointerRecord(PointerRecord const& record);
     // Consumes pointer and tool events; true when it popped any event
     // beyond the quick ones (see the .cpp).
     bool ProcessEventsBuffer(bool drainAll);
@@ -202,7 +210,7 @@ public:
     // that is not taken on the side runs a tick at once, not at the next
     // timer tick. Nothing while the update timer is stopped (paused, or
     // driven by hand).
-    void WakeForEvent(int kind);
+    void WakeForEvent(EventKind kind);
     // Painter thread, within a brush step: the pointer events queued behind
     // the pass, each with the brush step of its own it would have had in a
     // pass of its own, so a slow pass leaves no backlog and the stroke is
@@ -217,7 +225,6 @@ public:
     // A press or release posted and not landed, for no longer than passes
     // wait for one.
     bool StrokeEventOnItsWay() const;
-    static constexpr std::chrono::milliseconds kPostedEventWait{200};
     // Draws and composites what a held step left undrawn, unless a press is
     // still to be taken first.
     void CatchUpFluidPicture();
@@ -270,6 +277,9 @@ public:
     void PrepareFluidTemp(Coord2d<float> position);
     // Takes the stroke in progress back without recording it.
     void CancelStroke();
+    // Any thread: a touch that became a gesture; the queued pointer events
+    // go, the stroke stops at once and is taken back.
+    void CancelTouchStroke();
     void StartRotatingViewport();
     void EndRotatingViewport();
 
@@ -331,12 +341,9 @@ public:
 
     // Members, in the order they are built.
     QTimer* mpTimer = nullptr;
-    // Single shot, 0 ms, started by WakeForEvent.
-    QTimer* mpWakeTimer = nullptr;
     float mFrameTimes[10] = {};
     int mFrameTimesCount = 0;
     int mFrameTimesPos = 0;
-    Clock::time_point mLastFrameTime;
     QMutexLog mMainLoopMutex{"MainLoopMutex", QMutex::Recursive};
     Renderer* mpRenderer = nullptr;
     // The frame every brush accumulates in (the float frame), handed to
@@ -359,32 +366,20 @@ public:
     std::unique_ptr<ToolManager> mpBrushManager;
     std::unique_ptr<LayerManager> mpLayerManager;
     std::unique_ptr<Viewport> mpViewport;
-    std::unique_ptr<Image> mpTintLayer;
     std::unique_ptr<Fluid> mpFluid;
     LayersModel* mpLayersModel = nullptr;
-    LayerStackReset* mpLayersReset = nullptr;
     // The undo history, made with the painter and kept for its life: the GUI
     // thread and the listeners it registered hold it across core set-ups,
     // which only empty it.
     std::unique_ptr<Actions> const mpActions;
-    // The open stroke actions; dropping one deletes it.
-    std::unique_ptr<ActionBrushStrokeBitmap> mpActionBrushStrokeBitmap;
-    // The fluid stroke actions, the whole-sheet steps and the press copy.
-    std::unique_ptr<FluidUndoRecorder> mpFluidUndoRecorder;
     std::unique_ptr<MousePosBuffer> mpMousePosBuffer;
-    EditorPathPaintParams mPaintParamsOldSnap;
     std::unique_ptr<WacomController> mpWacomController;
     std::unique_ptr<Fader> mpFader;
     QString mMouseRecordFileName;
-    std::unique_ptr<MouseRecorder> mpMouseRecorder;
     // The watercolour tools, by id from AQUARELLE_PAINT_WATERCOLOR on.
     std::unique_ptr<BrushAquarelle> mpAquarelleTools[ToolId::AQUARELLE_DRY - ToolId::AQUARELLE_PAINT_WATERCOLOR + 1];
     // The canvas widget's side of the transform tool; set by the widget.
     TransformToolWidget* mpTransformToolWidget = nullptr;
-    // The timing of the replay in progress or the last one.
-    Clock::time_point mMouseReplayStart;
-    float mMouseReplaySeconds = 0;
-    bool mMouseReplayStarted = false;
     bool mMouseReplayStopped = false;
     // Replay steps run since the last replay started.
     int mMouseReplaySteps = 0;
@@ -399,11 +394,9 @@ public:
     // listeners. Nothing is stored while none is installed.
     std::function<void(float)> mSampleFactorFunc;
     std::atomic<bool> mCoreInitialized{false};
-    std::atomic<int> mStrokeRepaintDisableCount{0};
     Mouse mMouse;
     Mouse const* mpMouseGui = nullptr;
     bool mRepaintWholeCanvas = false;
-    bool mCreateActionAfterRepaint = true;
     NewBrushIconCapture* mpGuiNewBrushIcon = nullptr;
     DelayedEvents mBeforeMainLoopEvents{"mBeforeMainLoopEvents"};
     DelayedEvents mStrokeRepaintThreadFinishedEvents{"mStrokeRepaintThreadFinishedEvents"};
@@ -421,36 +414,12 @@ public:
     TransformOverlay* mpTransformOverlay = nullptr;
     // Written by the canvas widget as its transform overlay shows and hides.
     std::atomic<bool> mTransformOverlayVisible{false};
-    // Set by the canvas widget while a pointer sequence is in progress.
-    std::atomic<bool> mPointerPressed{false};
-    std::atomic<bool> mColorTracingEnabled{false};
     // The update timer's pause hand-over ("Painter_pause_mutex").
     PainterPauseControl mPauseControl;
-    // The GUI hand-over: a session runs from the first GuiPause to the
-    // GuiResume that brings the count back to 0. The GUI thread parks for
-    // a session and is released when that session ends; every wait loops
-    // on these numbers, never on a bare wake-up.
+    // The GUI hand-over (see the counts below).
     QMutexLog mGuiPauseMutex{"Painter_guipause_mutex", QMutex::NonRecursive};
     QWaitCondition mGuiPauseCondition;
-    int mGuiPauseCount = 0;
-    int mGuiSession = 0;
-    int mGuiParkedSession = 0;
-    int mGuiReleasedSession = 0;
-    bool mRenderMode = true;
     std::atomic<int> mFluidSwitchCount{0};
-    std::atomic<bool> mRotatingViewport{false};
-    // A local copy of the wet planes was taken for the press coming next.
-    bool mTouchCopyTaken = false;
-    // A release at the front of a drained event buffer was held back once.
-    bool mReleaseHeldBack = false;
-    // Presses and releases posted to this thread and not yet in the events
-    // buffer, and since when passes have waited for them.
-    std::atomic<int> mStrokeEventsPosted{0};
-    Clock::time_point mWaitedForPostedSince{};
-    bool mWaitingForPosted = false;
-    // The Corona painting thread, started by the main loop when the first
-    // Corona layer asks; last, so that it stops before the objects it uses go.
-    std::unique_ptr<CoronaRepaintDriver> mpCoronaRepaint;
 
 public slots:
     void StartPeriodicUpdate();
@@ -507,4 +476,45 @@ protected:
     bool StartStroke();
     // Records seconds under the name, with "_d" while the brush draws.
     void Record(char const* name, Clock::time_point since);
+
+    static constexpr std::chrono::milliseconds kPostedEventWait{200};
+    // Single shot, 0 ms, started by WakeForEvent.
+    QTimer* mpWakeTimer = nullptr;
+    Clock::time_point mLastFrameTime;
+    std::unique_ptr<Image> mpTintLayer;
+    LayerStackReset* mpLayersReset = nullptr;
+    EditorPathPaintParams mPaintParamsOldSnap;
+    std::unique_ptr<MouseRecorder> mpMouseRecorder;
+    // The timing of the replay in progress or the last one.
+    Clock::time_point mMouseReplayStart;
+    float mMouseReplaySeconds = 0;
+    bool mMouseReplayStarted = false;
+    std::atomic<int> mStrokeRepaintDisableCount{0};
+    bool mCreateActionAfterRepaint = true;
+    std::atomic<bool> mColorTracingEnabled{false};
+    // The GUI hand-over: a session runs from the first GuiPause to the
+    // GuiResume that brings the count back to 0. The GUI thread parks for
+    // a session and is released when that session ends; every wait loops
+    // on these numbers, never on a bare wake-up.
+    int mGuiPauseCount = 0;
+    int mGuiSession = 0;
+    int mGuiParkedSession = 0;
+    int mGuiReleasedSession = 0;
+    bool mRenderMode = true;
+    std::atomic<bool> mRotatingViewport{false};
+    // A local copy of the wet planes was taken for the press coming next.
+    bool mTouchCopyTaken = false;
+    // A release at the front of a drained event buffer was held back once.
+    bool mReleaseHeldBack = false;
+    // Presses and releases posted to this thread and not yet in the events
+    // buffer, and since when passes have waited for them.
+    std::atomic<int> mStrokeEventsPosted{0};
+    Clock::time_point mWaitedForPostedSince{};
+    bool mWaitingForPosted = false;
+    // The Corona painting thread, started by the main loop when the first
+    // Corona layer asks; the destructor stops it before anything else goes.
+    std::unique_ptr<CoronaRepaintDriver> mpCoronaRepaint;
+    // The stroke in progress and its undo actions; declared last, so it
+    // goes before the owners it reads.
+    std::unique_ptr<StrokeSession> const mpStrokeSession;
 };

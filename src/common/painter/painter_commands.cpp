@@ -9,6 +9,7 @@
 #include "common/painter/layers/layer_manager.h"
 #include "common/painter/memory_pool.h"
 #include "common/painter/new_brush_icon_capture.h"
+#include "common/painter/stroke_session.h"
 #include "common/painter/tools/brush.h"
 #include "common/painter/tools/tool_manager.h"
 #include "fluid/fluid_engine.h"
@@ -59,8 +60,8 @@ void Painter::CreateActionFluid(int kind)
     VELLORA_ASSERT_OWNING_THREAD(this, "Painter::CreateActionFluid");
     // The recorder checks recording and the layer, and drops a step it
     // cannot encode together with the history.
-    if (mpFluidUndoRecorder)
-        mpFluidUndoRecorder->CreateActionFluid(FluidActionType::Enum(kind));
+    if (mpStrokeSession->GetFluidUndoRecorder())
+        mpStrokeSession->GetFluidUndoRecorder()->CreateActionFluid(FluidActionType::Enum(kind));
 }
 
 void Painter::CreateActionBitmap(bool cleared)
@@ -73,18 +74,18 @@ void Painter::CreateActionBitmap(bool cleared)
     auto* const layer = mpLayerManager ? dynamic_cast<LayerBitmap*>(mpLayerManager->GetCurrentLayer()) : nullptr;
     if (!layer || layer->GetType() != LayerType::BITMAP || !layer->mpImage)
         return;
-    mpActionBrushStrokeBitmap = std::make_unique<ActionBrushStrokeBitmap>(layer->GetId(), mpLayerManager.get(),
-                                                                          cleared ? 1 : 0, std::vector<ColorA8>());
+    mpStrokeSession->OpenActionBitmap(std::make_unique<ActionBrushStrokeBitmap>(
+        layer->GetId(), mpLayerManager.get(), cleared ? 1 : 0, std::vector<ColorA8>()));
     Image const& image = *layer->mpImage;
-    mpActionBrushStrokeBitmap->AddBBox(
+    mpStrokeSession->GetActionBitmap()->AddBBox(
         BoundingBox<int>(0, 0, image.mWidth - 1, image.mCount / std::max(1, image.mWidth) - 1));
     FinishActionBitmap();
 }
 
 void Painter::UpdatePreviousFluidAction()
 {
-    if (mpFluidUndoRecorder)
-        mpFluidUndoRecorder->UpdatePreviousFluidAction();
+    if (mpStrokeSession->GetFluidUndoRecorder())
+        mpStrokeSession->GetFluidUndoRecorder()->UpdatePreviousFluidAction();
 }
 
 void Painter::DryFluidToActiveLayer()

@@ -8,6 +8,7 @@
 #include "common/painter/layers/layer_bitmap.h"
 #include "common/painter/layers/layer_manager.h"
 #include "common/painter/mouse_recorder.h"
+#include "common/painter/stroke_session.h"
 #include "common/painter/tools/brush.h"
 #include "common/painter/tools/mouse_pos_buffer.h"
 #include "common/painter/tools/tool_manager.h"
@@ -28,7 +29,10 @@ float seconds_since(Painter::Clock::time_point since)
 
 // Events that run without waiting for a brush step: tablet data, tool
 // selections, and moves while no brush draws.
-bool is_quick(int kind, bool drawing) { return kind == 4 || kind == 7 || (kind == 1 && !drawing); }
+bool is_quick(EventKind kind, bool drawing)
+{
+    return kind == EventKind::TABLET || kind == EventKind::TOOL_SELECTION || (kind == EventKind::MOVE && !drawing);
+}
 
 // Set while a pass runs the remaining passes of a replay, which must not
 // do so again.
@@ -66,8 +70,8 @@ void Painter::Update()
     mMainLoopMutex.unlock();
     // What the pass left (the press after a stroke it closed, a release
     // held back) gets the next pass now.
-    int const kind = mEventsBuffer.FrontType();
-    if (mCoreInitialized && kind != EventsBuffer::NO_EVENT)
+    EventKind const kind = mEventsBuffer.FrontKind();
+    if (mCoreInitialized && kind != EventKind::NONE)
         WakeForEvent(kind);
 }
 
@@ -104,10 +108,11 @@ bool Painter::HoldsFluidPicture() const
 
 void Painter::WaitForFluidCapture()
 {
-    if (!mpFluidUndoRecorder)
+    FluidUndoRecorder* const recorder = mpStrokeSession->GetFluidUndoRecorder();
+    if (!recorder)
         return;
     Clock::time_point const start = Clock::now();
-    if (mpFluidUndoRecorder->WaitForCapture())
+    if (recorder->WaitForCapture())
         mpStatistics->Add("timer_fluid_capture_wait", seconds_since(start));
 }
 
@@ -115,14 +120,14 @@ void Painter::CatchUpFluidPicture()
 {
     if (!mpFluid || !mpFluid->IsPictureHeld())
         return;
-    if (StrokeEventOnItsWay() || mEventsBuffer.FrontType() == 2)
+    if (StrokeEventOnItsWay() || mEventsBuffer.FrontKind() == EventKind::PRESS)
         return;
     mpFluid->CatchUpPicture();
     if (mpLayerManager)
         mpLayerManager->Update(true);
 }
 
-void Painter::WakeForEvent(int kind)
+void Painter::WakeForEvent(EventKind kind)
 {
     if (!mpWakeTimer || mpWakeTimer->isActive() || !mpTimer || !mpTimer->isActive())
         return;
@@ -168,12 +173,12 @@ bool Painter::ProcessEventsBuffer(bool drainAll)
     EventsBuffer::Event event;
     for (;;) {
         for (;;) {
-            int const kind = mEventsBuffer.FrontType();
-            if (kind == EventsBuffer::NO_EVENT || !is_quick(kind, IsBrushDrawing()) || !mEventsBuffer.Pop(event))
+            EventKind const kind = mEventsBuffer.FrontKind();
+            if (kind == EventKind::NONE || !is_quick(kind, IsBrushDrawing()) || !mEventsBuffer.Pop(event))
                 break;
             event.mFunction();
         }
-        if (drainAll && mEventsBuffer.FrontType() == 3) {
+        if (drainAll && mEventsBuffer.FrontKind() == EventKind::RELEASE) {
             // A release at the front of a drained buffer waits for one call:
             // the brush gets one more step with the samples before it.
             if (!mReleaseHeldBack) {
@@ -187,8 +192,8 @@ bool Painter::ProcessEventsBuffer(bool drainAll)
         taken = true;
         event.mFunction();
         for (;;) {
-            int const kind = mEventsBuffer.FrontType();
-            if (kind == EventsBuffer::NO_EVENT || !is_quick(kind, IsBrushDrawing()) || !mEventsBuffer.Pop(event))
+            EventKind const kind = mEventsBuffer.FrontKind();
+            if (kind == EventKind::NONE || !is_quick(kind, IsBrushDrawing()) || !mEventsBuffer.Pop(event))
                 break;
             event.mFunction();
         }
@@ -256,14 +261,8 @@ void Painter::MainLoop()
     UpdateBrushStep();
 
     Clock::time_point const part23 = Clock::now();
-    if (mpActionBrushStrokeBitmap && mpLayerManager) {
-        mpActionBrushStrokeBitmap->AddBBox(mpLayerManager->GetUpdateBox());
-        Layer* const layer = mpLayerManager->GetCurrentLayer();
-        if (!IsBrushDrawing() && layer && layer->GetType() == LayerType::BITMAP) {
-            FinishActionBitmap();
-            mpStatistics->Add(global_statistics());
-        }
-    }
+    if (mpStrokeSession->CloseActionBitmapAfterStep())
+        mpStatistics->Add(global_statistics());
     Record("timer_main_loop_part23", part23);
 
     Clock::time_point const part231 = Clock::now();
@@ -283,73 +282,18 @@ void Painter::MainLoop()
     Record("timer_main_loop_part3", part3);
 }
 
-void Painter::FinishActionBitmap()
-{
-    std::unique_ptr<ActionBrushStrokeBitmap> action = std::move(mpActionBrushStrokeBitmap);
-    if (!action)
-        return;
-    try {
-        action->Finish();
-    } catch (std::exception const&) {
-        // Without its "before" state no step behind it could be undone
-        // either; the action goes with the history.
-        action.reset();
-        mpActions->Clear();
-    }
-    if (action)
-        mpActions->Add(action.release());
-    UpdateOldSnapPix();
-}
+void Painter::FinishActionBitmap() { mpStrokeSession->FinishActionBitmap(); }
 
-void Painter::UpdateOldSnapPix()
-{
-    Layer* const layer = mpLayerManager ? mpLayerManager->GetCurrentLayer() : nullptr;
-    if (!layer)
-        return;
-    if (layer->GetType() == LayerType::FLUID) {
-        if (mpFluidUndoRecorder)
-            mpFluidUndoRecorder->UpdateOldSnapPix();
-    } else if (layer->GetType() == LayerType::BITMAP) {
-        if (auto* const bitmap = dynamic_cast<LayerBitmap*>(layer))
-            Singleton<ActionBrushStrokeBitmap_Snapshot>::GetInstance().CopyFrom(bitmap->mpImage);
-    }
-}
+void Painter::UpdateOldSnapPix() { mpStrokeSession->UpdateOldSnapPix(); }
 
-void Painter::UpdateOldSnapPix(BoundingBox<int> box)
-{
-    Layer* const layer = mpLayerManager ? mpLayerManager->GetCurrentLayer() : nullptr;
-    if (!layer)
-        return;
-    if (layer->GetType() == LayerType::FLUID) {
-        if (mpFluidUndoRecorder)
-            mpFluidUndoRecorder->UpdateOldSnapPix(box);
-    } else if (layer->GetType() == LayerType::BITMAP) {
-        if (auto* const bitmap = dynamic_cast<LayerBitmap*>(layer))
-            Singleton<ActionBrushStrokeBitmap_Snapshot>::GetInstance().CopyBBoxFrom(bitmap->mpImage, box);
-    }
-}
+void Painter::UpdateOldSnapPix(BoundingBox<int> box) { mpStrokeSession->UpdateOldSnapPix(box); }
 
-bool Painter::FluidCommitStepsTheSheet() const
-{
-    if (!mpFluidUndoRecorder || !mpFluidUndoRecorder->GetPendingAction() || IsBrushDrawing() || mPointerPressed)
-        return false;
-    Layer* const layer = mpLayerManager ? mpLayerManager->GetCurrentLayer() : nullptr;
-    return layer && layer->GetType() == LayerType::FLUID && CurrentToolId() == ToolId::AQUARELLE_PAINT_ACRYLIC
-           && mpFluid && mpFluid->GetFluidParameters()->GetBool(FluidParameterIds::mPaused)->mValue;
-}
+bool Painter::FluidCommitStepsTheSheet() const { return mpStrokeSession->FluidCommitStepsTheSheet(); }
 
 void Painter::UpdateActionFluid()
 {
-    if (!mpFluidUndoRecorder || !mpFluidUndoRecorder->GetPendingAction())
-        return;
-    bool const waiting = IsBrushDrawing() || mPointerPressed;
-    Layer* const layer = mpLayerManager ? mpLayerManager->GetCurrentLayer() : nullptr;
-    bool const wet = layer && layer->GetType() == LayerType::FLUID;
-    if (FluidCommitStepsTheSheet())
-        mpFluid->Update(1);
-    Clock::time_point const start = Clock::now();
-    mpFluidUndoRecorder->AfterBrushStep(waiting);
-    if (!waiting && wet && !mpFluidUndoRecorder->GetPendingAction()) {
+    Clock::time_point start;
+    if (mpStrokeSession->UpdateActionFluid(start)) {
         Record("timer_fluid_commit", start);
         mpStatistics->Add(global_statistics());
     }

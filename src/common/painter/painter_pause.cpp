@@ -39,7 +39,7 @@ void Painter::PushToEventsBuffer(EventsBuffer::Event const& event)
 {
     // Counted until it lands: a pass due meanwhile leaves the idle sheet
     // alone and lets the event's own pass come first (Update).
-    bool const stroke = event.mType == 2 || event.mType == 3;
+    bool const stroke = event.Kind() == EventKind::PRESS || event.Kind() == EventKind::RELEASE;
     if (stroke)
         ++mStrokeEventsPosted;
     Exec([this, event, stroke] {
@@ -48,7 +48,7 @@ void Painter::PushToEventsBuffer(EventsBuffer::Event const& event)
                 --mStrokeEventsPosted;
         });
         mEventsBuffer.Push(event);
-        WakeForEvent(event.mType);
+        WakeForEvent(event.Kind());
     }, "");
 }
 

@@ -1,5 +1,9 @@
 #include "common/painter/painter.h"
 
+#include <QTabletEvent>
+
+#include <optional>
+
 #include "common/painter/editor.h"
 #include "common/painter/editors/editor_path.h"
 #include "common/painter/images/image_one_frame.h"
@@ -10,9 +14,11 @@
 #include "common/painter/layers/layer_manager.h"
 #include "common/painter/new_brush_icon_capture.h"
 #include "common/painter/single_stroke_question.h"
+#include "common/painter/stroke_session.h"
 #include "common/painter/tools/brush.h"
 #include "common/painter/tools/brush_tindra.h"
 #include "common/painter/tools/tool_manager.h"
+#include "common/painter/tools/wacom_controller.h"
 #include "common/core/color_qt.h"
 #include "debug/statistics_bunch.h"
 #include "parameters/singleton.h"
@@ -30,17 +36,9 @@ void Painter::MousePress(Mouse const& mouse)
 {
     VELLORA_ASSERT_OWNING_THREAD(this, "Painter::MousePress");
     mMouse = mouse;
-    if (mColorTracingEnabled && mpLayerManager && mpCanvas) {
-        Layer* const referential = mpLayerManager->GetReferentialLayer();
-        auto* const bitmap = dynamic_cast<LayerBitmap*>(referential);
-        int const x = int(mMouse.mPos.x), y = int(mMouse.mPos.y);
-        Image const* const image = mpCanvas->GetImageConst();
-        if (bitmap && referential->GetType() == LayerType::BITMAP && image && x >= 0 && y >= 0
-            && x < image->mWidth && y < image->mCount / std::max(1, image->mWidth)) {
-            ColorA8 const c = bitmap->GetTracingColor(x, y);
-            if (c.a > 5)
-                SetBasicColor(color_premultiplied_to_qcolor(ColorA8P(c.b, c.g, c.r, c.a)));
-        }
+    if (mColorTracingEnabled) {
+        if (std::optional<ColorA8> const c = mpStrokeSession->TracedColor(mMouse.mPos))
+            SetBasicColor(color_premultiplied_to_qcolor(ColorA8P(c->b, c->g, c->r, c->a)));
     }
     mousePressEvent();
 }
@@ -87,15 +85,15 @@ void Painter::mousePressEvent()
             // water that flows while it is held goes into the next step.
             if (layer->GetType() == LayerType::FLUID) {
                 UpdateActionFluid();
-                if (mpFluidUndoRecorder)
-                    mpFluidUndoRecorder->StartStroke(touch);
+                if (mpStrokeSession->GetFluidUndoRecorder())
+                    mpStrokeSession->GetFluidUndoRecorder()->StartStroke(touch);
             } else if (auto* const bitmap = dynamic_cast<LayerBitmap*>(layer)) {
                 bool const fill = tool == ToolId::FILL;
                 std::vector<ColorA8> const colors = fill ? mpPalette->GetGradientOrBasicColorAsVector()
                                                          : std::vector<ColorA8>();
                 // An action still open for a layer that was left goes unrecorded.
-                mpActionBrushStrokeBitmap = std::make_unique<ActionBrushStrokeBitmap>(
-                    bitmap->GetId(), mpLayerManager.get(), fill ? 2 : 0, colors);
+                mpStrokeSession->OpenActionBitmap(std::make_unique<ActionBrushStrokeBitmap>(
+                    bitmap->GetId(), mpLayerManager.get(), fill ? 2 : 0, colors));
             }
         }
     }
@@ -181,11 +179,11 @@ ImageOneFrameTindra* Painter::PrepareImageOneFrameTindra()
 void Painter::FinishDrawing()
 {
     Exec([this] {
-        mPointerPressed = false;
+        mpStrokeSession->SetPointerPressed(false);
         mEventsBuffer.Clear();
         if (mpBrushManager)
             mpBrushManager->ForceStopDrawing();
-        if (mpFluidUndoRecorder && mpFluidUndoRecorder->GetPendingAction())
+        if (mpStrokeSession->HasPendingFluidStroke())
             UpdateActionFluid();
         else
             FinishActionBitmap();
@@ -194,30 +192,61 @@ void Painter::FinishDrawing()
 
 void Painter::PrepareFluidTemp(Coord2d<float> position)
 {
-    if (!mpFluidUndoRecorder)
+    if (!mpStrokeSession->GetFluidUndoRecorder())
         return;
-    mpFluidUndoRecorder->TakeTouchCopy(position.x, position.y);
-    mTouchCopyTaken = mpFluidUndoRecorder->GetTouchCopy() != nullptr;
+    mpStrokeSession->GetFluidUndoRecorder()->TakeTouchCopy(position.x, position.y);
+    mTouchCopyTaken = mpStrokeSession->GetFluidUndoRecorder()->GetTouchCopy() != nullptr;
 }
 
-void Painter::CancelStroke()
+void Painter::CancelStroke() { mpStrokeSession->CancelStroke(); }
+
+void Painter::CancelTouchStroke()
 {
-    Layer* const layer = mpLayerManager ? mpLayerManager->GetCurrentLayer() : nullptr;
-    if (mpActionBrushStrokeBitmap && layer) {
-        mpActionBrushStrokeBitmap->AddBBox(mpLayerManager->GetUpdateBox());
-        if (!IsBrushDrawing() && layer->GetType() == LayerType::BITMAP) {
-            std::unique_ptr<ActionBrushStrokeBitmap> action = std::move(mpActionBrushStrokeBitmap);
-            try {
-                action->Finish();
-                action->Undo();
-            } catch (std::exception const&) {
-                // Dropped silently; the snapshot is taken again below.
-            }
-            UpdateOldSnapPix();
-        }
+    Exec([this] {
+        mEventsBuffer.Clear();
+        if (ToolManager* const tools = GetBrushManager())
+            tools->ForceStopDrawing();
+        CancelStroke();
+    }, "");
+}
+
+void Painter::PostPointerRecord(PointerRecord const& record)
+{
+    if (record.touchCopy) {
+        Coord2d<float> const at = record.position;
+        Exec([this, at] { PrepareFluidTemp(at); }, "");
     }
-    if (layer && layer->GetType() == LayerType::FLUID && mpFluidUndoRecorder)
-        mpFluidUndoRecorder->CancelStroke();
+    PushToEventsBuffer(EventsBuffer::Event(record.kind, [this, record] { ApplyPointerRecord(record); }));
+}
+
+void Painter::ApplyPointerRecord(PointerRecord const& record)
+{
+    switch (record.kind) {
+    case EventKind::PRESS:
+        if (record.mouse)
+            MousePress(*record.mouse);
+        break;
+    case EventKind::MOVE:
+        MouseMove(record.position, record.when);
+        break;
+    case EventKind::RELEASE:
+        MouseRelease(record.position, record.button);
+        break;
+    default:
+        break;
+    }
+    WacomController* const wacom = GetWacomController();
+    if (record.pen && wacom)
+        wacom->ProcessTabletEvent(record.pen->ToEvent());
+    if (record.penLifted && wacom)
+        wacom->ApplyPressure(0);
+    ToolManager* const tools = GetBrushManager();
+    Brush* const runOn = !tools                                                   ? nullptr
+                         : record.runOn == PointerRecord::RunOn::END_SELECTED ? tools->mpSelectedBrush.load()
+                         : record.runOn == PointerRecord::RunOn::END_ACTIVE   ? tools->mpActiveBrush.load()
+                                                                              : nullptr;
+    if (runOn)
+        runOn->mNoPenInput = false;
 }
 
 void Painter::StartRotatingViewport()

@@ -9,6 +9,7 @@
 #include "common/painter/layers/canvas.h"
 #include "common/painter/layers/layer_manager.h"
 #include "common/painter/memory_pool.h"
+#include "common/painter/stroke_session.h"
 #include "common/painter/viewport/viewport.h"
 #include "fluid/fluid.h"
 #include "fluid/fluid_engine.h"
@@ -51,12 +52,11 @@ void Painter::SetupNewArtwork(float width, float height, std::function<void()> f
         t = SteadyClock::now();
         // Open strokes are dropped unrecorded; a new recorder holds no
         // pending stroke and no local copy.
-        mpActionBrushStrokeBitmap.reset();
-        if (mpFluidUndoRecorder) {
-            mpFluidUndoRecorder = std::make_unique<FluidUndoRecorder>(mpActions.get(), mpLayerManager.get(),
-                                                                      mpFluid.get());
+        mpStrokeSession->DropActionBitmap();
+        if (mpStrokeSession->GetFluidUndoRecorder()) {
+            mpStrokeSession->MakeFluidUndoRecorder();
             if (BrushManagerAquarelle* const engines = GetBrushManagerAquarelle())
-                engines->mpFluidUndo = mpFluidUndoRecorder.get();
+                engines->mpFluidUndo = mpStrokeSession->GetFluidUndoRecorder();
         }
         PRINT_TIMING_LINE("t5", t);
 
@@ -93,8 +93,8 @@ void Painter::SetupNewArtwork(float width, float height, std::function<void()> f
         t = SteadyClock::now();
         // The engine's own stride and rows: the families lay their planes
         // out differently.
-        if (mpFluidUndoRecorder)
-            mpFluidUndoRecorder->ResizeSnapshot();
+        if (mpStrokeSession->GetFluidUndoRecorder())
+            mpStrokeSession->GetFluidUndoRecorder()->ResizeSnapshot();
         PRINT_TIMING_LINE("t9", t);
 
         t = SteadyClock::now();
@@ -159,8 +159,8 @@ void Painter::RecoverArtwork()
                 mpLayerManager->RemoveAllLayers();
                 mpCanvas->Setup(Units::PIXELS, float(engine->GetWidth()), float(engine->GetHeight()));
                 mpLayerManager->CreateTempCanvas();
-                if (mpFluidUndoRecorder)
-                    mpFluidUndoRecorder->ResizeSnapshot();
+                if (mpStrokeSession->GetFluidUndoRecorder())
+                    mpStrokeSession->GetFluidUndoRecorder()->ResizeSnapshot();
             }
             if (mpLayerManager->GetLayersCount() == 0)
                 add_white_wet_layer(*mpLayerManager);

@@ -16,6 +16,7 @@
 #include "common/painter/images/palette.h"
 #include "common/painter/layers/canvas.h"
 #include "common/painter/layers/layer_manager.h"
+#include "common/painter/stroke_session.h"
 #include "common/painter/tools/brush_corona.h"
 #include "common/painter/tools/brush_pick_color.h"
 #include "common/painter/tools/brush_tindra.h"
@@ -96,8 +97,8 @@ void Painter::SetupPainterCore(int width, int height, std::function<void()> fill
     // The recorder and an open stroke point at the stack that goes now.
     if (BrushManagerAquarelle* const engines = GetBrushManagerAquarelle())
         engines->mpFluidUndo = nullptr;
-    mpFluidUndoRecorder.reset();
-    mpActionBrushStrokeBitmap.reset();
+    mpStrokeSession->DropFluidUndoRecorder();
+    mpStrokeSession->DropActionBitmap();
     // The steps of an earlier attempt reach the layers that go now.
     mpActions->Clear();
     Actions_CreateNewActions_ScopedGuard const noActions(mpActions.get());
@@ -127,7 +128,7 @@ void Painter::SetupPainterCore(int width, int height, std::function<void()> fill
 
     t = SteadyClock::now();
     // The wet snapshot follows the engine's own layout of its planes.
-    mpFluidUndoRecorder->ResizeSnapshot();
+    mpStrokeSession->GetFluidUndoRecorder()->ResizeSnapshot();
     Singleton<ActionBrushStrokeBitmap_Snapshot>::GetInstance().Resize(mpCanvas->GetWidth(), mpCanvas->GetHeight());
     PRINT_TIMING_LINE("t21", t);
 
@@ -178,7 +179,7 @@ void Painter::SetupPainterCore_Brushes()
     mpFluid->SetLayerManager(mpLayerManager.get());
     mpFluid->SetPictureHold([this] { return HoldsFluidPicture(); });
     // The recorder turns the controller's whole-sheet steps into undo steps.
-    mpFluidUndoRecorder = std::make_unique<FluidUndoRecorder>(mpActions.get(), mpLayerManager.get(), mpFluid.get());
+    mpStrokeSession->MakeFluidUndoRecorder();
 
     LayerManager* const layers = mpLayerManager.get();
     layers->AddCurrentLayerChangedDirectCallback(
@@ -257,7 +258,7 @@ void Painter::SetupPainterCore_Brushes()
     // An engine that cannot be made ready throws from here; a refusal is
     // reported the same way rather than leaving the tools without engines.
     engines->mpFluid = mpFluid.get();
-    engines->mpFluidUndo = mpFluidUndoRecorder.get();
+    engines->mpFluidUndo = mpStrokeSession->GetFluidUndoRecorder();
     if (!engines->SetEngine(AquarelleEngineType::ENGINE_CPP, false))
         throw FluidException("Failed to initialize FluidEngineCPP");
     PRINT_TIMING_LINE("t14", t);

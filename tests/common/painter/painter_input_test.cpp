@@ -2,6 +2,7 @@
 
 #include "common/painter/images/palette.h"
 #include "common/painter/layers/layer_editable.h"
+#include "common/painter/stroke_session.h"
 #include "painter_rig.h"
 #include "undo/action_brush_stroke_bitmap.h"
 #include "undo/action_brush_stroke_fluid.h"
@@ -87,15 +88,15 @@ TEST(PainterInput, PressMatrixOpensTheActionOfToolAndLayer)
         EXPECT_EQ(clicks, 1);
         EXPECT_EQ(brush->IsDrawing(), row.drawing);
         EXPECT_EQ(started, row.drawing ? 1 : 0);
-        bool const bitmapOpen = painter.mpActionBrushStrokeBitmap != nullptr;
-        bool const fluidOpen = painter.mpFluidUndoRecorder && painter.mpFluidUndoRecorder->GetPendingAction();
+        bool const bitmapOpen = painter.GetStrokeSession()->GetActionBitmap() != nullptr;
+        bool const fluidOpen = painter.GetStrokeSession()->HasPendingFluidStroke();
         EXPECT_EQ(bitmapOpen, row.opened == Opened::Bitmap);
         EXPECT_EQ(fluidOpen, row.opened == Opened::Fluid);
         if (bitmapOpen) {
             bool const fill = row.tool == ToolId::FILL;
-            EXPECT_EQ(painter.mpActionBrushStrokeBitmap->mKind, fill ? 2 : 0);
+            EXPECT_EQ(painter.GetStrokeSession()->GetActionBitmap()->mKind, fill ? 2 : 0);
             // The fill's colours are the palette's: the basic colour alone.
-            EXPECT_EQ(painter.mpActionBrushStrokeBitmap->mColors,
+            EXPECT_EQ(painter.GetStrokeSession()->GetActionBitmap()->mColors,
                       fill ? std::vector<ColorA8>{painter.GetPalette()->mColor} : std::vector<ColorA8>());
         }
         painter.mpBrushManager.reset();
@@ -114,8 +115,8 @@ TEST(PainterInput, FillTakesTheGradientWhenItIsOn)
     mouse.Press(1, 1);
     mouse.SetButtons(Mouse::LEFT_BUTTON);
     painter.MousePress(mouse);
-    ASSERT_NE(painter.mpActionBrushStrokeBitmap, nullptr);
-    EXPECT_EQ(painter.mpActionBrushStrokeBitmap->mColors.size(), 3200u);
+    ASSERT_NE(painter.GetStrokeSession()->GetActionBitmap(), nullptr);
+    EXPECT_EQ(painter.GetStrokeSession()->GetActionBitmap()->mColors.size(), 3200u);
     painter.mpBrushManager.reset();
 }
 
@@ -146,7 +147,65 @@ TEST(PainterInput, ReleaseEndsTheStrokeAndFinishDrawingClosesIt)
     painter.FinishDrawing();
     EXPECT_FALSE(brush->IsDrawing());
     EXPECT_TRUE(painter.mEventsBuffer.IsEmpty());
-    EXPECT_EQ(painter.mpActionBrushStrokeBitmap, nullptr);
+    EXPECT_EQ(painter.GetStrokeSession()->GetActionBitmap(), nullptr);
+    painter.mpBrushManager.reset();
+}
+
+// The canvas widget hands the painter values; each one steps the pointer by
+// its kind, then ends the run-on it names (pen and touch strokes end where
+// they are lifted), in the order a stroke brings them.
+TEST(PainterInput, PointerRecordsStepThePointerThenEndTheRunOnTheyName)
+{
+    struct Row
+    {
+        EventKind kind;
+        Coord2d<float> at;
+        PointerRecord::RunOn runOn;
+        int buttonsAfter;
+        bool drawingAfter;
+        bool runOnAfter;
+    };
+    using R = PointerRecord::RunOn;
+    Row const rows[] = {
+        // kind, canvas position, run-on -> buttons, brush drawing, run-on kept
+        {EventKind::PRESS, {5, 6}, R::END_SELECTED, Mouse::LEFT_BUTTON, true, false},
+        {EventKind::MOVE, {7, 8}, R::KEEP, Mouse::LEFT_BUTTON, true, true},
+        // Pen data only: the pointer stays.
+        {EventKind::TABLET, {1, 1}, R::END_ACTIVE, Mouse::LEFT_BUTTON, true, false},
+        {EventKind::RELEASE, {9, 10}, R::KEEP, Mouse::NO_BUTTON, false, true},
+    };
+    TestPainter painter;
+    install_core(painter, 16, 16);
+    std::unique_ptr<FakeBrush> holder;
+    FakeBrush* const brush = add_active_brush(painter, ToolId::SIMPLE, holder);
+    for (Row const& row : rows) {
+        SCOPED_TRACE(testing::Message() << "kind " << int(row.kind));
+        brush->mNoPenInput = true;
+        PointerRecord record;
+        record.kind = row.kind;
+        record.position = row.at;
+        record.button = Mouse::LEFT_BUTTON;
+        record.runOn = row.runOn;
+        if (row.kind == EventKind::PRESS) {
+            Mouse mouse;
+            mouse.Press(int(row.at.x), int(row.at.y));
+            mouse.SetButtons(Mouse::LEFT_BUTTON);
+            record.mouse = mouse;
+        }
+        // Queued under its own kind, applied when a pass takes it.
+        painter.PostPointerRecord(record);
+        ASSERT_EQ(painter.mEventsBuffer.FrontKind(), row.kind);
+        EventsBuffer::Event event;
+        ASSERT_TRUE(painter.mEventsBuffer.Pop(event));
+        event.mFunction();
+        if (row.kind == EventKind::PRESS || row.kind == EventKind::MOVE)
+            EXPECT_EQ(painter.GetMouse()->mPos, row.at);
+        else
+            EXPECT_EQ(painter.GetMouse()->mPos, Coord2d<float>(7, 8));
+        EXPECT_EQ(painter.GetMouse()->mButtons, row.buttonsAfter);
+        EXPECT_EQ(brush->IsDrawing(), row.drawingAfter);
+        EXPECT_EQ(brush->mNoPenInput, row.runOnAfter);
+    }
     painter.mpBrushManager.reset();
 }
 

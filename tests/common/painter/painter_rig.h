@@ -10,6 +10,7 @@
 #include "common/painter/layers/layer_bitmap.h"
 #include "common/painter/layers/layer_manager.h"
 #include "common/painter/painter_aquarelle.h"
+#include "common/painter/stroke_session.h"
 #include "common/painter/tools/brush.h"
 #include "common/painter/tools/tool_manager.h"
 #include "common/painter/tools/fake_painter.h"
@@ -20,11 +21,13 @@
 #include "undo/fluid_undo_recorder.h"
 #include "undo/actions.h"
 
-// The painter with its protected slots reachable.
+// The painter with its protected slots reachable, and its count of posted
+// presses and releases (to stand for one that never lands).
 class TestPainter : public PainterAquarelle
 {
 public:
     using Painter::Update;
+    using Painter::mStrokeEventsPosted;
 };
 
 // The core objects a painter works with, installed the way the core set-up
@@ -53,15 +56,13 @@ inline LayerFluid* install_wet(Painter& painter, std::unique_ptr<FluidEngineCPP>
     engine->Init();
     painter.mpFluid->SetEngine(engine.get());
     painter.mpFluid->SetLayerManager(painter.mpLayerManager.get());
-    painter.mpFluidUndoRecorder = std::make_unique<FluidUndoRecorder>(painter.mpActions.get(),
-                                                                      painter.mpLayerManager.get(),
-                                                                      painter.mpFluid.get());
-    painter.mpFluidUndoRecorder->ResizeSnapshot();
+    painter.GetStrokeSession()->MakeFluidUndoRecorder();
+    painter.GetStrokeSession()->GetFluidUndoRecorder()->ResizeSnapshot();
     auto* const layer = static_cast<LayerFluid*>(painter.mpLayerManager->AddNewLayerFluid());
     painter.mpLayerManager->SelectLayer(layer->GetId(), true);
     engine->LoadFromLayerFluid(layer, painter.mpLayerManager.get());
     painter.mpFluid->mpOutputImage = layer->mpImage;
-    painter.mpFluidUndoRecorder->UpdateOldSnapPix();
+    painter.GetStrokeSession()->GetFluidUndoRecorder()->UpdateOldSnapPix();
     return layer;
 }
 

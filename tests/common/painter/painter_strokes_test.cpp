@@ -22,6 +22,7 @@
 #include "common/painter/images/image_one_frame.h"
 #include "common/painter/layers/layer_editable.h"
 #include "common/painter/mouse_recorder.h"
+#include "common/painter/stroke_session.h"
 #include "common/painter/tools/tool_transform.h"
 #include "headless_painter.h"
 #include "message_capture.h"
@@ -108,7 +109,7 @@ void push_release(TestPainter& p, Coord2d<float> at)
     push(p, 3, [&p, at] { p.MouseRelease(at, Mouse::LEFT_BUTTON); });
 }
 
-bool stroke_pending(TestPainter& p) { return p.mpFluidUndoRecorder && p.mpFluidUndoRecorder->GetPendingAction(); }
+bool stroke_pending(TestPainter& p) { return p.GetStrokeSession()->HasPendingFluidStroke(); }
 
 // Passes until the stroke has ended and its undo step is closed. While the
 // brush finishes without pointer events it gets moves on the spot, as the
@@ -202,7 +203,7 @@ TEST(PainterCoreSetUp, DefaultCanvasIgnoresTheNewArtworkSizeSettingsAndTheBrushM
         EXPECT_EQ(static_cast<ToolManager*>(engines), p->GetBrushManager());
         EXPECT_EQ(engines->GetEngineType(), T::ENGINE_CPP);
         EXPECT_EQ(engines->mpFluid, p->GetFluid());
-        EXPECT_EQ(engines->mpFluidUndo, p->mpFluidUndoRecorder.get());
+        EXPECT_EQ(engines->mpFluidUndo, p->GetStrokeSession()->GetFluidUndoRecorder());
         BrushManagerAquarelle::Family const& plain = engines->GetFamily(T::ENGINE_CPP);
         ASSERT_TRUE(plain.fluid);
         EXPECT_EQ(p->GetFluid()->GetEngine(), plain.fluid.get());
@@ -316,7 +317,7 @@ TEST(PainterStrokes, PressInAWatercolourStrokesFinishingTailStopsTheTailAndCarri
         ASSERT_TRUE(brush->IsDrawing());
         ASSERT_TRUE(brush->mFinishing);
         ASSERT_TRUE(brush->mpFinishTimer->isActive());
-        ActionBrushStrokeFluid* const pending = p->mpFluidUndoRecorder->GetPendingAction();
+        ActionBrushStrokeFluid* const pending = p->GetStrokeSession()->GetFluidUndoRecorder()->GetPendingAction();
         ASSERT_NE(pending, nullptr);
 
         push_press(*p, p->GetMouse()->mPos);
@@ -325,7 +326,7 @@ TEST(PainterStrokes, PressInAWatercolourStrokesFinishingTailStopsTheTailAndCarri
         EXPECT_FALSE(brush->mFinishing);
         EXPECT_FALSE(brush->mpFinishTimer->isActive());
         EXPECT_EQ(started, 1);
-        EXPECT_EQ(p->mpFluidUndoRecorder->GetPendingAction(), pending);
+        EXPECT_EQ(p->GetStrokeSession()->GetFluidUndoRecorder()->GetPendingAction(), pending);
 
         // The carried-on stroke ends as one undo step.
         push_move(*p, Coord2d<float>(120, 90));

@@ -12,6 +12,7 @@
 #include <time.h>
 
 #include "common/painter/gui_pause_resume_scoped_guard.h"
+#include "common/painter/stroke_session.h"
 #include "common/painter/tools/dot_brush.h"
 #include "painter_rig.h"
 #include "parameters/painter_pause_guard.h"
@@ -340,23 +341,23 @@ TEST(PainterStrokeActions, DroppedBitmapStrokeActionIsFreedAndClearsTheHistory)
     snapshot.CopyFrom(layer->mpImage);
     // One good step in the history.
     layer->mpImage->mpPixels[0] = ColorA8(1, 2, 3, 4);
-    painter.mpActionBrushStrokeBitmap = std::make_unique<ActionBrushStrokeBitmap>(
-        layer->GetId(), painter.GetLayerManager(), 0, std::vector<ColorA8>());
-    painter.mpActionBrushStrokeBitmap->AddBBox(BoundingBox<int>(0, 0, 0, 0));
+    painter.GetStrokeSession()->OpenActionBitmap(std::make_unique<ActionBrushStrokeBitmap>(
+        layer->GetId(), painter.GetLayerManager(), 0, std::vector<ColorA8>()));
+    painter.GetStrokeSession()->GetActionBitmap()->AddBBox(BoundingBox<int>(0, 0, 0, 0));
     painter.FinishActionBitmap();
     EXPECT_EQ(painter.GetActions()->GetCount(), 1);
-    EXPECT_EQ(painter.mpActionBrushStrokeBitmap, nullptr);
+    EXPECT_EQ(painter.GetStrokeSession()->GetActionBitmap(), nullptr);
     // The snapshot was taken again from the layer.
     EXPECT_EQ(snapshot.mImage.mpPixels[0], ColorA8(1, 2, 3, 4));
 
     // A "before" state that no longer fits the layer: finishing fails.
     snapshot.Resize(1, 1);
-    painter.mpActionBrushStrokeBitmap = std::make_unique<ActionBrushStrokeBitmap>(
-        layer->GetId(), painter.GetLayerManager(), 0, std::vector<ColorA8>());
-    painter.mpActionBrushStrokeBitmap->AddBBox(BoundingBox<int>(0, 0, 5, 5));
+    painter.GetStrokeSession()->OpenActionBitmap(std::make_unique<ActionBrushStrokeBitmap>(
+        layer->GetId(), painter.GetLayerManager(), 0, std::vector<ColorA8>()));
+    painter.GetStrokeSession()->GetActionBitmap()->AddBBox(BoundingBox<int>(0, 0, 5, 5));
     painter.FinishActionBitmap();
     // Dropped (and freed: the sanitizer reports a leak otherwise) with the history.
-    EXPECT_EQ(painter.mpActionBrushStrokeBitmap, nullptr);
+    EXPECT_EQ(painter.GetStrokeSession()->GetActionBitmap(), nullptr);
     EXPECT_EQ(painter.GetActions()->GetCount(), 0);
     // The snapshot follows the layer again, so the next stroke records.
     EXPECT_EQ(snapshot.mImage.mWidth, layer->mpImage->mWidth);
@@ -373,18 +374,18 @@ TEST(PainterStrokeActions, BitmapStrokeClosesOnlyOnABitmapLayerOnceTheBrushStopp
     auto* const layer = dynamic_cast<LayerBitmap*>(painter.GetLayerManager()->GetCurrentLayer());
     Singleton<ActionBrushStrokeBitmap_Snapshot>::GetInstance().CopyFrom(layer->mpImage);
     brush.StartDrawing();
-    painter.mpActionBrushStrokeBitmap = std::make_unique<ActionBrushStrokeBitmap>(
-        layer->GetId(), painter.GetLayerManager(), 0, std::vector<ColorA8>());
+    painter.GetStrokeSession()->OpenActionBitmap(std::make_unique<ActionBrushStrokeBitmap>(
+        layer->GetId(), painter.GetLayerManager(), 0, std::vector<ColorA8>()));
     for (int i = 0; i < 3; ++i) {
         painter.PushToEventsBuffer(EventsBuffer::Event(1, [] {}));
         painter.MainLoop();
     }
     // Still drawing: open.
-    ASSERT_NE(painter.mpActionBrushStrokeBitmap, nullptr);
+    ASSERT_NE(painter.GetStrokeSession()->GetActionBitmap(), nullptr);
     EXPECT_EQ(painter.GetActions()->GetCount(), 0);
     brush.StopDrawing();
     painter.MainLoop();
-    EXPECT_EQ(painter.mpActionBrushStrokeBitmap, nullptr);
+    EXPECT_EQ(painter.GetStrokeSession()->GetActionBitmap(), nullptr);
     ASSERT_EQ(painter.GetActions()->GetCount(), 1);
     EXPECT_EQ(layer->mpImage->mpPixels[12], ColorA8(0, 0, 0, 255));
     painter.GetActions()->Undo();

@@ -17,6 +17,7 @@
 #include "common/painter/layers/canvas.h"
 #include "common/painter/layers/layer_manager.h"
 #include "common/painter/painter_aquarelle.h"
+#include "common/painter/stroke_session.h"
 #include "common/painter/tools/fake_painter.h"
 #include "common/painter/tools/tool_manager.h"
 #include "common/qt/canvas/glwidget.h"
@@ -117,14 +118,13 @@ public:
         mEngine->Init();
         p.mpFluid->SetEngine(mEngine.get());
         p.mpFluid->SetLayerManager(p.mpLayerManager.get());
-        p.mpFluidUndoRecorder = std::make_unique<FluidUndoRecorder>(p.mpActions.get(), p.mpLayerManager.get(),
-                                                                    p.mpFluid.get());
-        p.mpFluidUndoRecorder->ResizeSnapshot();
+        p.GetStrokeSession()->MakeFluidUndoRecorder();
+        p.GetStrokeSession()->GetFluidUndoRecorder()->ResizeSnapshot();
         auto* const layer = static_cast<LayerFluid*>(p.mpLayerManager->AddNewLayerFluid());
         p.mpLayerManager->SelectLayer(layer->GetId(), true);
         mEngine->LoadFromLayerFluid(layer, p.mpLayerManager.get());
         p.mpFluid->mpOutputImage = layer->mpImage;
-        p.mpFluidUndoRecorder->UpdateOldSnapPix();
+        p.GetStrokeSession()->GetFluidUndoRecorder()->UpdateOldSnapPix();
     }
 
     QWidget* GetWidget() override { return this; }

@@ -12,9 +12,6 @@
 
 namespace {
 
-// The kind of the events that carry a tool selection.
-constexpr int TOOL_SELECTION_EVENT = 7;
-
 bool auto_show_water_setting()
 {
     Settings settings;
@@ -150,7 +147,7 @@ void ToolManager::SelectBrush(ToolId::Enum id)
         if (mpPainter) {
             OwnerAlive<ToolManager>::Handle const alive = mAlive.GetHandle();
             std::uint64_t const serial = ++mSelectionSerial;
-            mpPainter->PushToEventsBuffer(EventsBuffer::Event(TOOL_SELECTION_EVENT, [alive, serial, id] {
+            mpPainter->PushToEventsBuffer(EventsBuffer::Event(EventKind::TOOL_SELECTION, [alive, serial, id] {
                 if (ToolManager* const manager = alive.Get())
                     manager->Activate(serial, id);
             }));

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+#include "common/painter/pointer_record.h"
 #include "common/painter/tools/mouse.h"
 #include "common/painter/tools/tool_transform.h"
 #include "common/qt/canvas/canvas_cursor_choice.h"
@@ -194,15 +195,7 @@ public:
     QPixmap const& GetSignPixmap(Sign sign) const { return mSigns[sign]; }
     static char const* SignPath(Sign sign);
 
-    // What a pointer record handed to the painter carries besides its work:
-    // its kind (1 move, 2 press, 3 release, 4 pen data), the canvas
-    // position and, for a release, the button.
-    struct PointerRecord
-    {
-        int kind;
-        Coord2d<float> position;
-        int button;
-    };
+    using PointerRecord = ::PointerRecord;
     // Told of every pointer record right after it was handed over; for tests.
     std::function<void(PointerRecord const&)> mOnPointerRecord;
 
@@ -275,7 +268,7 @@ protected:
     // A single-finger touch became a gesture: what it painted is taken back.
     void OnTouchCancel(QTouchEvent* event);
     // Hands a pointer record to the painter thread.
-    void PostRecord(PointerRecord const& record, std::function<void()> const& work);
+    void PostRecord(PointerRecord const& record);
     // The widget position mapped to the canvas through the current view.
     Coord2d<float> ToCanvas(Coord2d<float> widgetPos) const;
     // The vector editor takes the pointer: it has an editable layer with

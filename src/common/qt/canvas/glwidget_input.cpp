@@ -87,67 +87,6 @@ float pointer_angle(Coord2d<float> p, int width, int height)
     return float(std::atan2(p.y - height * 0.5f, p.x - width * 0.5f) * 57.29578f);
 }
 
-// The run-on of a watercolour stroke belongs to the mouse; pen and touch
-// strokes end where they are lifted.
-void clear_run_on(Brush* brush)
-{
-    if (brush)
-        brush->mNoPenInput = false;
-}
-
-// What a record keeps of a pen event. A QTabletEvent cannot be copied: its
-// copies share one private block, which each of them deletes.
-struct PenSample
-{
-    explicit PenSample(QTabletEvent const& e)
-        : type(e.type())
-        , pos(e.posF())
-        , globalPos(e.globalPosF())
-        , device(e.deviceType())
-        , pointerType(e.pointerType())
-        , pressure(e.pressure())
-        , xTilt(e.xTilt())
-        , yTilt(e.yTilt())
-        , tangentialPressure(e.tangentialPressure())
-        , rotation(e.rotation())
-        , z(e.z())
-        , modifiers(e.modifiers())
-        , uniqueId(e.uniqueId())
-        , button(e.button())
-        , buttons(e.buttons())
-    {
-    }
-
-    // The event again, made where it is used.
-    QTabletEvent ToEvent() const
-    {
-        return QTabletEvent(type, pos, globalPos, device, pointerType, pressure, xTilt, yTilt, tangentialPressure,
-                            rotation, z, modifiers, uniqueId, button, buttons);
-    }
-
-    QEvent::Type type;
-    QPointF pos;
-    QPointF globalPos;
-    int device;
-    int pointerType;
-    qreal pressure;
-    int xTilt;
-    int yTilt;
-    qreal tangentialPressure;
-    qreal rotation;
-    int z;
-    Qt::KeyboardModifiers modifiers;
-    qint64 uniqueId;
-    Qt::MouseButton button;
-    Qt::MouseButtons buttons;
-};
-
-void process_pen(PainterAquarelle* painter, PenSample const& pen)
-{
-    if (WacomController* const wacom = painter->GetWacomController())
-        wacom->ProcessTabletEvent(pen.ToEvent());
-}
-
 } // namespace
 
 // --- Preferences and helpers ------------------------------------------------
@@ -190,9 +129,9 @@ GuiNewBrushIcon* GLWidget::BrushIconCapture() const
     return capture && capture->IsActive() ? capture : nullptr;
 }
 
-void GLWidget::PostRecord(PointerRecord const& record, std::function<void()> const& work)
+void GLWidget::PostRecord(PointerRecord const& record)
 {
-    mpPainter->PushToEventsBuffer(EventsBuffer::Event(record.kind, work));
+    mpPainter->PostPointerRecord(record);
     if (mOnPointerRecord)
         mOnPointerRecord(record);
 }
@@ -284,26 +223,24 @@ void GLWidget::tabletEvent(QTabletEvent* event)
     Viewport* const viewport = painter->GetViewport();
     if (viewport && viewport->mIsMoving)
         return;
-    PenSample const pen(*event);
-    PointerRecord const record{4, ToCanvas(to_coord(event->posF())), 0};
+    PointerRecord record;
+    record.kind = EventKind::TABLET;
+    record.position = ToCanvas(to_coord(event->posF()));
     switch (event->type()) {
     case QEvent::TabletPress:
         KeyboardActionManager::GetInstance().HandlePointerPress(nullptr, event);
-        PostRecord(record, [painter, pen] {
-            process_pen(painter, pen);
-            if (ToolManager* const tools = painter->GetBrushManager())
-                clear_run_on(tools->mpActiveBrush);
-        });
+        record.pen.emplace(*event);
+        record.runOn = PointerRecord::RunOn::END_ACTIVE;
+        PostRecord(record);
         break;
     case QEvent::TabletMove:
-        PostRecord(record, [painter, pen] { process_pen(painter, pen); });
+        record.pen.emplace(*event);
+        PostRecord(record);
         break;
     case QEvent::TabletRelease:
         KeyboardActionManager::GetInstance().HandlePointerRelease(nullptr, event);
-        PostRecord(record, [painter] {
-            if (WacomController* const wacom = painter->GetWacomController())
-                wacom->ApplyPressure(0);
-        });
+        record.penLifted = true;
+        PostRecord(record);
         break;
     default:
         break;
@@ -426,26 +363,18 @@ void GLWidget::PointerPressEvent(QMouseEvent* mouse, QTabletEvent* tablet, QTouc
     emit PaintingStarted();
     Mouse const canvasMouse(mMouse, viewport ? to_qtransform(viewport->GetTransforms().inverse) : QTransform());
 
-    PointerRecord const record{2, canvasMouse.mPos, 0};
+    PointerRecord record;
+    record.kind = EventKind::PRESS;
+    record.position = canvasMouse.mPos;
+    record.mouse = canvasMouse;
     if (tablet) {
-        PenSample const pen(*tablet);
-        PostRecord(record, [painter, canvasMouse, pen] {
-            painter->MousePress(canvasMouse);
-            process_pen(painter, pen);
-            if (ToolManager* const tools = painter->GetBrushManager())
-                clear_run_on(tools->mpSelectedBrush);
-        });
+        record.pen.emplace(*tablet);
+        record.runOn = PointerRecord::RunOn::END_SELECTED;
     } else if (touch) {
-        Coord2d<float> const at = canvasMouse.mPos;
-        painter->Exec([painter, at] { painter->PrepareFluidTemp(at); }, "");
-        PostRecord(record, [painter, canvasMouse] {
-            painter->MousePress(canvasMouse);
-            if (ToolManager* const tools = painter->GetBrushManager())
-                clear_run_on(tools->mpSelectedBrush);
-        });
-    } else {
-        PostRecord(record, [painter, canvasMouse] { painter->MousePress(canvasMouse); });
+        record.touchCopy = true;
+        record.runOn = PointerRecord::RunOn::END_SELECTED;
     }
+    PostRecord(record);
 }
 
 void GLWidget::PointerMoveEvent(QMouseEvent* mouse, QTabletEvent* tablet, QTouchEvent* touch)
@@ -479,16 +408,13 @@ void GLWidget::PointerMoveEvent(QMouseEvent* mouse, QTabletEvent* tablet, QTouch
         mpEditor->MouseMove();
     } else if (mStrokeActive) {
         Coord2d<float> const at = ToCanvas(p);
-        PointerRecord const record{1, at, 0};
-        if (tablet) {
-            PenSample const pen(*tablet);
-            PostRecord(record, [painter, at, when, pen] {
-                painter->MouseMove(at, when);
-                process_pen(painter, pen);
-            });
-        } else {
-            PostRecord(record, [painter, at, when] { painter->MouseMove(at, when); });
-        }
+        PointerRecord record;
+        record.kind = EventKind::MOVE;
+        record.position = at;
+        record.when = when;
+        if (tablet)
+            record.pen.emplace(*tablet);
+        PostRecord(record);
         if (mStrokeReleased && mTrailingMoves > 0)
             --mTrailingMoves;
         if (mTrailingMoves == 0)
@@ -541,34 +467,26 @@ void GLWidget::FinishPointerEvent(QEvent::Type kind, Coord2d<float> widgetPos, M
 
     Coord2d<float> const at = ToCanvas(widgetPos);
     int const b = button;
-    PointerRecord const record{3, at, b};
+    PointerRecord record;
+    record.kind = EventKind::RELEASE;
+    record.position = at;
+    record.button = b;
     if (kind == QEvent::MouseButtonRelease) {
         if (post)
-            PostRecord(record, [painter, at, b] { painter->MouseRelease(at, b); });
+            PostRecord(record);
     } else if (kind == QEvent::TabletRelease) {
-        PostRecord(record, [painter, at, b] {
-            painter->MouseRelease(at, b);
-            if (WacomController* const wacom = painter->GetWacomController())
-                wacom->ApplyPressure(0);
-        });
+        record.penLifted = true;
+        PostRecord(record);
     } else {
         mTouchHandler.Reset();
-        PostRecord(record, [painter, at, b] { painter->MouseRelease(at, b); });
+        PostRecord(record);
     }
 }
 
 void GLWidget::OnTouchCancel(QTouchEvent* event)
 {
     mStrokeActive = false;
-    PainterAquarelle* const painter = mpPainter;
-    painter->Exec(
-        [painter] {
-            painter->mEventsBuffer.Clear();
-            if (ToolManager* const tools = painter->GetBrushManager())
-                tools->ForceStopDrawing();
-            painter->CancelStroke();
-        },
-        "");
+    mpPainter->CancelTouchStroke();
     KeyboardActionManager::GetInstance().HandlePointerRelease(event, nullptr);
     FinishPointerEvent(QEvent::TouchEnd, mMouse.mPos, Mouse::EButton(mMouse.mButtons), true);
 }

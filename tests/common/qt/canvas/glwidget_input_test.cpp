@@ -96,7 +96,7 @@ std::vector<int> kinds_of(std::vector<Record> const& records)
 {
     std::vector<int> kinds;
     for (Record const& r : records)
-        kinds.push_back(r.kind);
+        kinds.push_back(int(r.kind));
     return kinds;
 }
 
@@ -199,7 +199,7 @@ TEST_F(CanvasInput, PointerSequencesHandTheirRecordsToThePainterInOrder)
             Send(part);
         EXPECT_EQ(kinds_of(mRecords), c.kinds);
         for (Record const& r : mRecords) {
-            if (r.kind == 3) {
+            if (r.kind == EventKind::RELEASE) {
                 EXPECT_EQ(r.button, c.releaseButton);
             }
         }

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/painter/stroke_session.h"
 #include "common/qt/canvas_rig.h"
 #include "common/painter/images/image.h"
 #include "common/painter/layers/canvas.h"
@@ -56,7 +57,7 @@ bool painter_idle(PainterAquarelle* painter)
     bool idle = false;
     run_on_thread(painter->thread(), [&] {
         idle = !painter->IsBusy()
-               && !(painter->mpFluidUndoRecorder && painter->mpFluidUndoRecorder->GetPendingAction());
+               && !painter->GetStrokeSession()->HasPendingFluidStroke();
     });
     return idle;
 }

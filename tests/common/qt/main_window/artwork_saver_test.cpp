@@ -23,6 +23,7 @@
 #include "common/painter/layers/layer_bitmap.h"
 #include "common/painter/layers/layer_manager.h"
 #include "common/painter/memory_pool.h"
+#include "common/painter/stroke_session.h"
 #include "common/qt/main_window/artwork_file_names.h"
 #include "common/qt/main_window/artwork_saver.h"
 #include "message_capture.h"
@@ -91,7 +92,7 @@ struct SaverRig
         saver.reset();
         headless.Run([this] {
             // The engine goes after the painter's fluid stops using it.
-            headless.painter()->mpFluidUndoRecorder.reset();
+            headless.painter()->GetStrokeSession()->DropFluidUndoRecorder();
             headless.painter()->mpFluid.reset();
             engine.reset();
         });

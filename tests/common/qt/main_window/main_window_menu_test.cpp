@@ -10,6 +10,7 @@
 
 #include "common/painter/headless_painter.h"
 #include "common/painter/memory_pool.h"
+#include "common/painter/stroke_session.h"
 #include "common/painter/tools/dot_brush.h"
 #include "common/qt/main_window/main_window_menu.h"
 #include "common/qt/toolkit/keyboard_action_manager.h"
@@ -261,8 +262,8 @@ TEST(MainWindowMenu, UndoGoesThroughThePaintersQueueAndRestoresThePixels)
         Singleton<ActionBrushStrokeBitmap_Snapshot>::GetInstance().CopyFrom(layer->mpImage);
         // One stroke of three dots.
         brush->StartDrawing();
-        painter.mpActionBrushStrokeBitmap = std::make_unique<ActionBrushStrokeBitmap>(
-            layer->GetId(), painter.GetLayerManager(), 0, std::vector<ColorA8>());
+        painter.GetStrokeSession()->OpenActionBitmap(std::make_unique<ActionBrushStrokeBitmap>(
+            layer->GetId(), painter.GetLayerManager(), 0, std::vector<ColorA8>()));
         for (int i = 0; i < 3; ++i) {
             painter.PushToEventsBuffer(EventsBuffer::Event(1, [] {}));
             painter.MainLoop();
