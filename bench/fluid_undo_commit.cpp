@@ -232,7 +232,7 @@ void wash(Painter& p)
             p.MainLoop();
         }
         push_release(p, at);
-        for (int pass = 0; pass < 400 && (p.IsBrushDrawing() || p.mPointerPressed); ++pass) {
+        for (int pass = 0; pass < 400 && (p.IsBrushDrawing() || p.GetStrokeSession()->IsPointerPressed()); ++pass) {
             if (p.mEventsBuffer.IsEmpty() && p.IsBrushDrawing())
                 push_move(p, p.GetMouse()->mPos);
             p.MainLoop();
