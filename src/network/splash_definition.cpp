@@ -8,7 +8,7 @@
 
 float SplashDefinition::ClampTimeout(float seconds)
 {
-    if (!std::isfinite(seconds) || seconds < 0.0f)
+    if (std::isnan(seconds) || seconds < 0.0f)
         return 0.0f;
     return std::min(seconds, kMaxTimeout);
 }

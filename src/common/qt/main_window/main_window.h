@@ -29,7 +29,10 @@ class QMimeData;
 class QDragEnterEvent;
 class QDropEvent;
 class ArtworkSaver;
+class DialogAbout;
+class DialogFeedback;
 class DialogTutorial;
+class DialogUpdateChecker;
 class DockWidget;
 class LanguageUpdateChecker;
 class MainWindowMenu;
@@ -160,6 +163,10 @@ public:
     ArtworkSaver* GetSaver() const { return mSaver; }
     KeyRouting* GetKeyRouting() const { return mKeyRouting.get(); }
     DialogTutorial* GetDialogTutorial() const { return mDialogTutorial.get(); }
+    DialogUpdateChecker* GetDialogUpdateChecker() const { return mDialogUpdateChecker; }
+    DialogFeedback* GetDialogFeedback() const { return mDialogFeedback; }
+    DialogAbout* GetDialogAbout() const { return mDialogAbout; }
+    QAction* GetUpdateAction() const { return mActionUpdate; }
     // The new-artwork dialog (a DialogNewArtwork unless replaced).
     QDialog* GetDialogNewArtwork() const { return mDialogNewArtwork; }
     void SetDialogNewArtwork(QDialog* dialog) { mDialogNewArtwork = dialog; }
@@ -328,7 +335,6 @@ private:
     QDialog* mDialogEffectGlow = nullptr;
     QDialog* mDialogEffectBlur = nullptr;
     QDialog* mDialogPolygonFiller = nullptr;
-    QDialog* mDialogUpdateChecker = nullptr;
     QDialog* mExportSvgFileDialog = nullptr;
     QWidget* mTimelineDock = nullptr;
     QPointer<QDialog> mDialogPublish;
@@ -343,6 +349,12 @@ private:
     QAction* mActionRenderAnimation = nullptr;
     std::atomic<bool> mLockOnGuides{false};
     std::unique_ptr<DialogTutorial> mDialogTutorial;
+    // Children of the window.
+    DialogUpdateChecker* mDialogUpdateChecker = nullptr;
+    DialogFeedback* mDialogFeedback = nullptr;
+    DialogAbout* mDialogAbout = nullptr;
+    // The Help menu's update entry, once an update is known.
+    QAction* mActionUpdate = nullptr;
     QDialog* mDialogNewArtwork = nullptr;
     DialogResizeArtwork* mDialogResizeArtwork = nullptr;
     mutable QMutex mNewArtworkPaperMutex;
