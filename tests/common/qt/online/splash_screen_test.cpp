@@ -61,9 +61,10 @@ TEST_F(SplashScreenTest, APressOpensTheFirstSpotsWebTargetAndElsewhereCloses)
 {
     QString const picture = get_data_location() + "/Data/Splash/splash_test.png";
     write_file(picture, picture_bytes(300, 200));
-    // The third spot's target is no web address, the fourth has none.
-    store_splash(picture, "[0, 0, 99, 49]|[100, 0, 199, 49]|[0, 100, 49, 149]|[0, 150, 49, 199]",
-                 "https://example.org/A|https://example.org/B|file:///etc/passwd");
+    // The third and fourth spots' targets are no web addresses, the fifth
+    // has none.
+    store_splash(picture, "[0, 0, 99, 49]|[100, 0, 199, 49]|[0, 100, 49, 149]|[0, 150, 49, 199]|[50, 150, 99, 199]",
+                 "https://example.org/A|https://example.org/B|file:///etc/passwd|../x");
     struct Row
     {
         QPoint point;
@@ -75,7 +76,8 @@ TEST_F(SplashScreenTest, APressOpensTheFirstSpotsWebTargetAndElsewhereCloses)
         {{199, 49}, "https://example.org/B", false}, // the edge pixel belongs to the spot
         {{0, 0}, "https://example.org/A", false},
         {{10, 120}, "", false}, // a target that is a local file opens nothing
-        {{10, 160}, "", false}, // nor does a spot without target
+        {{10, 160}, "", false}, // nor one that is a relative path
+        {{60, 160}, "", false}, // nor does a spot without target
         {{150, 60}, "", true},
         {{200, 49}, "", true},
         {{310, 10}, "", true}, // outside the picture
@@ -84,7 +86,7 @@ TEST_F(SplashScreenTest, APressOpensTheFirstSpotsWebTargetAndElsewhereCloses)
         SCOPED_TRACE(QString("%1,%2").arg(row.point.x()).arg(row.point.y()).toStdString());
         SplashScreen splash;
         ASSERT_EQ(splash.size(), QSize(300, 200));
-        ASSERT_EQ(splash.GetSpots().size(), 4u);
+        ASSERT_EQ(splash.GetSpots().size(), 5u);
         splash.show();
         QSignalSpy closed(&splash, &SplashScreen::OnClose);
         urls.opened.clear();
