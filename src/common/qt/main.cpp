@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QLocale>
 #include <QTimer>
 #include <QTranslator>
@@ -97,6 +98,16 @@ int run(Application& app)
     window->ParseArgs(QCoreApplication::arguments());
     window->StartPeriodicUpdate();
     QObject::connect(splash.get(), &SplashScreen::OnClose, window.get(), &MainWindow::SplashScreenOnClose);
+    // A splash that held the keyboard hands it back to the window's canvas,
+    // unless a dialog has taken it meanwhile.
+    QObject::connect(splash.get(), &SplashScreen::OnClose, window.get(), [w = window.get(), s = splash.get()] {
+        QWidget const* const active = QApplication::activeWindow();
+        if (w->isVisible() && (!active || active == s) && !QApplication::activeModalWidget()
+            && !QApplication::activePopupWidget()) {
+            w->activateWindow();
+            w->FocusCanvas();
+        }
+    });
     splash->StartCloseTimer();
     let_splash_paint();
     window->show();
