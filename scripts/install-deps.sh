@@ -21,6 +21,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev zlib1g-dev libpng-dev
   xvfb xauth ffmpeg procps
   xdotool imagemagick unzip libxml2-utils pngcheck universal-ctags
+  python3 openssl x11-utils
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #include "network/remote_data.h"
 
+#include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -46,55 +47,85 @@ bool RemoteData::Get(QString const& text, DataFunction const& onData, FailureFun
                                         + ApplicationInfoBase::GetVersionString()).toUtf8());
     request.setRawHeader("Accept", "*/*");
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply* const reply = mpManager->get(request);
-    ++mRunning;
+    Watch(mpManager->get(request), onData, onFailure, timeoutMs);
+    return true;
+}
 
+bool RemoteData::Post(QString const& text, QHttpMultiPart* form, DataFunction const& onData,
+                      FailureFunction const& onFailure, int timeoutMs)
+{
+    QUrl const url = ParseUrl(text);
+    if (!url.isValid()) {
+        if (form)
+            form->deleteLater();
+        return false;
+    }
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply* const reply = form ? mpManager->post(request, form) : mpManager->post(request, QByteArray());
+    if (form)
+        form->setParent(reply);
+    Watch(reply, onData, onFailure, timeoutMs);
+    return true;
+}
+
+void RemoteData::Watch(QNetworkReply* reply, DataFunction const& onData, FailureFunction const& onFailure,
+                       int timeoutMs)
+{
+    ++mRunning;
+    qint64 const cap = mBodyCap;
     auto* const timer = new QTimer(reply);
     timer->setSingleShot(true);
     timer->setInterval(timeoutMs > 0 ? timeoutMs : mDefaultTimeoutMs);
     // Why the reply ended early, when it did: 0 none.
     auto const reason = std::make_shared<int>(0);
     connect(timer, &QTimer::timeout, reply, [reply, reason] {
-        *reason = QNetworkReply::TimeoutError;
+        *reason = kTimeoutError;
         reply->abort();
     });
-    connect(reply, &QNetworkReply::downloadProgress, timer, [this, reply, timer, reason](qint64 received, qint64) {
-        if (received > mBodyCap || reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > mBodyCap) {
+    connect(reply, &QNetworkReply::downloadProgress, timer, [reply, timer, reason, cap](qint64 received, qint64) {
+        if (received > cap || reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > cap) {
             *reason = kBodyTooLarge;
             reply->abort();
             return;
         }
         timer->start();
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, reason, onData, onFailure] {
+    connect(reply, &QNetworkReply::uploadProgress, timer, [timer](qint64, qint64) { timer->start(); });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, reason, cap, onData, onFailure] {
         --mRunning;
         reply->deleteLater();
         int const status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        bool const statusOk = status == 0 || (status >= 200 && status <= 299);
-        if (*reason != 0) {
+        // A missing status is no success either.
+        bool const statusOk = status >= 200 && status <= 299;
+        auto const fail = [&onFailure](int error, int failedStatus) {
             if (onFailure)
-                onFailure(*reason, 0);
+                onFailure(error, failedStatus);
+        };
+        if (*reason == kTimeoutError) {
+            // A failed status that had come before the stall is still told.
+            fail(kTimeoutError, status != 0 && !statusOk ? status : 0);
+            return;
+        }
+        if (*reason != 0) {
+            fail(*reason, 0);
             return;
         }
         if (reply->error() != QNetworkReply::NoError) {
-            if (onFailure)
-                onFailure(int(reply->error()), 0);
+            fail(int(reply->error()), 0);
             return;
         }
         if (!statusOk) {
-            if (onFailure)
-                onFailure(int(reply->error()), status);
+            fail(0, status);
             return;
         }
         QByteArray const body = reply->readAll();
-        if (body.size() > mBodyCap) {
-            if (onFailure)
-                onFailure(kBodyTooLarge, 0);
+        if (body.size() > cap) {
+            fail(kBodyTooLarge, 0);
             return;
         }
         if (onData)
             onData(body);
     });
     timer->start();
-    return true;
 }

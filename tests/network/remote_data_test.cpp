@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QHttpMultiPart>
 #include <QNetworkReply>
+#include <QTcpServer>
 
 #include <optional>
 
 #include "loopback_http_server.h"
+#include "network/http_text_part.h"
 #include "network/remote_data.h"
 #include "test_support.h"
 
@@ -19,21 +22,36 @@ struct Outcome
     int calls = 0;
 };
 
+RemoteData::DataFunction on_data(Outcome& outcome)
+{
+    return [&outcome](QByteArray const& data) {
+        outcome.data = data;
+        outcome.done = true;
+        ++outcome.calls;
+    };
+}
+
+RemoteData::FailureFunction on_failure(Outcome& outcome)
+{
+    return [&outcome](int error, int status) {
+        outcome.error = error;
+        outcome.status = status;
+        outcome.done = true;
+        ++outcome.calls;
+    };
+}
+
 bool fetch(RemoteData& remote, QString const& url, Outcome& outcome, int timeoutMs = 0)
 {
-    return remote.Get(url,
-                      [&outcome](QByteArray const& data) {
-                          outcome.data = data;
-                          outcome.done = true;
-                          ++outcome.calls;
-                      },
-                      [&outcome](int error, int status) {
-                          outcome.error = error;
-                          outcome.status = status;
-                          outcome.done = true;
-                          ++outcome.calls;
-                      },
-                      timeoutMs);
+    return remote.Get(url, on_data(outcome), on_failure(outcome), timeoutMs);
+}
+
+// A port nothing listens on.
+int closed_port()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
 }
 
 TEST(RemoteData, OnlyHttpAndHttpsAddressesStart)
@@ -130,6 +148,105 @@ TEST(RemoteData, ADestroyedObjectCallsNothing)
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(outcome.calls, 0);
+}
+
+TEST(RemoteData, EachOutcomeOfTransportStatusAndTimerGivesItsCallback)
+{
+    LoopbackHttpServer server;
+    server.Set("/ok", {200, "body"});
+    server.Set("/ok-stalled", {200, "0123456789", false, 0, 0, 2, 0, true});
+    server.Set("/moved", {302, "elsewhere"});
+    server.Set("/moved-stalled", {302, "0123456789", false, 0, 0, 2, 0, true});
+    server.Set("/silent", {200, "", true});
+    struct Row
+    {
+        QString url;
+        bool success;
+        int error;
+        int status;
+    };
+    QString const refused = QString("http://127.0.0.1:%1/x").arg(closed_port());
+    Row const rows[] = {
+        {refused, false, int(QNetworkReply::ConnectionRefusedError), 0}, // transport error, timer running
+        {server.Base() + "/silent", false, 4, 0},                        // nothing comes, timer fired
+        {server.Base() + "/ok", true, 0, 0},                             // 2xx, timer running
+        {server.Base() + "/ok-stalled", false, 4, 0},                    // 2xx, then the timer fired
+        {server.Base() + "/moved", false, 0, 302},                       // not followed: a failed status
+        {server.Base() + "/moved-stalled", false, 4, 302},               // failed status, then the timer fired
+    };
+    RemoteData remote;
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.url.toStdString());
+        Outcome outcome;
+        ASSERT_TRUE(fetch(remote, row.url, outcome, 400));
+        ASSERT_TRUE(process_events_until([&] { return outcome.done; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(outcome.calls, 1);
+        EXPECT_EQ(outcome.data.has_value(), row.success);
+        EXPECT_EQ(outcome.error, row.error);
+        EXPECT_EQ(outcome.status, row.status);
+    }
+    EXPECT_EQ(remote.GetRunningCount(), 0);
+}
+
+TEST(RemoteData, TheTimeOutCountsOnlyInactivity)
+{
+    LoopbackHttpServer server;
+    // Ten pieces 100 ms apart: a second in all, never 300 ms without a byte.
+    server.Set("/trickle", {200, "abcdefghij", false, 0, 0, 10, 100});
+    // The answer comes after the time-out: it must not be delivered as well.
+    server.Set("/late", {200, "late", false, 0, 900});
+    RemoteData remote;
+
+    Outcome trickle;
+    ASSERT_TRUE(fetch(remote, server.Base() + "/trickle", trickle, 300));
+    ASSERT_TRUE(process_events_until([&] { return trickle.done; }));
+    ASSERT_TRUE(trickle.data.has_value()) << trickle.error;
+    EXPECT_EQ(*trickle.data, "abcdefghij");
+
+    Outcome late;
+    ASSERT_TRUE(fetch(remote, server.Base() + "/late", late, 300));
+    ASSERT_TRUE(process_events_until([&] { return late.done; }));
+    process_events_until([] { return false; }, 1000);
+    EXPECT_EQ(late.calls, 1);
+    EXPECT_EQ(late.error, 4);
+    EXPECT_EQ(late.status, 0);
+    EXPECT_FALSE(late.data.has_value());
+}
+
+TEST(RemoteData, APostCarriesItsFormAndARefusedAddressReleasesIt)
+{
+    LoopbackHttpServer server;
+    server.Set("/form", {200, "thanks"});
+    RemoteData remote;
+
+    auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    form->append(create_http_text_part("version", "152"));
+    form->append(create_http_text_part("a\"b", "gr\u00fc\u00df"));
+    Outcome outcome;
+    ASSERT_TRUE(remote.Post(server.Base() + "/form", form, on_data(outcome), on_failure(outcome)));
+    EXPECT_EQ(outcome.calls, 0); // never from inside the call
+    ASSERT_TRUE(process_events_until([&] { return outcome.done; }));
+    ASSERT_TRUE(outcome.data.has_value());
+    EXPECT_EQ(*outcome.data, "thanks");
+    QList<LoopbackHttpServer::Part> const parts =
+        LoopbackHttpServer::Parts(server.RequestHeads().back(), server.RequestBodies().back());
+    ASSERT_EQ(parts.size(), 2);
+    EXPECT_EQ(parts[0].name, "version");
+    EXPECT_EQ(parts[0].value, "152");
+    EXPECT_TRUE(parts[0].headers.contains("Content-Type: text/plain; charset=UTF-8"));
+    EXPECT_TRUE(parts[1].headers.contains("Content-Disposition: form-data; name=\"a\"b\""));
+    EXPECT_EQ(parts[1].value, QString("gr\u00fc\u00df").toUtf8());
+    EXPECT_TRUE(server.RequestHeads().back().startsWith("POST /form"));
+
+    QPointer<QHttpMultiPart> refusedForm = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    Outcome refused;
+    EXPECT_FALSE(remote.Post("file:///etc/passwd", refusedForm, on_data(refused), on_failure(refused)));
+    ASSERT_TRUE(process_events_until([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return refusedForm.isNull();
+    }));
+    EXPECT_EQ(refused.calls, 0);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QLocale>
 #include <QTimer>
 #include <QTranslator>
@@ -10,6 +11,7 @@
 #include "common/qt/main_window/main_window.h"
 #include "common/qt/startup.h"
 #include "common/qt/canvas/touch_gestures.h"
+#include "common/qt/online/splash_screen.h"
 #include "common/core/critical_error.h"
 #include "common/qt/toolkit/dpi_settings.h"
 #include "common/qt/toolkit/general_style.h"
@@ -27,6 +29,15 @@
 #endif
 
 namespace {
+
+// Pending events run so that the splash paints. Not in the start-up check,
+// which quits from the event loop: a message waiting here (a damaged
+// catalogue set aside) would open its box before that and hold the check.
+void let_splash_paint()
+{
+    if (!startup_check_requested())
+        QCoreApplication::processEvents();
+}
 
 int run(Application& app)
 {
@@ -46,6 +57,14 @@ int run(Application& app)
     report_startup_step("style sheet");
     load_dpi_multiplier_setting();
     StylesheetManager::GetInstance().Start();
+
+    // Shown while the window is built; destroyed after it, when the event
+    // loop has ended (its download may still be running until then). Before
+    // the user data and the language, so that no message of theirs is
+    // pending yet: showing a splash runs the pending events.
+    report_startup_step("splash screen");
+    auto const splash = std::make_unique<SplashScreen>();
+    splash->show();
 
     report_startup_step("user data");
     FirstStart();
@@ -78,8 +97,24 @@ int run(Application& app)
     report_startup_step("command line");
     window->ParseArgs(QCoreApplication::arguments());
     window->StartPeriodicUpdate();
+    QObject::connect(splash.get(), &SplashScreen::OnClose, window.get(), &MainWindow::SplashScreenOnClose);
+    // A splash that held the keyboard hands it back to the window's canvas,
+    // unless a dialog has taken it meanwhile.
+    QObject::connect(splash.get(), &SplashScreen::OnClose, window.get(), [w = window.get(), s = splash.get()] {
+        QWidget const* const active = QApplication::activeWindow();
+        if (w->isVisible() && (!active || active == s) && !QApplication::activeModalWidget()
+            && !QApplication::activePopupWidget()) {
+            w->activateWindow();
+            w->FocusCanvas();
+        }
+    });
+    splash->StartCloseTimer();
+    let_splash_paint();
     window->show();
     window->activateWindow();
+    // Without a window manager the window just shown would cover it.
+    if (splash->isVisible())
+        splash->raise();
     QObject::connect(&app, &QApplication::focusChanged, window.get(), &MainWindow::OnFocusChanged);
     app.SetMainWindow(window.get(), window.get());
 
@@ -90,6 +125,9 @@ int run(Application& app)
     int const code = app.exec();
     int const windowCode = window->GetExitCode();
     app.SetMainWindow(nullptr, nullptr);
+    // Focus leaving a child while the window is taken down must not reach
+    // the half-destroyed window.
+    QObject::disconnect(&app, &QApplication::focusChanged, window.get(), &MainWindow::OnFocusChanged);
     window.reset();
     report_startup_step("finished");
     if (app.HadCriticalError())

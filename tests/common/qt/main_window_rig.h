@@ -32,6 +32,7 @@
 #include "run_on_thread.h"
 #include "scoped_dpi.h"
 #include "test_support.h"
+#include "settings/application_info.h"
 #include "settings/settings.h"
 #include "undo/actions.h"
 #include "undo/fluid_undo_recorder.h"
@@ -221,12 +222,14 @@ struct PainterWindowRig
     explicit PainterWindowRig(int width = 160, int height = 120, bool offerNewArtwork = false)
     {
         // The new-artwork dialog a first show offers would wait for a hand,
-        // unless the test replaces it.
+        // unless the test replaces it; the tutorial popup a first show of a
+        // version opens would take the pointer and the keys.
         {
             Settings settings;
             settings.BeginGroup("general");
             settings.setValue("show_new_artwork", offerNewArtwork);
             settings.endGroup();
+            settings.setValue("tutorial/shown_v" + ApplicationInfoBase::GetVersionString(), true);
         }
         window = std::make_unique<Window>([this, width, height](QWidget* parent) {
             CanvasWidgetInterface* const canvas = create_canvas_widget(parent);

@@ -35,7 +35,7 @@ TEST(Startup, ProgramRunsTheStartUpStepsInOrderAndQuitsCleanly)
     for (auto it = step.globalMatch(errors); it.hasNext();)
         steps << it.next().captured(1);
     QStringList const expected = {"identity",   "locale",     "threads",        "application",
-                                  "opengl check", "style",    "style sheet",    "user data",
+                                  "opengl check", "style",    "style sheet",    "splash screen", "user data",
                                   "language",     "surface format", "gestures", "main window", "command line", "event loop",
                                   "finished"};
     EXPECT_EQ(steps, expected) << errors.toStdString();

@@ -1,22 +1,63 @@
 #pragma once
 
-#include <QObject>
+#include <QDialog>
+#include <QImage>
+#include <QPointer>
+#include <QStringList>
 
-class QWidget;
+class QPushButton;
 
-// The first-start help: until the illustrated tutorial is part of the
-// program, a short message on how to begin.
-class DialogTutorial : public QObject
+// The introductory tutorial: one full-window picture per file of the
+// "Tutorial" folder of the resources, paged with previous and next buttons.
+// A frameless popup with a translucent background, so the picture, its
+// transparent parts included, is the whole window; dragging the picture
+// moves it.
+class DialogTutorial : public QDialog
 {
     Q_OBJECT
 public:
-    explicit DialogTutorial(QWidget* parent);
+    // Made without a parent; mainWindow is where Display() centres it.
+    explicit DialogTutorial(QWidget* mainWindow);
+    ~DialogTutorial() override;
 
-    // The message's text.
-    static QString GetText();
+    QStringList const& GetPages() const { return mPages; }
+    unsigned GetCurrentPage() const { return mCurrentPage; }
+    QPushButton* GetPreviousButton() const { return mpPrevious; }
+    QPushButton* GetNextButton() const { return mpNext; }
+    QPushButton* GetCloseButton() const { return mpClose; }
+    // The picture the page shows: the default one when there are no pages
+    // or the page's file is no readable picture.
+    QImage CurrentPicture() const;
 
 public slots:
     void Display();
-    // atStartUp: shown on the first start of a version.
+    // atStartUp: centred on the screen, the form of the first start.
     void Display(bool atStartUp);
+
+private slots:
+    void on_buttonPrevious_clicked();
+    void on_buttonNext_clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void LoadPages();
+    void UpdateButtons();
+    void UpdateButtonsGeometry();
+    void CreateButtons();
+
+    QPointer<QWidget> mMainWindow;
+    QStringList mPages;
+    unsigned mCurrentPage = 0;
+    QString mDefaultImage = ":/images/tutorial_default.png";
+    QPushButton* mpPrevious = nullptr;
+    QPushButton* mpNext = nullptr;
+    QPushButton* mpClose = nullptr;
+    bool mDragging = false;
+    QPoint mPressPosition;
 };

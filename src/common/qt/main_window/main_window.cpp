@@ -27,6 +27,9 @@
 #include "common/qt/main_window/artwork_saver.h"
 #include "common/qt/dialogs/dialog_tutorial.h"
 #include "common/qt/preferences/dialog_preferences.h"
+#include "common/qt/online/dialog_about.h"
+#include "common/qt/online/dialog_feedback.h"
+#include "common/qt/online/dialog_update_checker.h"
 #include "common/qt/presets/gui_new_brush_icon.h"
 #include "common/qt/main_window/main_window_menu.h"
 #include "common/qt/tools/panel_brushes.h"
@@ -132,6 +135,7 @@ MainWindow::MainWindow(CanvasFactory const& canvasFactory)
         createMenu();
         mFileNames->UpdateRecentFilesMenu();
         PRINT_TIMING_LINE("t11", t);
+        mDialogUpdateChecker->Check();
 
         t = SteadyClock::now();
         mGLWidget->GetWidget()->setFocus(Qt::OtherFocusReason);
@@ -361,6 +365,11 @@ void MainWindow::createDialogs()
 {
     mDialogTutorial = std::make_unique<DialogTutorial>(this);
     createPreferencesDialog();
+    mDialogAbout = new DialogAbout(this);
+    mDialogUpdateChecker = new DialogUpdateChecker(this);
+    connect(mDialogUpdateChecker, &DialogUpdateChecker::GotUpdate, this,
+            [this](DialogUpdateCheckerMode::Enum mode) { OnGotUpdate(int(mode)); });
+    mDialogFeedback = new DialogFeedback(this);
     mFileNames->CreateFileDialogs();
     // The saver answers the Save as dialog, so it comes after it.
     mSaver = new ArtworkSaver(dynamic_cast<Painter*>(mPainter), mFileNames, this);
@@ -383,6 +392,8 @@ void MainWindow::createMenu()
     targets.panelColors = mPanelColors;
     targets.dialogTutorial = mDialogTutorial.get();
     targets.dialogPreferences = mDialogPreferences;
+    targets.dialogFeedback = mDialogFeedback;
+    targets.dialogAbout = mDialogAbout;
     targets.dialogPublish = mDialogPublish;
     // The Window menu's order, by the docks' names.
     char const* const docks[] = {"DockTools", "DockProperties", "DockGradients", "DockColors",

@@ -30,7 +30,10 @@ class QDragEnterEvent;
 class QDropEvent;
 class ArtworkSaver;
 class DialogPreferences;
+class DialogAbout;
+class DialogFeedback;
 class DialogTutorial;
+class DialogUpdateChecker;
 class DockWidget;
 class LanguageUpdateChecker;
 class MainWindowMenu;
@@ -164,6 +167,10 @@ public:
     KeyRouting* GetKeyRouting() const { return mKeyRouting.get(); }
     DialogTutorial* GetDialogTutorial() const { return mDialogTutorial.get(); }
     DialogPreferences* GetDialogPreferences() const { return mDialogPreferences; }
+    DialogUpdateChecker* GetDialogUpdateChecker() const { return mDialogUpdateChecker; }
+    DialogFeedback* GetDialogFeedback() const { return mDialogFeedback; }
+    DialogAbout* GetDialogAbout() const { return mDialogAbout; }
+    QAction* GetUpdateAction() const { return mActionUpdate; }
     // The new-artwork dialog (a DialogNewArtwork unless replaced).
     QDialog* GetDialogNewArtwork() const { return mDialogNewArtwork; }
     void SetDialogNewArtwork(QDialog* dialog) { mDialogNewArtwork = dialog; }
@@ -334,7 +341,6 @@ private:
     QDialog* mDialogEffectGlow = nullptr;
     QDialog* mDialogEffectBlur = nullptr;
     QDialog* mDialogPolygonFiller = nullptr;
-    QDialog* mDialogUpdateChecker = nullptr;
     QDialog* mExportSvgFileDialog = nullptr;
     QWidget* mTimelineDock = nullptr;
     QPointer<QDialog> mDialogPublish;
@@ -350,6 +356,12 @@ private:
     std::atomic<bool> mLockOnGuides{false};
     std::unique_ptr<DialogTutorial> mDialogTutorial;
     DialogPreferences* mDialogPreferences = nullptr;
+    // Children of the window.
+    DialogUpdateChecker* mDialogUpdateChecker = nullptr;
+    DialogFeedback* mDialogFeedback = nullptr;
+    DialogAbout* mDialogAbout = nullptr;
+    // The Help menu's update entry, once an update is known.
+    QAction* mActionUpdate = nullptr;
     QDialog* mDialogNewArtwork = nullptr;
     DialogResizeArtwork* mDialogResizeArtwork = nullptr;
     mutable QMutex mNewArtworkPaperMutex;

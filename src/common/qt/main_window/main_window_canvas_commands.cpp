@@ -30,6 +30,7 @@
 #include "common/qt/main_window/main_window_canvas.h"
 #include "common/qt/colors/panel_colors.h"
 #include "common/qt/main_window/main_window_menu.h"
+#include "common/qt/online/dialog_update_checker.h"
 #include "common/qt/tools/panel_brushes.h"
 #include "common/qt/colors/panel_gradients.h"
 #include "common/qt/layers/panel_layers.h"
@@ -274,13 +275,36 @@ void MainWindow::ShowBrushesFolder()
                       .arg(QDir::toNativeSeparators(folder)));
 }
 
-void MainWindow::OnGotUpdate(int)
+void MainWindow::OnGotUpdate(int value)
 {
-    // The update checker is not built yet. Its notice would carry a URL from
-    // a server reply, which is opened only once the checker has validated
-    // it: without the checker no entry is made and nothing is opened.
-    if (!mMenu || !mDialogUpdateChecker)
+    QMenu* const help = mMenu ? mMenu->mMenuHelp : nullptr;
+    if (!help || !mDialogUpdateChecker)
         return;
+    auto const mode = DialogUpdateCheckerMode::Enum(value);
+    QString const item = mDialogUpdateChecker->GetMenuItem(mode);
+    if (!mActionUpdate && !item.isEmpty()) {
+        help->addSeparator();
+        mActionUpdate = help->addAction(item);
+    } else if (mActionUpdate && !item.isEmpty()) {
+        mActionUpdate->setText(item);
+        mActionUpdate->disconnect();
+    }
+    if (mActionUpdate && !item.isEmpty())
+        connect(mActionUpdate, &QAction::triggered, mDialogUpdateChecker, &DialogUpdateChecker::OpenUrlUpdate);
+    if (!mDialogUpdateChecker->IsPopupDue(mode))
+        return;
+    if (!mGLWidget || !mGLWidget->IsSplashShown()) {
+        mDialogUpdateChecker->Exec(mode);
+        return;
+    }
+    // One pop-up waits for the splash to close; a second is dropped.
+    if (mSplashClosedEvent.mPending)
+        return;
+    QPointer<DialogUpdateChecker> const checker(mDialogUpdateChecker);
+    mSplashClosedEvent.Set([checker, mode] {
+        if (checker)
+            checker->Exec(mode);
+    });
 }
 
 void MainWindow::DialogFinalRenderAccepted()

@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 
 #include <functional>
@@ -27,6 +28,7 @@
 #include "common/qt/colors/panel_colors.h"
 #include "common/qt/colors/ui_panel_colors.h"
 #include "common/qt/main_window/main_window_menu.h"
+#include "common/qt/online/dialog_update_checker.h"
 #include "common/qt/tools/panel_brushes.h"
 #include "common/qt/colors/panel_gradients.h"
 #include "common/qt/layers/panel_layers.h"
@@ -37,6 +39,7 @@
 #include "common/qt/main_window_rig.h"
 #include "message_capture.h"
 #include "scoped_env.h"
+#include "settings/settings.h"
 #include "test_support.h"
 
 namespace {
@@ -287,20 +290,49 @@ TEST(MainWindowCanvasCommands, DebugDumpsNeverWriteIntoTheWorkingFolder)
     QDir::setCurrent(old);
 }
 
-TEST(MainWindowCanvasCommands, UpdateNoticeWithoutAValidatingCheckerAddsAndOpensNothing)
+TEST(MainWindowCanvasCommands, AnUpdateNoticeAddsOneHelpEntryAndPopsUpOnlyOnceTheSplashHasClosed)
 {
-    WindowRig rig;
+    Settings().clear();
+    {
+        Settings settings;
+        settings.BeginGroup("update");
+        settings.setValue("version", "999");
+        settings.setValue("menu_item", "Update to 9.9.9...");
+        // A download address that is no page of the maker opens nothing of it.
+        settings.setValue("url_ok", "file:///etc/passwd");
+        settings.setValue("show_popup", "1");
+        settings.setValue("seen", "0");
+        settings.endGroup();
+    }
+    MessageCapture messages;
+    WindowRig rig(false);
     UrlCatcher urls;
     QMenu* help = nullptr;
     for (QAction* const action : rig.window->menuBar()->actions())
         if (action->menu() && action->text() == "&Help")
             help = action->menu();
     ASSERT_NE(help, nullptr);
+    DialogUpdateChecker* const checker = rig.window->GetDialogUpdateChecker();
+    ASSERT_NE(checker, nullptr);
+    // The constructor's check told of the stored announcement; a second
+    // notice renames the entry rather than adding one.
     int const entries = help->actions().size();
-    rig.window->OnGotUpdate(1);
-    rig.window->OnGotUpdate(2);
+    ASSERT_NE(rig.window->GetUpdateAction(), nullptr);
+    EXPECT_EQ(rig.window->GetUpdateAction()->text(), "Update to 9.9.9...");
+    rig.window->OnGotUpdate(int(DialogUpdateCheckerMode::Update));
     EXPECT_EQ(help->actions().size(), entries);
+    EXPECT_FALSE(checker->isVisible()) << "the splash still shows";
+
+    bool shown = false;
+    QTimer::singleShot(0, checker, [&] {
+        shown = checker->isVisible();
+        checker->accept();
+    });
+    rig.window->SplashScreenOnClose();
+    EXPECT_TRUE(shown);
+    rig.window->GetUpdateAction()->trigger();
     EXPECT_TRUE(urls.mUrls.empty());
+    Settings().remove("update");
 }
 
 TEST(MainWindowCanvasCommands, TheColorSetDockHoldsTheColoursPanel)

@@ -107,8 +107,9 @@ TEST(MainWindowCommands, TheMenuBarHoldsTheSixMenusWithTheCommandsTheSaverAndThe
         {"&File", "menuFile_new", true},
         {"&File", "menuFile_open", true},
         {"&File", "menuFile_import", true},
-        // Commands of parts the window does not have yet.
-        {"&Help", "menuHelp_about", false},
+        {"&Help", "menuHelp_feedback", true},
+        {"&Help", "menuHelp_website", true},
+        {"&Help", "menuHelp_about", true},
     };
     for (Row const& row : rows) {
         QAction* const action = entry(window, row.menu, row.id);

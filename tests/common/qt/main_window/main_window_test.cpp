@@ -17,6 +17,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "common/qt/dialogs/dialog_tutorial.h"
 #include "common/qt/main_window/dock_widgets.h"
 #include "common/qt/canvas/glwidget.h"
 #include "common/qt/tools/panel_brushes.h"
@@ -258,9 +259,8 @@ TEST(MainWindow, FirstStartOfAVersionShowsTheTutorialInsteadOfTheNewArtworkDialo
     ASSERT_TRUE(window.IsShowNewArtworkAtStart());
 
     window.show();
-    ASSERT_TRUE(messages.WaitFor(1));
-    EXPECT_EQ(messages.Messages()[0].kind, MessageKind::Information);
-    EXPECT_TRUE(messages.Messages()[0].text.contains("Tab")) << messages.Messages()[0].text.toStdString();
+    ASSERT_TRUE(process_events_until([&] { return window.GetDialogTutorial()->isVisible(); }));
+    window.GetDialogTutorial()->close();
     EXPECT_TRUE(Settings().value(tutorial_key()).toBool());
     rig.canvas->Run([p = rig.canvas->painter()] { p->mBeforeMainLoopEvents.Process(); });
     QCoreApplication::processEvents();
@@ -283,7 +283,8 @@ TEST(MainWindow, FirstStartOfAVersionShowsTheTutorialInsteadOfTheNewArtworkDialo
     rig.canvas->Run([p = rig.canvas->painter()] { p->mBeforeMainLoopEvents.Process(); });
     QCoreApplication::processEvents();
     EXPECT_EQ(dialog->mRuns, 1);
-    EXPECT_EQ(messages.Messages().size(), 1u);
+    EXPECT_TRUE(messages.Messages().empty());
+    EXPECT_FALSE(window.GetDialogTutorial()->isVisible()) << "shown once a version";
 }
 
 // The file asked for at start is what the user sees first: neither the
