@@ -16,6 +16,7 @@
 #include "common/qt/dialogs/dialog_new_artwork.h"
 #include "common/qt/dialogs/dialog_paper_select.h"
 #include "common/qt/dialogs/dialog_question.h"
+#include "dialog_answers.h"
 #include "common/qt/toolkit/list_widget.h"
 #include "scoped_env.h"
 #include "test_support.h"
@@ -132,22 +133,12 @@ namespace {
 
 // A data folder of its own with the given presets file, the answer to the
 // removal question and the messages shown.
-struct PresetsRig
+struct PresetsRig : DialogAnswers
 {
     explicit PresetsRig(QByteArray const& presets) : env("VELLORA_DATA_DIR", data.path().toUtf8())
     {
         if (!presets.isNull())
             write_file(Path(), presets);
-        previousAnswerer = DialogQuestion::SetAnswerer([this](DialogQuestion const& q) {
-            questions << q.windowTitle() + "|" + q.GetText();
-            return answer;
-        });
-        previousSink = set_message_sink([this](MessageKind, QString const&, QString const& text) { messages << text; });
-    }
-    ~PresetsRig()
-    {
-        DialogQuestion::SetAnswerer(previousAnswerer);
-        set_message_sink(previousSink);
     }
     QString Path() const { return data.filePath("Presets/paper.presets"); }
     static QStringList Rows(DialogNewArtworkBase const& dialog)
@@ -160,11 +151,6 @@ struct PresetsRig
 
     QTemporaryDir data;
     ScopedEnv env;
-    int answer = DialogQuestion::Yes;
-    QStringList questions;
-    QStringList messages;
-    DialogQuestion::Answerer previousAnswerer;
-    MessageSink previousSink;
 };
 
 } // namespace

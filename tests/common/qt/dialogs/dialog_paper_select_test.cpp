@@ -20,6 +20,7 @@
 #include "common/palettes/colors_model.h"
 #include "common/qt/dialogs/dialog_paper_select.h"
 #include "common/qt/dialogs/dialog_question.h"
+#include "dialog_answers.h"
 #include "common/qt/dialogs/paper_list_model.h"
 #include "common/qt/toolkit/list_view_drop_sort.h"
 #include "settings/settings.h"
@@ -143,34 +144,19 @@ namespace {
 
 // A data folder with a few papers and colours, and the answer to every
 // question the dialog asks.
-struct PaperDialogRig
+struct PaperDialogRig : DialogAnswers
 {
     PaperDialogRig() : env("VELLORA_DATA_DIR", data.path().toUtf8())
     {
         QDir().mkpath(data.filePath("Papers"));
         QDir().mkpath(data.filePath("Colors"));
         Settings().remove("papers");
-        previousAnswerer = DialogQuestion::SetAnswerer([this](DialogQuestion const& q) {
-            questions << q.windowTitle() + "|" + q.GetText();
-            return answer;
-        });
-        previousSink = set_message_sink([this](MessageKind, QString const&, QString const& text) { messages << text; });
-    }
-    ~PaperDialogRig()
-    {
-        DialogQuestion::SetAnswerer(previousAnswerer);
-        set_message_sink(previousSink);
     }
     QString Paper(QString const& name) const { return data.filePath("Papers/" + name); }
 
     QTemporaryDir data;
     QTemporaryDir outside;
     ScopedEnv env;
-    int answer = DialogQuestion::Yes;
-    QStringList questions;
-    QStringList messages;
-    DialogQuestion::Answerer previousAnswerer;
-    MessageSink previousSink;
 };
 
 // Shows the dialog, runs the check while it is up, and cancels it.

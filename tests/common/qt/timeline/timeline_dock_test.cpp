@@ -16,6 +16,7 @@
 #include "common/painter/painter_rig.h"
 #include "common/qt/timeline/dialog_rendering.h"
 #include "common/qt/timeline/timeline_dock.h"
+#include "keyed_render_scene.h"
 #include "message_capture.h"
 #include "parameters/parameter_number.h"
 #include "settings/settings.h"
@@ -26,21 +27,13 @@ namespace {
 // A painter with a Corona layer keyed at 10 and 20, the playback range 1 to
 // 30, a dock rendering it, and final-render settings into a folder of the
 // home (renders go nowhere else).
-struct RenderRig
+struct RenderRig : KeyedRenderScene
 {
     RenderRig()
         : out(QDir::homePath() + "/vellora-render-test-XXXXXX")
-        , keyed(&value, 64, "FIELD_MASS", -1000, 1000, 0)
     {
         install_core(painter, 64, 48);
         layer = dynamic_cast<LayerCorona*>(painter.mpLayerManager->AddNewLayerCorona());
-        AnimationManager& a = *AnimationManager::GetInstance();
-        a.SetKeyframe(&keyed, Keyframe(10, {10}), false);
-        a.SetKeyframe(&keyed, Keyframe(20, {20}), false);
-        a.mMinFrame = 1;
-        a.mMaxFrame = 30;
-        a.mCurrentFrame = 1;
-        a.mFinalRender = true;
         dock.SetPainter(&painter);
         dock.PainterInitializationFinished();
         QObject::connect(&dock, &TimelineDock::FinalRenderFinished, [this] { ++finished; });
@@ -49,27 +42,7 @@ struct RenderRig
         Set("two-pass", false);
     }
 
-    ~RenderRig()
-    {
-        AnimationManager& a = *AnimationManager::GetInstance();
-        a.RemoveKeyframes(&keyed);
-        a.mMinFrame = 1;
-        a.mMaxFrame = 100;
-        a.mCurrentFrame = 1;
-        a.mFinalRender = false;
-        a.mRenderMode = false;
-        Settings settings;
-        settings.remove("final_render");
-        painter.mpActions->Clear();
-    }
-
-    void Set(QString const& key, QVariant const& v)
-    {
-        Settings settings;
-        settings.BeginGroup("final_render");
-        settings.setValue(key, v);
-        settings.endGroup();
-    }
+    ~RenderRig() { painter.mpActions->Clear(); }
 
     int Target() const
     {
@@ -111,8 +84,6 @@ struct RenderRig
     QStringList Files() const { return QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name); }
 
     QTemporaryDir out;
-    float value = 0;
-    ParameterFloat keyed;
     TestPainter painter;
     LayerCorona* layer = nullptr;
     TimelineDock dock;

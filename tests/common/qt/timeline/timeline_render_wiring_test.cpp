@@ -12,6 +12,7 @@
 #include "common/painter/layers/layer_manager.h"
 #include "common/qt/timeline/dialog_rendering.h"
 #include "common/qt/timeline/timeline_dock.h"
+#include "keyed_render_scene.h"
 #include "message_capture.h"
 #include "parameters/parameter_number.h"
 #include "settings/settings.h"
@@ -52,23 +53,10 @@ TEST(TimelineDock, WithTheRealPainterAVideoRenderRunsThroughTheCoronaThread)
     });
     ASSERT_NE(layer, nullptr);
     QTemporaryDir out(QDir::homePath() + "/vellora-render-test-XXXXXX");
-    float value = 0;
-    ParameterFloat keyed(&value, 64, "FIELD_MASS", -1000, 1000, 0);
-    AnimationManager& a = *AnimationManager::GetInstance();
-    a.SetKeyframe(&keyed, Keyframe(10, {10}), false);
-    a.SetKeyframe(&keyed, Keyframe(20, {20}), false);
-    a.mMinFrame = 1;
-    a.mMaxFrame = 30;
-    a.mCurrentFrame = 1;
-    a.mFinalRender = true;
-    {
-        Settings settings;
-        settings.BeginGroup("final_render");
-        settings.setValue("path", out.path());
-        settings.setValue("type", "video");
-        settings.setValue("two-pass", false);
-        settings.endGroup();
-    }
+    KeyedRenderScene scene;
+    KeyedRenderScene::Set("path", out.path());
+    KeyedRenderScene::Set("type", "video");
+    KeyedRenderScene::Set("two-pass", false);
     MessageCapture messages;
     TimelineDock dock;
     dock.SetPainter(painter);
@@ -85,13 +73,4 @@ TEST(TimelineDock, WithTheRealPainterAVideoRenderRunsThroughTheCoronaThread)
     EXPECT_TRUE(messages.Messages().empty());
     EXPECT_EQ(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"anim.mp4"});
     EXPECT_EQ(probe_frames(out.filePath("anim.mp4")), "240,180,30");
-
-    a.RemoveKeyframes(&keyed);
-    a.mMinFrame = 1;
-    a.mMaxFrame = 100;
-    a.mCurrentFrame = 1;
-    a.mFinalRender = false;
-    a.mRenderMode = false;
-    Settings settings;
-    settings.remove("final_render");
 }
