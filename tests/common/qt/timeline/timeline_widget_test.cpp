@@ -10,10 +10,13 @@
 #include <cstdlib>
 
 #include "animation/animation_manager.h"
+#include "common/painter/corona/corona_field_editor.h"
+#include "common/painter/layers/corona_fields.h"
 #include "common/painter/painter_rig.h"
 #include "common/qt/timeline/timeline_widget.h"
 #include "common/qt/toolkit/span_slider.h"
 #include "common/qt/toolkit/spinbox.h"
+#include "parameters/parameter_coord.h"
 #include "parameters/parameter_number.h"
 #include "scoped_dpi.h"
 #include "settings/settings.h"
@@ -329,6 +332,47 @@ TEST_F(TimelineWidgetTest, AGrabShowsTheCursorTheTicksAndTheCachedFrames)
         EXPECT_EQ(at(f, 1) == QColor(Qt::green), cached) << f;
     }
     a.RemoveKeyframes(&keyed);
+}
+
+TEST_F(TimelineWidgetTest, TheKeyframeMarksOfTheShownFieldsStandOnTheLowerHalf)
+{
+    ScopedDpi dpi(ScopedDpi::Base);
+    TestPainter painter;
+    CoronaFields fields;
+    CoronaFieldEditor editor(&painter);
+    editor.SetCoronaFields(&fields);
+    painter.mpCoronaFieldEditor = &editor;
+    AnimationManager& a = *AnimationManager::GetInstance();
+    auto pos = [&](int field) { return fields.FieldAt(field).mpParameters->GetCoord2f(CoronaFieldsParameterIds::FIELD_POS); };
+    a.SetKeyframe(pos(0), Keyframe(10, {1, 2}), false);
+    a.SetKeyframe(pos(0), Keyframe(40, {3, 4}), false);
+    a.SetKeyframe(pos(1), Keyframe(25, {5, 6}), false);
+
+    TimelineWidget& w = Make();
+    w.mpPainter = &painter;
+    QWidget* const ruler = ShowRuler();
+    auto marked = [&](int frame) {
+        return ruler->grab().toImage().pixelColor((frame - 1) * 6 + 3, 65) == QColor("#cc8b1c");
+    };
+    // Not before the painter is ready.
+    EXPECT_FALSE(marked(10));
+    w.PainterInitializationFinished();
+    struct Case
+    {
+        bool allFields;
+        std::unordered_set<int> selected;
+        std::set<int> marks;
+    } const cases[] = {{true, {}, {10, 25, 40}}, {false, {1}, {25}}, {false, {0}, {10, 40}}, {false, {}, {}}};
+    for (Case const& c : cases) {
+        a.mAllFields = c.allFields;
+        editor.SetSelectedFields(c.selected);
+        for (int f : {5, 10, 25, 33, 40, 60})
+            EXPECT_EQ(marked(f), c.marks.count(f) != 0) << c.allFields << " " << f;
+    }
+    a.mAllFields = true;
+    painter.mpCoronaFieldEditor = nullptr;
+    for (int field : {0, 1})
+        a.RemoveKeyframes(pos(field));
 }
 
 TEST_F(TimelineWidgetTest, ARulerOfZeroWidthPaintsNothing)
