@@ -12,6 +12,7 @@
 #include "animation/animation_manager.h"
 #include "common/painter/corona/corona_field_editor.h"
 #include "common/painter/layers/corona_fields.h"
+#include "common/painter/tools/brush_corona.h"
 #include "common/painter/painter_rig.h"
 #include "common/qt/timeline/timeline_widget.h"
 #include "common/qt/toolkit/span_slider.h"
@@ -451,6 +452,97 @@ TEST_F(TimelineWidgetTest, MouseEventsOnADisabledTimelineAreConsumedAndChangeNot
     Send(release);
     EXPECT_EQ(Frame(), 40);
     EXPECT_EQ(AnimationManager::GetInstance()->mCurrentFrame, 40);
+}
+
+TEST_F(TimelineWidgetTest, ScrubbingToAFrameOffTheCurveRendersRoughlyUntilTheReleaseInRenderMode)
+{
+    float value = 0;
+    ParameterFloat keyed(&value, 64, "FIELD_MASS", -1000, 1000, 0);
+    AnimationManager& a = *AnimationManager::GetInstance();
+    a.SetKeyframe(&keyed, Keyframe(10, {10}), false);
+    a.SetKeyframe(&keyed, Keyframe(30, {30}), false);
+    TestPainter painter;
+    painter.mpBrushCorona = std::make_unique<BrushCorona>(painter.GetMouse(), 64, 48);
+    BrushCorona& brush = *painter.mpBrushCorona;
+    painter.SetRenderMode(false);
+    TimelineWidget& w = Make();
+    w.mpPainter = &painter;
+    ShowRuler();
+    auto scrub = [&](int frame) {
+        Press(QPointF(3, 25));
+        QPointF const to((frame - 1) * 6 + 3, 25);
+        QMouseEvent move(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        Send(move);
+        EXPECT_EQ(Frame(), frame);
+        QMouseEvent release(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        Send(release);
+        QCoreApplication::processEvents();
+    };
+    // The value 10 is the curve's at frame 10: the render stays as it is.
+    keyed.mValue = 10;
+    scrub(10);
+    EXPECT_TRUE(brush.mHighQuality);
+    EXPECT_TRUE(brush.mAntiAliasing);
+    // Off the curve: rough while scrubbing; outside render mode it stays so.
+    scrub(20);
+    EXPECT_FALSE(brush.mHighQuality);
+    EXPECT_FALSE(brush.mAntiAliasing);
+    painter.SetRenderMode(true);
+    scrub(25);
+    QTRY_VERIFY(brush.mHighQuality);
+    EXPECT_TRUE(brush.mAntiAliasing);
+    a.RemoveKeyframes(&keyed);
+}
+
+TEST_F(TimelineWidgetTest, PlaybackLoopsOnlyWhileLoopingAndNotPausedAndARunToTheEndFinishes)
+{
+    AnimationManager& a = *AnimationManager::GetInstance();
+    a.mMaxFrame = 3;
+    TimelineWidget& w = Make();
+    struct Case
+    {
+        bool looping, paused;
+        int loops;
+    } const cases[] = {{true, false, 0}, {true, true, 1}, {false, false, 1}, {false, true, 1}};
+    for (Case const& c : cases) {
+        w.SetLooping(c.looping);
+        EXPECT_EQ(a.mLooping, c.looping);
+        w.SetPaused(c.paused);
+        EXPECT_EQ(TimeLine()->loopCount(), c.loops) << c.looping << c.paused;
+        w.SetPaused(true);
+    }
+    TimeLine()->stop();
+    int finished = 0;
+    QObject::connect(&w, &TimelineWidget::Finished, [&] { ++finished; });
+    w.SetLooping(false);
+    w.SetPaused(false);
+    QTRY_COMPARE_WITH_TIMEOUT(finished, 1, 20000);
+    EXPECT_EQ(a.mCurrentFrame, 3);
+}
+
+TEST_F(TimelineWidgetTest, TheAnimationRangeBoxesLimitTheOthersBothWays)
+{
+    AnimationManager& a = *AnimationManager::GetInstance();
+    Make();
+    Box("spinboxMaxTotal")->setValue(150);
+    EXPECT_EQ(a.mTotalMax, 150);
+    EXPECT_EQ(Slider()->maximum(), 150);
+    EXPECT_EQ(Box("spinboxCurrentFrame")->maximum(), 150);
+    EXPECT_EQ(Box("spinboxMaxFrames")->maximum(), 150);
+    EXPECT_EQ(Box("spinboxMinTotal")->maximum(), 149);
+    Box("spinboxMinTotal")->setValue(20);
+    EXPECT_EQ(a.mTotalMin, 20);
+    EXPECT_EQ(Slider()->minimum(), 20);
+    EXPECT_EQ(Box("spinboxCurrentFrame")->minimum(), 20);
+    EXPECT_EQ(Box("spinboxMaxFrames")->minimum(), 21);
+    // The playback range follows the slider into the new animation range.
+    EXPECT_EQ(a.mMinFrame, 20);
+    EXPECT_EQ(Frame(), 20);
+    // A change told by the model shows in the boxes.
+    a.mTotalMax = 180;
+    a.mTotalMaxCallbacks.Process("", 180);
+    EXPECT_EQ(Box("spinboxMaxTotal")->value(), 180);
+    EXPECT_EQ(Slider()->maximum(), 180);
 }
 
 TEST_F(TimelineWidgetTest, PlayBeforeThePainterIsReadyTouchesNoEditor)
