@@ -115,6 +115,10 @@ TimelineWidget::TimelineWidget(QWidget* parent)
                                a.mTotalMinCallbacks.Add("", CALLBACKS_ANY_THREAD,
                                                         showIn(&Ui_TimelineWidget::spinboxMinTotal), true,
                                                         a.mTotalMin));
+    // Each end of the animation range is kept off the other from the start,
+    // not only after the first change: a start past the end is no range.
+    mpUi->spinboxMinTotal->setMaximum(a.mTotalMax - 1);
+    mpUi->spinboxMaxTotal->setMinimum(a.mTotalMin + 1);
     connect(mpUi->spinboxMinTotal, qOverload<int>(&QSpinBox::valueChanged), this, &TimelineWidget::SetTotalMin);
     connect(mpUi->spinboxMaxTotal, qOverload<int>(&QSpinBox::valueChanged), this, &TimelineWidget::SetTotalMax);
     mIntListeners.emplace_back(

@@ -524,6 +524,13 @@ TEST_F(TimelineWidgetTest, TheAnimationRangeBoxesLimitTheOthersBothWays)
 {
     AnimationManager& a = *AnimationManager::GetInstance();
     Make();
+    // A start typed past the end stops before it.
+    Box("spinboxMinTotal")->setValue(500);
+    EXPECT_EQ(a.mTotalMin, 199);
+    EXPECT_LT(a.mTotalMin, a.mTotalMax);
+    widget.reset();
+    Reset();
+    Make();
     Box("spinboxMaxTotal")->setValue(150);
     EXPECT_EQ(a.mTotalMax, 150);
     EXPECT_EQ(Slider()->maximum(), 150);
