@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "parameters/callbacks.h"
+
+class PainterQtInterface;
+class QPainter;
+class QTimeLine;
+class Ui_TimelineWidget;
+
+// The frame ruler of the timeline dock. It plays the playback range with a
+// time line, draws the frames with their labels, the current-frame cursor,
+// the frames whose picture is cached and the Corona fields' keyframes, and
+// keeps the animation's current frame, playback range and animation range in
+// step with its spin boxes and its span slider. GUI thread.
+class TimelineWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TimelineWidget(QWidget* parent = nullptr);
+    // Leaves the animation's callback lists: they outlive the widget.
+    ~TimelineWidget() override;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // Written by the dock when the painter is attached; not owned.
+    PainterQtInterface* mpPainter = nullptr;
+    void PainterInitializationFinished() { mPainterInitialized = true; }
+
+    void UpdateTimeline();
+    bool HasFocus() const;
+    bool HasSelectedKeyframes() const { return !mSelectedFrames.empty(); }
+    // Re-reads the frame rate and retimes the playback range.
+    void UpdateFps();
+
+    // The playback clock's milliseconds per frame for an "fps" setting; a
+    // rate that is not a positive number reads as 25.
+    static int UpdateIntervalFor(QVariant const& fps);
+    // The step between labelled frames: 1 when a label fits in a frame,
+    // else the first of 2, 4, 5, 10, 20, 40, 50, 100 ... frames wide enough.
+    static int LabelStep(float pixelsPerFrame, float labelWidth);
+
+public slots:
+    void SetCurrentFrame(int frame = -1);
+    void SetPaused(bool paused);
+    void SetLooping(bool looping);
+    void SetTotalMin(int value);
+    void SetTotalMax(int value);
+    void on_slider_lowerValueChanged(int value);
+    void on_slider_upperValueChanged(int value);
+    void on_slider_spanChanged(int lower, int upper);
+    void on_spinboxCurrentFrame_valueChanged(int value);
+
+signals:
+    void Finished();
+    void FrameChanged(int frame);
+
+private:
+    int UpdateInterval() const;
+    void PauseTimeLine(bool paused);
+    // (Re)sets the time line's duration and frame range to the playback range.
+    void UpdatePlaybackRange();
+    int FrameAt(QPointF const& position) const;
+    void MousePress(QMouseEvent* event);
+    void MouseMove(QMouseEvent* event);
+    void MouseRelease(QMouseEvent* event);
+    // Dragging across frames shows the Corona render roughly until release.
+    void StartScrubbing();
+    void RequestCoronaRefresh();
+    void PaintTimeline();
+    void PaintKeyframeMarks(QPainter& painter, float pixelsPerFrame, float markWidth, int pt);
+    void PaintCachedFrames(QPainter& painter, float pixelsPerFrame, int pt);
+    // The selected frames with the band's toggled.
+    std::set<int> ShownSelection() const;
+
+    // Keyframe editing on the ruler's lower half: the places where a press,
+    // a move, a release and the right button hand over to it. They do
+    // nothing yet.
+    void KeyframePress(int frame, bool band);
+    void KeyframeMove(int frame);
+    void KeyframeRelease();
+    void KeyframeMenu();
+
+    std::unique_ptr<Ui_TimelineWidget> mpUi;
+    QTimeLine* mpTimeLine = nullptr;
+    bool mPainterInitialized = false;
+    bool mPaused = true;
+    bool mDragging = false;
+    bool mRubberBand = false;
+    bool mMoved = false;
+    std::set<int> mSelectedFrames;
+    std::set<int> mBandFrames;
+    int mLastDragFrame = 0;
+    int mPressFrame = 0;
+    QPoint mPressScreenPos;
+    std::vector<int> mLabelSteps{1, 2, 4, 5};
+
+    using IntCallbacks = Callbacks_Impl<CallbacksMode::THREAD_TARGETED, int>;
+    using ChangedCallbacks = Callbacks_Impl<CallbacksMode::THREAD_TARGETED>;
+    std::vector<std::pair<IntCallbacks*, std::weak_ptr<IntCallbacks::Callback>>> mIntListeners;
+    std::weak_ptr<ChangedCallbacks::Callback> mChangedListener;
+};
