@@ -442,6 +442,8 @@ void TimelineWidget::RequestCoronaRefresh()
         "");
 }
 
+// Keyframe selection and editing on the lower half are not built yet: until
+// they are, a press, drag or menu there changes nothing.
 void TimelineWidget::KeyframePress(int, bool) {}
 
 void TimelineWidget::KeyframeMove(int) {}
