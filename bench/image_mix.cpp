@@ -4,7 +4,10 @@
 // separable and HSL operators for the others it has). Ends with a table of
 // Mpixel/s and the ratio to pixman on one thread, and a second one for a
 // 256 x 256 pair, which stays in the cache: where the large pair is bound
-// by memory, the small one shows the arithmetic.
+// by memory, the small one shows the arithmetic. Each table ends with the
+// bound of a pass over its pair: both pictures read and the destination
+// written with nothing computed between, in the widest vectors the
+// processor has. No mode can beat it; pixman's ADD all but reaches it.
 
 #include "common/painter/images/color_mix_mode.h"
 #include "common/painter/images/image.h"
@@ -16,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -122,6 +126,50 @@ void run(benchmark::State& state, std::string const& name, Mix mix)
 
 int gAllThreads = 1;
 
+// The bound's pass: every destination word gets itself xor the source word,
+// the traffic of a mixing pass without its arithmetic.
+template <int Bytes>
+void stream_words(std::uint32_t* dst, std::uint32_t const* src, int count)
+{
+    typedef std::uint32_t V __attribute__((vector_size(Bytes)));
+    constexpr int n = Bytes / 4;
+    int i = 0;
+    for (; i + n <= count; i += n) {
+        V d, s;
+        std::memcpy(&d, dst + i, sizeof d);
+        std::memcpy(&s, src + i, sizeof s);
+        d ^= s;
+        std::memcpy(dst + i, &d, sizeof d);
+    }
+    for (; i < count; ++i)
+        dst[i] ^= src[i];
+}
+
+#if defined(__x86_64__) && defined(__clang__)
+__attribute__((target("avx512f"))) void stream_avx512(std::uint32_t* d, std::uint32_t const* s, int count)
+{
+    stream_words<64>(d, s, count);
+}
+__attribute__((target("avx2"))) void stream_avx2(std::uint32_t* d, std::uint32_t const* s, int count)
+{
+    stream_words<32>(d, s, count);
+}
+#endif
+
+void stream(Image& dst, Image const& src)
+{
+    auto* const d = reinterpret_cast<std::uint32_t*>(dst.mpPixels);
+    auto const* const s = reinterpret_cast<std::uint32_t const*>(src.mpPixels);
+    int const count = std::min(dst.mCount, src.mCount);
+#if defined(__x86_64__) && defined(__clang__)
+    if (__builtin_cpu_supports("avx512f"))
+        return stream_avx512(d, s, count);
+    if (__builtin_cpu_supports("avx2"))
+        return stream_avx2(d, s, count);
+#endif
+    stream_words<16>(d, s, count);
+}
+
 void set_threads(int n)
 {
 #ifdef _OPENMP
@@ -159,8 +207,9 @@ std::string key(char const* what, int mode)
 }
 
 // The tables' figures: every mode measured in rounds that alternate our
-// mixing on one thread, on all threads and pixman's, so that the load of a
-// shared machine falls on all three alike; the best round of each counts.
+// mixing on one thread, on all threads, pixman's and the bound's pass, so
+// that the load of a shared machine falls on all alike; the best round of
+// each counts.
 // A round of the small pair mixes it 32 times over.
 void compare_interleaved(Pair& p, int size, char const* prefix, int rounds, int repeats)
 {
@@ -191,6 +240,7 @@ void compare_interleaved(Pair& p, int size, char const* prefix, int rounds, int 
                     pixman_image_composite32(pixman_op_t(op), src, nullptr, dst, 0, 0, 0, 0, 0, 0, size, size);
                 });
             }
+            timed("stream", [&] { stream(p.dst, p.src); });
         }
     }
     pixman_image_unref(src);
@@ -223,6 +273,8 @@ void print_table(char const* prefix, bool allThreads)
         else
             std::printf(" %10s %8s\n", "-", "-");
     }
+    std::printf("%-14s %10.1f  (read both, write the destination, nothing computed)\n", "bound",
+                best(prefix + std::string("stream")));
 }
 
 // --isa=baseline|avx2|avx512 runs the row loops of that instruction set.
