@@ -801,8 +801,9 @@ void TimelineWidget::KeyframeRelease(int frame, bool shift)
         mBandFrames.clear();
         LiftSelectedKeyframes();
     }
-    // Nothing moved, or back where it was: nothing to record.
-    if (!mMoved) {
+    // Nothing moved, back where it was, or held at the range's end: nothing
+    // to record.
+    if (!mMoved || (!mMovingKeyframes.empty() && mPlacedAt == mMovingKeyframes.front().second.mFrame)) {
         mpPendingRemoveAction.reset();
         return;
     }

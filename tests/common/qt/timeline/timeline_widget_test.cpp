@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPaintEvent>
@@ -837,6 +838,92 @@ TEST_F(TimelineKeyframesTest, RedoOfACutOrAMoveKeepsALoneMassKeyframe)
         AnimationManager::GetInstance()->RemoveKeyframes(Pos());
         AnimationManager::GetInstance()->RemoveKeyframes(Mass());
     }
+}
+
+TEST_F(TimelineKeyframesTest, TheMenusOfferWhatCanBeDoneAtTheFrame)
+{
+    SetKey(Pos(), 10, {1, 1});
+    auto shown = [&]() {
+        QStringList texts;
+        for (QMenu* menu : widget->findChildren<QMenu*>())
+            if (menu->isVisible())
+                for (QAction* action : menu->actions())
+                    texts << action->text();
+        return texts;
+    };
+    auto right = [&](int frame) {
+        QPointF const at((frame - 1) * 6 + 3, 75);
+        QMouseEvent press(QEvent::MouseButtonPress, at, Ruler()->mapToGlobal(at.toPoint()), Qt::RightButton,
+                          Qt::RightButton, Qt::NoModifier);
+        Send(press);
+    };
+    auto closeAll = [&] {
+        for (QMenu* menu : widget->findChildren<QMenu*>())
+            menu->close();
+    };
+    // Nothing selected, nothing copied: no menu.
+    right(30);
+    EXPECT_EQ(shown(), QStringList{});
+    Drag({10});
+    right(10);
+    EXPECT_EQ(shown(), (QStringList{"Copy", "Cut", "Paste", "Delete"}));
+    EXPECT_EQ(Frame(), 10);
+    closeAll();
+    Key(Qt::Key_C);
+    right(30);
+    EXPECT_EQ(shown(), (QStringList{"Paste", "Cancel"}));
+    closeAll();
+    // A keyframe held without moving: the paste menu comes up on its own.
+    widget->SetCurrentFrame(100);
+    Mouse(QEvent::MouseButtonPress, 10, false);
+    QElapsedTimer waited;
+    waited.start();
+    while (shown().isEmpty() && waited.elapsed() < 20000)
+        QTest::qWait(20);
+    EXPECT_EQ(shown(), (QStringList{"Paste", "Cancel"}));
+    EXPECT_EQ(Frame(), 10);
+    Mouse(QEvent::MouseButtonRelease, 10, false);
+    EXPECT_EQ(Steps(), 0);
+    AnimationManager::GetInstance()->RemoveKeyframes(Pos());
+}
+
+TEST_F(TimelineKeyframesTest, HeldKeyframesStopAtTheEndsOfTheAnimationRange)
+{
+    AnimationManager& a = *AnimationManager::GetInstance();
+    a.mTotalMin = 5;
+    a.mTotalMax = 30;
+    SetKey(Pos(), 10, {1, 1});
+    SetKey(Pos(), 20, {2, 2});
+    Drag({10}, true);
+    Drag({20}, true);
+    // The last would pass 30 at the last step: they stay a step before.
+    Drag({10, 15, 20, 21});
+    EXPECT_EQ(Frames(Pos()), (std::set<int>{20, 30}));
+    Drag({20, 12, 8});
+    EXPECT_EQ(Frames(Pos()), (std::set<int>{8, 18}));
+    Drag({8, 3});
+    EXPECT_EQ(Frames(Pos()), (std::set<int>{8, 18}));
+    EXPECT_EQ(Steps(), 2);
+    a.RemoveKeyframes(Pos());
+}
+
+TEST_F(TimelineKeyframesTest, AnotherFieldSelectionOrARenderLeavesTheFramesAlone)
+{
+    QStringList shown;
+    MessageSink const previous =
+        set_message_sink([&](MessageKind, QString const&, QString const& text) { shown << text; });
+    SetKey(Pos(), 10, {1, 1});
+    Drag({10});
+    ASSERT_TRUE(widget->HasSelectedKeyframes());
+    AnimationManager::GetInstance()->mRenderMode = true;
+    widget->DeleteSelectedKeyframes();
+    AnimationManager::GetInstance()->mRenderMode = false;
+    EXPECT_EQ(Frames(Pos()), std::set<int>{10});
+    EXPECT_TRUE(shown.isEmpty());
+    editor.SetSelectedFields({1});
+    EXPECT_FALSE(widget->HasSelectedKeyframes());
+    set_message_sink(previous);
+    AnimationManager::GetInstance()->RemoveKeyframes(Pos());
 }
 
 } // namespace
