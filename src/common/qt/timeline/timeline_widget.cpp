@@ -494,6 +494,7 @@ void TimelineWidget::RequestCoronaRefresh()
 void TimelineWidget::PainterInitializationFinished()
 {
     mPainterInitialized = true;
+    mpKeyedFields = Fields();
     if (!mpPainter)
         return;
     connect(mpPainter, &PainterQtInterface::PainterArtworkInitialized, this, &TimelineWidget::ForgetKeyframes,
@@ -517,22 +518,28 @@ void TimelineWidget::PainterInitializationFinished()
 
 void TimelineWidget::ForgetKeyframes()
 {
+    DropKeyframeLists();
+    mSelectedFrames.clear();
+    mBandFrames.clear();
+    mDragging = false;
+    mpUi->timeline->update();
+}
+
+void TimelineWidget::DropKeyframeLists()
+{
     mClipboard.clear();
     mCopiedFrames.clear();
     mMovingKeyframes.clear();
     mKeyframesSnapshot.clear();
-    mSelectedFrames.clear();
-    mBandFrames.clear();
     mpPendingRemoveAction.reset();
-    mDragging = false;
     mpKeyedFields = Fields();
-    mpUi->timeline->update();
 }
 
 void TimelineWidget::CheckFieldSet()
 {
+    // The frames selected are only numbers: they may stay.
     if (Fields() != mpKeyedFields)
-        ForgetKeyframes();
+        DropKeyframeLists();
 }
 
 CoronaFields* TimelineWidget::Fields() const

@@ -130,6 +130,7 @@ private:
     // another field set makes them meaningless, and their parameters may
     // be gone.
     void ForgetKeyframes();
+    void DropKeyframeLists();
     void CheckFieldSet();
 
     std::unique_ptr<Ui_TimelineWidget> mpUi;
