@@ -568,21 +568,18 @@ std::vector<int> TimelineWidget::FieldsInScope(bool all) const
     return positions;
 }
 
-void TimelineWidget::CollectKeyframes(std::set<int> const* frames, int first, int last, KeyframeList& list,
-                                      bool all) const
+void TimelineWidget::CollectKeyframes(std::set<int> const& frames, KeyframeList& list) const
 {
-    if (frames) {
-        if (frames->empty())
-            return;
-        first = *frames->begin();
-        last = *frames->rbegin();
-    }
+    if (frames.empty())
+        return;
+    int const first = *frames.begin();
+    int const last = *frames.rbegin();
     CoronaFields* const fields = Fields();
     if (!fields)
         return;
     list.clear();
     AnimationManager const& a = animation();
-    for (int position : FieldsInScope(all)) {
+    for (int position : FieldsInScope(false)) {
         auto const& registry = *fields->FieldAt(position).mpParameters;
         Parameter* parameters[4];
         for (int i = 0; i < 4; ++i)
@@ -595,7 +592,7 @@ void TimelineWidget::CollectKeyframes(std::set<int> const* frames, int first, in
                 maps[i] = a.CopyKeyframes(parameters[i]);
         // The position's keyframes in the span, not every frame of it.
         for (auto it = maps[0].lowerBound(first); it != maps[0].end() && it.key() <= last; ++it) {
-            if (frames && !frames->count(it.key()))
+            if (!frames.count(it.key()))
                 continue;
             for (int i = 0; i < 4; ++i)
                 if (std::shared_ptr<Keyframe> const key = maps[i].value(it.key()))
@@ -669,7 +666,7 @@ void TimelineWidget::LiftSelectedKeyframes()
     if (!mPainterInitialized)
         return;
     AnimationManager const& a = animation();
-    CollectKeyframes(&mSelectedFrames, 0, 0, mMovingKeyframes, false);
+    CollectKeyframes(mSelectedFrames, mMovingKeyframes);
     // Every keyframe of every field's four parameters, not only those at
     // keyed positions: a drag gives back whatever it passes over.
     mKeyframesSnapshot.clear();
@@ -857,7 +854,7 @@ void TimelineWidget::CopyKeyframes(bool cut)
 {
     CheckFieldSet();
     if (mPainterInitialized && !mSelectedFrames.empty() && Fields()) {
-        CollectKeyframes(&mSelectedFrames, 0, 0, mClipboard, false);
+        CollectKeyframes(mSelectedFrames, mClipboard);
         if (cut) {
             mpPendingRemoveAction.reset();
             BeginRemoveAction(mClipboard);

@@ -13,7 +13,6 @@
 #include "parameters/callbacks.h"
 
 class ActionRemoveKeyframes;
-class CoronaFieldEditor;
 class CoronaFields;
 class Parameter;
 class PainterQtInterface;
@@ -110,10 +109,10 @@ private:
     // The fields keyframe edits work on: all (when asked or all-fields is
     // on), else the editor's selected ones.
     std::vector<int> FieldsInScope(bool all) const;
-    // The entries of the fields in scope at the frames of the set (or of the
-    // range with a null set) where a field's position is keyed: position,
-    // mass, distance z, distance length. An empty set leaves list as it is.
-    void CollectKeyframes(std::set<int> const* frames, int first, int last, KeyframeList& list, bool all) const;
+    // The entries of the fields in scope at the frames of the set where a
+    // field's position is keyed, frame by frame: position, mass, distance z,
+    // distance length. An empty set leaves list as it is.
+    void CollectKeyframes(std::set<int> const& frames, KeyframeList& list) const;
     // Every entry at its frame shifted by target minus the first entry's
     // frame, inside the animation range.
     void PlaceKeyframes(KeyframeList const& list, int target, bool dropCachedFrames);
