@@ -119,6 +119,11 @@ void ActionAddKeyframes::StoreOldKeyframe(Parameter* parameter, int frame)
     keyframe_store::store(*mpKeyframesOld, parameter, frame);
 }
 
+void ActionAddKeyframes::StoreOldKeyframe(Parameter* parameter, Keyframe const& keyframe)
+{
+    (*mpKeyframesOld)[parameter][keyframe.mFrame] = std::make_shared<Keyframe>(keyframe);
+}
+
 void ActionAddKeyframes::StoreNewKeyframe(Parameter* parameter, int frame)
 {
     keyframe_store::store(*mpKeyframesNew, parameter, frame);

@@ -36,6 +36,8 @@ public:
     // now, before or after the change; nothing when there is none.
     void StoreOldKeyframe(Parameter* parameter, int frame);
     void StoreNewKeyframe(Parameter* parameter, int frame);
+    // A keyframe that is no longer in the model: what a move replaced.
+    void StoreOldKeyframe(Parameter* parameter, Keyframe const& keyframe);
 
     void Undo() override;
     void Redo() override;

@@ -13,6 +13,8 @@
 
 #include "animation/animation_manager.h"
 #include "common/core/dpi_manager.h"
+#include "common/core/messages.h"
+#include "common/painter/corona/action_keyframes.h"
 #include "common/painter/corona/corona_field_editor.h"
 #include "common/painter/layers/canvas.h"
 #include "common/painter/layers/corona_fields.h"
@@ -23,6 +25,7 @@
 #include "common/qt/timeline/ui_timeline_widget.h"
 #include "parameters/parameter_coord.h"
 #include "settings/settings.h"
+#include "undo/actions.h"
 
 namespace {
 
@@ -36,12 +39,32 @@ int round_half_away(double value)
     return static_cast<int>(std::lround(value));
 }
 
+namespace CoronaIds = CoronaFieldsParameterIds;
+
+bool by_frame(std::pair<Parameter*, Keyframe> const& a, std::pair<Parameter*, Keyframe> const& b)
+{
+    return a.second.mFrame < b.second.mFrame;
+}
+
+bool by_parameter_and_frame(std::pair<Parameter*, Keyframe> const& a, std::pair<Parameter*, Keyframe> const& b)
+{
+    if (a.first != b.first)
+        return std::less<Parameter*>()(a.first, b.first);
+    return a.second.mFrame < b.second.mFrame;
+}
+
+// A field's four keyed parameters, position first.
+constexpr CoronaIds::Enum kKeyedIds[4] = {CoronaIds::FIELD_POS, CoronaIds::FIELD_MASS, CoronaIds::FIELD_DIST_Z,
+                                          CoronaIds::FIELD_DIST_LENGTH};
+
 } // namespace
 
 TimelineWidget::TimelineWidget(QWidget* parent)
     : QWidget(parent)
     , mpUi(std::make_unique<Ui_TimelineWidget>())
     , mpTimeLine(new QTimeLine(1000, this))
+    , mMenuKeyframes(this)
+    , mMenuPaste(this)
 {
     AnimationManager& a = animation();
     mpUi->setupUi(this);
@@ -128,6 +151,17 @@ TimelineWidget::TimelineWidget(QWidget* parent)
         &a.mMaxFrameCallbacks,
         a.mMaxFrameCallbacks.Add(CALLBACKS_ANY_THREAD, showIn(&Ui_TimelineWidget::spinboxMaxFrames)));
 
+    connect(mMenuKeyframes.addAction(tr("Copy")), &QAction::triggered, this, [this] { CopyKeyframes(false); });
+    connect(mMenuKeyframes.addAction(tr("Cut")), &QAction::triggered, this, [this] { CopyKeyframes(true); });
+    connect(mMenuKeyframes.addAction(tr("Paste")), &QAction::triggered, this, &TimelineWidget::PasteKeyframes);
+    connect(mMenuKeyframes.addAction(tr("Delete")), &QAction::triggered, this,
+            &TimelineWidget::DeleteSelectedKeyframes);
+    connect(mMenuPaste.addAction(tr("Paste")), &QAction::triggered, this, &TimelineWidget::PasteKeyframes);
+    connect(mMenuPaste.addAction(tr("Cancel")), &QAction::triggered, this, [this] { mClipboard.clear(); });
+    mLongPressTimer.setSingleShot(true);
+    mLongPressTimer.setInterval(500);
+    connect(&mLongPressTimer, &QTimer::timeout, this, &TimelineWidget::LongPress);
+
     // The cached-frame lines follow the frame cache, which changes on either thread.
     mChangedListener = a.mChangedCallbacks.Add(thread(), [self] {
         exec_in_gui_thread(
@@ -144,6 +178,9 @@ TimelineWidget::~TimelineWidget()
     for (auto& listener : mIntListeners)
         listener.first->Remove(listener.second);
     animation().mChangedCallbacks.Remove(mChangedListener);
+    // The editor may be gone already: its record is only switched off.
+    if (auto const listener = mSelectionListener.lock())
+        listener->mDisabled = true;
 }
 
 // Timing.
@@ -326,10 +363,17 @@ bool TimelineWidget::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Paint:
         PaintTimeline();
         return true;
-    case QEvent::KeyPress:
-        // Copy, cut and paste of keyframes belong here; every other key is
-        // swallowed too, so none reaches the canvas's shortcuts.
+    case QEvent::KeyPress: {
+        // Every other key is swallowed too, so none reaches the canvas's shortcuts.
+        auto* const key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Copy))
+            CopyKeyframes(false);
+        else if (key->matches(QKeySequence::Cut))
+            CopyKeyframes(true);
+        else if (key->matches(QKeySequence::Paste))
+            PasteKeyframes();
         return true;
+    }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseMove: {
@@ -353,7 +397,7 @@ void TimelineWidget::MousePress(QMouseEvent* event)
 {
     int const frame = FrameAt(event->localPos());
     if (event->buttons() & Qt::RightButton) {
-        KeyframeMenu();
+        KeyframeMenu(frame, event->globalPos());
         return;
     }
     if (!(event->buttons() & Qt::LeftButton))
@@ -363,6 +407,8 @@ void TimelineWidget::MousePress(QMouseEvent* event)
     mLastDragFrame = frame;
     mPressFrame = frame;
     mPressScreenPos = event->globalPos();
+    mButtonHeld = true;
+    mLongPressTimer.start();
     int const height = mpUi->timeline->height();
     long const yr = std::lround(event->localPos().y());
     if (event->modifiers() & Qt::ShiftModifier) {
@@ -398,13 +444,14 @@ void TimelineWidget::MouseMove(QMouseEvent* event)
     }
 }
 
-void TimelineWidget::MouseRelease(QMouseEvent*)
+void TimelineWidget::MouseRelease(QMouseEvent* event)
 {
+    mButtonHeld = false;
     if (!mPaused) {
         mpTimeLine->setLoopCount(animation().mLooping ? 0 : 1);
         PauseTimeLine(false);
     }
-    KeyframeRelease();
+    KeyframeRelease(FrameAt(event->localPos()), event->modifiers() & Qt::ShiftModifier);
     BrushCorona* const brush = mpPainter ? mpPainter->GetBrushCorona() : nullptr;
     if (brush && !brush->mHighQuality)
         RequestCoronaRefresh();
@@ -442,15 +489,444 @@ void TimelineWidget::RequestCoronaRefresh()
         "");
 }
 
-// Keyframe selection and editing on the lower half are not built yet: until
-// they are, a press, drag or menu there changes nothing.
-void TimelineWidget::KeyframePress(int, bool) {}
+// Keyframe selection and editing.
 
-void TimelineWidget::KeyframeMove(int) {}
+void TimelineWidget::PainterInitializationFinished()
+{
+    mPainterInitialized = true;
+    mpKeyedFields = Fields();
+    if (!mpPainter)
+        return;
+    connect(mpPainter, &PainterQtInterface::PainterArtworkInitialized, this, &TimelineWidget::ForgetKeyframes,
+            Qt::UniqueConnection);
+    CoronaFieldEditor* const editor = mpPainter->GetCoronaFieldEditor();
+    if (!editor || !mSelectionListener.expired())
+        return;
+    QPointer<TimelineWidget> self(this);
+    mSelectionListener = editor->mOnSelectionChanged.Add(
+        "", thread(),
+        [self](std::unordered_set<int> const&) {
+            if (!self)
+                return;
+            self->CheckFieldSet();
+            self->mSelectedFrames.clear();
+            self->mMovingKeyframes.clear();
+            self->mpUi->timeline->update();
+        },
+        true, editor->GetSelectedFields());
+}
 
-void TimelineWidget::KeyframeRelease() {}
+void TimelineWidget::ForgetKeyframes()
+{
+    DropKeyframeLists();
+    mSelectedFrames.clear();
+    mBandFrames.clear();
+    mDragging = false;
+    mpUi->timeline->update();
+}
 
-void TimelineWidget::KeyframeMenu() {}
+void TimelineWidget::DropKeyframeLists()
+{
+    mClipboard.clear();
+    mCopiedFrames.clear();
+    mMovingKeyframes.clear();
+    mKeyframesSnapshot.clear();
+    mpPendingRemoveAction.reset();
+    mpKeyedFields = Fields();
+}
+
+void TimelineWidget::CheckFieldSet()
+{
+    // The frames selected are only numbers: they may stay.
+    if (Fields() != mpKeyedFields)
+        DropKeyframeLists();
+}
+
+CoronaFields* TimelineWidget::Fields() const
+{
+    if (!mPainterInitialized || !mpPainter)
+        return nullptr;
+    CoronaFieldEditor* const editor = mpPainter->GetCoronaFieldEditor();
+    return editor ? editor->GetCoronaFields() : nullptr;
+}
+
+std::vector<int> TimelineWidget::FieldsInScope(bool all) const
+{
+    std::vector<int> positions;
+    CoronaFields* const fields = Fields();
+    if (!fields)
+        return positions;
+    int const count = std::min(fields->mCount, int(CoronaFields::FIELD_COUNT));
+    if (all || animation().mAllFields) {
+        for (int k = 0; k < count; ++k)
+            positions.push_back(k);
+        return positions;
+    }
+    for (int position : mpPainter->GetCoronaFieldEditor()->GetSelectedFields())
+        if (position >= 0 && position < count)
+            positions.push_back(position);
+    return positions;
+}
+
+void TimelineWidget::CollectKeyframes(std::set<int> const& frames, KeyframeList& list) const
+{
+    if (frames.empty())
+        return;
+    int const first = *frames.begin();
+    int const last = *frames.rbegin();
+    CoronaFields* const fields = Fields();
+    if (!fields)
+        return;
+    list.clear();
+    AnimationManager const& a = animation();
+    for (int position : FieldsInScope(false)) {
+        auto const& registry = *fields->FieldAt(position).mpParameters;
+        Parameter* parameters[4];
+        for (int i = 0; i < 4; ++i)
+            parameters[i] = registry.GetParameter(kKeyedIds[i]);
+        if (!parameters[0])
+            continue;
+        AnimationManager::KeyframeMap maps[4];
+        for (int i = 0; i < 4; ++i)
+            if (parameters[i])
+                maps[i] = a.CopyKeyframes(parameters[i]);
+        // The position's keyframes in the span, not every frame of it.
+        for (auto it = maps[0].lowerBound(first); it != maps[0].end() && it.key() <= last; ++it) {
+            if (!frames.count(it.key()))
+                continue;
+            for (int i = 0; i < 4; ++i)
+                if (std::shared_ptr<Keyframe> const key = maps[i].value(it.key()))
+                    list.emplace_back(parameters[i], *key);
+        }
+    }
+}
+
+void TimelineWidget::PlaceKeyframes(KeyframeList const& list, int target, bool dropCachedFrames)
+{
+    if (list.empty())
+        return;
+    AnimationManager& a = animation();
+    long long const shift = static_cast<long long>(target) - list.front().second.mFrame;
+    for (auto const& entry : list) {
+        long long const d = entry.second.mFrame + shift;
+        if (d < a.mTotalMin || d > a.mTotalMax)
+            continue;
+        Keyframe key = entry.second;
+        key.mFrame = static_cast<int>(d);
+        a.SetKeyframe(entry.first, key, dropCachedFrames);
+    }
+    mpUi->timeline->update();
+}
+
+TimelineWidget::KeyframeList TimelineWidget::GetPasteCandidates()
+{
+    CheckFieldSet();
+    // Nothing copied, or copied with no frame selected: no place to paste at.
+    if (mClipboard.empty() || mCopiedFrames.empty())
+        return {};
+    if (animation().mAllFields)
+        return mClipboard;
+    KeyframeList candidates;
+    CoronaFields* const fields = Fields();
+    if (!fields)
+        return candidates;
+    for (int position : FieldsInScope(false)) {
+        Parameter* const pos = fields->FieldAt(position).mpParameters->GetParameter(CoronaIds::FIELD_POS);
+        for (auto const& entry : mClipboard)
+            if (entry.first == pos)
+                candidates.push_back(entry);
+    }
+    return candidates;
+}
+
+void TimelineWidget::BeginRemoveAction(KeyframeList const& entries)
+{
+    if (mpPendingRemoveAction)
+        return;
+    // Exactly what the edit takes away: a keyframe of another parameter at
+    // the same frame stays, and so a redo must leave it too.
+    mpPendingRemoveAction = std::make_unique<ActionRemoveKeyframes>();
+    for (auto const& entry : entries)
+        mpPendingRemoveAction->StoreKeyframe(entry.first, entry.second.mFrame);
+}
+
+void TimelineWidget::CommitRemoveAction()
+{
+    if (!mpPendingRemoveAction)
+        return;
+    if (Actions* const actions = mpPainter ? mpPainter->GetActions() : nullptr)
+        actions->Add(std::move(mpPendingRemoveAction));
+    mpPendingRemoveAction.reset();
+}
+
+void TimelineWidget::LiftSelectedKeyframes()
+{
+    CheckFieldSet();
+    mMovingKeyframes.clear();
+    if (!mPainterInitialized)
+        return;
+    AnimationManager const& a = animation();
+    CollectKeyframes(mSelectedFrames, mMovingKeyframes);
+    // Every keyframe of every field's four parameters, not only those at
+    // keyed positions: a drag gives back whatever it passes over.
+    mKeyframesSnapshot.clear();
+    if (CoronaFields* const fields = Fields())
+        for (int position : FieldsInScope(true))
+            for (CoronaIds::Enum id : kKeyedIds)
+                if (Parameter* const p = fields->FieldAt(position).mpParameters->GetParameter(id)) {
+                    AnimationManager::KeyframeMap const keys = a.CopyKeyframes(p);
+                    for (auto it = keys.lowerBound(a.mTotalMin); it != keys.end() && it.key() <= a.mTotalMax; ++it)
+                        mKeyframesSnapshot.emplace_back(p, **it);
+                }
+    std::sort(mKeyframesSnapshot.begin(), mKeyframesSnapshot.end(), by_parameter_and_frame);
+    KeyframeList lifted = mMovingKeyframes;
+    std::sort(lifted.begin(), lifted.end(), by_parameter_and_frame);
+    KeyframeList others;
+    std::set_difference(mKeyframesSnapshot.begin(), mKeyframesSnapshot.end(), lifted.begin(), lifted.end(),
+                        std::back_inserter(others), by_parameter_and_frame);
+    mKeyframesSnapshot = std::move(others);
+    if (mMovingKeyframes.empty())
+        return;
+    std::stable_sort(mMovingKeyframes.begin(), mMovingKeyframes.end(), by_frame);
+    mPlacedAt = mMovingKeyframes.front().second.mFrame;
+    mDragOffset = mPlacedAt - *mSelectedFrames.begin();
+}
+
+void TimelineWidget::MoveHeldKeyframes(int target)
+{
+    AnimationManager& a = animation();
+    int const first = mMovingKeyframes.front().second.mFrame;
+    // Off their last place, giving back what they covered there ...
+    for (auto const& entry : mMovingKeyframes) {
+        int const d = entry.second.mFrame - first + mPlacedAt;
+        AnimationManager::FrameRange const range = a.RemoveKeyframe(entry.first, d);
+        a.mFrameCache.RemoveFrames(range.first, range.second);
+    }
+    for (auto const& entry : mMovingKeyframes) {
+        Keyframe probe;
+        probe.mFrame = entry.second.mFrame - first + mPlacedAt;
+        auto const covered = std::lower_bound(mKeyframesSnapshot.begin(), mKeyframesSnapshot.end(),
+                                              std::make_pair(entry.first, probe), by_parameter_and_frame);
+        if (covered != mKeyframesSnapshot.end() && covered->first == entry.first &&
+            covered->second.mFrame == probe.mFrame)
+            a.SetKeyframe(entry.first, covered->second, true);
+    }
+    // ... and onto the new one, over what stands there.
+    PlaceKeyframes(mMovingKeyframes, target, true);
+    mPlacedAt = target;
+}
+
+void TimelineWidget::CommitMove()
+{
+    CoronaFields* const fields = Fields();
+    if (!fields || !mpPainter)
+        return;
+    auto add = std::make_unique<ActionAddKeyframes>(&mSelectedFrames);
+    for (auto const& entry : mKeyframesSnapshot)
+        if (mSelectedFrames.count(entry.second.mFrame))
+            add->StoreOldKeyframe(entry.first, entry.second);
+    for (int frame : mSelectedFrames)
+        for (int position : FieldsInScope(true))
+            for (CoronaIds::Enum id : kKeyedIds)
+                if (Parameter* const p = fields->FieldAt(position).mpParameters->GetParameter(id))
+                    add->StoreNewKeyframe(p, frame);
+    auto move = std::make_unique<ActionMoveKeyframes>();
+    move->SetRemoveAction(mpPendingRemoveAction.get());
+    mpPendingRemoveAction.reset();
+    move->SetAddAction(add.get());
+    if (Actions* const actions = mpPainter->GetActions())
+        actions->Add(std::move(move));
+}
+
+void TimelineWidget::KeyframePress(int frame, bool band)
+{
+    if (band) {
+        mRubberBand = true;
+        mBandFrames.insert(frame);
+        mpUi->timeline->update();
+        return;
+    }
+    if (mSelectedFrames.count(frame)) {
+        mDragging = true;
+        // Taken again: an undo, a paste or an earlier drag may have changed
+        // the keyframes since the selection was made.
+        LiftSelectedKeyframes();
+        if (!mMovingKeyframes.empty())
+            BeginRemoveAction(mMovingKeyframes);
+        return;
+    }
+    mSelectedFrames = {frame};
+    mDragging = true;
+    LiftSelectedKeyframes();
+    if (mMovingKeyframes.empty()) {
+        mSelectedFrames.clear();
+        mBandFrames.insert(frame);
+        mRubberBand = true;
+        mDragging = false;
+    }
+    mpUi->timeline->update();
+    if (!mMovingKeyframes.empty() && mDragging)
+        BeginRemoveAction(mMovingKeyframes);
+}
+
+void TimelineWidget::KeyframeMove(int frame)
+{
+    if (!mDragging) {
+        mBandFrames.clear();
+        for (int f = std::min(mLastDragFrame, frame); f <= std::max(mLastDragFrame, frame); ++f)
+            mBandFrames.insert(f);
+        mpUi->timeline->update();
+        return;
+    }
+    if (frame == mLastDragFrame || mSelectedFrames.empty())
+        return;
+    int const delta = frame - mLastDragFrame;
+    if (!mMovingKeyframes.empty()) {
+        AnimationManager const& a = animation();
+        long long const u = static_cast<long long>(mDragOffset) + *mSelectedFrames.begin() + delta;
+        long long const span = mMovingKeyframes.back().second.mFrame - mMovingKeyframes.front().second.mFrame;
+        if (u < a.mTotalMin || u + span > a.mTotalMax)
+            return;
+        MoveHeldKeyframes(static_cast<int>(u));
+    }
+    std::set<int> shifted;
+    for (int k : mSelectedFrames)
+        shifted.insert(shifted.end(), k + delta);
+    mSelectedFrames = std::move(shifted);
+    mLastDragFrame = frame;
+    mpUi->timeline->update();
+}
+
+void TimelineWidget::KeyframeRelease(int frame, bool shift)
+{
+    if ((shift || mRubberBand) && !mMoved) {
+        mBandFrames.insert(frame);
+        mSelectedFrames = ShownSelection();
+        mBandFrames.clear();
+        LiftSelectedKeyframes();
+    }
+    // Nothing moved, back where it was, or held at the range's end: nothing
+    // to record.
+    if (!mMoved || (!mMovingKeyframes.empty() && mPlacedAt == mMovingKeyframes.front().second.mFrame)) {
+        mpPendingRemoveAction.reset();
+        return;
+    }
+    if (!mMovingKeyframes.empty() && mDragging)
+        CommitMove();
+    mpPendingRemoveAction.reset();
+}
+
+void TimelineWidget::KeyframeMenu(int frame, QPoint const& globalPos)
+{
+    SetCurrentFrame(frame);
+    if (mSelectedFrames.count(frame)) {
+        mMenuPaste.close();
+        mMenuKeyframes.popup(globalPos);
+    } else if (!GetPasteCandidates().empty()) {
+        mMenuKeyframes.close();
+        mMenuPaste.popup(globalPos);
+    }
+}
+
+void TimelineWidget::LongPress()
+{
+    if (mMoved || !mButtonHeld || mRubberBand)
+        return;
+    QMenu* menu = nullptr;
+    if (!GetPasteCandidates().empty()) {
+        SetCurrentFrame(mPressFrame);
+        mMenuKeyframes.close();
+        menu = &mMenuPaste;
+    } else if (mDragging) {
+        mMenuPaste.close();
+        menu = &mMenuKeyframes;
+    }
+    if (!menu)
+        return;
+    // The menu takes the pointer: the press ends here, with nothing moved.
+    mpPendingRemoveAction.reset();
+    mDragging = false;
+    mButtonHeld = false;
+    menu->popup(mPressScreenPos);
+}
+
+void TimelineWidget::CopyKeyframes(bool cut)
+{
+    CheckFieldSet();
+    if (mPainterInitialized && !mSelectedFrames.empty() && Fields()) {
+        CollectKeyframes(mSelectedFrames, mClipboard);
+        if (cut) {
+            mpPendingRemoveAction.reset();
+            BeginRemoveAction(mClipboard);
+            AnimationManager& a = animation();
+            for (auto const& entry : mClipboard) {
+                AnimationManager::FrameRange const range = a.RemoveKeyframe(entry.first, entry.second.mFrame);
+                a.mFrameCache.RemoveFrames(range.first, range.second);
+            }
+            CommitRemoveAction();
+        }
+        mCopiedFrames = mSelectedFrames;
+    }
+    mSelectedFrames.clear();
+    mpUi->timeline->update();
+}
+
+void TimelineWidget::PasteKeyframes()
+{
+    KeyframeList const entries = GetPasteCandidates();
+    CoronaFields* const fields = Fields();
+    if (entries.empty() || !fields)
+        return;
+    long long const s = static_cast<long long>(mpTimeLine->currentFrame()) - *mCopiedFrames.begin();
+    mSelectedFrames.clear();
+    for (int k : mCopiedFrames)
+        mSelectedFrames.insert(static_cast<int>(std::clamp<long long>(k + s, std::numeric_limits<int>::min(),
+                                                                      std::numeric_limits<int>::max())));
+    // Recorded here, on the thread that changes the keyframes: a record
+    // taken on the painter thread would see the pasted ones as the old.
+    auto add = std::make_unique<ActionAddKeyframes>(&mSelectedFrames);
+    auto store = [&](bool after) {
+        for (int frame : mSelectedFrames)
+            for (int position : FieldsInScope(true))
+                for (CoronaIds::Enum id : kKeyedIds)
+                    if (Parameter* const p = fields->FieldAt(position).mpParameters->GetParameter(id))
+                        after ? add->StoreNewKeyframe(p, frame) : add->StoreOldKeyframe(p, frame);
+    };
+    store(false);
+    PlaceKeyframes(entries, static_cast<int>(entries.front().second.mFrame + s), true);
+    mClipboard.clear();
+    store(true);
+    if (Actions* const actions = mpPainter->GetActions())
+        actions->Add(std::move(add));
+    LiftSelectedKeyframes();
+}
+
+void TimelineWidget::DeleteSelectedKeyframes()
+{
+    AnimationManager const& a = animation();
+    if (a.mRenderMode || !mPainterInitialized)
+        return;
+    CheckFieldSet();
+    bool removed = false;
+    CoronaFieldEditor* const editor = mpPainter ? mpPainter->GetCoronaFieldEditor() : nullptr;
+    CoronaFields* const fields = Fields();
+    if (!mSelectedFrames.empty() && editor && fields) {
+        mpPendingRemoveAction = std::make_unique<ActionRemoveKeyframes>();
+        // The editor takes all four parameters at each frame.
+        for (int frame : mSelectedFrames)
+            for (int position : FieldsInScope(false))
+                for (CoronaIds::Enum id : kKeyedIds)
+                    if (Parameter* const p = fields->FieldAt(position).mpParameters->GetParameter(id))
+                        mpPendingRemoveAction->StoreKeyframe(p, frame);
+        for (int frame : mSelectedFrames)
+            removed = editor->RemoveKeyframes(frame, true) || removed;
+        CommitRemoveAction();
+    }
+    if (!removed)
+        show_info(tr("Please select keyframes to remove."));
+    mSelectedFrames.clear();
+    mpUi->timeline->update();
+}
 
 // Painting.
 
@@ -574,27 +1050,26 @@ void TimelineWidget::PaintKeyframeMarks(QPainter& painter, float ppf, float mark
     if (!fields)
         return;
     AnimationManager& a = animation();
-    std::vector<int> positions;
-    if (a.mAllFields) {
-        for (int k = 0; k < std::min(fields->mCount, int(CoronaFields::FIELD_COUNT)); ++k)
-            positions.push_back(k);
-    } else {
-        positions.assign(editor->GetSelectedFields().begin(), editor->GetSelectedFields().end());
-    }
     float const height = mpUi->timeline->height();
     float const top = height / 2 + float(pt) / 2;
     std::set<int> const selected = ShownSelection();
-    for (int position : positions) {
-        if (position < 0 || position >= std::min(fields->mCount, int(CoronaFields::FIELD_COUNT)))
-            continue;
-        Parameter* const pos = fields->FieldAt(position).mpParameters->GetCoord2f(CoronaFieldsParameterIds::FIELD_POS);
+    // While held, a mark is selected when a held position keyframe stands on it.
+    std::set<std::pair<Parameter*, int>> held;
+    if (mDragging && !mSelectedFrames.empty() && !mMovingKeyframes.empty()) {
+        int const d = mDragOffset + *mSelectedFrames.begin() - mMovingKeyframes.front().second.mFrame;
+        for (auto const& entry : mMovingKeyframes)
+            held.emplace(entry.first, entry.second.mFrame + d);
+    }
+    for (int position : FieldsInScope(false)) {
+        Parameter* const pos = fields->FieldAt(position).mpParameters->GetParameter(CoronaFieldsParameterIds::FIELD_POS);
         if (!pos)
             continue;
         AnimationManager::KeyframeMap const keys = a.CopyKeyframes(pos);
         for (auto it = keys.lowerBound(a.mMinFrame); it != keys.end() && it.key() <= a.mMaxFrame; ++it) {
             int const k = it.key();
             painter.fillRect(QRectF(float(k - a.mMinFrame) * ppf, top, markWidth, (height - pt) - top),
-                             QColor(selected.count(k) ? "#e15f2b" : "#cc8b1c"));
+                             QColor((mDragging ? held.count({pos, k}) != 0 : selected.count(k) != 0) ? "#e15f2b"
+                                                                                                     : "#cc8b1c"));
         }
     }
 }

@@ -1,13 +1,20 @@
 #pragma once
 
+#include <QMenu>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
 #include <set>
+#include <unordered_set>
 #include <vector>
 
+#include "animation/animation_manager.h"
 #include "parameters/callbacks.h"
 
+class ActionRemoveKeyframes;
+class CoronaFields;
+class Parameter;
 class PainterQtInterface;
 class QPainter;
 class QTimeLine;
@@ -31,7 +38,9 @@ public:
 
     // Written by the dock when the painter is attached; not owned.
     PainterQtInterface* mpPainter = nullptr;
-    void PainterInitializationFinished() { mPainterInitialized = true; }
+    // Keyframe editing starts here: the field editor's selection and the
+    // painter's new artworks are followed from now on.
+    void PainterInitializationFinished();
 
     void UpdateTimeline();
     bool HasFocus() const;
@@ -45,6 +54,13 @@ public:
     // The step between labelled frames: 1 when a label fits in a frame,
     // else the first of 2, 4, 5, 10, 20, 40, 50, 100 ... frames wide enough.
     static int LabelStep(float pixelsPerFrame, float labelWidth);
+
+    // The selected frames' keyframes into the clipboard, with cut removed
+    // as one undo step.
+    void CopyKeyframes(bool cut);
+    // The clipboard at the current frame, as one undo step; then it is empty.
+    void PasteKeyframes();
+    void DeleteSelectedKeyframes();
 
 public slots:
     void SetCurrentFrame(int frame = -1);
@@ -80,12 +96,41 @@ private:
     std::set<int> ShownSelection() const;
 
     // Keyframe editing on the ruler's lower half: the places where a press,
-    // a move, a release and the right button hand over to it. They do
-    // nothing yet.
+    // a move, a release and the right button hand over to it.
     void KeyframePress(int frame, bool band);
     void KeyframeMove(int frame);
-    void KeyframeRelease();
-    void KeyframeMenu();
+    void KeyframeRelease(int frame, bool shift);
+    void KeyframeMenu(int frame, QPoint const& globalPos);
+    void LongPress();
+
+    // Entries of one parameter's keyframe each, a full copy.
+    using KeyframeList = std::vector<std::pair<Parameter*, Keyframe>>;
+    CoronaFields* Fields() const;
+    // The fields keyframe edits work on: all (when asked or all-fields is
+    // on), else the editor's selected ones.
+    std::vector<int> FieldsInScope(bool all) const;
+    // The entries of the fields in scope at the frames of the set where a
+    // field's position is keyed, frame by frame: position, mass, distance z,
+    // distance length. An empty set leaves list as it is.
+    void CollectKeyframes(std::set<int> const& frames, KeyframeList& list) const;
+    // Every entry at its frame shifted by target minus the first entry's
+    // frame, inside the animation range.
+    void PlaceKeyframes(KeyframeList const& list, int target, bool dropCachedFrames);
+    KeyframeList GetPasteCandidates();
+    // The pending removal of exactly these entries, as the model holds them.
+    void BeginRemoveAction(KeyframeList const& entries);
+    void CommitRemoveAction();
+    void LiftSelectedKeyframes();
+    // Puts the held keyframes at target, taking them off their last place
+    // and giving back what they covered there.
+    void MoveHeldKeyframes(int target);
+    void CommitMove();
+    // The lists refer to parameters of one field set: a new artwork or
+    // another field set makes them meaningless, and their parameters may
+    // be gone.
+    void ForgetKeyframes();
+    void DropKeyframeLists();
+    void CheckFieldSet();
 
     std::unique_ptr<Ui_TimelineWidget> mpUi;
     QTimeLine* mpTimeLine = nullptr;
@@ -100,6 +145,25 @@ private:
     int mPressFrame = 0;
     QPoint mPressScreenPos;
     std::vector<int> mLabelSteps{1, 2, 4, 5};
+
+    std::set<int> mCopiedFrames;
+    KeyframeList mClipboard;
+    // Sorted by frame; their frames are where they were lifted.
+    KeyframeList mMovingKeyframes;
+    // Every other keyframe of the fields' parameters at lift time, sorted by
+    // parameter and frame.
+    KeyframeList mKeyframesSnapshot;
+    CoronaFields* mpKeyedFields = nullptr;
+    int mDragOffset = 0;
+    // Where the first held keyframe stands now.
+    int mPlacedAt = 0;
+    bool mButtonHeld = false;
+    std::unique_ptr<ActionRemoveKeyframes> mpPendingRemoveAction;
+    QMenu mMenuKeyframes;
+    QMenu mMenuPaste;
+    QTimer mLongPressTimer;
+    using SelectionCallbacks = Callbacks_Impl<CallbacksMode::THREAD_TARGETED, std::unordered_set<int> const&>;
+    std::weak_ptr<SelectionCallbacks::Callback> mSelectionListener;
 
     using IntCallbacks = Callbacks_Impl<CallbacksMode::THREAD_TARGETED, int>;
     using ChangedCallbacks = Callbacks_Impl<CallbacksMode::THREAD_TARGETED>;

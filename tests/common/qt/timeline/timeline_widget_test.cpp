@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPaintEvent>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 
 #include "animation/animation_manager.h"
+#include "common/core/messages.h"
 #include "common/painter/corona/corona_field_editor.h"
 #include "common/painter/layers/corona_fields.h"
 #include "common/painter/tools/brush_corona.h"
@@ -21,6 +23,7 @@
 #include "parameters/parameter_number.h"
 #include "scoped_dpi.h"
 #include "settings/settings.h"
+#include "undo/actions.h"
 
 namespace {
 
@@ -566,6 +569,361 @@ TEST_F(TimelineWidgetTest, PlayBeforeThePainterIsReadyTouchesNoEditor)
     EXPECT_FALSE(Ruler()->grab().isNull());
     w.SetPaused(true);
     EXPECT_EQ(TimeLine()->state(), QTimeLine::Paused);
+}
+
+// A painter with a field editor over four fields, the widget ready to edit
+// their keyframes on a ruler of 6 pixels a frame (frames 1 to 100).
+class TimelineKeyframesTest : public TimelineWidgetTest
+{
+protected:
+    void SetUp() override
+    {
+        TimelineWidgetTest::SetUp();
+        AnimationManager::GetInstance()->mAllFields = true;
+        editor.SetCoronaFields(fields.get());
+        painter.mpCoronaFieldEditor = &editor;
+        Make();
+        widget->mpPainter = &painter;
+        widget->PainterInitializationFinished();
+        ShowRuler();
+        widget->SetCurrentFrame(100);
+    }
+    void TearDown() override
+    {
+        widget.reset();
+        painter.mpCoronaFieldEditor = nullptr;
+        AnimationManager::GetInstance()->mAllFields = true;
+        TimelineWidgetTest::TearDown();
+    }
+
+    Parameter* Key(int field, CoronaFieldsParameterIds::Enum id) const
+    {
+        return fields->FieldAt(field).mpParameters->GetParameter(id);
+    }
+    Parameter* Pos(int field = 0) const { return Key(field, CoronaFieldsParameterIds::FIELD_POS); }
+    Parameter* Mass(int field = 0) const { return Key(field, CoronaFieldsParameterIds::FIELD_MASS); }
+    static std::set<int> Frames(Parameter* p)
+    {
+        std::set<int> frames;
+        for (int f : AnimationManager::GetInstance()->CopyKeyframes(p).keys())
+            frames.insert(f);
+        return frames;
+    }
+    static void SetKey(Parameter* p, int frame, std::vector<float> const& values)
+    {
+        AnimationManager::GetInstance()->SetKeyframe(p, Keyframe(frame, values), false);
+    }
+    int Steps() { return painter.GetActions()->GetCurrentIndex() + 1; }
+
+    void Mouse(QEvent::Type type, int frame, bool shift)
+    {
+        QPointF const at((frame - 1) * 6 + 3, 75);
+        Qt::MouseButton const button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        Qt::MouseButtons const held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, Ruler()->mapToGlobal(at.toPoint()), button, held,
+                          shift ? Qt::ShiftModifier : Qt::NoModifier);
+        Send(event);
+    }
+    // A press, moves through the frames and a release on the keyframe half.
+    void Drag(std::vector<int> const& frames, bool shift = false)
+    {
+        Mouse(QEvent::MouseButtonPress, frames.front(), shift);
+        for (std::size_t i = 1; i < frames.size(); ++i)
+            Mouse(QEvent::MouseMove, frames[i], shift);
+        Mouse(QEvent::MouseButtonRelease, frames.back(), shift);
+    }
+    void Key(int key)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);
+        Send(press);
+    }
+
+    static QColor Over(QColor under)
+    {
+        QColor const over("#50ff6d40");
+        auto mix = [&](int o, int u) { return (o * over.alpha() + u * (255 - over.alpha())) / 255; };
+        return QColor(mix(over.red(), under.red()), mix(over.green(), under.green()), mix(over.blue(), under.blue()));
+    }
+    static bool Near(QColor a, QColor b)
+    {
+        return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 &&
+               std::abs(a.blue() - b.blue()) <= 2;
+    }
+    QImage Grab() { return Ruler()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    static QColor At(QImage const& image, int frame, int y) { return image.pixelColor((frame - 1) * 6 + 3, y); }
+    // The frames shown selected, read from the shading over the background.
+    std::set<int> Shaded()
+    {
+        QImage const image = Grab();
+        QColor const shaded = Over(At(image, 90, 60));
+        std::set<int> frames;
+        for (int f = 2; f < 100; ++f)
+            if (Near(At(image, f, 60), shaded))
+                frames.insert(f);
+        return frames;
+    }
+
+    TestPainter painter;
+    std::unique_ptr<CoronaFields> fields = std::make_unique<CoronaFields>();
+    CoronaFieldEditor editor{&painter};
+};
+
+TEST_F(TimelineKeyframesTest, AShiftBandTogglesItsFramesIntoTheSelection)
+{
+    Drag({12}, true);
+    Drag({30}, true);
+    EXPECT_EQ(Shaded(), (std::set<int>{12, 30}));
+    Drag({10, 15, 20}, true);
+    EXPECT_EQ(Shaded(), (std::set<int>{10, 11, 13, 14, 15, 16, 17, 18, 19, 20, 30}));
+    // A press on the ruler half clears it.
+    Press(QPointF(300, 25));
+    EXPECT_EQ(Shaded(), std::set<int>{});
+    EXPECT_EQ(Steps(), 0);
+}
+
+TEST_F(TimelineKeyframesTest, APasteSetsTheCopiedKeyframesAtTheCurrentFrameOnceAsOneStep)
+{
+    struct Case
+    {
+        bool allFields;
+        std::set<int> mass; // position keyframes always follow
+    } const cases[] = {{true, {10, 40}}, {false, {10}}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.allFields);
+        AnimationManager::GetInstance()->mAllFields = c.allFields;
+        editor.SetSelectedFields({0});
+        SetKey(Pos(), 10, {1, 1});
+        SetKey(Pos(), 14, {2, 2});
+        SetKey(Mass(), 10, {5});
+        int const before = Steps();
+        Drag({10}, true);
+        Drag({14}, true);
+        Key(Qt::Key_C);
+        EXPECT_EQ(Shaded(), std::set<int>{});
+        widget->SetCurrentFrame(40);
+        Key(Qt::Key_V);
+        EXPECT_EQ(Frames(Pos()), (std::set<int>{10, 14, 40, 44}));
+        EXPECT_EQ(Frames(Mass()), c.mass);
+        EXPECT_EQ(Steps(), before + 1);
+        // The pasted marks are selected, shaded over; the others not.
+        widget->SetCurrentFrame(100);
+        QImage const image = Grab();
+        for (int f : {40, 44})
+            EXPECT_TRUE(Near(At(image, f, 65), Over(QColor("#e15f2b")))) << f;
+        for (int f : {10, 14})
+            EXPECT_EQ(At(image, f, 65), QColor("#cc8b1c")) << f;
+        // The clipboard is spent: a second paste does nothing, and no
+        // Paste menu is offered.
+        widget->SetCurrentFrame(60);
+        Key(Qt::Key_V);
+        EXPECT_EQ(Frames(Pos()), (std::set<int>{10, 14, 40, 44}));
+        EXPECT_EQ(Steps(), before + 1);
+        QMouseEvent right(QEvent::MouseButtonPress, QPointF(483, 75), Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+        Send(right);
+        for (QMenu* menu : widget->findChildren<QMenu*>())
+            EXPECT_FALSE(menu->isVisible());
+        painter.GetActions()->Undo();
+        EXPECT_EQ(Frames(Pos()), (std::set<int>{10, 14}));
+        EXPECT_EQ(Frames(Mass()), (std::set<int>{10}));
+        AnimationManager::GetInstance()->RemoveKeyframes(Pos());
+        AnimationManager::GetInstance()->RemoveKeyframes(Mass());
+    }
+}
+
+TEST_F(TimelineKeyframesTest, AMoveOntoAKeyframeReplacesItAndOneUndoBringsBothBack)
+{
+    SetKey(Pos(), 10, {1, 1});
+    SetKey(Pos(), 20, {2, 2});
+    AnimationManager& a = *AnimationManager::GetInstance();
+    // Away and back before the release: nothing is recorded.
+    Drag({10, 15, 10});
+    EXPECT_EQ(Steps(), 0);
+    EXPECT_EQ(Frames(Pos()), (std::set<int>{10, 20}));
+
+    // While held: the held mark selected, the other not, the frame shaded.
+    Mouse(QEvent::MouseButtonPress, 10, false);
+    Mouse(QEvent::MouseMove, 13, false);
+    QImage const held = Grab();
+    EXPECT_TRUE(Near(At(held, 13, 65), Over(QColor("#e15f2b")))) << At(held, 13, 65).name().toStdString();
+    EXPECT_EQ(At(held, 20, 65), QColor("#cc8b1c"));
+    Mouse(QEvent::MouseMove, 20, false);
+    Mouse(QEvent::MouseButtonRelease, 20, false);
+    EXPECT_EQ(Frames(Pos()), (std::set<int>{20}));
+    EXPECT_EQ(a.GetKeyframe(Pos(), 20)->mValues, (std::vector<float>{1, 1}));
+    EXPECT_EQ(Steps(), 1);
+
+    painter.GetActions()->Undo();
+    EXPECT_EQ(Frames(Pos()), (std::set<int>{10, 20}));
+    EXPECT_EQ(a.GetKeyframe(Pos(), 10)->mValues, (std::vector<float>{1, 1}));
+    EXPECT_EQ(a.GetKeyframe(Pos(), 20)->mValues, (std::vector<float>{2, 2}));
+    EXPECT_EQ(Steps(), 0);
+    painter.GetActions()->Redo();
+    EXPECT_EQ(Frames(Pos()), (std::set<int>{20}));
+    EXPECT_EQ(a.GetKeyframe(Pos(), 20)->mValues, (std::vector<float>{1, 1}));
+    a.RemoveKeyframes(Pos());
+}
+
+TEST_F(TimelineKeyframesTest, DeletingRemovesTheSelectedKeyframesOrAsksForASelection)
+{
+    QStringList shown;
+    MessageSink const previous =
+        set_message_sink([&](MessageKind, QString const&, QString const& text) { shown << text; });
+    SetKey(Pos(), 10, {1, 1});
+    SetKey(Mass(), 10, {5});
+    widget->DeleteSelectedKeyframes();
+    EXPECT_EQ(shown, QStringList{"Please select keyframes to remove."});
+    EXPECT_EQ(Steps(), 0);
+    Drag({10});
+    widget->DeleteSelectedKeyframes();
+    EXPECT_EQ(shown.size(), 1);
+    EXPECT_EQ(Frames(Pos()), std::set<int>{});
+    EXPECT_EQ(Frames(Mass()), std::set<int>{});
+    EXPECT_EQ(Steps(), 1);
+    painter.GetActions()->Undo();
+    EXPECT_EQ(Frames(Pos()), std::set<int>{10});
+    EXPECT_EQ(Frames(Mass()), std::set<int>{10});
+    set_message_sink(previous);
+    AnimationManager::GetInstance()->RemoveKeyframes(Pos());
+    AnimationManager::GetInstance()->RemoveKeyframes(Mass());
+}
+
+TEST_F(TimelineKeyframesTest, TheClipboardIsForgottenWhenTheArtworkOrTheFieldSetChanges)
+{
+    for (bool newArtwork : {true, false}) {
+        SCOPED_TRACE(newArtwork);
+        Parameter* const old = Pos();
+        SetKey(old, 10, {1, 1});
+        Drag({10});
+        Key(Qt::Key_C);
+        int const before = Steps();
+        if (newArtwork) {
+            emit painter.PainterArtworkInitialized();
+        } else {
+            // The fields go, and their parameters with them.
+            auto replacement = std::make_unique<CoronaFields>();
+            editor.SetCoronaFields(replacement.get());
+            fields = std::move(replacement);
+        }
+        widget->SetCurrentFrame(40);
+        Key(Qt::Key_V);
+        EXPECT_EQ(Frames(old).count(40), 0u);
+        EXPECT_EQ(Steps(), before);
+        AnimationManager::GetInstance()->RemoveKeyframes(Pos());
+    }
+}
+
+TEST_F(TimelineKeyframesTest, RedoOfACutOrAMoveKeepsALoneMassKeyframe)
+{
+    for (bool cut : {true, false}) {
+        SCOPED_TRACE(cut);
+        SetKey(Pos(), 10, {1, 1});
+        SetKey(Mass(), 10, {5});
+        SetKey(Mass(), 14, {7}); // no position keyframe at 14
+        Drag({10}, true);
+        Drag({14}, true);
+        std::set<int> const pos = cut ? std::set<int>{} : std::set<int>{12};
+        std::set<int> const mass = cut ? std::set<int>{14} : std::set<int>{12, 14};
+        if (cut)
+            Key(Qt::Key_X);
+        else
+            Drag({10, 12});
+        EXPECT_EQ(Frames(Pos()), pos);
+        EXPECT_EQ(Frames(Mass()), mass);
+        painter.GetActions()->Undo();
+        EXPECT_EQ(Frames(Pos()), std::set<int>{10});
+        EXPECT_EQ(Frames(Mass()), (std::set<int>{10, 14}));
+        painter.GetActions()->Redo();
+        EXPECT_EQ(Frames(Pos()), pos);
+        EXPECT_EQ(Frames(Mass()), mass);
+        AnimationManager::GetInstance()->RemoveKeyframes(Pos());
+        AnimationManager::GetInstance()->RemoveKeyframes(Mass());
+    }
+}
+
+TEST_F(TimelineKeyframesTest, TheMenusOfferWhatCanBeDoneAtTheFrame)
+{
+    SetKey(Pos(), 10, {1, 1});
+    auto shown = [&]() {
+        QStringList texts;
+        for (QMenu* menu : widget->findChildren<QMenu*>())
+            if (menu->isVisible())
+                for (QAction* action : menu->actions())
+                    texts << action->text();
+        return texts;
+    };
+    auto right = [&](int frame) {
+        QPointF const at((frame - 1) * 6 + 3, 75);
+        QMouseEvent press(QEvent::MouseButtonPress, at, Ruler()->mapToGlobal(at.toPoint()), Qt::RightButton,
+                          Qt::RightButton, Qt::NoModifier);
+        Send(press);
+    };
+    auto closeAll = [&] {
+        for (QMenu* menu : widget->findChildren<QMenu*>())
+            menu->close();
+    };
+    // Nothing selected, nothing copied: no menu.
+    right(30);
+    EXPECT_EQ(shown(), QStringList{});
+    Drag({10});
+    right(10);
+    EXPECT_EQ(shown(), (QStringList{"Copy", "Cut", "Paste", "Delete"}));
+    EXPECT_EQ(Frame(), 10);
+    closeAll();
+    Key(Qt::Key_C);
+    right(30);
+    EXPECT_EQ(shown(), (QStringList{"Paste", "Cancel"}));
+    closeAll();
+    // A keyframe held without moving: the paste menu comes up on its own.
+    widget->SetCurrentFrame(100);
+    Mouse(QEvent::MouseButtonPress, 10, false);
+    QElapsedTimer waited;
+    waited.start();
+    while (shown().isEmpty() && waited.elapsed() < 20000)
+        QTest::qWait(20);
+    EXPECT_EQ(shown(), (QStringList{"Paste", "Cancel"}));
+    EXPECT_EQ(Frame(), 10);
+    Mouse(QEvent::MouseButtonRelease, 10, false);
+    EXPECT_EQ(Steps(), 0);
+    AnimationManager::GetInstance()->RemoveKeyframes(Pos());
+}
+
+TEST_F(TimelineKeyframesTest, HeldKeyframesStopAtTheEndsOfTheAnimationRange)
+{
+    AnimationManager& a = *AnimationManager::GetInstance();
+    a.mTotalMin = 5;
+    a.mTotalMax = 30;
+    SetKey(Pos(), 10, {1, 1});
+    SetKey(Pos(), 20, {2, 2});
+    Drag({10}, true);
+    Drag({20}, true);
+    // The last would pass 30 at the last step: they stay a step before.
+    Drag({10, 15, 20, 21});
+    EXPECT_EQ(Frames(Pos()), (std::set<int>{20, 30}));
+    Drag({20, 12, 8});
+    EXPECT_EQ(Frames(Pos()), (std::set<int>{8, 18}));
+    Drag({8, 3});
+    EXPECT_EQ(Frames(Pos()), (std::set<int>{8, 18}));
+    EXPECT_EQ(Steps(), 2);
+    a.RemoveKeyframes(Pos());
+}
+
+TEST_F(TimelineKeyframesTest, AnotherFieldSelectionOrARenderLeavesTheFramesAlone)
+{
+    QStringList shown;
+    MessageSink const previous =
+        set_message_sink([&](MessageKind, QString const&, QString const& text) { shown << text; });
+    SetKey(Pos(), 10, {1, 1});
+    Drag({10});
+    ASSERT_TRUE(widget->HasSelectedKeyframes());
+    AnimationManager::GetInstance()->mRenderMode = true;
+    widget->DeleteSelectedKeyframes();
+    AnimationManager::GetInstance()->mRenderMode = false;
+    EXPECT_EQ(Frames(Pos()), std::set<int>{10});
+    EXPECT_TRUE(shown.isEmpty());
+    editor.SetSelectedFields({1});
+    EXPECT_FALSE(widget->HasSelectedKeyframes());
+    set_message_sink(previous);
+    AnimationManager::GetInstance()->RemoveKeyframes(Pos());
 }
 
 } // namespace
