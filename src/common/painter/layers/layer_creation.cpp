@@ -7,6 +7,7 @@
 #include "common/core/memory_retry.h"
 
 #include <QMutexLocker>
+#include <QPointer>
 #include <QRegularExpression>
 
 #include <memory>
@@ -65,8 +66,13 @@ Layer* LayerManager::CreateNewLayer(LayerType::Enum type, ColorA8 color)
         mLayerParameterChangedCallbacks.Process("LayerManager", id, p);
     };
     auto parameterListener = layer->AddOnParameterChangeCallback(CALLBACKS_ANY_THREAD, forward, true);
-    auto redrawListener
-        = image->AddUpdatedCallback(thread(), [this](BoundingBox<int> const box) { AddRedrawBox(box); }, true);
+    // Posted here from the threads that draw into the picture: a call still
+    // queued when this manager goes must find it gone, not read it.
+    QPointer<LayerManager> const self(this);
+    auto redrawListener = image->AddUpdatedCallback(thread(), [self](BoundingBox<int> const box) {
+        if (self)
+            self->AddRedrawBox(box);
+    }, true);
     {
         QMutexLocker lock(&mMutex);
         mParameterListeners.push_back(parameterListener);

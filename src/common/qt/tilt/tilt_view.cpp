@@ -16,6 +16,7 @@
 #include "common/qt/toolkit/message_box.h"
 #include "fluid/fluid_interface.h"
 #include "input/accelerometer.h"
+#include "parameters/exec_in_thread.h"
 #include "parameters/parameter_number.h"
 #include "undo/action_tilt.h"
 #include "undo/actions.h"
@@ -91,29 +92,58 @@ void TiltView::Bind(FluidInterface* fluid, Actions* actions)
 {
     mpFluid = fluid;
     mpActions = actions;
+    mTilt = ActionTilt::ReadTilt(fluid);
     Parameters<FluidParameterIds::Enum>* const parameters = fluid ? fluid->GetFluidParameters() : nullptr;
     if (!parameters)
         return;
     QPointer<TiltView> const self(this);
+    QThread* const gui = thread();
+    int axis = 0;
     for (auto id : {FluidParameterIds::tiltSpeedX, FluidParameterIds::tiltSpeedY}) {
-        parameters->GetFloat(id)->mOnChangeCallbacksTyped.Add(thread(), [self](ParameterFloat*) {
-            if (self)
-                self->update();
+        // Read where it was written; the view takes the value on its own thread.
+        parameters->GetFloat(id)->mOnChangeCallbacksTyped.Add(CALLBACKS_ANY_THREAD, [self, gui, axis](ParameterFloat* p) {
+            float const value = p->mValue;
+            exec_in_thread(gui, [self, axis, value] {
+                if (self)
+                    self->OnTiltWritten(axis, value);
+            }, true, "TiltView");
         });
+        ++axis;
     }
     update();
 }
 
+void TiltView::OnTiltWritten(int axis, float value)
+{
+    // A drag in progress owns the tilt: the painter's echoes of its earlier
+    // moves would only take it back.
+    if (!mPressed)
+        (axis == 0 ? mTilt.x : mTilt.y) = value;
+    update();
+}
+
+void TiltView::OnPainterThread(std::function<void()> const& work)
+{
+    if (mpPainter)
+        mpPainter->Exec(work, "TiltView");
+    else
+        work();
+}
+
 Coord2d<float> TiltView::GetTilt() const
 {
-    return ActionTilt::ReadTilt(mpFluid);
+    return mTilt;
 }
 
 void TiltView::SetTilt(Coord2d<float> tilt)
 {
     if (!mActive)
         return;
-    ActionTilt::WriteTilt(mpFluid, tilt);
+    auto finite = [](float v) { return std::isnan(v) ? 0.0f : v; };
+    mTilt = {finite(tilt.x), finite(tilt.y)};
+    FluidInterface* const fluid = mpFluid;
+    Coord2d<float> const t = mTilt;
+    OnPainterThread([fluid, t] { ActionTilt::WriteTilt(fluid, t); });
 }
 
 void TiltView::SetActive(bool on)
@@ -240,6 +270,7 @@ void TiltView::mousePressEvent(QMouseEvent* event)
         return;
     mActive = true;
     mOldTilt = GetTilt();
+    mPressed = true;
     if (event->buttons() == Qt::LeftButton)
         SetTiltFromPosition(p);
 }
@@ -264,8 +295,14 @@ void TiltView::mouseReleaseEvent(QMouseEvent*)
 {
     if (!mpFluid)
         return;
-    if (mpActions)
-        mpActions->Add(std::make_unique<ActionTilt>(mpFluid, mOldTilt, GetTilt()));
+    mPressed = false;
+    if (mpActions) {
+        Actions* const actions = mpActions;
+        FluidInterface* const fluid = mpFluid;
+        Coord2d<float> const from = mOldTilt;
+        Coord2d<float> const to = GetTilt();
+        OnPainterThread([actions, fluid, from, to] { actions->Add(std::make_unique<ActionTilt>(fluid, from, to)); });
+    }
     update();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QColor>
 #include <QMatrix4x4>
 #include <QPoint>
@@ -97,6 +99,10 @@ protected:
 private:
     static Coord2d<float> Map(QTransform const& t, Coord2d<float> v);
     void SetTiltFromPosition(QPoint const& p);
+    // A tilt written on the painter thread (an undo, a redo, our own write).
+    void OnTiltWritten(int axis, float value);
+    // Runs on the painter thread, at once when there is no painter.
+    void OnPainterThread(std::function<void()> const& work);
     void DrawTilt(QPainter& painter, QPen const& basePen, QPointF const& c, float extra, float outer, float inner);
     int Dpi() const;
 
@@ -104,6 +110,10 @@ private:
     FluidInterface* mpFluid = nullptr;
     Actions* mpActions = nullptr;
     Coord2d<float> mOldTilt;
+    // The tilt as this view last set or was told it; the fluid's parameters
+    // belong to the painter thread, which is told every change.
+    Coord2d<float> mTilt;
+    bool mPressed = false;
     float mCenterRadius = 11.0f;
     bool mHover = false;
     bool mUndocked = false;

@@ -42,12 +42,15 @@ TEST(WindowTiltPanel, TheTiltDockHoldsThePanelBoundToThePainterAndItsToggleIsThe
     FluidInterface* const fluid = rig.painter()->GetFluid();
     QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(216, 110));
     QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(216, 110));
-    EXPECT_NEAR(ActionTilt::ReadTilt(fluid).x, 0.005f, 1e-7f);
+    // The fluid's parameters are the painter thread's: read there.
     std::atomic<int> type{0};
+    float tiltX = 0;
     rig.Run([&] {
         Action* const current = rig.painter()->GetActions()->GetCurrentAction();
         type = current ? current->GetType() : 0;
+        tiltX = ActionTilt::ReadTilt(fluid).x;
     });
+    EXPECT_NEAR(tiltX, 0.005f, 1e-7f);
     EXPECT_EQ(type.load(), 19);
 
     // The preferences' sensitivity reaches the view once they are accepted.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -118,6 +120,16 @@ QString children()
     return QString::fromLatin1(pgrep.readAllStandardOutput()).trimmed();
 }
 
+// The children of this process that were not among those listed before:
+// other tests sharing the process may have children of their own.
+QStringList children_since(QString const& before)
+{
+    QStringList const old = before.split('\n', Qt::SkipEmptyParts);
+    QStringList now = children().split('\n', Qt::SkipEmptyParts);
+    now.erase(std::remove_if(now.begin(), now.end(), [&](QString const& pid) { return old.contains(pid); }), now.end());
+    return now;
+}
+
 } // namespace
 
 TEST(TimelineDock, AFinalImageRenderWritesEveryFrameWithStillsBeforeAndAfterTheKeys)
@@ -176,6 +188,7 @@ TEST(TimelineDock, EscWhileEncodingEndsTheEncoderAndLeavesNoOutput)
     rig.Set("ffmpeg", stub);
     qint64 pid = 0;
     QString childrenWhileEncoding;
+    QString const childrenBefore = children();
     rig.Render([&] {
         rig.SimulateFrames();
         process_events_until([&] { return rig.dock.EncoderProcessId() != 0; }, 20000);
@@ -186,7 +199,8 @@ TEST(TimelineDock, EscWhileEncodingEndsTheEncoderAndLeavesNoOutput)
     ASSERT_GT(pid, 0);
     EXPECT_TRUE(childrenWhileEncoding.contains(QString::number(pid)));
     EXPECT_NE(::kill(pid_t(pid), 0), 0) << "the encoder is gone";
-    EXPECT_EQ(children(), QString());
+    EXPECT_TRUE(process_events_until([&] { return children_since(childrenBefore).isEmpty(); }, 10000))
+        << children_since(childrenBefore).join(" ").toStdString();
     EXPECT_TRUE(rig.Files().isEmpty()) << "no video, no frame folder";
     EXPECT_EQ(rig.finished, 1);
     EXPECT_TRUE(messages.Messages().empty());

@@ -492,7 +492,7 @@ TEST_F(TimelineWidgetTest, ScrubbingToAFrameOffTheCurveRendersRoughlyUntilTheRel
     EXPECT_FALSE(brush.mAntiAliasing);
     painter.SetRenderMode(true);
     scrub(25);
-    QTRY_VERIFY(brush.mHighQuality);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return brush.mHighQuality.load(); }, 5000));
     EXPECT_TRUE(brush.mAntiAliasing);
     a.RemoveKeyframes(&keyed);
 }
@@ -519,7 +519,8 @@ TEST_F(TimelineWidgetTest, PlaybackLoopsOnlyWhileLoopingAndNotPausedAndARunToThe
     QObject::connect(&w, &TimelineWidget::Finished, [&] { ++finished; });
     w.SetLooping(false);
     w.SetPaused(false);
-    QTRY_COMPARE_WITH_TIMEOUT(finished, 1, 20000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return finished >= 1; }, 20000));
+    EXPECT_EQ(finished, 1);
     EXPECT_EQ(a.mCurrentFrame, 3);
 }
 
@@ -565,7 +566,7 @@ TEST_F(TimelineWidgetTest, PlayBeforeThePainterIsReadyTouchesNoEditor)
     ShowRuler();
     w.SetPaused(false);
     EXPECT_EQ(TimeLine()->state(), QTimeLine::Running);
-    QTRY_VERIFY_WITH_TIMEOUT(Frame() > 3, 20000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Frame() > 3; }, 20000));
     EXPECT_FALSE(Ruler()->grab().isNull());
     w.SetPaused(true);
     EXPECT_EQ(TimeLine()->state(), QTimeLine::Paused);
