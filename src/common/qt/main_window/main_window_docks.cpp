@@ -210,8 +210,10 @@ void MainWindow::ToggleDock(QDockWidget* dock)
 
 bool MainWindow::TogglePanels()
 {
+    // Tab moves between the panels' boxes; a focus left behind in a window
+    // that has closed meanwhile (the tutorial's button) is no reason.
     QWidget* const focus = QApplication::focusWidget();
-    if (focus && (focus->focusPolicy() & Qt::TabFocus))
+    if (focus && focus->isVisible() && (focus->focusPolicy() & Qt::TabFocus))
         return false;
     // Docked panels coming or going resize the canvas with the next layout
     // pass: the view keeps its zoom and place, and the canvas clears the
