@@ -274,8 +274,10 @@ start_program() {
     if [ -n "$main" ]; then
       for id in $(program_windows | tail -n +2); do
         log "answering the dialog \"$(window_title "$id")\" with Return"
-        x windowfocus --sync "$id" >/dev/null 2>&1 || true
-        x key Return || true
+        # Not once it has gone: the key would reach the window under it.
+        if x windowfocus --sync "$id" >/dev/null 2>&1; then
+          x key Return || true
+        fi
       done
       title=$(window_title "$main")
       if [[ $title == *" pixels"* && $title == *"$want_title"* ]] && [ "$(program_windows | wc -l)" -eq 1 ]; then

@@ -111,6 +111,9 @@ int run(Application& app)
     splash->StartCloseTimer();
     let_splash_paint();
     window->show();
+    // The keyboard starts on the canvas (Tab hides the panels), not on the
+    // first panel box the window would pick when it is first activated.
+    window->FocusCanvas();
     window->activateWindow();
     // Without a window manager the window just shown would cover it.
     if (splash->isVisible())
