@@ -98,11 +98,12 @@ int run(Application& app)
     window->ParseArgs(QCoreApplication::arguments());
     window->StartPeriodicUpdate();
     QObject::connect(splash.get(), &SplashScreen::OnClose, window.get(), &MainWindow::SplashScreenOnClose);
-    // A splash that held the keyboard hands it back to the window's canvas,
-    // unless a dialog has taken it meanwhile.
+    // The keyboard goes to the window's canvas once the splash has gone
+    // (the window's own first activation may have put it on a panel's box
+    // meanwhile), unless a dialog has taken it.
     QObject::connect(splash.get(), &SplashScreen::OnClose, window.get(), [w = window.get(), s = splash.get()] {
         QWidget const* const active = QApplication::activeWindow();
-        if (w->isVisible() && (!active || active == s) && !QApplication::activeModalWidget()
+        if (w->isVisible() && (!active || active == s || active == w) && !QApplication::activeModalWidget()
             && !QApplication::activePopupWidget()) {
             w->activateWindow();
             w->FocusCanvas();
