@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QCursor>
 #include <QDialog>
@@ -460,6 +461,15 @@ void MainWindow::OnProcessingEnd()
 
 void MainWindow::OnFocusChanged(QWidget* old, QWidget* now)
 {
+    // The window coming active with the keyboard from nowhere or from another
+    // window, not by a click: Qt hands it to the first panel box, which would
+    // take Tab and the keys meant for the canvas.
+    QWidget* const canvas = mGLWidget ? mGLWidget->GetWidget() : nullptr;
+    if (canvas && now && now != canvas && (!old || old->window() != this) && now->window() == this
+        && isActiveWindow() && QGuiApplication::mouseButtons() == Qt::NoButton) {
+        FocusCanvas();
+        return;
+    }
     if (!isActiveWindow())
         KeyboardActionManager::GetInstance().FinishCurrentAction();
     if (old && now) {
