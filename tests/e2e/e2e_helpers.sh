@@ -158,7 +158,7 @@ e2e_begin() {
   export DISPLAY=":$(head -n 1 "$WORK/display")"
   unset XAUTHORITY WAYLAND_DISPLAY
 
-  for tool in xdotool import convert compare $E2E_TOOLS; do
+  for tool in xdotool xprop import convert compare $E2E_TOOLS; do
     command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh installs it)"
   done
   [ -x "$PROGRAM" ] || fail "no program at $PROGRAM"
@@ -204,14 +204,18 @@ count_differing() {
 }
 
 # The program's visible top-level windows, one id a line, the main window
-# (the largest) first.
+# first: the largest of those that belong to no other window. A dialog or the
+# tutorial can be larger than the main window, and a key meant for them must
+# not reach the canvas.
 program_windows() {
-  local id geometry
+  local id geometry owned
   for id in $(x search --onlyvisible --pid "$PID" 2>/dev/null); do
     geometry=$(x getwindowgeometry --shell "$id" 2>/dev/null) || continue
     eval "$geometry"
-    echo "$((WIDTH * HEIGHT)) $id"
-  done | sort -rn | awk '{print $2}'
+    owned=0
+    if timeout 10 xprop -id "$id" WM_TRANSIENT_FOR 2>/dev/null | grep -q "window id"; then owned=1; fi
+    echo "$owned $((WIDTH * HEIGHT)) $id"
+  done | sort -k1,1n -k2,2rn | awk '{print $3}'
 }
 window_title() { x getwindowname "$1" 2>/dev/null || true; }
 window_titles() {
