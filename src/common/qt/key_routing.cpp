@@ -84,8 +84,10 @@ bool KeyRouting::IsKeyForFocusedWidget(QKeyEvent* event) const
 
 bool KeyRouting::Guarded(QKeyEvent* event) const
 {
+    // An open popup (a menu, a combo box's list, the tutorial) takes every key
+    // itself: Escape must close it, not end a stroke under it.
     return !mpPainter || !mpPainter->mCoreInitialized || QApplication::activeModalWidget()
-           || IsKeyForFocusedWidget(event);
+           || QApplication::activePopupWidget() || IsKeyForFocusedWidget(event);
 }
 
 bool KeyRouting::OnKeyPress(QKeyEvent* event)

@@ -187,6 +187,24 @@ TEST(KeyRouting, NothingIsTakenBeforeTheCoreOrUnderAModalDialog)
     EXPECT_FALSE(rig.Press(Qt::Key_unknown));
 }
 
+TEST(KeyRouting, AnOpenPopupKeepsItsKeys)
+{
+    KeyRig rig;
+    rig.window.fullScreen = true;
+    // The first-start tutorial is such a popup: Escape closes it and must not
+    // leave full screen or end a stroke in the window under it.
+    QWidget popup(nullptr, Qt::Popup);
+    popup.resize(40, 30);
+    popup.show();
+    ASSERT_EQ(QApplication::activePopupWidget(), &popup);
+    EXPECT_FALSE(rig.Press(Qt::Key_Escape));
+    EXPECT_FALSE(rig.Press(Qt::Key_Tab));
+    EXPECT_TRUE(rig.window.calls.isEmpty());
+    popup.close();
+    EXPECT_TRUE(rig.Press(Qt::Key_Escape));
+    EXPECT_EQ(rig.window.calls, QStringList{"fullscreen"});
+}
+
 TEST(KeyRouting, EscapeEndsWhatRunsAndIsAlwaysConsumed)
 {
     KeyRig rig;
