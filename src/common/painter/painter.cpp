@@ -184,6 +184,18 @@ void Painter::StartPeriodicUpdate()
     exec_in_thread(thread(), [this] { mPauseControl.StartTimer(); }, true, "");
 }
 
+void Painter::StopTimersOnItsThread()
+{
+    if (mpTimer)
+        mpTimer->stop();
+    if (mpWakeTimer)
+        mpWakeTimer->stop();
+    for (auto& tool : mpAquarelleTools) {
+        if (tool)
+            tool->StopFinishTimer();
+    }
+}
+
 void Painter::StopPeriodicUpdate()
 {
     exec_in_thread(thread(), [this] {

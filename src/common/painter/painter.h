@@ -421,6 +421,11 @@ public:
     QWaitCondition mGuiPauseCondition;
     std::atomic<int> mFluidSwitchCount{0};
 
+public:
+    // Called on the painter's thread as it ends: a timer can be stopped only
+    // there, and the painter is deleted on another thread.
+    void StopTimersOnItsThread();
+
 public slots:
     void StartPeriodicUpdate();
     void StopPeriodicUpdate();

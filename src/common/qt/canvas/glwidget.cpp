@@ -73,8 +73,7 @@ void PainterThread::run()
     exec();
     // A timer stops only on its own thread; the painter is deleted after
     // this thread has ended.
-    if (mpPainter->mpTimer)
-        mpPainter->mpTimer->stop();
+    mpPainter->StopTimersOnItsThread();
 }
 
 // --- ViewportThread --------------------------------------------------------

@@ -195,6 +195,37 @@ TEST(GLWidgetFaults, DestroyingTheWidgetBeforeThePainterCoreExistsDoesNotHang)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 }
 
+namespace {
+QStringList gThreadWarnings;
+void keep_thread_warnings(QtMsgType, QMessageLogContext const&, QString const& text)
+{
+    if (text.contains("another thread"))
+        gThreadWarnings << text;
+}
+} // namespace
+
+TEST(GLWidgetFaults, ClosingWhileAWetToolFinishesItsStrokeStopsItsTimerOnThePainterThread)
+{
+    Watchdog watchdog(120);
+    gThreadWarnings.clear();
+    QtMessageHandler const previous = qInstallMessageHandler(&keep_thread_warnings);
+    {
+        std::unique_ptr<GLWidget> widget = shown_canvas();
+        PainterAquarelle* const painter = widget->GetPainter();
+        bool finishing = false;
+        run_on_thread(painter->thread(), [&] {
+            BrushAquarelle* const tool = painter->GetAquarelleTool(ToolId::AQUARELLE_PAINT_WATERCOLOR);
+            ASSERT_NE(tool, nullptr);
+            // Long enough to be still running when the widget goes.
+            tool->SetFinishing(true);
+            finishing = tool->mFinishing;
+        });
+        EXPECT_TRUE(finishing);
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(gThreadWarnings.isEmpty()) << gThreadWarnings.join("\n").toStdString();
+}
+
 TEST(GLWidgetFaults, GuiPauseHandshakeWaitsOnExplicitFlags)
 {
     GLWidget widget;
