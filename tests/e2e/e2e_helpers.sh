@@ -44,6 +44,15 @@ fail() {
     echo "--- the program's last lines ($PROGRAM_LOG):" >&2
     grep -v "Timer t" "$PROGRAM_LOG" | tail -n 15 >&2 || true
   fi
+  # A display that went away under the run: say how it ended, the log is
+  # overwritten when the test runs again.
+  if [ -n "${XVFB_PID:-}" ] && ! kill -0 "$XVFB_PID" 2>/dev/null; then
+    local xvfb_rc=0
+    wait "$XVFB_PID" 2>/dev/null || xvfb_rc=$?
+    echo "--- the X server $DISPLAY (process $XVFB_PID) had ended, code $xvfb_rc; its last lines:" >&2
+    tail -n 5 "$WORK/xvfb.log" >&2 2>/dev/null || true
+    XVFB_PID=""
+  fi
   echo "Screenshots and output are kept in $WORK" >&2
   exit 1
 }
