@@ -11,6 +11,10 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "common/painter/images/image.h"
+#include "common/painter/layers/canvas.h"
+#include "common/painter/layers/qimage_conversions.h"
+#include "common/painter/tools/painter_interface.h"
 #include "common/qt/online/dialog_publish.h"
 #include "common/qt/online/dialog_publish_preferences.h"
 #include "message_capture.h"
@@ -21,6 +25,20 @@
 namespace {
 
 constexpr char const* kPublish = "/gallery/xx_publish.php";
+
+// A painter that only holds a canvas; its calls run at once.
+class CanvasPainter : public PainterInterface
+{
+public:
+    CanvasPainter(int width, int height) : mCanvas("", float(width), float(height)) {}
+    Canvas* GetCanvas() override { return &mCanvas; }
+    Palette* GetPalette() override { return nullptr; }
+    FluidInterface* GetFluid() override { return nullptr; }
+    void PushToEventsBuffer(EventsBuffer::Event const&) override {}
+
+private:
+    Canvas mCanvas;
+};
 
 // An account known, test proof texts, and a picture of the test's choice.
 class PublishTest : public OnlineFixture
@@ -113,6 +131,28 @@ TEST_F(PublishTest, ThePictureGoesAsJpegWithinTheLimitsLastOfThirteenParts)
         EXPECT_EQ(sent.size(), row.sent);
         EXPECT_NEAR(QColor(sent.pixel(sent.width() / 2, sent.height() / 2)).blue(), 200, 8);
     }
+}
+
+TEST_F(PublishTest, ThePaintersCanvasIsCopiedAndShrunkLeavingTheCanvasAsItWas)
+{
+    server.Set(kPublish, {200, ""});
+    CanvasPainter painter(2000, 1000);
+    Image* const image = painter.GetCanvas()->GetImage();
+    ASSERT_NE(image, nullptr);
+    image->Fill(ColorA8(180, 180, 180, 255));
+    QImage const before = image_to_new_qimage(image);
+    MessageCapture messages;
+    DialogPublish dialog(&painter, nullptr);
+    dialog.show();
+    dialog.GetNameEdit()->setText("Field");
+    dialog.GetAcceptBox()->setChecked(true);
+    dialog.GetPublishButton()->click();
+    ASSERT_TRUE(messages.WaitFor(1));
+    EXPECT_EQ(messages.Messages()[0].text, "Your artwork was successfully published.");
+    QImage const sent = QImage::fromData(LastForm().back().value, "JPG");
+    EXPECT_EQ(sent.size(), QSize(1280, 640));
+    EXPECT_NEAR(qGray(sent.pixel(640, 320)), 180, 6);
+    EXPECT_EQ(image_to_new_qimage(image), before);
 }
 
 TEST_F(PublishTest, TheGallerysAnswersAndFailuresLeaveTheDialogOpenExceptSuccess)
