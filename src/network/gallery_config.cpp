@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <string>
@@ -132,9 +133,10 @@ void GalleryConfig::OnReply(QByteArray const& body)
     }
     QString const stored = GetStoredPath();
     QDir().mkpath(QFileInfo(stored).path());
-    QFile file(stored);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(body);
+    // A write cut short keeps the old copy.
+    QSaveFile file(stored);
+    if (file.open(QIODevice::WriteOnly) && file.write(body) == body.size())
+        file.commit();
 }
 
 QString GalleryConfig::RequestHash(QString const& email, QString const& name)
