@@ -15,7 +15,6 @@ class PainterInterface;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QMovie;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -88,7 +87,6 @@ private:
 
     PainterInterface* mpPainter;
     std::unique_ptr<RemoteData> mpRemote;
-    QMovie* mpMovie = nullptr;
     QString mPictureWord;
     PictureSource mPictureSource;
     int mTimeoutMs = 0;
