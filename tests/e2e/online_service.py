@@ -4,8 +4,10 @@
 Usage: online_service.py PORT_FILE LOG_FILE
 Listens on a port the system chooses, writes it to PORT_FILE and logs one
 line per request to LOG_FILE: the method, the path and, for a form, the
-names of its parts. Serves a splash definition with one spot and its
-picture, an update announcement and the feedback answer.
+names and values of its parts. Serves a splash definition with one spot
+and its picture, an update announcement, the feedback answer and the
+gallery: an account check answered "msgNewUser" and a publication answered
+with success, whose picture is kept as "published.jpg" beside LOG_FILE.
 """
 import http.server
 import os
@@ -56,9 +58,10 @@ class Service(http.server.BaseHTTPRequestHandler):
 
     def do_POST(self):
         body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
-        parts = re.findall(rb'name="([^"]*)"', body)
-        self.note(p.decode() + "=" + self.part(body, p).decode("utf-8", "replace").replace("\n", "\\n")
-                  for p in parts)
+        parts = self.parts(body)
+        self.note(name + "=" + ("<%d bytes>" % len(value) if name == "image"
+                                else value.decode("utf-8", "replace").replace("\n", "\\n"))
+                  for name, value in parts)
         if self.path == APP + "/splash.php":
             self.answer(("version = 7\ntimeout = 4\nurl = %s/pics/splash.png\n"
                          "spot[] = [0, 0, 179, 119]\nspot_target[] = https://example.org/spot-a\n"
@@ -68,13 +71,31 @@ class Service(http.server.BaseHTTPRequestHandler):
                          "url_ok = %s/download\nmenu_item = Update to 9.9.9...\n" % self.base()).encode())
         elif self.path == APP + "/feedback.php":
             self.answer(b"")
+        elif self.path == "/gallery/list.php":
+            self.answer(b"msgNewUser")
+        elif self.path == "/gallery/xx_publish.php":
+            image = dict(parts).get("image", b"")
+            target = os.path.join(os.path.dirname(os.path.abspath(LOG_FILE)), "published.jpg")
+            with open(target + ".tmp", "wb") as out:
+                out.write(image)
+            os.rename(target + ".tmp", target)
+            self.answer(b"")
         else:
             self.send_error(404)
 
-    @staticmethod
-    def part(body, name):
-        found = re.search(rb'name="' + re.escape(name) + rb'"\r\n(?:[^\r\n]+\r\n)*\r\n(.*?)\r\n--', body, re.S)
-        return found.group(1) if found else b""
+    def parts(self, body):
+        """The (name, value) pairs of a multipart form, in order."""
+        found = re.search(r'boundary="?([^";]+)', self.headers.get("Content-Type", ""))
+        if not found:
+            return []
+        pairs = []
+        for chunk in body.split(b"--" + found.group(1).encode())[1:]:
+            if chunk.startswith(b"--"):
+                break
+            head, _, value = chunk[2:].partition(b"\r\n\r\n")
+            name = re.search(rb'name="([^"]*)"', head)
+            pairs.append((name.group(1).decode() if name else "", value[:-2]))
+        return pairs
 
 
 server = http.server.HTTPServer(("127.0.0.1", 0), Service)

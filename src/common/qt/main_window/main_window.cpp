@@ -30,6 +30,8 @@
 #include "common/qt/preferences/dialog_preferences.h"
 #include "common/qt/online/dialog_about.h"
 #include "common/qt/online/dialog_feedback.h"
+#include "common/qt/online/dialog_publish.h"
+#include "common/qt/online/dialog_publish_preferences.h"
 #include "common/qt/online/dialog_update_checker.h"
 #include "common/qt/presets/gui_new_brush_icon.h"
 #include "common/qt/main_window/main_window_menu.h"
@@ -371,6 +373,7 @@ void MainWindow::createDialogs()
     connect(mDialogUpdateChecker, &DialogUpdateChecker::GotUpdate, this,
             [this](DialogUpdateCheckerMode::Enum mode) { OnGotUpdate(int(mode)); });
     mDialogFeedback = new DialogFeedback(this);
+    SetDialogPublish(new DialogPublish(mPainter, this));
     mFileNames->CreateFileDialogs();
     // The saver answers the Save as dialog, so it comes after it.
     mSaver = new ArtworkSaver(dynamic_cast<Painter*>(mPainter), mFileNames, this);
@@ -396,6 +399,7 @@ void MainWindow::createMenu()
     targets.dialogFeedback = mDialogFeedback;
     targets.dialogAbout = mDialogAbout;
     targets.dialogPublish = mDialogPublish;
+    targets.dialogPublishPreferences = new DialogPublishPreferences(this);
     // The Window menu's order, by the docks' names.
     char const* const docks[] = {"DockTools", "DockProperties", "DockGradients", "DockColors",
                                  "DockTilt",  "DockNavigator",  "DockLayers"};

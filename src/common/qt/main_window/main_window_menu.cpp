@@ -101,7 +101,7 @@ Command const kCommands[] = {
     SEPARATOR(FILE_MENU),
     {FILE_MENU, QT_TRANSLATE_NOOP("MainWindow", "&Import..."), "menuFile_import", {T("Ctrl+Shift+o")}, true, NO_CHECK, Target::WINDOW, "ShowImportDialog()", true},
     SEPARATOR(FILE_MENU),
-    {FILE_MENU, QT_TRANSLATE_NOOP("MainWindow", "&Publish..."), "menuFile_publish", {E}, true, NO_CHECK, Target::DIALOG_PUBLISH, "exec()", true},
+    {FILE_MENU, QT_TRANSLATE_NOOP("MainWindow", "&Publish..."), "menuFile_publish", {E}, true, NO_CHECK, Target::WINDOW, "Publish()", true},
     {FILE_MENU, QT_TRANSLATE_NOOP("MainWindow", "&Publish Preferences..."), "menuFile_publish_prefs", {E}, false, NO_CHECK, Target::DIALOG_PUBLISH_PREFERENCES, "exec()", true},
     {FILE_MENU, "P&references...", "menuFile_preferences", {T("Ctrl+,")}, true, NO_CHECK, Target::DIALOG_PREFERENCES, "exec()", false},
     {FILE_MENU, "&Quit", "menuFile_quit", {T("Ctrl+w"), S(QKeySequence::Quit), S(QKeySequence::Close)}, false, NO_CHECK, Target::WINDOW, "close()", false},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QBuffer>
 #include <QFile>
@@ -255,7 +256,26 @@ TEST(MainWindowExport, TheExportDialogRunsWithThePainterPausedAndItsAcceptanceEx
 TEST(MainWindowExport, PublishRunsThePublishDialogWhenThereIsOne)
 {
     WindowRig rig;
-    // None is built: nothing to show, nothing waits.
+    // The window's own dialog, reached through File > Publish: without a
+    // gallery account the account dialog comes first.
+    QAction* publish = nullptr;
+    for (QAction* const action : rig.window->actions())
+        if (action->property("id").toString() == "menuFile_publish")
+            publish = action;
+    ASSERT_NE(publish, nullptr);
+    EXPECT_TRUE(publish->isEnabled());
+    QString asked;
+    QTimer::singleShot(0, rig.window.get(), [&] {
+        if (QWidget* const modal = QApplication::activeModalWidget()) {
+            asked = modal->objectName();
+            static_cast<QDialog*>(modal)->reject();
+        }
+    });
+    publish->trigger();
+    EXPECT_EQ(asked, "DialogPublishPreferences");
+
+    // None: nothing to show, nothing waits.
+    rig.window->SetDialogPublish(nullptr);
     rig.window->Publish();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
