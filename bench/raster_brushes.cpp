@@ -214,9 +214,17 @@ struct PeerDabs
     MyPaintFixedTiledSurface* surface = mypaint_fixed_tiled_surface_new(kSide, kSide);
     float radius;
 
+    // A half-transparent background over the whole surface, as ours has:
+    // one hard dab reaching the corners.
     explicit PeerDabs(int size)
         : radius(float(size))
     {
+        MyPaintSurface* const s = mypaint_fixed_tiled_surface_interface(surface);
+        mypaint_surface_begin_atomic(s);
+        mypaint_surface_draw_dab(s, kSide / 2.0f, kSide / 2.0f, kSide * 0.75f, 0.3f, 0.5f, 0.4f, 0.6f, 1.0f, 1.0f,
+                                 1.0f, 0.0f, 0.0f, 0.0f);
+        MyPaintRectangle roi;
+        mypaint_surface_end_atomic(s, &roi);
     }
     ~PeerDabs() { mypaint_surface_unref(mypaint_fixed_tiled_surface_interface(surface)); }
     PeerDabs(PeerDabs const&) = delete;
