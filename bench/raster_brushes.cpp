@@ -8,6 +8,12 @@
 // samples and no dab. The closing table times dabs and row loops at radius
 // 100 in rounds that take turns, so that the load of a shared machine falls
 // on both alike, and prints their ratio.
+// Where libmypaint is installed, its dab is the peer: a round dab of the
+// same radius, a soft edge and the same opacity on a 512 x 512 RGBA surface
+// of its own, the same dabs at the same centres, timed up to the end of its
+// atomic pass (where it renders what it queued), beside ours in rounds that
+// take turns. For the one-thread figures run with OMP_NUM_THREADS=1 under
+// taskset: libmypaint spreads its pass over OpenMP threads.
 
 #include "common/painter/editors/affine_transform.h"
 #include "common/painter/images/color_blending.h"
@@ -21,6 +27,11 @@
 #include "parameters/float_mode.h"
 
 #include <benchmark/benchmark.h>
+
+#ifdef VELLORA_HAVE_LIBMYPAINT
+#include <mypaint-fixed-tiled-surface.h>
+#include <mypaint-surface.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -191,6 +202,64 @@ void BM_EraserDab(benchmark::State& state)
     set_rates(state, covered(brush, true));
 }
 
+#ifdef VELLORA_HAVE_LIBMYPAINT
+// The peer's dab: the brush colour of BM_SimpleDab, its alpha folded into
+// the opacity, since the peer's colour has none. Our default edge is the
+// softest, falling from the centre to the rim; the peer draws no dab at
+// hardness 0, so it gets its softest that draws.
+constexpr float kPeerHardness = 0.05f;
+
+struct PeerDabs
+{
+    MyPaintFixedTiledSurface* surface = mypaint_fixed_tiled_surface_new(kSide, kSide);
+    float radius;
+
+    // A half-transparent background over the whole surface, as ours has:
+    // one hard dab reaching the corners.
+    explicit PeerDabs(int size)
+        : radius(float(size))
+    {
+        MyPaintSurface* const s = mypaint_fixed_tiled_surface_interface(surface);
+        mypaint_surface_begin_atomic(s);
+        mypaint_surface_draw_dab(s, kSide / 2.0f, kSide / 2.0f, kSide * 0.75f, 0.3f, 0.5f, 0.4f, 0.6f, 1.0f, 1.0f,
+                                 1.0f, 0.0f, 0.0f, 0.0f);
+        MyPaintRectangle roi;
+        mypaint_surface_end_atomic(s, &roi);
+    }
+    ~PeerDabs() { mypaint_surface_unref(mypaint_fixed_tiled_surface_interface(surface)); }
+    PeerDabs(PeerDabs const&) = delete;
+    PeerDabs& operator=(PeerDabs const&) = delete;
+
+    // Dabs first .. first + count - 1, rendered.
+    void Run(int first, int count)
+    {
+        MyPaintSurface* const s = mypaint_fixed_tiled_surface_interface(surface);
+        mypaint_surface_begin_atomic(s);
+        for (int i = first; i < first + count; ++i) {
+            Coord2d<float> const c = centre(i);
+            mypaint_surface_draw_dab(s, c.x, c.y, radius, 230.0f / 255.0f, 90.0f / 255.0f, 40.0f / 255.0f,
+                                     0.8f * 220.0f / 255.0f, kPeerHardness, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f);
+        }
+        MyPaintRectangle roi;
+        mypaint_surface_end_atomic(s, &roi);
+    }
+};
+
+// Batches of 64 dabs, each batch one atomic pass.
+void BM_LibmypaintDab(benchmark::State& state)
+{
+    constexpr int kBatch = 64;
+    PeerDabs peer(int(state.range(0)));
+    int i = 0;
+    for (auto _ : state) {
+        peer.Run(i, kBatch);
+        i += kBatch;
+    }
+    state.counters["dabs/s"] =
+        benchmark::Counter(double(state.iterations()) * kBatch, benchmark::Counter::kIsRate);
+}
+#endif
+
 // One step whose segment is too short for a dab: the 1000 spline samples.
 void BM_SplineStep(benchmark::State& state)
 {
@@ -230,6 +299,9 @@ BENCHMARK_TEMPLATE(BM_SimpleDab, ColorMixMode::HUE)->Arg(25)->Arg(100);
 BENCHMARK_TEMPLATE(BM_BlendOnly, ColorMixMode::HUE)->Arg(25)->Arg(100);
 BENCHMARK_TEMPLATE(BM_RowLoopBlend, ColorMixMode::HUE)->Arg(25)->Arg(100);
 BENCHMARK(BM_EraserDab)->Arg(25)->Arg(100);
+#ifdef VELLORA_HAVE_LIBMYPAINT
+BENCHMARK(BM_LibmypaintDab)->Arg(25)->Arg(100);
+#endif
 BENCHMARK(BM_SplineStep);
 
 namespace {
@@ -327,6 +399,36 @@ Rates compare_eraser(int size, int rounds, int dabs)
     return r;
 }
 
+#ifdef VELLORA_HAVE_LIBMYPAINT
+// Dabs per second of the simple brush in NORMAL and of the peer's dab, the
+// same dabs, best of rounds that take turns.
+void compare_peer(int size, int rounds, int dabs)
+{
+    Palette palette;
+    palette.mColor = ColorA8(40, 90, 230, 220);
+    Image image(kSide, kSide);
+    fill_background(image);
+    BrushSimple brush(nullptr, kSide, kSide, &palette);
+    brush.SetImage(&image);
+    brush.mParameters.GetFloat(BrushSimpleParameterIds::SIZE)->SetOutputValue(float(size));
+    brush.mParameters.GetFloat(BrushSimpleParameterIds::OPACITY)->SetOutputValue(0.8f);
+    brush.UpdateParams();
+    PeerDabs peer(size);
+    double ours = 0, theirs = 0;
+    for (int round = 0; round < rounds; ++round) {
+        ours = std::max(ours, per_second(dabs, [&](int i) {
+            brush.mSamplePos = centre(i);
+            BrushSimple::Render_Impl<ColorMixMode::NORMAL>::f(&brush);
+        }));
+        auto const t0 = std::chrono::steady_clock::now();
+        peer.Run(0, dabs);
+        theirs = std::max(theirs, dabs / std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    benchmark::DoNotOptimize(image.mpPixels[kSide * kSide / 2]);
+    std::printf("%-8d %12.0f %12.0f %8.2f\n", size, ours, theirs, ours / theirs);
+}
+#endif
+
 void print_row(char const* name, double target, Rates const& r)
 {
     std::printf("%-10s %8d %10.0f %10s %10.0f %12.0f %10.0f %10.0f %8.3f\n", name, r.pixels, r.dab,
@@ -355,5 +457,12 @@ int main(int argc, char** argv)
     print_row("MULTIPLY", 0, compare_simple<ColorMixMode::MULTIPLY>(100, rounds, dabs));
     print_row("HUE", 1000, compare_simple<ColorMixMode::HUE>(100, rounds, dabs / 4));
     print_row("eraser", 0, compare_eraser(100, rounds, dabs));
+#ifdef VELLORA_HAVE_LIBMYPAINT
+    std::printf("\nThe simple brush (NORMAL) beside libmypaint's dab, one thread, best of %d interleaved rounds of %d dabs\n",
+                rounds, dabs);
+    std::printf("%-8s %12s %12s %8s\n", "radius", "ours dabs/s", "peer dabs/s", "ratio");
+    compare_peer(25, rounds, dabs);
+    compare_peer(100, rounds, dabs);
+#endif
     return 0;
 }

@@ -351,6 +351,34 @@ VELLORA_PIXEL_INLINE typename L::U additive_word_integer(typename L::U dst, type
     return (src >> 24) == 0 ? dst : out;
 }
 
+// ADDITIVE on two vectors at once, the same bits as one at a time: the
+// output alpha, the costly part, of both in one set of 16-bit products, the
+// first vector's in the low halves and the second's in the high ones.
+template <bool Scaled, class L, class O = float>
+VELLORA_PIXEL_INLINE void additive_pair_integer(typename L::U& dst0, typename L::U src0, typename L::U& dst1,
+                                                typename L::U src1, O opacity)
+{
+    using namespace pixel_math;
+    using U = typename L::U;
+    using B = typename L::B;
+    U const s0 = scaled_source<Scaled, L, O>(src0, opacity);
+    U const s1 = scaled_source<Scaled, L, O>(src1, opacity);
+    U const sa = (s0 >> 24) | ((s1 >> 8) & 0x00FF0000u);
+    U const da = (dst0 >> 24) | ((dst1 >> 8) & 0x00FF0000u);
+    U const A = sa + L::as_words(over_255<L>(L::as_halves(da) * L::as_halves(sa ^ 0x00FF00FFu)));
+    // As in the single form, the source's alpha before scaling decides
+    // whether it is transparent.
+    auto mix = [](U d, U s, U src, U a) VELLORA_LAMBDA_INLINE {
+        B const sum = L::adds(L::as_bytes(d), L::as_bytes(s));
+        U out = L::bytes_as_words(min_of(sum, L::as_bytes(L::spread_low_byte(a))));
+        out = (d >> 24) == 0 ? s : out;
+        return (src >> 24) == 0 ? d : out;
+    };
+    U const out0 = mix(dst0, s0, src0, A & 0xFFu);
+    dst1 = mix(dst1, s1, src1, A >> 16);
+    dst0 = out0;
+}
+
 // Separable modes in 16-bit integers, two channels to a 32-bit word as in
 // NORMAL. On premultiplied pixels the exact value of each of these modes is a
 // whole number over 255 (or a sum of channels less one such quotient), which

@@ -67,6 +67,20 @@ void direct_span(ColorA8* dst, ColorA8 const* src, int count, O opacity)
 {
     using U = typename pixel_math::VectorLanes<N>::U;
     int i = 0;
+    if constexpr (M == ColorMixMode::ADDITIVE) {
+        for (; i + 2 * N <= count; i += 2 * N) {
+            U d0, s0, d1, s1;
+            std::memcpy(&d0, static_cast<void const*>(dst + i), sizeof d0);
+            std::memcpy(&s0, static_cast<void const*>(src + i), sizeof s0);
+            std::memcpy(&d1, static_cast<void const*>(dst + i + N), sizeof d1);
+            std::memcpy(&s1, static_cast<void const*>(src + i + N), sizeof s1);
+            keep_in_registers(d0, s0);
+            keep_in_registers(d1, s1);
+            ColorBlending::additive_pair_integer<Scaled, pixel_math::VectorLanes<N>, O>(d0, s0, d1, s1, opacity);
+            std::memcpy(static_cast<void*>(dst + i), &d0, sizeof d0);
+            std::memcpy(static_cast<void*>(dst + i + N), &d1, sizeof d1);
+        }
+    }
     for (; i + N <= count; i += N) {
         U d, s;
         std::memcpy(&d, static_cast<void const*>(dst + i), sizeof d);
