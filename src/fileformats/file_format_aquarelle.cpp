@@ -788,6 +788,10 @@ bool FileFormatAquarelle::LoadArtworkXml(QString const& path)
         return false;
     mFirstLoadedPosition = artwork.manager->GetLayersCount();
     int created = 0;
+    // The layers made here become current once, after the last: each switch
+    // loads the engine's planes and takes the undo snapshot, of a layer that
+    // is still empty.
+    Layer* lastCreated = nullptr;
     for (QDomElement element = layers.firstChildElement(); !element.isNull(); element = element.nextSiblingElement()) {
         QSize const size = element_size(element, artwork.canvas);
         if (!is_fluid_element(element))
@@ -801,11 +805,10 @@ bool FileFormatAquarelle::LoadArtworkXml(QString const& path)
             layer = mpLayers->CreateNewLayer(LayerType::FLUID, position, true);
         } else {
             layer = artwork.manager->AddNewLayerFluid();
-            if (layer)
-                artwork.manager->SelectLayerAt(artwork.manager->GetLayerPosition(layer->GetId()), true);
         }
         if (!layer)
             throw std::runtime_error("Can not create a new layer.");
+        lastCreated = layer;
         ++created;
         layer->SetLocked(string_to_bool(element.attribute("locked"), false));
         if (dynamic_cast<LayerFluid*>(layer)) {
@@ -821,6 +824,8 @@ bool FileFormatAquarelle::LoadArtworkXml(QString const& path)
     int const active = string_to_int(layers.attribute("active_pos"), 0);
     if (active >= 0 && active < created)
         artwork.manager->SelectLayerAt(mFirstLoadedPosition + active, true);
+    else if (lastCreated && !mpLayers)
+        artwork.manager->SelectLayerAt(artwork.manager->GetLayerPosition(lastCreated->GetId()), true);
 
     QDomElement const paper = root.firstChildElement("paper");
     if (paper.isNull())

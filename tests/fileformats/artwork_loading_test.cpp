@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "artwork_file_support.h"
 #include "common/core/text_utils.h"
@@ -329,6 +330,35 @@ TEST(ArtworkLoading, ActivePositionOutsideTheLayersKeepsTheLastOneCurrent)
         ASSERT_EQ(load_outcome(painter, document.Write()), "true") << active;
         int const expected = QString(active) == "x" ? 0 : 2;
         EXPECT_EQ(painter.Manager().GetCurrentLayerIndex(), expected) << active;
+    }
+}
+
+// Each switch of the current layer loads the wet engine and takes the undo
+// snapshot; the open switched to every layer it made, still empty, and then
+// to the stored current one.
+TEST(ArtworkLoading, OpeningSwitchedToEveryLayerItMade)
+{
+    struct Case
+    {
+        char const* active;
+        int current;
+        int switches;
+    };
+    // The first layer becomes current as the stack's only one.
+    for (Case const c : {Case{"0", 0, 1}, Case{"1", 1, 2}, Case{"2", 2, 2}, Case{"-1", 2, 2}}) {
+        Document document(3);
+        QByteArray& xml = document.Entry("artwork.xml");
+        xml = QString::fromUtf8(xml)
+                  .replace(QRegularExpression("active_pos='-?\\d+'"), QString("active_pos='%1'").arg(c.active))
+                  .toUtf8();
+        ArtworkFilePainter painter(6, 4);
+        std::vector<int> switchedTo;
+        painter.Manager().AddCurrentLayerChangedDirectCallback([&](int id) { switchedTo.push_back(id); }, false);
+        ASSERT_EQ(load_outcome(painter, document.Write()), "true") << c.active;
+        EXPECT_EQ(painter.Manager().GetCurrentLayerIndex(), c.current) << c.active;
+        EXPECT_EQ(int(switchedTo.size()), c.switches) << c.active;
+        ASSERT_FALSE(switchedTo.empty()) << c.active;
+        EXPECT_EQ(switchedTo.back(), painter.Manager().GetCurrentLayerId()) << c.active;
     }
 }
 
