@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDataStream>
 #include <QRegularExpression>
 
@@ -204,6 +205,42 @@ TEST(ArtworkLoading, BrokenFilesAreRefusedWithoutChangingTheArtwork)
             EXPECT_TRUE(Snapshot(painter) == before) << row.what << ": the artwork changed";
         }
     }
+}
+
+// The pictures are decoded into the layers themselves where they can be: one
+// of the layer's size whose data breaks off leaves nothing of itself there,
+// and one of another size still lands in the layer's corner.
+TEST(ArtworkLoading, LayerPicturesThatBreakOffOrDifferInSize)
+{
+    // Cut inside the pixel data and inside its checksum.
+    for (int keep : {-12, -16, -20}) {
+        Document cut;
+        QByteArray& png = cut.Entry("layer0.png");
+        int const end = png.indexOf("IEND");
+        ASSERT_GT(end, 0);
+        png.truncate(end + keep);
+        ArtworkFilePainter cutPainter(6, 4);
+        EXPECT_EQ(load_outcome(cutPainter, cut.Write()), "false") << keep;
+        ASSERT_EQ(cutPainter.Manager().GetLayersCount(), 1);
+        Image const* const cutImage = static_cast<LayerFluid*>(cutPainter.Manager().GetLayerAt(0))->mpImage;
+        for (int p = 0; p < 24; ++p)
+            EXPECT_EQ(cutImage->mpPixels[p], ColorA8(0, 0, 0, 0)) << keep << ": " << p;
+    }
+
+    Document small;
+    QImage picture(3, 2, QImage::Format_ARGB32);
+    picture.fill(qRgba(200, 100, 50, 128));
+    QBuffer buffer(&small.Entry("layer0.png"));
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    ArtworkFilePainter smallPainter(6, 4);
+    ASSERT_EQ(load_outcome(smallPainter, small.Write()), "true");
+    Image const* const smallImage = static_cast<LayerFluid*>(smallPainter.Manager().GetLayerAt(0))->mpImage;
+    // The straight colour as a layer holds it: premultiplied, the words of the picture's order.
+    ColorA8 const corner = word_to_color(color_to_word(premultiply(word_to_color(qRgba(200, 100, 50, 128)))));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ(smallImage->mpPixels[y * 6 + x], x < 3 && y < 2 ? corner : ColorA8(0, 0, 0, 0)) << x << "," << y;
 }
 
 // A zip bomb or an oversized layer picture said only "Unable to load the
