@@ -4,7 +4,8 @@
 // Open is what the open flow does: the artwork information, a fresh artwork
 // of that size, the load. Beside each figure, the same run's bound: a copy of
 // the artwork's bytes at the memory bandwidth of all threads. The peak memory
-// of a save is given beside the memory the open artwork holds.
+// of a save is given beside the memory the open artwork holds, and the peak
+// of an open, per canvas pixel, beside the memory it leaves held.
 //
 // VELLORA_BENCH_ARTWORK_ENGINE=1 adds the fluid engine the program keeps, so
 // that the open also hands the current layer to it.
@@ -187,6 +188,10 @@ struct Figures
     double peakRatio = 0;
     long artworkKb = 0;
     long peakKb = 0;
+    // The open's peak and what the opened artwork holds, over the resident
+    // size before it.
+    long openPeakKb = 0;
+    long openHeldKb = 0;
     qint64 fileBytes = 0;
 };
 
@@ -236,6 +241,8 @@ int main(int argc, char** argv)
         }
         figures.fileBytes = QFileInfo(path).size();
         {
+            long const before = status_kb("VmRSS");
+            reset_peak();
             bench::Clock::time_point const t0 = bench::Clock::now();
             float info[2] = {0, 0};
             int layerCount = 0, boundary = 0, units = 0;
@@ -251,6 +258,12 @@ int main(int argc, char** argv)
             }
             double const openS = bench::seconds_since(t0);
             figures.openS = std::min(figures.openS, openS);
+            long const held = status_kb("VmRSS") - before;
+            long const peak = status_kb("VmHWM") - before;
+            if (round == 0 || peak < figures.openPeakKb) {
+                figures.openPeakKb = peak;
+                figures.openHeldKb = held;
+            }
             std::printf("round %d: open %.2f s, %d layers\n", round, openS, artwork->mManager->GetLayersCount());
             std::fflush(stdout);
         }
@@ -268,6 +281,12 @@ int main(int argc, char** argv)
     std::printf("%-28s %9.2f %11.0f %8s\n", "open", figures.openS, figures.openS / copyS, "10 s");
     std::printf("peak memory of the save: %ld MB beside %ld MB held before it: %.3f (target 1.2)\n",
                 figures.peakKb / 1024, figures.artworkKb / 1024, figures.peakRatio);
+    // Per canvas pixel, whatever the size: what the open needs beyond what
+    // it leaves open is its own decoding and copies.
+    double const pixels = double(size.width) * double(size.height);
+    std::printf("open: %.1f bytes a canvas pixel at its peak beside %.1f held after it: %.3f (target 1.1)\n",
+                double(figures.openPeakKb) * 1024.0 / pixels, double(figures.openHeldKb) * 1024.0 / pixels,
+                double(figures.openPeakKb) / double(std::max(figures.openHeldKb, 1L)));
     bench::print_load_average();
     return 0;
 }

@@ -788,6 +788,10 @@ bool FileFormatAquarelle::LoadArtworkXml(QString const& path)
         return false;
     mFirstLoadedPosition = artwork.manager->GetLayersCount();
     int created = 0;
+    // The layers made here become current once, after the last: each switch
+    // loads the engine's planes and takes the undo snapshot, of a layer that
+    // is still empty.
+    Layer* lastCreated = nullptr;
     for (QDomElement element = layers.firstChildElement(); !element.isNull(); element = element.nextSiblingElement()) {
         QSize const size = element_size(element, artwork.canvas);
         if (!is_fluid_element(element))
@@ -801,11 +805,10 @@ bool FileFormatAquarelle::LoadArtworkXml(QString const& path)
             layer = mpLayers->CreateNewLayer(LayerType::FLUID, position, true);
         } else {
             layer = artwork.manager->AddNewLayerFluid();
-            if (layer)
-                artwork.manager->SelectLayerAt(artwork.manager->GetLayerPosition(layer->GetId()), true);
         }
         if (!layer)
             throw std::runtime_error("Can not create a new layer.");
+        lastCreated = layer;
         ++created;
         layer->SetLocked(string_to_bool(element.attribute("locked"), false));
         if (dynamic_cast<LayerFluid*>(layer)) {
@@ -821,6 +824,8 @@ bool FileFormatAquarelle::LoadArtworkXml(QString const& path)
     int const active = string_to_int(layers.attribute("active_pos"), 0);
     if (active >= 0 && active < created)
         artwork.manager->SelectLayerAt(mFirstLoadedPosition + active, true);
+    else if (lastCreated && !mpLayers)
+        artwork.manager->SelectLayerAt(artwork.manager->GetLayerPosition(lastCreated->GetId()), true);
 
     QDomElement const paper = root.firstChildElement("paper");
     if (paper.isNull())
@@ -1037,18 +1042,34 @@ bool FileFormatAquarelle::DecodeLayerImage(LayerFluid* layer, QByteArray const& 
     if (!size.isValid() || size.width() > ArtworkLimits::kMaxSide || size.height() > ArtworkLimits::kMaxSide
         || qint64(size.width()) * size.height() > ArtworkLimits::kMaxPixels)
         return false;
-    QImage picture = reader.read();
-    if (picture.isNull())
+    Image* const image = layer->mpImage;
+    // A straight picture of the layer's size is decoded into the layer's own
+    // pixels, which hold the same words once premultiplied: no second copy
+    // of every layer read at the same time. Any other picture comes in a
+    // picture of its own.
+    auto* const pixels = reinterpret_cast<uchar*>(image->mpPixels);
+    QImage picture(pixels, image->mWidth, image->mHeight, image->mWidth * 4, QImage::Format_ARGB32);
+    bool const read = reader.read(&picture);
+    bool const inPlace = picture.constBits() == pixels && picture.format() == QImage::Format_ARGB32;
+    if (!read || picture.isNull()) {
+        // Rows of a picture of its size that failed part way stay out of the layer.
+        if (size == QSize(image->mWidth, image->mHeight))
+            image->Fill(ColorA8(0, 0, 0, 0));
         return false;
+    }
+    if (dotsPerMeterX)
+        *dotsPerMeterX = picture.dotsPerMeterX();
+    if (inPlace) {
+        for (ColorA8* p = image->mpPixels, *end = p + std::ptrdiff_t(image->mWidth) * image->mHeight; p != end; ++p)
+            *p = word_to_color(color_to_word(premultiply(*p)));
+        return true;
+    }
     if (picture.format() != QImage::Format_ARGB32)
         picture = picture.convertToFormat(QImage::Format_ARGB32);
     if (picture.isNull())
         return false;
-    if (dotsPerMeterX)
-        *dotsPerMeterX = picture.dotsPerMeterX();
     // As qimage_to_image copies a straight picture, without its notification:
     // layers are decoded side by side.
-    Image* const image = layer->mpImage;
     int const width = std::min(picture.width(), image->mWidth);
     int const height = std::min(picture.height(), image->mHeight);
     for (int y = 0; y < height; ++y) {

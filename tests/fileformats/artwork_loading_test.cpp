@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDataStream>
 #include <QRegularExpression>
 
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "artwork_file_support.h"
 #include "common/core/text_utils.h"
@@ -205,6 +207,42 @@ TEST(ArtworkLoading, BrokenFilesAreRefusedWithoutChangingTheArtwork)
     }
 }
 
+// The pictures are decoded into the layers themselves where they can be: one
+// of the layer's size whose data breaks off leaves nothing of itself there,
+// and one of another size still lands in the layer's corner.
+TEST(ArtworkLoading, LayerPicturesThatBreakOffOrDifferInSize)
+{
+    // Cut inside the pixel data and inside its checksum.
+    for (int keep : {-12, -16, -20}) {
+        Document cut;
+        QByteArray& png = cut.Entry("layer0.png");
+        int const end = png.indexOf("IEND");
+        ASSERT_GT(end, 0);
+        png.truncate(end + keep);
+        ArtworkFilePainter cutPainter(6, 4);
+        EXPECT_EQ(load_outcome(cutPainter, cut.Write()), "false") << keep;
+        ASSERT_EQ(cutPainter.Manager().GetLayersCount(), 1);
+        Image const* const cutImage = static_cast<LayerFluid*>(cutPainter.Manager().GetLayerAt(0))->mpImage;
+        for (int p = 0; p < 24; ++p)
+            EXPECT_EQ(cutImage->mpPixels[p], ColorA8(0, 0, 0, 0)) << keep << ": " << p;
+    }
+
+    Document small;
+    QImage picture(3, 2, QImage::Format_ARGB32);
+    picture.fill(qRgba(200, 100, 50, 128));
+    QBuffer buffer(&small.Entry("layer0.png"));
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    ArtworkFilePainter smallPainter(6, 4);
+    ASSERT_EQ(load_outcome(smallPainter, small.Write()), "true");
+    Image const* const smallImage = static_cast<LayerFluid*>(smallPainter.Manager().GetLayerAt(0))->mpImage;
+    // The straight colour as a layer holds it: premultiplied, the words of the picture's order.
+    ColorA8 const corner = word_to_color(color_to_word(premultiply(word_to_color(qRgba(200, 100, 50, 128)))));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ(smallImage->mpPixels[y * 6 + x], x < 3 && y < 2 ? corner : ColorA8(0, 0, 0, 0)) << x << "," << y;
+}
+
 // A zip bomb or an oversized layer picture said only "Unable to load the
 // artwork."; the bound that refused it is now told with its figures.
 TEST(ArtworkLoading, ABoundThatRefusesADocumentSaysWhichWithItsFigures)
@@ -329,6 +367,35 @@ TEST(ArtworkLoading, ActivePositionOutsideTheLayersKeepsTheLastOneCurrent)
         ASSERT_EQ(load_outcome(painter, document.Write()), "true") << active;
         int const expected = QString(active) == "x" ? 0 : 2;
         EXPECT_EQ(painter.Manager().GetCurrentLayerIndex(), expected) << active;
+    }
+}
+
+// Each switch of the current layer loads the wet engine and takes the undo
+// snapshot; the open switched to every layer it made, still empty, and then
+// to the stored current one.
+TEST(ArtworkLoading, OpeningSwitchedToEveryLayerItMade)
+{
+    struct Case
+    {
+        char const* active;
+        int current;
+        int switches;
+    };
+    // The first layer becomes current as the stack's only one.
+    for (Case const c : {Case{"0", 0, 1}, Case{"1", 1, 2}, Case{"2", 2, 2}, Case{"-1", 2, 2}}) {
+        Document document(3);
+        QByteArray& xml = document.Entry("artwork.xml");
+        xml = QString::fromUtf8(xml)
+                  .replace(QRegularExpression("active_pos='-?\\d+'"), QString("active_pos='%1'").arg(c.active))
+                  .toUtf8();
+        ArtworkFilePainter painter(6, 4);
+        std::vector<int> switchedTo;
+        painter.Manager().AddCurrentLayerChangedDirectCallback([&](int id) { switchedTo.push_back(id); }, false);
+        ASSERT_EQ(load_outcome(painter, document.Write()), "true") << c.active;
+        EXPECT_EQ(painter.Manager().GetCurrentLayerIndex(), c.current) << c.active;
+        EXPECT_EQ(int(switchedTo.size()), c.switches) << c.active;
+        ASSERT_FALSE(switchedTo.empty()) << c.active;
+        EXPECT_EQ(switchedTo.back(), painter.Manager().GetCurrentLayerId()) << c.active;
     }
 }
 
