@@ -27,9 +27,14 @@
 // once the history is full, resident memory within 10 % of what it was at the
 // 30th stroke; undo and redo grow it by nothing; the first idle pass after a
 // release (the water's step and the compositing of the whole changed sheet)
-// within one painter tick, 33 ms.
+// within one painter tick, 33 ms. That pass is shown apart for the strokes
+// whose record was compressed as now (behind the painter's threads, the
+// lanes that look like noise stored) and as before (beside them, every lane
+// compressed), alternating stroke by stroke, beside its peer: a full water
+// step alone on the same sheet once the record is complete.
 
 #include "bench_support.h"
+#include "wet_sheets.h"
 #include "common/painter/painter_aquarelle.h"
 #include "common/painter/stroke_session.h"
 #include "common/painter/tools/tool_manager.h"
@@ -40,6 +45,7 @@
 #include "parameters/float_mode.h"
 #include "parameters/singleton.h"
 #include "undo/action_brush_stroke_fluid.h"
+#include "undo/action_brush_stroke_fluid_compressed.h"
 #include "undo/actions.h"
 #include "undo/fluid_undo_recorder.h"
 
@@ -102,24 +108,6 @@ double resident_mb()
         std::fclose(f);
     }
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
-void push_press(Painter& p, Coord2d<float> at)
-{
-    Mouse m;
-    m.Press(int(at.x), int(at.y));
-    m.SetButtons(Mouse::LEFT_BUTTON);
-    p.PushToEventsBuffer(EventsBuffer::Event(2, [&p, m] { p.MousePress(m); }));
-}
-
-void push_move(Painter& p, Coord2d<float> to)
-{
-    p.PushToEventsBuffer(EventsBuffer::Event(1, [&p, to] { p.MouseMove(to, Mouse::Clock::now()); }));
-}
-
-void push_release(Painter& p, Coord2d<float> at)
-{
-    p.PushToEventsBuffer(EventsBuffer::Event(3, [&p, at] { p.MouseRelease(at, Mouse::LEFT_BUTTON); }));
 }
 
 #if defined(__SSE2__)
@@ -186,6 +174,12 @@ struct StrokeFigures
     // The first idle pass after the release: its time, its wait for the
     // copy, the water's step and the compositing in it.
     double idleMs = 0, idleWaitMs = 0, idleStepMs = 0, idleCompositeMs = 0;
+    // The record's compression as now (behind the painter's threads, noise
+    // lanes stored) or as before (beside them, every lane compressed); the
+    // peer: a full water step alone on the same sheet once the record is
+    // complete.
+    bool handOffNow = true;
+    double aloneStepMs = 0;
     double PainterMs() const { return commitMs + waitMs; }
     BoundingBox<int> box;
 };
@@ -214,57 +208,6 @@ void soak(Painter& p)
     e.mProcessBBox = e.GetBBox();
 }
 
-// The Water tool at its widest drawn over the whole sheet in rows, as a
-// painter washes a sheet before painting into it.
-void wash(Painter& p)
-{
-    p.GetBrushManager()->SelectBrush(ToolId::AQUARELLE_WET);
-    p.ProcessEventsBuffer(false);
-    if (ParameterFloat* size = p.GetAquarelleTool(ToolId::AQUARELLE_WET)->GetBrushSizeParam())
-        size->SetOutputValue(150);
-    for (float y = 60.0f; y < float(kSize); y += 180.0f) {
-        Coord2d<float> at(20.0f, y);
-        push_press(p, at);
-        p.MainLoop();
-        while (at.x < float(kSize) - 20.0f) {
-            at = Coord2d<float>(at.x + 60.0f, at.y + 3.0f);
-            push_move(p, at);
-            p.MainLoop();
-        }
-        push_release(p, at);
-        for (int pass = 0; pass < 400 && (p.IsBrushDrawing() || p.GetStrokeSession()->IsPointerPressed()); ++pass) {
-            if (p.mEventsBuffer.IsEmpty() && p.IsBrushDrawing())
-                push_move(p, p.GetMouse()->mPos);
-            p.MainLoop();
-        }
-        p.MainLoop();
-    }
-}
-
-// Every canvas cell's water, pigment and velocity random.
-void randomise(Painter& p)
-{
-    FluidEngine& e = *p.GetFluid()->GetEngine();
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    for (int plane = L::LayerU; plane < L::LayerChangeMap; ++plane) {
-        FluidPlaneView const v = e.Layer_GetView(L::Enum(plane), 2);
-        for (int y = 0; y < e.GetHeight(); ++y)
-            for (int x = 0; x < e.GetWidth(); ++x) {
-                int const cell = v.CanvasCellIndex(x, y);
-                float const r = unit(rng);
-                if (v.element == FluidPlaneElement::Int)
-                    v.At<std::int32_t>(cell) = std::int32_t(r * 255.0f);
-                else if (plane == L::LayerU || plane == L::LayerV)
-                    v.At<float>(cell) = r - 0.5f;
-                else
-                    v.At<float>(cell) = r;
-            }
-    }
-    fill_plane(e.Layer_GetView(L::LayerChangeMap, 2), 1);
-    e.mProcessBBox = e.GetBBox();
-}
-
 // The painter on its thread with the wet sheet.
 class Rig
 {
@@ -282,9 +225,9 @@ public:
             if (sheet == Sheet::Soaked)
                 soak(p);
             else if (sheet == Sheet::Washed)
-                wash(p);
+                bench::wash_sheet(p);
             else
-                randomise(p);
+                bench::randomise_sheet(p);
             for (int pass = 0; pass < 5; ++pass)
                 p.MainLoop();
             // The wash's own steps are not what is measured.
@@ -327,14 +270,18 @@ public:
             Painter& p = *mPainter;
             FluidUndoRecorder& recorder = *p.GetStrokeSession()->GetFluidUndoRecorder();
             Coord2d<float> at(150.0f + 37.0f * float(index % 5), 150.0f + 230.0f * float(index % 8));
-            push_press(p, at);
+            // Strokes alternate between the two, so both meet the same load.
+            f.handOffNow = index % 2 == 0;
+            ActionBrushStrokeFluid::SetCompressionGivesWay(f.handOffNow);
+            ActionBrushStrokeFluid_Compressed::SetNoiseStored(f.handOffNow);
+            bench::push_press(p, at);
             p.MainLoop();
             for (int i = 0; i < kMoves; ++i) {
                 at = Coord2d<float>(at.x + 40.0f, at.y + 4.0f);
-                push_move(p, at);
+                bench::push_move(p, at);
                 p.MainLoop();
             }
-            push_release(p, at);
+            bench::push_release(p, at);
             auto sum_ms = [&p](char const* name) { return double(p.GetStatistics()->Get(name).mSum) * 1e3; };
             double const commitBefore = sum_ms("timer_fluid_commit");
             double const waitBefore = sum_ms("timer_fluid_capture_wait");
@@ -345,7 +292,7 @@ public:
                     break;
                 }
                 if (p.mEventsBuffer.IsEmpty() && p.IsBrushDrawing())
-                    push_move(p, p.GetMouse()->mPos);
+                    bench::push_move(p, p.GetMouse()->mPos);
                 p.MainLoop();
             }
             // The next pass comes at once, as after a pass longer than the
@@ -369,6 +316,9 @@ public:
             }
             for (int pass = 1; pass < kIdlePasses; ++pass)
                 p.MainLoop();
+            if (auto* action = dynamic_cast<ActionBrushStrokeFluid*>(p.GetActions()->GetCurrentAction()))
+                action->GetRecordBytes();
+            f.aloneStepMs = bench::timed_ms([&p] { p.GetFluid()->Update(2); });
         });
         std::size_t const bytes = std::size_t(std::max(0, f.box.Width())) * std::size_t(std::max(0, f.box.Height())) * 49;
         f.boundMs = copy_ms(bytes, true);
@@ -441,6 +391,28 @@ void print_sheet(SheetRun const& run)
         double worst = 0;
         for (StrokeFigures const& f : strokes)
             worst = std::max(worst, f.idleMs);
+        for (bool now : {false, true}) {
+            std::vector<double> idle, step, alone, record;
+            double worstOf = 0;
+            for (std::size_t i = 1; i < strokes.size(); ++i) {
+                StrokeFigures const& f = strokes[i];
+                if (f.handOffNow != now)
+                    continue;
+                idle.push_back(f.idleMs);
+                step.push_back(f.idleStepMs);
+                alone.push_back(f.aloneStepMs);
+                record.push_back(f.recordMB);
+                worstOf = std::max(worstOf, f.idleMs);
+            }
+            if (idle.empty())
+                continue;
+            for (std::vector<double>* v : {&idle, &step, &alone, &record})
+                std::sort(v->begin(), v->end());
+            std::printf("%s: record hand-off %-10s %2zu first idle passes median %6.1f ms (water step %6.1f), worst"
+                        " %6.1f; the step alone after them median %6.1f ms; record median %6.1f MB\n",
+                        sheet_name(run.sheet), now ? "now:" : "as before:", idle.size(), idle[idle.size() / 2],
+                        step[step.size() / 2], worstOf, alone[alone.size() / 2], record[record.size() / 2]);
+        }
         double const idle = median(&StrokeFigures::idleMs);
         std::printf("%s: first idle pass after the release median %.1f ms (wait for the copy %.1f, water step %.1f,"
                     " compositing %.1f), worst %.1f ms (target %.0f, %s)\n",

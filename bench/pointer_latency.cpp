@@ -21,12 +21,17 @@
 // The rows on a sheet wetted all over (2048 x 2048 and 4096 x 4096) paint
 // strokes 300 ms apart, as a hand does, without waiting for the painter in
 // between; every posted move counts, and one never shown within 5 s of the
-// last stroke counts as missed. One of them runs beside six busy processes
+// last stroke counts as missed. Besides still water on every cell, the
+// sheets painters make: washed with the Water tool, and random in every
+// cell (whose undo records barely compress); at 4096 x 4096 the still and
+// the random one also with the records compressed as before, beside the painter's threads
+// and every lane compressed. One of them runs beside six busy processes
 // the bench starts and ends itself: forked before any artwork exists, held
 // stopped until that row, and their busy cores printed beside it. A last row holds the pen still for 2 s
 // on the wet 2048 x 2048 sheet and reads the painter thread's CPU clock.
 
 #include "bench_support.h"
+#include "wet_sheets.h"
 #include "common/painter/editors/mouse.h"
 #include "common/painter/painter_aquarelle.h"
 #include "common/painter/stroke_session.h"
@@ -40,6 +45,9 @@
 #include "parameters/exec_in_thread.h"
 #include "parameters/float_mode.h"
 #include "parameters/parameter_number.h"
+#include "undo/action_brush_stroke_fluid.h"
+#include "undo/action_brush_stroke_fluid_compressed.h"
+#include "undo/actions.h"
 #include "undo/fluid_undo_recorder.h"
 
 #include <benchmark/benchmark.h>
@@ -422,6 +430,27 @@ public:
         spin_until([&] { return PainterIdle(); }, 60000);
     }
 
+    // The sheets painters make, beside the still water above: washed with
+    // the Water tool, or random in every cell; the watercolour chosen again
+    // and the wash's own steps left out of the history.
+    void WashedAllOver(bool random)
+    {
+        PainterAquarelle* const painter = mPainter;
+        run_on(painter->thread(), [painter, random] {
+            if (random)
+                bench::randomise_sheet(*painter);
+            else
+                bench::wash_sheet(*painter);
+            for (int pass = 0; pass < 5; ++pass)
+                painter->MainLoop();
+            painter->GetActions()->Clear();
+            painter->UpdateOldSnapPix();
+            painter->GetBrushManager()->SelectBrush(ToolId::AQUARELLE_PAINT_WATERCOLOR);
+            painter->ProcessEventsBuffer(false);
+        });
+        spin_until([&] { return PainterIdle(); }, 60000);
+    }
+
     struct StrokeResult;
 
     // The painter thread's CPU seconds, read on that thread from its own
@@ -629,15 +658,27 @@ Rig::StrokeResult Rig::Series(int& row, int strokes, int intervalMs, int gapMs)
     return result;
 }
 
+enum class WetSheet
+{
+    Still,
+    Washed,
+    Random,
+};
+
 struct Case
 {
     char const* name;
     int intervalMs;
     bool dryFirst;
     bool wholeWetRegion;
-    // The rows of strokes 300 ms apart on a sheet wetted all over.
+    // The rows of strokes 300 ms apart on a sheet wetted all over: still
+    // water, or washed with the Water tool, or random in every cell.
     int canvasSize = kCanvasSize;
     bool wetAllOver = false;
+    WetSheet sheet = WetSheet::Still;
+    // The strokes' undo records compressed as before: beside the painter's
+    // threads, every lane compressed.
+    bool handOffAsBefore = false;
     int busyProcesses = 0;
     // The cores the busy processes kept busy on average over the row.
     double busyCores = 0;
@@ -654,9 +695,10 @@ struct Case
 
 void append(std::vector<double>& to, std::vector<double> const& from) { to.insert(to.end(), from.begin(), from.end()); }
 
-Case wet_all_over(char const* name, int size, int busy, double p95, double max)
+Case wet_all_over(char const* name, int size, int busy, double p95, double max, WetSheet sheet = WetSheet::Still)
 {
     Case c{name, 16, false, false};
+    c.sheet = sheet;
     c.canvasSize = size;
     c.wetAllOver = true;
     c.busyProcesses = busy;
@@ -698,10 +740,18 @@ int main(int argc, char** argv)
         {"wet_paper_60_moves_per_second", 16, false, false},
         wet_all_over("wet_all_over_2048_300ms_apart", kCanvasSize, 0, 50.0, 100.0),
         wet_all_over("wet_all_over_2048_six_busy", kCanvasSize, kBusyProcesses, 100.0, 0),
-        wet_all_over("wet_all_over_4096_300ms_apart", kLargeCanvasSize, 0, 100.0, 0),
+        wet_all_over("washed_2048_300ms_apart", kCanvasSize, 0, 50.0, 100.0, WetSheet::Washed),
+        wet_all_over("random_2048_300ms_apart", kCanvasSize, 0, 50.0, 100.0, WetSheet::Random),
+        wet_all_over("wet_all_over_4096_300ms_apart", kLargeCanvasSize, 0, 100.0, 250.0),
+        wet_all_over("wet_all_over_4096_hand_off_as_before", kLargeCanvasSize, 0, 100.0, 250.0),
+        wet_all_over("washed_4096_300ms_apart", kLargeCanvasSize, 0, 100.0, 250.0, WetSheet::Washed),
+        wet_all_over("random_4096_300ms_apart", kLargeCanvasSize, 0, 100.0, 250.0, WetSheet::Random),
+        wet_all_over("random_4096_hand_off_as_before", kLargeCanvasSize, 0, 100.0, 250.0, WetSheet::Random),
         wet_all_over("wet_all_over_2048_safety_copies", kCanvasSize, 0, 50.0, 100.0),
     };
     cases.back().safetyCopies = true;
+    for (Case& c : cases)
+        c.handOffAsBefore = std::strstr(c.name, "_hand_off_as_before") != nullptr;
     // The copies go to a data folder of the bench's own.
     QTemporaryDir dataFolder;
     qputenv("VELLORA_DATA_DIR", (dataFolder.path() + "/data").toUtf8());
@@ -731,12 +781,17 @@ int main(int argc, char** argv)
                                          r.SetWholeWetRegionRedrawn(c.wholeWetRegion);
                                          std::unique_ptr<bench::BusyProcesses::Spinning> busy;
                                          if (c.wetAllOver) {
-                                             r.WetAllOver();
+                                             if (c.sheet == WetSheet::Still)
+                                                 r.WetAllOver();
+                                             else
+                                                 r.WashedAllOver(c.sheet == WetSheet::Random);
                                              if (c.busyProcesses > 0)
                                                  busy = std::make_unique<bench::BusyProcesses::Spinning>(spinners, &c.busyCores);
                                          }
                                          r.SetSafetyCopies(c.safetyCopies);
                                          r.mSnapshotMs.clear();
+                                         ActionBrushStrokeFluid::SetCompressionGivesWay(!c.handOffAsBefore);
+                                         ActionBrushStrokeFluid_Compressed::SetNoiseStored(!c.handOffAsBefore);
                                          for (auto _ : state) {
                                              // The series is one iteration: its strokes never wait.
                                              Rig::StrokeResult const result = c.wetAllOver
@@ -757,6 +812,8 @@ int main(int argc, char** argv)
                                          }
                                          r.SetSafetyCopies(false);
                                          AutoSaver::GetInstance().WaitForCopy();
+                                         ActionBrushStrokeFluid::SetCompressionGivesWay(true);
+                                         ActionBrushStrokeFluid_Compressed::SetNoiseStored(true);
                                          std::lock_guard<std::mutex> lock(r.mMutex);
                                          c.snapshotMs = r.mSnapshotMs;
                                      })

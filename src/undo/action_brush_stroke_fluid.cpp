@@ -12,6 +12,13 @@
 #include <type_traits>
 #include <vector>
 
+#if defined(__linux__)
+#include <cerrno>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 #include "common/painter/layers/layer_bitmap.h"
 #include "common/painter/layers/layer_manager.h"
 #include "common/core/memory_retry.h"
@@ -68,6 +75,26 @@ int codec_threads()
 {
     int const cores = int(std::thread::hardware_concurrency());
     return std::max(1, std::min(4, cores / 3));
+}
+
+// Once the commit's copy is done, the record's compression is background
+// work: it gives way to the painter's water steps, which share the cores
+// with it and which a press waits behind. Lowered, never raised again: the
+// thread ends with the job. Off only for the benchmarks that compare.
+std::atomic<bool> gCompressionGivesWay{true};
+
+void give_way_to_the_painter()
+{
+    if (!gCompressionGivesWay.load(std::memory_order_relaxed))
+        return;
+#if defined(__linux__)
+    constexpr int kNiceSteps = 10;
+    pid_t const self = pid_t(syscall(SYS_gettid));
+    errno = 0;
+    int const now = getpriority(PRIO_PROCESS, id_t(self));
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, id_t(self), std::min(19, now + kNiceSteps));
+#endif
 }
 
 // The size of the painter's own team: the worker threads a commit's copy of
@@ -694,10 +721,13 @@ struct ActionBrushStrokeFluid::Compression
         exchange.reset();
     }
 
-    void Run()
+    // onWorker: on the job's own thread, which the job may slow down.
+    void Run(bool onWorker)
     {
         // Nothing here throws: the engine waits for it.
         Exchange();
+        if (onWorker)
+            give_way_to_the_painter();
         try {
             auto made = std::make_unique<ActionBrushStrokeFluid_Compressed>();
             made->Encode(*source, x, y, width, height, codec_threads());
@@ -764,11 +794,16 @@ void ActionBrushStrokeFluid::StartCompression(std::unique_ptr<ActionBrushStrokeF
     Compression* const running = job.get();
     mpCompression = std::move(job);
     try {
-        running->thread = std::thread([running] { running->Run(); });
+        running->thread = std::thread([running] { running->Run(true); });
     } catch (std::exception const&) {
         // No thread to be had: compressed here instead.
-        running->Run();
+        running->Run(false);
     }
+}
+
+void ActionBrushStrokeFluid::SetCompressionGivesWay(bool givesWay)
+{
+    gCompressionGivesWay.store(givesWay, std::memory_order_relaxed);
 }
 
 void ActionBrushStrokeFluid::Settle()

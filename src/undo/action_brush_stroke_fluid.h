@@ -248,6 +248,11 @@ public:
     // The bytes the record keeps once the worker has finished.
     std::size_t GetRecordBytes();
 
+    // Whether the worker, its copy done, compresses behind the painter's
+    // threads (the default) or beside them, as before; for the benchmarks
+    // that compare the two.
+    static void SetCompressionGivesWay(bool givesWay);
+
 private:
     using Grid = ActionBrushStrokeFluid_Layers::Grid;
     struct Compression;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <exception>
 #include <mutex>
@@ -37,7 +38,112 @@ std::vector<std::uint8_t>& lanes_buffer(std::size_t bytes)
     return lanes;
 }
 
+// Extra room a band's slot keeps beyond compressBound for the blocks that
+// end where a lane changes its level.
+constexpr std::size_t kLaneSlack = 64;
+
+// Off only for the benchmarks that compare with every lane compressed.
+std::atomic<bool> gNoiseStored{true};
+
+// Whether a lane's bytes look like noise, from the order-0 entropy of a
+// sample spread over it: the low mantissa bytes of random or finely varying
+// values. Deflate gains next to nothing on them and spends most of a
+// record's time there, so they are stored as they are.
+bool looks_like_noise(std::uint8_t const* lane, std::size_t bytes)
+{
+    constexpr std::size_t kSamples = 4096;
+    if (bytes < kSamples || !gNoiseStored.load(std::memory_order_relaxed))
+        return false;
+    unsigned counts[256] = {};
+    std::size_t const step = bytes / kSamples;
+    for (std::size_t k = 0; k < kSamples; ++k)
+        ++counts[lane[k * step]];
+    double bits = 0;
+    for (unsigned c : counts)
+        if (c) {
+            double const q = double(c) / double(kSamples);
+            bits -= q * std::log2(q);
+        }
+    // A uniform sample of this size comes to about 7.95 bits a byte.
+    return bits > 7.8;
+}
+
+// The lanes of a band (lanes of lane bytes each) as one zlib stream in
+// [to, to + *room); *room becomes the bytes written. Each lane is
+// compressed at the fastest level, or stored when it looks like noise; any
+// zlib reader takes the stream back. False when the room was short.
+bool compress_lanes(std::uint8_t* to, std::size_t* room, std::uint8_t const* lanes, std::size_t laneCount,
+                    std::size_t laneBytes)
+{
+    z_stream z{};
+    if (deflateInit(&z, kLevel) != Z_OK)
+        return false;
+    z.next_out = to;
+    z.avail_out = uInt(*room);
+    int level = kLevel;
+    bool ok = true;
+    for (std::size_t b = 0; b < laneCount && ok; ++b) {
+        std::uint8_t const* lane = lanes + b * laneBytes;
+        int const wanted = looks_like_noise(lane, laneBytes) ? Z_NO_COMPRESSION : kLevel;
+        if (wanted != level) {
+            ok = deflateParams(&z, wanted, Z_DEFAULT_STRATEGY) == Z_OK;
+            level = wanted;
+        }
+        z.next_in = const_cast<Bytef*>(lane);
+        z.avail_in = uInt(laneBytes);
+        bool const last = b + 1 == laneCount;
+        int const result = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+        ok = ok && (last ? result == Z_STREAM_END : result == Z_OK) && z.avail_in == 0;
+    }
+    *room = std::size_t(z.total_out);
+    deflateEnd(&z);
+    return ok;
+}
+
+// body(i) for i in 0 .. count - 1 on the calling thread and up to threads - 1
+// threads made for it, which take its scheduling priority: a caller that
+// gave way to the painter keeps its helpers behind it too. The first
+// exception thrown is passed on once every thread has ended.
+template <class Body>
+void for_each_on_own_threads(int threads, int count, Body const& body)
+{
+    std::atomic<int> next{0};
+    std::mutex failureMutex;
+    std::exception_ptr failure;
+    auto member = [&] {
+        for (int i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
+            try {
+                body(i);
+            } catch (...) {
+                std::lock_guard<std::mutex> lock(failureMutex);
+                if (!failure)
+                    failure = std::current_exception();
+                next.store(count);
+            }
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < std::min(threads, count); ++t) {
+        try {
+            helpers.emplace_back(member);
+        } catch (std::exception const&) {
+            // No more threads to be had: the ones there take the rest.
+            break;
+        }
+    }
+    member();
+    for (std::thread& helper : helpers)
+        helper.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
 } // namespace
+
+void ActionBrushStrokeFluid_Compressed::SetNoiseStored(bool stored)
+{
+    gNoiseStored.store(stored, std::memory_order_relaxed);
+}
 
 void ActionBrushStrokeFluid_Compressed::Encode(ActionBrushStrokeFluid_Layers const& source, int x, int y, int width,
                                                int height, int threads)
@@ -51,13 +157,14 @@ void ActionBrushStrokeFluid_Compressed::Encode(ActionBrushStrokeFluid_Layers con
     for (std::size_t i = 0; i < bandCount; ++i) {
         int const plane = int(i) / bandsPerPlane;
         int const rows = std::min(kBandRows, height - int(i % std::size_t(bandsPerPlane)) * kBandRows);
-        room[i + 1] = room[i] + compressBound(uLong(std::size_t(width) * std::size_t(rows) * element_bytes(plane)));
+        room[i + 1] = room[i] + compressBound(uLong(std::size_t(width) * std::size_t(rows) * element_bytes(plane)))
+                      + kLaneSlack;
     }
     RecordArray<std::uint8_t> storage(room.back(), false);
     std::vector<std::size_t> sizes(bandCount, 0);
     int const sourceWidth = source.GetWidth();
     // One band a piece, handed out as threads come free.
-    parallel_chunks_on(threads, int(bandCount), 1, [&](int i, int) {
+    for_each_on_own_threads(threads, int(bandCount), [&](int i) {
         int const plane = i / bandsPerPlane;
         int const band = i % bandsPerPlane;
         int const row0 = band * kBandRows;
@@ -78,8 +185,8 @@ void ActionBrushStrokeFluid_Compressed::Encode(ActionBrushStrokeFluid_Layers con
                 for (std::size_t b = 0; b < 4; ++b)
                     lanes[b * cells + at + std::size_t(c)] = row[std::size_t(c) * 4 + b];
         }
-        uLongf n = uLongf(room[std::size_t(i) + 1] - room[std::size_t(i)]);
-        if (compress2(storage.get() + room[std::size_t(i)], &n, lanes.data(), uLong(cells * size), kLevel) != Z_OK)
+        std::size_t n = room[std::size_t(i) + 1] - room[std::size_t(i)];
+        if (!compress_lanes(storage.get() + room[std::size_t(i)], &n, lanes.data(), size, cells))
             throw std::bad_alloc();
         sizes[std::size_t(i)] = std::size_t(n);
     });

@@ -15,8 +15,11 @@ class ActionBrushStrokeFluid_Layers;
 // since the sign and exponent bytes of neighbouring cells mostly agree and
 // the water's velocity repeats with the paper's grain, so a wet sheet
 // compresses several times over while a dry one (planes of zeros) comes to
-// almost nothing. Bands are independent, so several threads share the work
-// and give the same bytes as one. The bands are kept one after another in a
+// almost nothing. A lane that looks like noise (the low mantissa bytes of
+// random or finely varying values) is stored as it is, in the same stream:
+// compressing it gains little and took most of the time. Bands are
+// independent, so several threads share the work and give the same bytes
+// as one. The bands are kept one after another in a
 // block of pages of the record's own, which goes back to the system with it.
 class ActionBrushStrokeFluid_Compressed
 {
@@ -24,12 +27,17 @@ public:
     static constexpr int kBandRows = 64;
 
     // The box (x, y, width x height, in the source's cells) of every plane of
-    // source, on up to threads threads. Throws std::bad_alloc when memory runs
-    // out, leaving this as it was.
+    // source, on the calling thread and up to threads - 1 threads of its own,
+    // made for the call at the caller's priority. Throws std::bad_alloc when
+    // memory runs out, leaving this as it was.
     void Encode(ActionBrushStrokeFluid_Layers const& source, int x, int y, int width, int height, int threads);
     // Into a packed record of the encoded size (allocated without clearing,
     // every cell is written). Throws std::bad_alloc when memory runs out.
     void Decode(ActionBrushStrokeFluid_Layers& into, int threads) const;
+
+    // Whether noise lanes are stored (the default) or compressed like the
+    // others, as before; for the benchmarks that compare the two.
+    static void SetNoiseStored(bool stored);
 
     int GetWidth() const { return mWidth; }
     int GetHeight() const { return mHeight; }

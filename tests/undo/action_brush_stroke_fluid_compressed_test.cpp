@@ -114,3 +114,37 @@ TEST(ActionBrushStrokeFluidCompressed, AnEmptyBoxGivesAnEmptyRecordAndPlanesOfZe
     dry.Decode(back, 1);
     EXPECT_TRUE(same_cells(source, 0, 0, back));
 }
+
+// Bands wide enough that the codec judges each byte lane: planes of noise
+// (random words, whose lanes it stores as they are) beside planes of a
+// smooth field (whose mantissa's low lanes look like noise while the
+// exponent lanes compress), and a box that starts off the record's corner.
+TEST(ActionBrushStrokeFluidCompressed, NoiseLanesAndSmoothLanesInOneRecordComeBackBitForBit)
+{
+    int const width = 150, height = 2 * kBand + 9;
+    std::mt19937 rng(5);
+    ActionBrushStrokeFluid_Layers source;
+    source.Allocate(width, height);
+    fill(source, rng);
+    for (int p = 1; p < kPlanes - 1; p += 2) {
+        auto* words = static_cast<float*>(source.Plane(p));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                words[std::size_t(y) * width + x] = 1.5f + 0.01f * float(p) * std::sin(0.05f * float(x + 3 * y));
+    }
+    std::size_t bytes[2] = {};
+    for (int threads : {1, 3}) {
+        ActionBrushStrokeFluid_Compressed c;
+        c.Encode(source, 2, 3, width - 2, height - 3, threads);
+        bytes[threads == 1 ? 0 : 1] = c.GetBytes();
+        ActionBrushStrokeFluid_Layers back;
+        c.Decode(back, 2);
+        ASSERT_EQ(back.GetWidth(), width - 2);
+        ASSERT_EQ(back.GetHeight(), height - 3);
+        EXPECT_TRUE(same_cells(source, 2, 3, back)) << threads << " threads";
+    }
+    EXPECT_EQ(bytes[0], bytes[1]);
+    // Stored noise costs its own bytes and little more; the smooth planes
+    // still compress, so the whole stays below the raw record.
+    EXPECT_LT(bytes[0], std::size_t(width - 2) * std::size_t(height - 3) * 49);
+}
