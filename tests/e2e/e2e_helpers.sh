@@ -268,6 +268,18 @@ start_program() {
   local log_name=$1 want_title=$2
   shift 2
   PROGRAM_LOG="$WORK/$log_name"
+  # After the first start, a start without an artwork offers a new one once
+  # the painter is ready, which on a busy machine can be after the paper
+  # shows: the start is over only when that offer has been answered.
+  local offer=0 offered=0 argument conf
+  conf=$(find "$XDG_CONFIG_HOME" -name Vellora.conf 2>/dev/null | head -n 1)
+  if [ -n "$conf" ] && grep -q '^shown_v.*=true' "$conf" && ! grep -Eq '^show_new_artwork=(0|false)' "$conf" &&
+    [ -z "$(find "$HOME" -name AutoSave.vel 2>/dev/null | head -n 1)" ]; then
+    offer=1
+    for argument in "$@"; do
+      [[ $argument == -* ]] || offer=0
+    done
+  fi
   "$PROGRAM" "$@" >"$PROGRAM_LOG" 2>&1 &
   PID=$!
   local deadline main id title
@@ -286,14 +298,17 @@ start_program() {
     main=$(program_windows | head -n 1)
     if [ -n "$main" ]; then
       for id in $(program_windows | tail -n +2); do
-        log "answering the dialog \"$(window_title "$id")\" with Return"
+        title=$(window_title "$id")
+        log "answering the dialog \"$title\" with Return"
         # Not once it has gone: the key would reach the window under it.
         if x windowfocus --sync "$id" >/dev/null 2>&1; then
           x key Return || true
+          [[ $title == "New Artwork"* ]] && offered=1
         fi
       done
       title=$(window_title "$main")
-      if [[ $title == *" pixels"* && $title == *"$want_title"* ]] && [ "$(program_windows | wc -l)" -eq 1 ]; then
+      if [[ $title == *" pixels"* && $title == *"$want_title"* ]] && ((offered >= offer)) &&
+        [ "$(program_windows | wc -l)" -eq 1 ]; then
         read_window_geometry "$main" || fail "the main window went away"
         shot "$WORK/start.png"
         find_paper "$WORK/start.png"
