@@ -41,7 +41,9 @@ Painter::Painter(QObject* parent)
     : PainterQtInterface(parent)
     , mpActions(std::make_unique<Actions>())
     , mLastFrameTime(Clock::now())
-    , mpStrokeSession(std::make_unique<StrokeSession>(mpBrushManager, mpLayerManager, mpFluid, *mpActions, mpCanvas))
+    , mpStrokeSession(std::make_unique<StrokeSession>(mpBrushManager, mpLayerManager, mpFluid, *mpActions, mpCanvas,
+                                                      mpWacomController, mMouse, mEventsBuffer,
+                                                      static_cast<StrokeHost&>(*this)))
 {
     setObjectName("Painter");
     mpPalette = std::make_unique<Palette>();

@@ -15,6 +15,7 @@
 #include "common/painter/layers/layer_manager_host.h"
 #include "common/painter/painter_qt_interface.h"
 #include "common/painter/pointer_record.h"
+#include "common/painter/stroke_session.h"
 #include "common/painter/tools/mouse.h"
 #include "common/painter/tools/tool.h"
 #include "debug/events_buffer.h"
@@ -48,7 +49,6 @@ class MouseRecorder;
 class Palette;
 class QTimer;
 class Renderer;
-class StrokeSession;
 class StatisticsBunch;
 class ToolManager;
 class ToolTransform;
@@ -71,7 +71,7 @@ class WacomController;
 // pass; the pause hand-over ("Painter_pause_mutex", in mPauseControl) and the
 // GUI hand-over ("Painter_guipause_mutex") are never held together, and
 // neither while a pass runs its work.
-class Painter : public PainterQtInterface, public LayerManagerHost
+class Painter : public PainterQtInterface, public LayerManagerHost, private StrokeHost
 {
     Q_OBJECT
 
@@ -192,42 +192,18 @@ public:
 
     // Painter thread: appends the event to the buffer. Any thread.
     void PushToEventsBuffer(EventsBuffer::Event const& event) override;
-    // Any thread: the record as an event of its kind, applied when a pass
-    // takes it (after the touch copy it asks for).
+    // Any thread: the record as an event of its kind, applied by the stroke
+    // session when a pass takes it (after the touch copy it asks for).
     void PostPointerRecord(PointerRecord const& record);
-    // Painter thread: the pointer step of the record, then its pen data.
-    void ApplyPointerRecord(PointerRecord const& record);
     // Consumes pointer and tool events; true when it popped any event
-    // beyond the quick ones (see the .cpp).
+    // beyond the quick ones (see StrokeSession).
     bool ProcessEventsBuffer(bool drainAll);
 
     // The update timer the core set-up makes: 33 ms, precise, a Qt child of
     // the painter, its ticks handed to Update; the pauses control it. Beside
-    // it the wake-up that runs a tick as soon as an event waits for one.
+    // it the wake-up that runs a tick as soon as an event waits for one
+    // (StrokeSession::WakeForEvent).
     void CreateUpdateTimer();
-    // Painter thread, after an event of the kind was queued: a drawing brush
-    // steps only on pointer events and a press starts a stroke, so an event
-    // that is not taken on the side runs a tick at once, not at the next
-    // timer tick. Nothing while the update timer is stopped (paused, or
-    // driven by hand).
-    void WakeForEvent(EventKind kind);
-    // Painter thread, within a brush step: the pointer events queued behind
-    // the pass, each with the brush step of its own it would have had in a
-    // pass of its own, so a slow pass leaves no backlog and the stroke is
-    // the same; the fluid and the layers then follow once for all of them.
-    void TakeQueuedBrushSteps(AffineTransformMapper const& view);
-    // True while a pass due now is better left to the press or release
-    // posted to this thread (see PushToEventsBuffer).
-    bool WaitsForPostedStrokeEvent();
-    // Asked by a full fluid step before it draws: a press is on its way, so
-    // the picture waits until the press's own paint has been shown.
-    bool HoldsFluidPicture() const;
-    // A press or release posted and not landed, for no longer than passes
-    // wait for one.
-    bool StrokeEventOnItsWay() const;
-    // Draws and composites what a held step left undrawn, unless a press is
-    // still to be taken first.
-    void CatchUpFluidPicture();
     // Before anything on this thread may write the wet sheet's planes: the
     // copy of the last stroke's commit, run on a worker, has read them.
     void WaitForFluidCapture();
@@ -478,12 +454,11 @@ protected slots:
 
 protected:
     // Starts a stroke of the current tool; emits DrawingStarted when it did.
-    bool StartStroke();
+    bool StartStroke() override;
     // Records seconds under the name, with "_d" while the brush draws.
     void Record(char const* name, Clock::time_point since);
 
-    static constexpr std::chrono::milliseconds kPostedEventWait{200};
-    // Single shot, 0 ms, started by WakeForEvent.
+    // Single shot, 0 ms, started by WakePass.
     QTimer* mpWakeTimer = nullptr;
     Clock::time_point mLastFrameTime;
     std::unique_ptr<Image> mpTintLayer;
@@ -507,19 +482,23 @@ protected:
     int mGuiReleasedSession = 0;
     bool mRenderMode = true;
     std::atomic<bool> mRotatingViewport{false};
-    // A local copy of the wet planes was taken for the press coming next.
-    bool mTouchCopyTaken = false;
-    // A release at the front of a drained event buffer was held back once.
-    bool mReleaseHeldBack = false;
-    // Presses and releases posted to this thread and not yet in the events
-    // buffer, and since when passes have waited for them.
-    std::atomic<int> mStrokeEventsPosted{0};
-    Clock::time_point mWaitedForPostedSince{};
-    bool mWaitingForPosted = false;
     // The Corona painting thread, started by the main loop when the first
     // Corona layer asks; the destructor stops it before anything else goes.
     std::unique_ptr<CoronaRepaintDriver> mpCoronaRepaint;
     // The stroke in progress and its undo actions; declared last, so it
     // goes before the owners it reads.
     std::unique_ptr<StrokeSession> const mpStrokeSession;
+
+private:
+    // StrokeHost: what the stroke session asks of the painter.
+    void AnnounceClick() override;
+    bool AskBeforeSecondStroke(Layer* layer) override;
+    bool EditorHasPath() const override;
+    bool IsColorTracingEnabled() const override { return mColorTracingEnabled; }
+    void UseTracedColor(ColorA8 color) override;
+    std::vector<ColorA8> FillColors() const override;
+    bool DrainsEventsAtPassStart() const override;
+    void BeforeQueuedBrushStep() override;
+    void WakePass() override;
+    void FluidCommitted(Clock::time_point since) override;
 };

@@ -24,8 +24,9 @@ void PainterAquarelle::UpdateBrushStep()
     bool const drawing = IsBrushDrawing();
     bool const slowTool = tool == ToolId::AQUARELLE_BLOW || tool == ToolId::PICK_COLOR;
     // The update timer keeps its interval while a brush draws: the pointer
-    // events wake the passes that step it (WakeForEvent), and a timer of
-    // 0 ms would spin through empty passes while the pen rests.
+    // events wake the passes that step it (StrokeSession::WakeForEvent),
+    // and a timer of 0 ms would spin through empty passes while the pen
+    // rests.
 
     mpPalette->Update();
 
@@ -38,7 +39,7 @@ void PainterAquarelle::UpdateBrushStep()
     if (mpBrushManager) {
         AffineTransformMapper const view = GetViewTransform();
         mpBrushManager->Update(view);
-        TakeQueuedBrushSteps(view);
+        mpStrokeSession->TakeQueuedBrushSteps(view);
     }
     global_statistics().Add("timer_brush_manager_update",
                             std::chrono::duration<float>(Clock::now() - t).count());

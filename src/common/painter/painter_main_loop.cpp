@@ -27,13 +27,6 @@ float seconds_since(Painter::Clock::time_point since)
     return std::chrono::duration<float>(Painter::Clock::now() - since).count();
 }
 
-// Events that run without waiting for a brush step: tablet data, tool
-// selections, and moves while no brush draws.
-bool is_quick(EventKind kind, bool drawing)
-{
-    return kind == EventKind::TABLET || kind == EventKind::TOOL_SELECTION || (kind == EventKind::MOVE && !drawing);
-}
-
 // Set while a pass runs the remaining passes of a replay, which must not
 // do so again.
 bool sInReplayPasses = false;
@@ -53,10 +46,10 @@ void Painter::Update()
     WaitForFluidCapture();
     // Whatever a paused painter is asked for reads the pictures whole.
     if (mPauseControl.Count() > 0)
-        CatchUpFluidPicture();
+        mpStrokeSession->CatchUpFluidPicture();
     if (mPauseControl.TickPaused())
         return;
-    if (WaitsForPostedStrokeEvent())
+    if (mpStrokeSession->WaitsForPostedStrokeEvent())
         return;
     if (!mMainLoopMutex.tryLock()) {
         global_statistics().Add("count_main_loop_locked", 1.0f);
@@ -72,38 +65,7 @@ void Painter::Update()
     // held back) gets the next pass now.
     EventKind const kind = mEventsBuffer.FrontKind();
     if (mCoreInitialized && kind != EventKind::NONE)
-        WakeForEvent(kind);
-}
-
-bool Painter::WaitsForPostedStrokeEvent()
-{
-    // A press or release posted to this thread has not reached the buffer:
-    // a pass now would step the idle sheet (hundreds of milliseconds on a
-    // large wet one) before the pass that takes it. Its landing wakes that
-    // pass; the bound keeps an event that never lands from stopping them.
-    if (mStrokeEventsPosted.load() <= 0 || !mEventsBuffer.IsEmpty() || IsBrushDrawing()) {
-        mWaitingForPosted = false;
-        return false;
-    }
-    Clock::time_point const now = Clock::now();
-    if (!mWaitingForPosted) {
-        mWaitingForPosted = true;
-        mWaitedForPostedSince = now;
-    }
-    return now - mWaitedForPostedSince < kPostedEventWait;
-}
-
-bool Painter::StrokeEventOnItsWay() const
-{
-    // Past the bound that passes wait for it, an event that never landed
-    // holds nothing back.
-    return mStrokeEventsPosted.load() > 0
-           && (!mWaitingForPosted || Clock::now() - mWaitedForPostedSince < kPostedEventWait);
-}
-
-bool Painter::HoldsFluidPicture() const
-{
-    return StrokeEventOnItsWay() && !IsBrushDrawing();
+        mpStrokeSession->WakeForEvent(kind);
 }
 
 void Painter::WaitForFluidCapture()
@@ -114,44 +76,6 @@ void Painter::WaitForFluidCapture()
     Clock::time_point const start = Clock::now();
     if (recorder->WaitForCapture())
         mpStatistics->Add("timer_fluid_capture_wait", seconds_since(start));
-}
-
-void Painter::CatchUpFluidPicture()
-{
-    if (!mpFluid || !mpFluid->IsPictureHeld())
-        return;
-    if (StrokeEventOnItsWay() || mEventsBuffer.FrontKind() == EventKind::PRESS)
-        return;
-    mpFluid->CatchUpPicture();
-    if (mpLayerManager)
-        mpLayerManager->Update(true);
-}
-
-void Painter::WakeForEvent(EventKind kind)
-{
-    if (!mpWakeTimer || mpWakeTimer->isActive() || !mpTimer || !mpTimer->isActive())
-        return;
-    if (is_quick(kind, IsBrushDrawing()))
-        return;
-    mpWakeTimer->start();
-}
-
-void Painter::TakeQueuedBrushSteps(AffineTransformMapper const& view)
-{
-    ToolId::Enum const tool = CurrentToolId();
-    // Those tools and the transform overlay drain the whole buffer at the
-    // pass start; a replay brings its pointer states without events.
-    if (!mpBrushManager || tool == ToolId::PICK_COLOR || tool == ToolId::AQUARELLE_BLOW || IsTransformOverlayVisible()
-        || IsReplayingMouse())
-        return;
-    // A stroke that ended here closes in this pass; what comes after it
-    // (the next press) waits for the next one.
-    while (IsBrushDrawing() && ProcessEventsBuffer(false)) {
-        RecordMouseStep();
-        if (mpMousePosBuffer)
-            mpMousePosBuffer->Push(mMouse.mPos);
-        mpBrushManager->Update(view);
-    }
 }
 
 float Painter::AddFrameTime(float ms)
@@ -167,40 +91,7 @@ float Painter::AddFrameTime(float ms)
     return 1000.0f / average;
 }
 
-bool Painter::ProcessEventsBuffer(bool drainAll)
-{
-    bool taken = false;
-    EventsBuffer::Event event;
-    for (;;) {
-        for (;;) {
-            EventKind const kind = mEventsBuffer.FrontKind();
-            if (kind == EventKind::NONE || !is_quick(kind, IsBrushDrawing()) || !mEventsBuffer.Pop(event))
-                break;
-            event.mFunction();
-        }
-        if (drainAll && mEventsBuffer.FrontKind() == EventKind::RELEASE) {
-            // A release at the front of a drained buffer waits for one call:
-            // the brush gets one more step with the samples before it.
-            if (!mReleaseHeldBack) {
-                mReleaseHeldBack = true;
-                return taken;
-            }
-            mReleaseHeldBack = false;
-        }
-        if (!mEventsBuffer.Pop(event))
-            return taken;
-        taken = true;
-        event.mFunction();
-        for (;;) {
-            EventKind const kind = mEventsBuffer.FrontKind();
-            if (kind == EventKind::NONE || !is_quick(kind, IsBrushDrawing()) || !mEventsBuffer.Pop(event))
-                break;
-            event.mFunction();
-        }
-        if (!drainAll)
-            return true;
-    }
-}
+bool Painter::ProcessEventsBuffer(bool drainAll) { return mpStrokeSession->ProcessEventsBuffer(drainAll); }
 
 void Painter::MainLoop()
 {
@@ -226,7 +117,7 @@ void Painter::MainLoop()
     mBeforeMainLoopEvents.Process();
     // Left by the idle step a press came during, now that the pass of the
     // press has shown its paint.
-    CatchUpFluidPicture();
+    mpStrokeSession->CatchUpFluidPicture();
 
     Clock::time_point const now = Clock::now();
     float const ms = float(std::chrono::duration_cast<std::chrono::nanoseconds>(now - mLastFrameTime).count()
@@ -290,11 +181,26 @@ void Painter::UpdateOldSnapPix(BoundingBox<int> box) { mpStrokeSession->UpdateOl
 
 bool Painter::FluidCommitStepsTheSheet() const { return mpStrokeSession->FluidCommitStepsTheSheet(); }
 
-void Painter::UpdateActionFluid()
+void Painter::UpdateActionFluid() { mpStrokeSession->UpdateAndAnnounceActionFluid(); }
+
+void Painter::FluidCommitted(Clock::time_point since)
 {
-    Clock::time_point start;
-    if (mpStrokeSession->UpdateActionFluid(start)) {
-        Record("timer_fluid_commit", start);
-        mpStatistics->Add(global_statistics());
-    }
+    Record("timer_fluid_commit", since);
+    mpStatistics->Add(global_statistics());
+}
+
+bool Painter::DrainsEventsAtPassStart() const { return IsTransformOverlayVisible() || IsReplayingMouse(); }
+
+void Painter::BeforeQueuedBrushStep()
+{
+    RecordMouseStep();
+    if (mpMousePosBuffer)
+        mpMousePosBuffer->Push(mMouse.mPos);
+}
+
+void Painter::WakePass()
+{
+    if (!mpWakeTimer || mpWakeTimer->isActive() || !mpTimer || !mpTimer->isActive())
+        return;
+    mpWakeTimer->start();
 }

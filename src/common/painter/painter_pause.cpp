@@ -5,6 +5,7 @@
 
 #include "parameters/painter_keep_state.h"
 #include "parameters/scoped_guard.h"
+#include "common/painter/stroke_session.h"
 
 namespace {
 
@@ -40,15 +41,17 @@ void Painter::PushToEventsBuffer(EventsBuffer::Event const& event)
     // Counted until it lands: a pass due meanwhile leaves the idle sheet
     // alone and lets the event's own pass come first (Update).
     bool const stroke = event.Kind() == EventKind::PRESS || event.Kind() == EventKind::RELEASE;
+    StrokeSession* const session = mpStrokeSession.get();
     if (stroke)
-        ++mStrokeEventsPosted;
-    Exec([this, event, stroke] {
-        ScopedGuard const landed([this, stroke] {
+        session->StrokeEventPosted();
+    EventsBuffer* const buffer = &mEventsBuffer;
+    Exec([session, buffer, event, stroke] {
+        ScopedGuard const landed([session, stroke] {
             if (stroke)
-                --mStrokeEventsPosted;
+                session->StrokeEventLanded();
         });
-        mEventsBuffer.Push(event);
-        WakeForEvent(event.Kind());
+        buffer->Push(event);
+        session->WakeForEvent(event.Kind());
     }, "");
 }
 

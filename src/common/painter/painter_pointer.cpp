@@ -26,21 +26,10 @@
 #include "undo/fluid_undo_recorder.h"
 #include "parameters/owning_thread.h"
 
-namespace {
-
-bool editor_has_path(Editor* editor) { return editor && editor->GetPath(); }
-
-} // namespace
-
 void Painter::MousePress(Mouse const& mouse)
 {
     VELLORA_ASSERT_OWNING_THREAD(this, "Painter::MousePress");
-    mMouse = mouse;
-    if (mColorTracingEnabled) {
-        if (std::optional<ColorA8> const c = mpStrokeSession->TracedColor(mMouse.mPos))
-            SetBasicColor(color_premultiplied_to_qcolor(ColorA8P(c->b, c->g, c->r, c->a)));
-    }
-    mousePressEvent();
+    mpStrokeSession->Press(mouse);
 }
 
 bool Painter::StartStroke()
@@ -51,72 +40,32 @@ bool Painter::StartStroke()
     return true;
 }
 
-void Painter::mousePressEvent()
-{
-    // The icon is painted without undo; the canvas widget gives the pointer
-    // in capture-canvas pixels.
-    if (IsDrawingBrushIcon()) {
-        if (mMouse.mButtons == Mouse::LEFT_BUTTON && mpBrushManager && mpBrushManager->mCanDraw && !IsBrushDrawing())
-            StartStroke();
-        emit MouseClicked();
-        return;
-    }
-    bool const drawing = IsBrushDrawing();
-    bool const touch = mTouchCopyTaken;
-    mTouchCopyTaken = false;
-    Layer* const layer = mpLayerManager ? mpLayerManager->GetCurrentLayer() : nullptr;
-    ToolId::Enum const tool = CurrentToolId();
-    // A vector layer holds one stroke: a press for a second one asks first.
-    if (ask_before_second_stroke(this, layer))
-        return;
-    bool const start = mMouse.mButtons == Mouse::LEFT_BUTTON && mpBrushManager && mpBrushManager->mCanDraw && layer
-                       && !editor_has_path(mpEditor) && tool != ToolId::CORONA
-                       // The vector-stroke brush draws only through its editor.
-                       && !(tool == ToolId::TINDRA && layer->GetType() == LayerType::EDITABLE)
-                       && (layer->GetType() == LayerType::BITMAP || layer->GetType() == LayerType::FLUID);
-    if (start) {
-        Singleton<StatisticsBunch>::GetInstance().Clear();
-        if (drawing) {
-            // A press in a stroke's finishing tail carries that stroke on.
-            if (auto* const wet = dynamic_cast<BrushAquarelle*>(mpBrushManager->mpActiveBrush.load()))
-                wet->StopFinishTimer();
-        } else if (StartStroke() && tool != ToolId::PICK_COLOR) {
-            // The picker only reads the picture: no step of its own. The
-            // water that flows while it is held goes into the next step.
-            if (layer->GetType() == LayerType::FLUID) {
-                UpdateActionFluid();
-                if (mpStrokeSession->GetFluidUndoRecorder())
-                    mpStrokeSession->GetFluidUndoRecorder()->StartStroke(touch);
-            } else if (auto* const bitmap = dynamic_cast<LayerBitmap*>(layer)) {
-                bool const fill = tool == ToolId::FILL;
-                std::vector<ColorA8> const colors = fill ? mpPalette->GetGradientOrBasicColorAsVector()
-                                                         : std::vector<ColorA8>();
-                // An action still open for a layer that was left goes unrecorded.
-                mpStrokeSession->OpenActionBitmap(std::make_unique<ActionBrushStrokeBitmap>(
-                    bitmap->GetId(), mpLayerManager.get(), fill ? 2 : 0, colors));
-            }
-        }
-    }
-    emit MouseClicked();
-}
+void Painter::mousePressEvent() { mpStrokeSession->PressEvent(); }
 
 void Painter::MouseMove(Coord2d<float> position, Mouse::TimePoint when)
 {
     VELLORA_ASSERT_OWNING_THREAD(this, "Painter::MouseMove");
-    mMouse.Move(position, when);
+    mpStrokeSession->Move(position, when);
 }
 
 void Painter::MouseRelease(Coord2d<float> position, int button)
 {
     VELLORA_ASSERT_OWNING_THREAD(this, "Painter::MouseRelease");
-    mMouse.mButtons = Mouse::NO_BUTTON;
-    mMouse.SetReleasePos(int(position.x), int(position.y));
-    if (button != Mouse::LEFT_BUTTON)
-        return;
-    if (!IsBrushDrawing())
-        return;
-    mpBrushManager->StopDrawing();
+    mpStrokeSession->Release(position, button);
 }
+
+void Painter::AnnounceClick() { emit MouseClicked(); }
+
+bool Painter::AskBeforeSecondStroke(Layer* layer) { return ask_before_second_stroke(this, layer); }
+
+bool Painter::EditorHasPath() const { return mpEditor && mpEditor->GetPath(); }
+
+void Painter::UseTracedColor(ColorA8 c)
+{
+    SetBasicColor(color_premultiplied_to_qcolor(ColorA8P(c.b, c.g, c.r, c.a)));
+}
+
+std::vector<ColorA8> Painter::FillColors() const { return mpPalette->GetGradientOrBasicColorAsVector(); }
 
 void Painter::UpdateCanDraw()
 {
@@ -178,75 +127,29 @@ ImageOneFrameTindra* Painter::PrepareImageOneFrameTindra()
 
 void Painter::FinishDrawing()
 {
-    Exec([this] {
-        mpStrokeSession->SetPointerPressed(false);
-        mEventsBuffer.Clear();
-        if (mpBrushManager)
-            mpBrushManager->ForceStopDrawing();
-        if (mpStrokeSession->HasPendingFluidStroke())
-            UpdateActionFluid();
-        else
-            FinishActionBitmap();
-    }, "");
+    StrokeSession* const session = mpStrokeSession.get();
+    Exec([session] { session->FinishDrawing(); }, "");
 }
 
-void Painter::PrepareFluidTemp(Coord2d<float> position)
-{
-    if (!mpStrokeSession->GetFluidUndoRecorder())
-        return;
-    mpStrokeSession->GetFluidUndoRecorder()->TakeTouchCopy(position.x, position.y);
-    mTouchCopyTaken = mpStrokeSession->GetFluidUndoRecorder()->GetTouchCopy() != nullptr;
-}
+void Painter::PrepareFluidTemp(Coord2d<float> position) { mpStrokeSession->PrepareFluidTemp(position); }
 
 void Painter::CancelStroke() { mpStrokeSession->CancelStroke(); }
 
 void Painter::CancelTouchStroke()
 {
-    Exec([this] {
-        mEventsBuffer.Clear();
-        if (ToolManager* const tools = GetBrushManager())
-            tools->ForceStopDrawing();
-        CancelStroke();
-    }, "");
+    StrokeSession* const session = mpStrokeSession.get();
+    Exec([session] { session->CancelTouchStroke(); }, "");
 }
 
 void Painter::PostPointerRecord(PointerRecord const& record)
 {
+    // The record crosses as a value, to the session only.
+    StrokeSession* const session = mpStrokeSession.get();
     if (record.touchCopy) {
         Coord2d<float> const at = record.position;
-        Exec([this, at] { PrepareFluidTemp(at); }, "");
+        Exec([session, at] { session->PrepareFluidTemp(at); }, "");
     }
-    PushToEventsBuffer(EventsBuffer::Event(record.kind, [this, record] { ApplyPointerRecord(record); }));
-}
-
-void Painter::ApplyPointerRecord(PointerRecord const& record)
-{
-    switch (record.kind) {
-    case EventKind::PRESS:
-        if (record.mouse)
-            MousePress(*record.mouse);
-        break;
-    case EventKind::MOVE:
-        MouseMove(record.position, record.when);
-        break;
-    case EventKind::RELEASE:
-        MouseRelease(record.position, record.button);
-        break;
-    default:
-        break;
-    }
-    WacomController* const wacom = GetWacomController();
-    if (record.pen && wacom)
-        wacom->ProcessTabletEvent(record.pen->ToEvent());
-    if (record.penLifted && wacom)
-        wacom->ApplyPressure(0);
-    ToolManager* const tools = GetBrushManager();
-    Brush* const runOn = !tools                                                   ? nullptr
-                         : record.runOn == PointerRecord::RunOn::END_SELECTED ? tools->mpSelectedBrush.load()
-                         : record.runOn == PointerRecord::RunOn::END_ACTIVE   ? tools->mpActiveBrush.load()
-                                                                              : nullptr;
-    if (runOn)
-        runOn->mNoPenInput = false;
+    PushToEventsBuffer(EventsBuffer::Event(record.kind, [session, record] { session->ApplyPointerRecord(record); }));
 }
 
 void Painter::StartRotatingViewport()

@@ -177,7 +177,7 @@ void Painter::SetupPainterCore_Brushes()
     mpFluid->mpMouse = &mMouse;
     mpFluid->mpViewport = mpViewport.get();
     mpFluid->SetLayerManager(mpLayerManager.get());
-    mpFluid->SetPictureHold([this] { return HoldsFluidPicture(); });
+    mpFluid->SetPictureHold([this] { return mpStrokeSession->HoldsFluidPicture(); });
     // The recorder turns the controller's whole-sheet steps into undo steps.
     mpStrokeSession->MakeFluidUndoRecorder();
 

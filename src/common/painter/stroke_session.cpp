@@ -1,5 +1,7 @@
 #include "common/painter/stroke_session.h"
 
+#include <QTabletEvent>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -7,22 +9,41 @@
 #include "common/painter/layers/canvas.h"
 #include "common/painter/layers/layer_bitmap.h"
 #include "common/painter/layers/layer_manager.h"
+#include "brushes/brush_aquarelle.h"
 #include "common/painter/tools/brush.h"
 #include "common/painter/tools/tool_manager.h"
+#include "common/painter/tools/wacom_controller.h"
+#include "debug/statistics_bunch.h"
 #include "fluid/fluid.h"
 #include "parameters/singleton.h"
 #include "undo/action_brush_stroke_bitmap.h"
 #include "undo/actions.h"
 #include "undo/fluid_undo_recorder.h"
 
+namespace {
+
+// Events that run without waiting for a brush step: tablet data, tool
+// selections, and moves while no brush draws.
+bool is_quick(EventKind kind, bool drawing)
+{
+    return kind == EventKind::TABLET || kind == EventKind::TOOL_SELECTION || (kind == EventKind::MOVE && !drawing);
+}
+
+} // namespace
+
 StrokeSession::StrokeSession(std::unique_ptr<ToolManager> const& tools, std::unique_ptr<LayerManager> const& layers,
                              std::unique_ptr<Fluid> const& fluid, Actions& actions,
-                             std::unique_ptr<Canvas> const& canvas)
+                             std::unique_ptr<Canvas> const& canvas, std::unique_ptr<WacomController> const& wacom,
+                             Mouse& mouse, EventsBuffer& events, StrokeHost& host)
     : mTools(tools)
     , mLayers(layers)
     , mFluid(fluid)
     , mActions(actions)
     , mCanvas(canvas)
+    , mWacom(wacom)
+    , mMouse(mouse)
+    , mEvents(events)
+    , mHost(host)
 {
 }
 
@@ -172,4 +193,236 @@ void StrokeSession::CancelStroke()
     }
     if (layer && layer->GetType() == LayerType::FLUID && mpFluidUndoRecorder)
         mpFluidUndoRecorder->CancelStroke();
+}
+
+void StrokeSession::CancelTouchStroke()
+{
+    mEvents.Clear();
+    if (mTools)
+        mTools->ForceStopDrawing();
+    CancelStroke();
+}
+
+void StrokeSession::Press(Mouse const& mouse)
+{
+    mMouse = mouse;
+    if (mHost.IsColorTracingEnabled()) {
+        if (std::optional<ColorA8> const c = TracedColor(mMouse.mPos))
+            mHost.UseTracedColor(*c);
+    }
+    PressEvent();
+}
+
+void StrokeSession::PressEvent()
+{
+    // The icon is painted without undo; the canvas widget gives the pointer
+    // in capture-canvas pixels.
+    if (mHost.IsDrawingBrushIcon()) {
+        if (mMouse.mButtons == Mouse::LEFT_BUTTON && mTools && mTools->mCanDraw && !IsBrushDrawing())
+            mHost.StartStroke();
+        mHost.AnnounceClick();
+        return;
+    }
+    bool const drawing = IsBrushDrawing();
+    bool const touch = mTouchCopyTaken;
+    mTouchCopyTaken = false;
+    Layer* const layer = mLayers ? mLayers->GetCurrentLayer() : nullptr;
+    ToolId::Enum const tool = CurrentToolId();
+    // A vector layer holds one stroke: a press for a second one asks first.
+    if (mHost.AskBeforeSecondStroke(layer))
+        return;
+    bool const start = mMouse.mButtons == Mouse::LEFT_BUTTON && mTools && mTools->mCanDraw && layer
+                       && !mHost.EditorHasPath() && tool != ToolId::CORONA
+                       // The vector-stroke brush draws only through its editor.
+                       && !(tool == ToolId::TINDRA && layer->GetType() == LayerType::EDITABLE)
+                       && (layer->GetType() == LayerType::BITMAP || layer->GetType() == LayerType::FLUID);
+    if (start) {
+        Singleton<StatisticsBunch>::GetInstance().Clear();
+        if (drawing) {
+            // A press in a stroke's finishing tail carries that stroke on.
+            if (auto* const wet = dynamic_cast<BrushAquarelle*>(mTools->mpActiveBrush.load()))
+                wet->StopFinishTimer();
+        } else if (mHost.StartStroke() && tool != ToolId::PICK_COLOR) {
+            // The picker only reads the picture: no step of its own. The
+            // water that flows while it is held goes into the next step.
+            if (layer->GetType() == LayerType::FLUID) {
+                UpdateAndAnnounceActionFluid();
+                if (mpFluidUndoRecorder)
+                    mpFluidUndoRecorder->StartStroke(touch);
+            } else if (auto* const bitmap = dynamic_cast<LayerBitmap*>(layer)) {
+                bool const fill = tool == ToolId::FILL;
+                std::vector<ColorA8> const colors = fill ? mHost.FillColors() : std::vector<ColorA8>();
+                // An action still open for a layer that was left goes unrecorded.
+                OpenActionBitmap(
+                    std::make_unique<ActionBrushStrokeBitmap>(bitmap->GetId(), mLayers.get(), fill ? 2 : 0, colors));
+            }
+        }
+    }
+    mHost.AnnounceClick();
+}
+
+void StrokeSession::Move(Coord2d<float> position, Mouse::TimePoint when) { mMouse.Move(position, when); }
+
+void StrokeSession::Release(Coord2d<float> position, int button)
+{
+    mMouse.mButtons = Mouse::NO_BUTTON;
+    mMouse.SetReleasePos(int(position.x), int(position.y));
+    if (button != Mouse::LEFT_BUTTON)
+        return;
+    if (!IsBrushDrawing())
+        return;
+    mTools->StopDrawing();
+}
+
+void StrokeSession::ApplyPointerRecord(PointerRecord const& record)
+{
+    switch (record.kind) {
+    case EventKind::PRESS:
+        if (record.mouse)
+            Press(*record.mouse);
+        break;
+    case EventKind::MOVE:
+        Move(record.position, record.when);
+        break;
+    case EventKind::RELEASE:
+        Release(record.position, record.button);
+        break;
+    default:
+        break;
+    }
+    WacomController* const wacom = mWacom.get();
+    if (record.pen && wacom)
+        wacom->ProcessTabletEvent(record.pen->ToEvent());
+    if (record.penLifted && wacom)
+        wacom->ApplyPressure(0);
+    ToolManager* const tools = mTools.get();
+    Brush* const runOn = !tools                                                   ? nullptr
+                         : record.runOn == PointerRecord::RunOn::END_SELECTED ? tools->mpSelectedBrush.load()
+                         : record.runOn == PointerRecord::RunOn::END_ACTIVE   ? tools->mpActiveBrush.load()
+                                                                              : nullptr;
+    if (runOn)
+        runOn->mNoPenInput = false;
+}
+
+void StrokeSession::FinishDrawing()
+{
+    mPointerPressed = false;
+    mEvents.Clear();
+    if (mTools)
+        mTools->ForceStopDrawing();
+    if (HasPendingFluidStroke())
+        UpdateAndAnnounceActionFluid();
+    else
+        FinishActionBitmap();
+}
+
+void StrokeSession::PrepareFluidTemp(Coord2d<float> position)
+{
+    if (!mpFluidUndoRecorder)
+        return;
+    mpFluidUndoRecorder->TakeTouchCopy(position.x, position.y);
+    mTouchCopyTaken = mpFluidUndoRecorder->GetTouchCopy() != nullptr;
+}
+
+void StrokeSession::UpdateAndAnnounceActionFluid()
+{
+    Clock::time_point start;
+    if (UpdateActionFluid(start))
+        mHost.FluidCommitted(start);
+}
+
+bool StrokeSession::WaitsForPostedStrokeEvent()
+{
+    // A press or release posted to this thread has not reached the buffer:
+    // a pass now would step the idle sheet (hundreds of milliseconds on a
+    // large wet one) before the pass that takes it. Its landing wakes that
+    // pass; the bound keeps an event that never lands from stopping them.
+    if (mStrokeEventsPosted.load() <= 0 || !mEvents.IsEmpty() || IsBrushDrawing()) {
+        mWaitingForPosted = false;
+        return false;
+    }
+    Clock::time_point const now = Clock::now();
+    if (!mWaitingForPosted) {
+        mWaitingForPosted = true;
+        mWaitedForPostedSince = now;
+    }
+    return now - mWaitedForPostedSince < kPostedEventWait;
+}
+
+bool StrokeSession::StrokeEventOnItsWay() const
+{
+    // Past the bound that passes wait for it, an event that never landed
+    // holds nothing back.
+    return mStrokeEventsPosted.load() > 0
+           && (!mWaitingForPosted || Clock::now() - mWaitedForPostedSince < kPostedEventWait);
+}
+
+bool StrokeSession::HoldsFluidPicture() const { return StrokeEventOnItsWay() && !IsBrushDrawing(); }
+
+void StrokeSession::CatchUpFluidPicture()
+{
+    if (!mFluid || !mFluid->IsPictureHeld())
+        return;
+    if (StrokeEventOnItsWay() || mEvents.FrontKind() == EventKind::PRESS)
+        return;
+    mFluid->CatchUpPicture();
+    if (mLayers)
+        mLayers->Update(true);
+}
+
+void StrokeSession::WakeForEvent(EventKind kind)
+{
+    if (is_quick(kind, IsBrushDrawing()))
+        return;
+    mHost.WakePass();
+}
+
+void StrokeSession::TakeQueuedBrushSteps(AffineTransformMapper const& view)
+{
+    ToolId::Enum const tool = CurrentToolId();
+    // Those tools and the transform overlay drain the whole buffer at the
+    // pass start; a replay brings its pointer states without events.
+    if (!mTools || tool == ToolId::PICK_COLOR || tool == ToolId::AQUARELLE_BLOW || mHost.DrainsEventsAtPassStart())
+        return;
+    // A stroke that ended here closes in this pass; what comes after it
+    // (the next press) waits for the next one.
+    while (IsBrushDrawing() && ProcessEventsBuffer(false)) {
+        mHost.BeforeQueuedBrushStep();
+        mTools->Update(view);
+    }
+}
+
+bool StrokeSession::ProcessEventsBuffer(bool drainAll)
+{
+    bool taken = false;
+    EventsBuffer::Event event;
+    for (;;) {
+        for (;;) {
+            EventKind const kind = mEvents.FrontKind();
+            if (kind == EventKind::NONE || !is_quick(kind, IsBrushDrawing()) || !mEvents.Pop(event))
+                break;
+            event.mFunction();
+        }
+        if (drainAll && mEvents.FrontKind() == EventKind::RELEASE) {
+            // A release at the front of a drained buffer waits for one call:
+            // the brush gets one more step with the samples before it.
+            if (!mReleaseHeldBack) {
+                mReleaseHeldBack = true;
+                return taken;
+            }
+            mReleaseHeldBack = false;
+        }
+        if (!mEvents.Pop(event))
+            return taken;
+        taken = true;
+        event.mFunction();
+        for (;;) {
+            EventKind const kind = mEvents.FrontKind();
+            if (kind == EventKind::NONE || !is_quick(kind, IsBrushDrawing()) || !mEvents.Pop(event))
+                break;
+            event.mFunction();
+        }
+        if (!drainAll)
+            return true;
+    }
 }

@@ -21,13 +21,11 @@
 #include "undo/fluid_undo_recorder.h"
 #include "undo/actions.h"
 
-// The painter with its protected slots reachable, and its count of posted
-// presses and releases (to stand for one that never lands).
+// The painter with its protected slots reachable.
 class TestPainter : public PainterAquarelle
 {
 public:
     using Painter::Update;
-    using Painter::mStrokeEventsPosted;
 };
 
 // The core objects a painter works with, installed the way the core set-up

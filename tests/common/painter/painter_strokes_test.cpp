@@ -694,7 +694,7 @@ TEST(PainterStrokes, APressThatNeverLandsHoldsTheIdlePictureForAMomentOnly)
         select_tool(*p, ToolId::AQUARELLE_PAINT_WATERCOLOR);
         for (int i = 0; i < 3; ++i)
             p->MainLoop();
-        ++p->mStrokeEventsPosted;
+        p->GetStrokeSession()->StrokeEventPosted();
         p->MainLoop();
         EXPECT_TRUE(p->GetFluid()->IsPictureHeld());
         // The tick waits for the press, then gives up on it.
@@ -705,7 +705,7 @@ TEST(PainterStrokes, APressThatNeverLandsHoldsTheIdlePictureForAMomentOnly)
         EXPECT_FALSE(p->GetFluid()->IsPictureHeld());
         p->Update();
         EXPECT_FALSE(p->GetFluid()->IsPictureHeld());
-        --p->mStrokeEventsPosted;
+        p->GetStrokeSession()->StrokeEventLanded();
 
         Image& canvas = *p->GetCanvas()->GetImage();
         std::vector<std::uint8_t> const shown = image_copy(canvas);

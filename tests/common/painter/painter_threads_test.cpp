@@ -298,13 +298,13 @@ TEST(PainterWake, APassDueWhileAPressIsOnItsWayWaitsForThePressInsteadOfStepping
 
     rig.thread.Run([&] {
         // Counted as posted, never to land.
-        ++p->mStrokeEventsPosted;
+        p->GetStrokeSession()->StrokeEventPosted();
         p->Update();
         EXPECT_EQ(pressedAtPass.size(), 1u);
         QThread::msleep(250);
         p->Update();
         EXPECT_EQ(pressedAtPass.size(), 2u);
-        --p->mStrokeEventsPosted;
+        p->GetStrokeSession()->StrokeEventLanded();
     });
 }
 
