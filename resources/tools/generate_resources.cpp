@@ -1223,6 +1223,59 @@ int main(int argc, char** argv)
              p.drawRect(QRectF(14, 11, 6, 26));
              p.drawRect(QRectF(28, 11, 6, 26));
          })},
+        // The timeline dock's buttons: a bar marks an end, a diamond a key,
+        // a triangle the way.
+        {"timeline-start", panel_glyph([](QPainter& p) {
+             p.setBrush(QColor(215, 215, 215));
+             p.drawLine(QPointF(13, 12), QPointF(13, 36));
+             p.drawPolygon(QPolygonF({QPointF(35, 12), QPointF(18, 24), QPointF(35, 36)}));
+         })},
+        {"timeline-end", panel_glyph([](QPainter& p) {
+             p.setBrush(QColor(215, 215, 215));
+             p.drawLine(QPointF(35, 12), QPointF(35, 36));
+             p.drawPolygon(QPolygonF({QPointF(13, 12), QPointF(30, 24), QPointF(13, 36)}));
+         })},
+        {"timeline-previous-frame", panel_glyph([](QPainter& p) {
+             p.setBrush(QColor(215, 215, 215));
+             p.drawPolygon(QPolygonF({QPointF(31, 13), QPointF(15, 24), QPointF(31, 35)}));
+         })},
+        {"timeline-next-frame", panel_glyph([](QPainter& p) {
+             p.setBrush(QColor(215, 215, 215));
+             p.drawPolygon(QPolygonF({QPointF(17, 13), QPointF(33, 24), QPointF(17, 35)}));
+         })},
+        {"timeline-previous-keyframe", panel_glyph([](QPainter& p) {
+             p.drawPolygon(QPolygonF({QPointF(30, 14), QPointF(40, 24), QPointF(30, 34), QPointF(20, 24)}));
+             p.setBrush(QColor(215, 215, 215));
+             p.drawPolygon(QPolygonF({QPointF(17, 16), QPointF(8, 24), QPointF(17, 32)}));
+         })},
+        {"timeline-next-keyframe", panel_glyph([](QPainter& p) {
+             p.drawPolygon(QPolygonF({QPointF(18, 14), QPointF(28, 24), QPointF(18, 34), QPointF(8, 24)}));
+             p.setBrush(QColor(215, 215, 215));
+             p.drawPolygon(QPolygonF({QPointF(31, 16), QPointF(40, 24), QPointF(31, 32)}));
+         })},
+        {"timeline-stop", panel_glyph([](QPainter& p) {
+             p.setBrush(QColor(215, 215, 215));
+             p.drawRect(QRectF(14, 14, 20, 20));
+         })},
+        {"timeline-key-add", panel_glyph([](QPainter& p) {
+             p.setBrush(QColor(215, 215, 215));
+             p.drawPolygon(QPolygonF({QPointF(20, 10), QPointF(32, 22), QPointF(20, 34), QPointF(8, 22)}));
+             p.setBrush(Qt::NoBrush);
+             p.drawLine(QPointF(36, 30), QPointF(36, 42));
+             p.drawLine(QPointF(30, 36), QPointF(42, 36));
+         })},
+        {"timeline-key-remove", panel_glyph([](QPainter& p) {
+             p.drawPolygon(QPolygonF({QPointF(20, 10), QPointF(32, 22), QPointF(20, 34), QPointF(8, 22)}));
+             p.drawLine(QPointF(30, 36), QPointF(42, 36));
+         })},
+        {"timeline-settings", panel_glyph([](QPainter& p) {
+             p.drawEllipse(QPointF(24, 24), 7, 7);
+             for (int i = 0; i < 8; ++i) {
+                 double const angle = i * 3.14159265358979 / 4;
+                 p.drawLine(QPointF(24 + 11 * std::cos(angle), 24 + 11 * std::sin(angle)),
+                            QPointF(24 + 15 * std::cos(angle), 24 + 15 * std::sin(angle)));
+             }
+         })},
         {"layer-unlocked-small-B", layer_list_lock(false)},
         // The colour picker's sources: the current layer (one sheet, filled),
         // all layers (a stack of sheets), all layers and the canvas (the

@@ -83,8 +83,8 @@ step "the Color Set dock shown from its tab"
 # The Color Set tab stands beside the Color tab under the Navigator.
 numbered_shot "before the tab"
 BEFORE=$SHOT
-DOCK="180x150+$((WIN_X + WIN_W - 180))+$((WIN_Y + 170))"
-x mousemove $((WIN_X + WIN_W - 112)) $((WIN_Y + 153)) sleep 0.1 click 1 || fail "could not click the Color Set tab"
+DOCK="180x150+$((WIN_X + WIN_W - 180))+$((WIN_Y + 204))"
+x mousemove $((WIN_X + WIN_W - 112)) $((WIN_Y + 187)) sleep 0.1 click 1 || fail "could not click the Color Set tab"
 rest_pointer
 wait_for_screen 20 "color set dock" region_differs "$DOCK" "$BEFORE" "$DOCK" more 2000
 
@@ -92,7 +92,7 @@ step "a swatch of the set clicked"
 # Cadmium red of default.colors, found on screen.
 RED=$(convert "$SHOT[$DOCK]" +repage txt:- | grep -i -m 1 "#D51920" | cut -d: -f1) || true
 [ -n "$RED" ] || fail "no cadmium-red swatch in the Color Set dock"
-SWATCH_X=$((WIN_X + WIN_W - 180 + ${RED%,*} + 2)) SWATCH_Y=$((WIN_Y + 170 + ${RED#*,} + 2))
+SWATCH_X=$((WIN_X + WIN_W - 180 + ${RED%,*} + 2)) SWATCH_Y=$((WIN_Y + 204 + ${RED#*,} + 2))
 x mousemove "$SWATCH_X" "$SWATCH_Y" sleep 0.1 click 1 || fail "could not click the swatch"
 rest_pointer
 sleep 0.3
@@ -128,7 +128,7 @@ step "a colour set from a four-colour picture"
 PICTURE="$WORK/four.quarters.png"
 convert -size 512x384 xc:'#d02020' xc:'#20b030' +append \
   \( -size 512x384 xc:'#2030c8' xc:'#808080' +append \) -append "$PICTURE"
-MENU_X=$((WIN_X + WIN_W - 19)) MENU_Y=$((WIN_Y + 182))
+MENU_X=$((WIN_X + WIN_W - 19)) MENU_Y=$((WIN_Y + 216))
 open_menu_at "$MENU_X" "$MENU_Y" "the Color Set dock's menu"
 numbered_shot "color set menu"
 # The second entry, after "Show color names".

@@ -42,9 +42,9 @@ step "starting the program with a fresh home"
 start_program first.log "| VelloraArtwork.vel |"
 # The Color dock lies under the Navigator at the right, placed from the
 # window's right edge the same at every fresh start.
-MENU_X=$((WIN_X + WIN_W - 19)) MENU_Y=$((WIN_Y + 182))
+MENU_X=$((WIN_X + WIN_W - 19)) MENU_Y=$((WIN_Y + 216))
 BOXES_X=$((WIN_X + WIN_W - 22))
-SWATCH="10x10+$((WIN_X + WIN_W - 197))+$((WIN_Y + 214))"
+SWATCH="10x10+$((WIN_X + WIN_W - 197))+$((WIN_Y + 248))"
 
 # Opens the dock's menu and picks its entry by the keyboard: the number of
 # Down presses from the top, separators and disabled entries skipped.
@@ -63,11 +63,11 @@ BEFORE=$SHOT
 menu_entry 3 Sliders
 menu_entry 5 RGB
 # The sliders take room from the selector: the dock shows another picture.
-SELECTOR="250x160+$((WIN_X + WIN_W - 255))+$((WIN_Y + 170))"
+SELECTOR="250x160+$((WIN_X + WIN_W - 255))+$((WIN_Y + 204))"
 wait_for_screen 20 "sliders in RGB" region_differs "$SELECTOR" "$BEFORE" "$SELECTOR" more 500
 
 step "typing 200, 30, 30 into the three boxes"
-y=$((WIN_Y + 282))
+y=$((WIN_Y + 316))
 for value in 200 30 30; do
   x mousemove "$BOXES_X" "$y" sleep 0.1 click 1 || fail "could not click the box at $BOXES_X,$y"
   sleep 0.3

@@ -13,6 +13,9 @@ ARTWORK_RATIO=${ARTWORK_RATIO-1280:900}
 # Where the canvas area starts, right of the left docks, from the window's
 # left edge at a fresh start.
 CANVAS_LEFT=210
+# The height of the timeline dock under the canvas area, from the window's
+# bottom edge at a fresh start.
+CANVAS_BELOW=131
 
 # Every wait below is bounded by a deadline that a quiet machine meets with
 # room to spare; a loaded one may take longer, so each bound is multiplied by

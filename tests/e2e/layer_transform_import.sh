@@ -64,7 +64,7 @@ wait_square() {
 BEFORE=$LAST_SHOT
 bottom_bar_changes() {
   # The canvas area's bottom centre, where the Ok/Cancel bar sits.
-  local cx=$(((WIN_X + CANVAS_LEFT + WIN_X + WIN_W - 190) / 2)) by=$((WIN_Y + WIN_H - 40))
+  local cx=$(((WIN_X + CANVAS_LEFT + WIN_X + WIN_W - 190) / 2)) by=$((WIN_Y + WIN_H - CANVAS_BELOW - 40))
   count_differing "$BEFORE" "160x34+$((cx - 80))+$by" "$1" "160x34+$((cx - 80))+$by" 10
   ((DIFF > 200))
 }

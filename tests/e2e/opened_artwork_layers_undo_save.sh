@@ -187,7 +187,7 @@ step "Ctrl+S with the transform frame open saves every layer with its stroke"
 BEFORE_SAVE=$(stat -c '%y %s' "$ARTWORK")
 press_keys "$MAIN" ctrl+t
 # The Ok/Cancel bar at the canvas area's bottom centre.
-cx=$(((WIN_X + CANVAS_LEFT + WIN_X + WIN_W - 190) / 2)) by=$((WIN_Y + WIN_H - 40))
+cx=$(((WIN_X + CANVAS_LEFT + WIN_X + WIN_W - 190) / 2)) by=$((WIN_Y + WIN_H - CANVAS_BELOW - 40))
 BAR="160x34+$((cx - 80))+$by"
 deadline=$(deadline_after 20)
 until numbered_shot "transform open" && count_differing "$LAST_SHOT" "$BAR" "$SHOT" "$BAR" 10 && ((DIFF > 200)); do

@@ -7,10 +7,18 @@
 // user's Esc. What happens is written to standard output, a line a step.
 //
 // Usage: render_harness OUTPUT_FOLDER WORK_FOLDER SECOND_ENCODER
+//
+// With --timeline WORK_FOLDER it renders nothing. It answers requests left
+// as files in the work folder: "ask" (object names, one a line) with a line
+// "at NAME X Y W H" for each visible widget of that name, in screen
+// coordinates ("at NAME none" when there is none), and "keys" by adding a
+// Corona layer whose first field's position is keyed at frames 10 and 20.
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QTimer>
+#include <QWidget>
 
 #include <cstdio>
 #include <memory>
@@ -27,6 +35,7 @@
 #include "common/qt/startup.h"
 #include "common/qt/timeline/dialog_rendering.h"
 #include "common/qt/timeline/timeline_dock.h"
+#include "common/qt/timeline/timeline_widget.h"
 #include "common/qt/toolkit/dpi_settings.h"
 #include "common/qt/toolkit/general_style.h"
 #include "common/qt/toolkit/message_box.h"
@@ -58,6 +67,54 @@ QString entries(QString const& folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name).join(' ');
 }
 
+// The first visible widget of the name, in screen coordinates.
+QString where(QString const& name)
+{
+    for (QWidget* const widget : QApplication::allWidgets()) {
+        if (widget->objectName() != name || !widget->isVisible())
+            continue;
+        QPoint const at = widget->mapToGlobal(QPoint(0, 0));
+        return QStringLiteral("at %1 %2 %3 %4 %5").arg(name).arg(at.x()).arg(at.y()).arg(widget->width()).arg(widget->height());
+    }
+    return QStringLiteral("at %1 none").arg(name);
+}
+
+// The requests of --timeline, looked for every 100 ms until the window goes.
+void answer_timeline_requests(QString const& work, GLWidget* canvas, PainterAquarelle* painter, TimelineDock* dock,
+                              QTimer& timer)
+{
+    QObject::connect(&timer, &QTimer::timeout, [=] {
+        QFile ask(work + "/ask");
+        if (ask.exists() && ask.open(QIODevice::ReadOnly)) {
+            QStringList const names = QString::fromUtf8(ask.readAll()).split('\n', Qt::SkipEmptyParts);
+            ask.close();
+            ask.remove();
+            for (QString const& name : names)
+                say(where(name.trimmed()));
+        }
+        if (QFile::exists(work + "/keys") && canvas->IsCoreInitialized() && painter->IsArtworkInitialized()) {
+            QFile::remove(work + "/keys");
+            AnimationManager& animation = *AnimationManager::GetInstance();
+            LayerCorona* layer = nullptr;
+            QMetaObject::invokeMethod(
+                painter,
+                [painter, &animation, &layer] {
+                    layer = dynamic_cast<LayerCorona*>(painter->GetLayerManager()->AddNewLayerCorona());
+                    Parameter* const position =
+                        layer->mpCoronaFields->FieldAt(0).mpParameters->GetParameter(CoronaFieldsParameterIds::FIELD_POS);
+                    animation.SetKeyframe(position, Keyframe(10, {100.0f, 100.0f}), false);
+                    animation.SetKeyframe(position, Keyframe(20, {300.0f, 200.0f}), false);
+                },
+                Qt::BlockingQueuedConnection);
+            // The field editor (and with it the ruler) shows the new layer's fields.
+            canvas->AttachCoronaFields(layer->mpCoronaFields.get());
+            dock->GetTimelineWidget()->UpdateTimeline();
+            say("keys added");
+        }
+    });
+    timer.start(100);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -67,13 +124,14 @@ int main(int argc, char** argv)
     enable_flush_to_zero();
     Application app(argc, argv);
     install_message_boxes();
-    if (argc < 4) {
-        say("usage: render_harness OUTPUT_FOLDER WORK_FOLDER SECOND_ENCODER");
+    bool const timelineOnly = argc == 3 && QString::fromLocal8Bit(argv[1]) == "--timeline";
+    if (argc < 4 && !timelineOnly) {
+        say("usage: render_harness OUTPUT_FOLDER WORK_FOLDER SECOND_ENCODER | --timeline WORK_FOLDER");
         return 2;
     }
     QString const out = QString::fromLocal8Bit(argv[1]);
     QString const work = QString::fromLocal8Bit(argv[2]);
-    QString const secondEncoder = QString::fromLocal8Bit(argv[3]);
+    QString const secondEncoder = timelineOnly ? QString() : QString::fromLocal8Bit(argv[3]);
     app.setStyle(new GeneralStyle);
     load_dpi_multiplier_setting();
     StylesheetManager::GetInstance().Start();
@@ -92,9 +150,23 @@ int main(int argc, char** argv)
         say("no canvas");
         return 1;
     }
+    // The window's own dock, handed the painter as the window starts.
+    TimelineDock* const dock = window->GetTimelineDock();
+    if (!dock) {
+        say("no timeline");
+        return 1;
+    }
+    if (timelineOnly) {
+        QTimer requests;
+        answer_timeline_requests(work, canvas, painter, dock, requests);
+        int const code = app.exec();
+        requests.stop();
+        app.SetMainWindow(nullptr, nullptr);
+        window.reset();
+        say("done");
+        return code;
+    }
     AnimationManager& animation = *AnimationManager::GetInstance();
-    auto* const dock = new TimelineDock(window.get());
-    dock->SetPainter(painter);
     LayerCorona* layer = nullptr;
     int renders = 0;
 
@@ -166,7 +238,6 @@ int main(int argc, char** argv)
             set_render("path", out);
             set_render("type", "video");
             set_render("two-pass", false);
-            dock->PainterInitializationFinished();
             say("corona layer added");
             return;
         }

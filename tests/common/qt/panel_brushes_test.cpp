@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "common/core/dpi_manager.h"
+#include "common/qt/timeline/timeline_dock.h"
 #include "common/qt/tools/panel_brushes.h"
 #include "common/qt/toolkit/keyboard_action_manager.h"
 #include "common/qt/tools/tool_keyboard_actions.h"
@@ -270,6 +271,9 @@ TEST(ToolsPanel, TheToolsDockResizedInTheWindowRearrangesThePanel)
     rig.canvas->SetUpCore();
     PanelBrushes* const panel = rig.window->GetPanelBrushes();
     panel->SetPressedOnDock(false);
+    // The timeline under the canvas needs more width than the test screen
+    // leaves beside a Tools dock 420 wide.
+    rig.window->GetTimelineDock()->hide();
     QDockWidget* const dock = rig.window->GetDocks()[0];
     for (int width : {190, 300, 420, 300}) {
         rig.window->resizeDocks({dock}, {width}, Qt::Horizontal);

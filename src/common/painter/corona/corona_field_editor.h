@@ -97,6 +97,7 @@ public:
     void SetCropMode(bool on);
     bool IsCropMode() const { return mEditState == CoronaFieldEditor_EditState::CROP; }
     void SetEditingEnabled(bool enabled) { mEditingEnabled = enabled; }
+    bool IsEditingEnabled() const { return mEditingEnabled; }
     void SetSnapType(CoronaFieldEditor_SnapType::Enum type);
     CoronaFieldEditor_SnapType::Enum GetSnapType() const { return mSnapType; }
 

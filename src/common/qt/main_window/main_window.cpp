@@ -38,6 +38,8 @@
 #include "common/qt/tools/panel_brushes.h"
 #include "common/qt/tools/panel_controls.h"
 #include "common/qt/tools/tool_keyboard_actions.h"
+#include "common/qt/timeline/timeline_dock.h"
+#include "common/qt/timeline/timeline_keyboard_actions.h"
 #include "common/qt/colors/panel_gradients.h"
 #include "common/qt/layers/panel_layers.h"
 #include "common/qt/navigator/panel_navigator.h"
@@ -99,7 +101,8 @@ MainWindow::MainWindow(CanvasFactory const& canvasFactory)
         PRINT_TIMING_LINE("t2", t);
 
         t = SteadyClock::now();
-        resize(1270, 690);
+        // The timeline below the canvas adds its height: the canvas keeps its room.
+        resize(1270, 690 + (mTimelineDock ? mTimelineDock->sizeHint().height() : 0));
         PRINT_TIMING_LINE("t3", t);
 
         t = SteadyClock::now();
@@ -157,6 +160,10 @@ MainWindow::MainWindow(CanvasFactory const& canvasFactory)
 
         KeyboardActionManager::GetInstance().Init(mMenuBar, mPainter);
         add_tool_keyboard_actions(mPainter);
+        if (mTimelineDock) {
+            add_timeline_keyboard_actions(mTimelineDock);
+            mTimelineDock->UpdateShortcutTooltips();
+        }
         if (mPanelBrushes)
             mPanelBrushes->UpdateShortcutTooltips();
         if (mPanelControls)

@@ -43,6 +43,7 @@ class PanelBrushes;
 class PanelBrushPresets;
 class PanelControls;
 class PanelGradients;
+class TimelineDock;
 class PanelLayers;
 class PanelNavigator;
 class PanelColors;
@@ -136,6 +137,7 @@ public:
     // on the GUI thread. Any thread.
     NewArtworkPaper GetNewArtworkPaper() const;
     DialogResizeArtwork* GetDialogResizeArtwork() const { return mDialogResizeArtwork; }
+    TimelineDock* GetTimelineDock() const { return mTimelineDock; }
 
     // The checkable actions of the tiling, guides, crop, render and
     // render-animation commands, from the menus that offer them; the
@@ -249,7 +251,9 @@ public slots:
     void OpenHelp();
     void ShowBrushesFolder();
     void OnGotUpdate(int mode);
-    void DialogFinalRenderAccepted();
+    // A final render of frames first to last, each simulated for the
+    // iterations, through the timeline.
+    void DialogFinalRenderAccepted(int first, int last, int iterations);
     void OnFinalRenderFinished();
     void OnRenderButtonToggled(bool checked);
     void OnRenderAnimToggled(bool checked);
@@ -342,7 +346,11 @@ private:
     QDialog* mDialogEffectBlur = nullptr;
     QDialog* mDialogPolygonFiller = nullptr;
     QDialog* mExportSvgFileDialog = nullptr;
-    QWidget* mTimelineDock = nullptr;
+    TimelineDock* mTimelineDock = nullptr;
+    // What a final render changes, put back when it ends.
+    int mRenderSavedMinFrame = 1;
+    int mRenderSavedMaxFrame = 100;
+    int mRenderSavedIterations = 0;
     QPointer<QDialog> mDialogPublish;
     // The window builds no brush presets panel: every web picture dropped
     // is imported.

@@ -212,6 +212,7 @@ void MainWindow::ResizeArtwork()
     Canvas* const canvas = painter ? painter->GetCanvas() : nullptr;
     if (!canvas || !mDialogResizeArtwork)
         return;
+    StopTimelinePlayback();
     PainterPauseGuard guard(mPainter);
     float const b = float(canvas->mBorder);
     float const s = canvas->mSampleFactor;

@@ -1,5 +1,7 @@
 #include "common/qt/main_window/main_window.h"
 #include "common/qt/tilt/panel_tilt.h"
+#include "common/qt/timeline/timeline_dock.h"
+#include "common/qt/timeline/timeline_widget.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -12,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <utility>
+
 #include "animation/animation_manager.h"
 #include "brushes/brush_manager_aquarelle.h"
 #include "common/core/messages.h"
@@ -20,7 +24,9 @@
 #include "common/painter/editors/editor_path.h"
 #include "common/painter/images/image_one_frame.h"
 #include "common/painter/layers/canvas.h"
+#include "common/painter/layers/corona_fields.h"
 #include "common/painter/layers/layer_bitmap.h"
+#include "common/painter/layers/layer_corona.h"
 #include "common/painter/layers/layer_editable.h"
 #include "common/painter/layers/qimage_conversions.h"
 #include "common/painter/layers/layer_manager.h"
@@ -37,6 +43,7 @@
 #include "common/qt/navigator/panel_navigator.h"
 #include "common/qt/tools/panel_controls.h"
 #include "parameters/exec_in_thread.h"
+#include "parameters/parameter_number.h"
 #include "settings/application_info.h"
 #include "settings/settings.h"
 
@@ -229,6 +236,8 @@ void MainWindow::OnPreferencesAccepted()
     }
     if (mPanelLayers)
         mPanelLayers->UpdateShortcutTooltips();
+    if (mTimelineDock)
+        mTimelineDock->UpdateShortcutTooltips();
     if (mPanelTilt) {
         mPanelTilt->UpdateShortcutTooltips();
         mPanelTilt->PreferencesChanged();
@@ -307,23 +316,50 @@ void MainWindow::OnGotUpdate(int value)
     });
 }
 
-void MainWindow::DialogFinalRenderAccepted()
+void MainWindow::DialogFinalRenderAccepted(int first, int last, int iterations)
 {
     Painter* const p = GetArtworkPainter();
     LayerManager* const layers = p ? p->GetLayerManager() : nullptr;
-    if (!layers || !layers->GetFirstLayerOfType(LayerType::CORONA))
+    auto* const layer = layers ? dynamic_cast<LayerCorona*>(layers->GetFirstLayerOfType(LayerType::CORONA)) : nullptr;
+    if (!layer || !mTimelineDock)
         return;
-    // Without a timeline there is no render to start, and nothing would put
-    // the frames and the iteration target back: leave them as they are.
-    if (!mTimelineDock)
-        return;
+    AnimationManager& a = *AnimationManager::GetInstance();
+    ParameterInt* const target =
+        layer->mpCoronaFields->mpParameters->GetInt(CoronaFieldsParameterIds::TARGET_ITERATIONS);
+    mRenderSavedMinFrame = a.mMinFrame;
+    mRenderSavedMaxFrame = a.mMaxFrame;
+    mRenderSavedIterations = target->mValue;
+    // A range given backwards is the same range.
+    if (first > last)
+        std::swap(first, last);
+    a.mFrameCache.RemoveFrames(first, last - first + 1);
+    a.mMinFrame = first;
+    a.mMinFrameCallbacks.Process("", first);
+    a.mMaxFrame = last;
+    a.mMaxFrameCallbacks.Process("", last);
+    a.mCurrentFrame = first;
+    a.mCurrentFrameCallbacks.Process("", first);
+    target->SetOutputValue(iterations);
+    layer->mIterations = 0;
+    a.mFinalRender = true;
+    mTimelineDock->StartRender(true);
 }
 
 void MainWindow::OnFinalRenderFinished()
 {
-    // Only a render started from the timeline changes anything to restore.
-    if (!mTimelineDock)
-        return;
+    AnimationManager& a = *AnimationManager::GetInstance();
+    Painter* const p = GetArtworkPainter();
+    LayerManager* const layers = p ? p->GetLayerManager() : nullptr;
+    auto* const layer = layers ? dynamic_cast<LayerCorona*>(layers->GetFirstLayerOfType(LayerType::CORONA)) : nullptr;
+    if (layer) {
+        a.mMinFrame = mRenderSavedMinFrame;
+        a.mMinFrameCallbacks.Process("", mRenderSavedMinFrame);
+        a.mMaxFrame = mRenderSavedMaxFrame;
+        a.mMaxFrameCallbacks.Process("", mRenderSavedMaxFrame);
+        layer->mpCoronaFields->mpParameters->GetInt(CoronaFieldsParameterIds::TARGET_ITERATIONS)
+            ->SetOutputValue(mRenderSavedIterations);
+    }
+    a.mFinalRender = false;
 }
 
 void MainWindow::OnRenderButtonToggled(bool checked)
@@ -353,7 +389,7 @@ void MainWindow::DialogExportSvgAccepted()
 void MainWindow::UpdateTimelineDock()
 {
     if (mTimelineDock)
-        mTimelineDock->update();
+        mTimelineDock->GetTimelineWidget()->UpdateTimeline();
 }
 
 QString MainWindow::DebugDumpPath(QString const& name)

@@ -19,6 +19,7 @@
 #include "common/qt/layers/panel_layers.h"
 #include "common/qt/navigator/panel_navigator.h"
 #include "common/qt/tilt/panel_tilt.h"
+#include "common/qt/timeline/timeline_dock.h"
 #include "common/qt/toolkit/titlebar_widget.h"
 #include "common/qt/tools/panel_controls.h"
 #include "parameters/diagnostics.h"
@@ -131,6 +132,20 @@ void MainWindow::createDockWindows()
     mPanelLayers->SetPaperDialog(new DialogPaperSelect(this));
     place(layers, Qt::AllDockWidgetAreas, mPanelLayers, Qt::RightDockWidgetArea);
     PRINT_TIMING_LINE("t4", t);
+
+    // The timeline has no Window-menu entry: it is not one of the panels. It
+    // lies under the canvas only, the side panels keep their full height.
+    t = SteadyClock::now();
+    setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
+    setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);
+    mTimelineDock = new TimelineDock(this);
+    mTimelineDock->setObjectName("DockTimeline");
+    mTimelineDock->setWindowTitle(tr("Timeline"));
+    addDockWidget(Qt::BottomDockWidgetArea, mTimelineDock);
+    connect(mTimelineDock, &TimelineDock::SceneSettingsRequested, this, qOverload<>(&MainWindow::ResizeArtwork));
+    connect(mTimelineDock, &TimelineDock::FinalRenderFinished, this, &MainWindow::OnFinalRenderFinished);
+    connect(mTimelineDock, &TimelineDock::RenderModeChanged, this, &MainWindow::OnRenderModeChanged);
+    PRINT_TIMING_LINE("t14", t);
 
     for (QDockWidget* const dock : mDocks)
         connect(dock, SIGNAL(visibilityChanged(bool)), this, SLOT(OnDockVisibilityChanged()));

@@ -11,6 +11,7 @@
 #include "common/qt/main_window/main_window_canvas.h"
 #include "common/qt/presets/panel_brush_presets.h"
 #include "common/qt/presets/brush_presets_view.h"
+#include "common/qt/timeline/timeline_dock.h"
 #include "common/painter/painter_qt_interface.h"
 #include "fileformats/file_format_aquarelle.h"
 #include "network/remote_data.h"
@@ -69,7 +70,7 @@ RemoteData* MainWindow::GetRemoteData()
 void MainWindow::StopTimelinePlayback()
 {
     if (mTimelineDock)
-        QMetaObject::invokeMethod(mTimelineDock, "StopPlayback");
+        mTimelineDock->StopPlayback();
 }
 
 void MainWindow::ShowImportDialog()

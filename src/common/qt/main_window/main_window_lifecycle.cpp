@@ -4,6 +4,7 @@
 
 #include "common/qt/main_window/main_window.h"
 #include "common/qt/tilt/panel_tilt.h"
+#include "common/qt/timeline/timeline_dock.h"
 
 #include "common/qt/colors/panel_colors.h"
 
@@ -207,6 +208,10 @@ void MainWindow::PainterCoreInitialized()
     if (mPanelTilt) {
         mPanelTilt->mpPainter = mPainter;
         mPanelTilt->PainterInitializationFinished();
+    }
+    if (mTimelineDock) {
+        mTimelineDock->SetPainter(mPainter);
+        mTimelineDock->PainterInitializationFinished();
     }
 
     // At most one language-file update pass a run, never in the run that

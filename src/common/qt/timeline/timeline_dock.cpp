@@ -22,15 +22,33 @@
 #include "common/painter/painter_qt_interface.h"
 #include "common/painter/tools/brush_corona.h"
 #include "common/qt/timeline/dialog_rendering.h"
+#include "common/qt/timeline/timeline_dock_icons.h"
+#include "common/qt/timeline/timeline_widget.h"
+#include "common/qt/timeline/ui_timeline_dock.h"
+#include "common/qt/toolkit/keyboard_action_manager.h"
 #include "parameters/parameter_number.h"
 #include "settings/settings.h"
 
 TimelineDock::TimelineDock(QWidget* parent)
     : QDockWidget(parent)
+    , mpUi(std::make_unique<Ui_TimelineDock>())
     , mFrameTimeMin(std::numeric_limits<float>::max())
     , mFrameTimeMax(std::numeric_limits<float>::lowest())
 {
     setObjectName("TimelineDock");
+    register_timeline_dock_icons();
+    mpUi->setupUi(this);
+    connect(mpUi->timelineWidget, &TimelineWidget::FrameChanged, this, &TimelineDock::OnFrameChanged);
+    connect(mpUi->timelineWidget, &TimelineWidget::Finished, mpUi->buttonPlay, &QPushButton::toggle);
+    connect(mpUi->buttonOpenSettings, &QPushButton::clicked, this, &TimelineDock::SceneSettingsRequested);
+    {
+        QSignalBlocker block(mpUi->buttonAllFields);
+        mpUi->buttonAllFields->setChecked(AnimationManager::GetInstance()->mAllFields);
+    }
+    {
+        QSignalBlocker block(mpUi->buttonAutoKeyFrame);
+        mpUi->buttonAutoKeyFrame->setChecked(AnimationManager::GetInstance()->mAutoKeyframe);
+    }
     mpDialogRendering = new DialogRendering(this);
     mpDialogRendering->SetTimeEstimate([this] { return EstimateRemainingTime(); });
     connect(mpDialogRendering, &DialogRendering::Canceled, this, [this] { StartRender(false); });
@@ -59,12 +77,247 @@ void TimelineDock::SetPainter(PainterQtInterface* painter)
     if (mpPainter)
         disconnect(mpPainter, nullptr, this, nullptr);
     mpPainter = painter;
+    mpUi->timelineWidget->mpPainter = painter;
     if (!painter)
         return;
     connect(painter, &PainterQtInterface::RepaintStarted, this, &TimelineDock::OnCoronaRepaintStarted,
             Qt::QueuedConnection);
     connect(painter, &PainterQtInterface::RepaintFinished, this, &TimelineDock::OnCoronaRepaintFinished,
             Qt::QueuedConnection);
+    // The painter's keyboard requests, from whichever thread raised them.
+    connect(painter, &PainterQtInterface::AddKeyframe_signal, this, &TimelineDock::AddKeyframe);
+    connect(painter, &PainterQtInterface::NextKeyframe_signal, this, [this] { GoToKeyframe(true); });
+    connect(painter, &PainterQtInterface::PrevKeyframe_signal, this, [this] { GoToKeyframe(false); });
+    connect(painter, &PainterQtInterface::NextFrame_signal, this, [this] { StepFrame(true); });
+    connect(painter, &PainterQtInterface::PrevFrame_signal, this, [this] { StepFrame(false); });
+    connect(painter, &PainterQtInterface::PlayAnimation_signal, this, &TimelineDock::TogglePlay);
+    connect(painter, &PainterQtInterface::StartFrame_signal, this,
+            [this] { SetCurrentFrame(AnimationManager::GetInstance()->mMinFrame); });
+    connect(painter, &PainterQtInterface::EndFrame_signal, this,
+            [this] { SetCurrentFrame(AnimationManager::GetInstance()->mMaxFrame); });
+}
+
+void TimelineDock::PainterInitializationFinished()
+{
+    mPainterInitialized = true;
+    mpUi->timelineWidget->PainterInitializationFinished();
+}
+
+TimelineWidget* TimelineDock::GetTimelineWidget() const
+{
+    return mpUi->timelineWidget;
+}
+
+void TimelineDock::UpdateShortcutTooltips()
+{
+    struct Tip
+    {
+        char const* id;
+        char const* text;
+        QPushButton* button;
+    };
+    Tip const tips[] = {
+        {"add_keyframe", QT_TRANSLATE_NOOP("TimelineDock", "Add Keyframe"), mpUi->buttonAddKeyframe},
+        {"remove", QT_TRANSLATE_NOOP("TimelineDock", "Remove Keyframes"), mpUi->buttonRemoveKeyframe},
+        {"prev_keyframe", QT_TRANSLATE_NOOP("TimelineDock", "Previous Keyframe"), mpUi->buttonPrevKf},
+        {"next_keyframe", QT_TRANSLATE_NOOP("TimelineDock", "Next Keyframe"), mpUi->buttonNextKf},
+        {"prev_frame", QT_TRANSLATE_NOOP("TimelineDock", "Previous Frame"), mpUi->buttonPrev},
+        {"next_frame", QT_TRANSLATE_NOOP("TimelineDock", "Next Frame"), mpUi->buttonNext},
+        {"play_anim", QT_TRANSLATE_NOOP("TimelineDock", "Play"), mpUi->buttonPlay},
+        {"menuTools_canvas", QT_TRANSLATE_NOOP("TimelineDock", "Scene Settings"), mpUi->buttonOpenSettings},
+    };
+    KeyboardActionManager& manager = KeyboardActionManager::GetInstance();
+    for (Tip const& tip : tips) {
+        if (KeyboardActionManager::ActionPtr const action = manager.GetAction(QString::fromLatin1(tip.id)))
+            tip.button->setToolTip(tr(tip.text) + " " + action->GetShortcutHint());
+    }
+}
+
+void TimelineDock::SetControlsDisabled(bool disabled)
+{
+    for (QWidget* const widget :
+         {static_cast<QWidget*>(mpUi->timelineWidget), static_cast<QWidget*>(mpUi->buttonAddKeyframe),
+          static_cast<QWidget*>(mpUi->buttonNext), static_cast<QWidget*>(mpUi->buttonPrev),
+          static_cast<QWidget*>(mpUi->buttonNextKf), static_cast<QWidget*>(mpUi->buttonPrevKf),
+          static_cast<QWidget*>(mpUi->buttonRemoveKeyframe), static_cast<QWidget*>(mpUi->buttonStartPos),
+          static_cast<QWidget*>(mpUi->buttonEndPos), static_cast<QWidget*>(mpUi->buttonOpenSettings)})
+        widget->setDisabled(disabled);
+    bool const blocked = mpUi->buttonPlay->blockSignals(true);
+    mpUi->buttonPlay->setChecked(disabled);
+    mpUi->buttonPlay->blockSignals(blocked);
+    mpUi->buttonPlay->setDisabled(disabled);
+}
+
+void TimelineDock::StopPlayback()
+{
+    if (mpUi->buttonPlay->isChecked())
+        mpUi->buttonPlay->toggle();
+}
+
+void TimelineDock::TogglePlay()
+{
+    if (!AnimationManager::GetInstance()->mRenderMode)
+        mpUi->buttonPlay->toggle();
+}
+
+void TimelineDock::on_buttonPlay_toggled(bool checked)
+{
+    mPaused = !checked;
+    mpUi->timelineWidget->SetPaused(mPaused);
+    // Before the painter is ready there is no field editor to tell.
+    CoronaFieldEditor* const editor =
+        mPainterInitialized && mpPainter ? mpPainter->GetCoronaFieldEditor() : nullptr;
+    if (editor)
+        editor->SetEditingEnabled(mPaused);
+}
+
+void TimelineDock::AddKeyframe()
+{
+    if (!mPainterInitialized || AnimationManager::GetInstance()->mRenderMode || !mpPainter)
+        return;
+    CoronaFieldEditor* const editor = mpPainter->GetCoronaFieldEditor();
+    if (!editor)
+        return;
+    editor->BeginKeyframesAction(nullptr);
+    editor->AddKeyframe();
+    editor->EndKeyframesAction(nullptr);
+    mpUi->timelineWidget->UpdateTimeline();
+}
+
+void TimelineDock::RemoveKeyframes()
+{
+    mpUi->timelineWidget->DeleteSelectedKeyframes();
+}
+
+void TimelineDock::on_buttonAddKeyframe_pressed()
+{
+    AddKeyframe();
+}
+
+void TimelineDock::on_buttonRemoveKeyframe_pressed()
+{
+    RemoveKeyframes();
+}
+
+void TimelineDock::on_buttonAutoKeyFrame_toggled(bool checked)
+{
+    AnimationManager::GetInstance()->mAutoKeyframe = checked;
+}
+
+void TimelineDock::on_buttonAllFields_toggled(bool checked)
+{
+    AnimationManager::GetInstance()->mAllFields = checked;
+    mpUi->timelineWidget->UpdateTimeline();
+}
+
+void TimelineDock::OnFrameChanged(int frame)
+{
+    AnimationManager* const a = AnimationManager::GetInstance();
+    LayerCorona* const layer = CoronaLayer();
+    if (!mPainterInitialized || a->mRenderMode || !layer)
+        return;
+    SetCurrentFrame(frame);
+    a->ApplyCurrentFrame();
+    // The cached picture is shown instead of a new simulation.
+    if (a->IsFrameCached())
+        layer->mNeedsRedraw = false;
+}
+
+void TimelineDock::MoveToFrame(int frame)
+{
+    TimelineWidget* const widget = mpUi->timelineWidget;
+    widget->SetPaused(true);
+    SetCurrentFrame(frame);
+    widget->SetPaused(mPaused);
+}
+
+void TimelineDock::StepFrame(bool forwards)
+{
+    AnimationManager const* const a = AnimationManager::GetInstance();
+    if (a->mRenderMode)
+        return;
+    int frame = a->mCurrentFrame + (forwards ? 1 : -1);
+    if (frame > a->mMaxFrame)
+        frame = a->mMinFrame;
+    else if (frame < a->mMinFrame)
+        frame = a->mMaxFrame;
+    MoveToFrame(frame);
+}
+
+void TimelineDock::on_buttonNext_pressed()
+{
+    StepFrame(true);
+}
+
+void TimelineDock::on_buttonPrev_pressed()
+{
+    StepFrame(false);
+}
+
+void TimelineDock::on_buttonStartPos_pressed()
+{
+    if (!AnimationManager::GetInstance()->mRenderMode)
+        SetCurrentFrame(AnimationManager::GetInstance()->mMinFrame);
+}
+
+void TimelineDock::on_buttonEndPos_pressed()
+{
+    if (!AnimationManager::GetInstance()->mRenderMode)
+        SetCurrentFrame(AnimationManager::GetInstance()->mMaxFrame);
+}
+
+void TimelineDock::on_buttonNextKf_pressed()
+{
+    GoToKeyframe(true);
+}
+
+void TimelineDock::on_buttonPrevKf_pressed()
+{
+    GoToKeyframe(false);
+}
+
+void TimelineDock::GoToKeyframe(bool next)
+{
+    AnimationManager* const a = AnimationManager::GetInstance();
+    CoronaFieldEditor* const editor = mpPainter ? mpPainter->GetCoronaFieldEditor() : nullptr;
+    CoronaFields* const fields = editor ? editor->GetCoronaFields() : nullptr;
+    if (a->mRenderMode || !mPainterInitialized || !fields)
+        return;
+    int const count = std::min(fields->mCount, int(CoronaFields::FIELD_COUNT));
+    std::vector<int> positions;
+    if (a->mAllFields) {
+        for (int k = 0; k < count; ++k)
+            positions.push_back(k);
+    } else {
+        for (int position : editor->GetSelectedFields())
+            if (position >= 0 && position < count)
+                positions.push_back(position);
+    }
+    std::vector<int> answers;
+    for (int position : positions) {
+        Parameter* const key = fields->FieldAt(position).mpParameters->GetParameter(CoronaFieldsParameterIds::FIELD_POS);
+        if (key)
+            answers.push_back(next ? a->GetNextKeyframeFrame(key) : a->GetPrevKeyframeFrame(key));
+    }
+    if (answers.empty())
+        return;
+    int const current = a->mCurrentFrame;
+    int best = 0;
+    bool found = false;
+    for (int frame : answers) {
+        bool const fits = next ? frame > current && frame <= a->mMaxFrame : frame < current && frame >= a->mMinFrame;
+        if (fits && (!found || (next ? frame < best : frame > best))) {
+            best = frame;
+            found = true;
+        }
+    }
+    // Nothing on this side: the wrap-around target.
+    if (!found)
+        best = next ? *std::min_element(answers.begin(), answers.end()) : *std::max_element(answers.begin(), answers.end());
+    if (best == current)
+        return;
+    MoveToFrame(best);
+    a->ApplyCurrentFrame();
 }
 
 LayerCorona* TimelineDock::CoronaLayer() const
@@ -136,6 +389,9 @@ void TimelineDock::StartRender(bool on)
     }
     a->mRenderMode = on;
     emit RenderModeChanged(on);
+    if (on)
+        StopPlayback();
+    SetControlsDisabled(on);
     CoronaFieldEditor* const editor = mpPainter->GetCoronaFieldEditor();
     if (editor)
         editor->SetEditingEnabled(!on);

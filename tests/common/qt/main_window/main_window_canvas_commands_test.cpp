@@ -171,7 +171,7 @@ TEST(MainWindowCanvasCommands, TilingTwiceRestoresTheFlagAndEmptiesTheFrameCache
     }
 }
 
-TEST(MainWindowCanvasCommands, FinalRenderWithoutACoronaLayerOrATimelineChangesNothing)
+TEST(MainWindowCanvasCommands, FinalRenderTakesTheRangeOnlyWithACoronaLayerAndPutsItBackAtTheEnd)
 {
     WindowRig rig;
     rig.canvas->SetUpCore();
@@ -181,16 +181,18 @@ TEST(MainWindowCanvasCommands, FinalRenderWithoutACoronaLayerOrATimelineChangesN
         SCOPED_TRACE(withCorona);
         if (withCorona)
             make_current(*rig.canvas, LayerType::CORONA);
-        animation->mFrameCache.SetFrame(2, QImage(4, 4, QImage::Format_ARGB32), 5000);
-        rig.window->DialogFinalRenderAccepted();
+        animation->mFrameCache.SetFrame(6, QImage(4, 4, QImage::Format_ARGB32), 5000);
+        // Nothing is keyed: the render ends as it starts, and what it took is given back.
+        rig.window->DialogFinalRenderAccepted(5, 20, 7);
         EXPECT_EQ(animation->mMinFrame, first);
         EXPECT_EQ(animation->mMaxFrame, last);
-        EXPECT_EQ(animation->mCurrentFrame, current);
-        EXPECT_EQ(animation->mFrameCache.FrameCount(), 1);
-        rig.window->OnFinalRenderFinished();
-        EXPECT_EQ(animation->mMinFrame, first);
+        EXPECT_EQ(animation->mCurrentFrame, withCorona ? 5 : current);
+        EXPECT_EQ(animation->mFrameCache.FrameCount(), withCorona ? 0 : 1);
+        EXPECT_FALSE(animation->mFinalRender);
+        EXPECT_FALSE(animation->mRenderMode);
         animation->mFrameCache.Clear(false);
     }
+    animation->mCurrentFrame = current;
 }
 
 TEST(MainWindowCanvasCommands, HelpAndLibraryFolderWithoutALauncherTellWhereTheyAre)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -27,6 +29,8 @@
 #include "common/qt/toolkit/keyboard_action_manager.h"
 #include "common/qt/toolkit/titlebar_widget.h"
 #include "common/qt/layers/ui_panel_layers.h"
+#include "animation/animation_manager.h"
+#include "common/qt/timeline/timeline_dock.h"
 #include "common/qt/main_window_rig.h"
 #include "message_capture.h"
 #include "settings/application_info.h"
@@ -78,7 +82,15 @@ TEST(MainWindow, WithoutSettingsOpensAtTheFirstSizeThenMaximisedWithTheDefaultDo
     WindowRig rig;
     MainWindow& window = *rig.window;
     EXPECT_FALSE(window.HasSavedWindowState());
-    EXPECT_EQ(window.size(), QSize(1270, 690));
+    // The timeline below the canvas adds its own height.
+    QDockWidget* const timeline = window.findChild<QDockWidget*>("DockTimeline");
+    ASSERT_NE(timeline, nullptr);
+    EXPECT_EQ(window.width(), 1270);
+    EXPECT_GE(window.height() - 690, timeline->minimumSizeHint().height());
+    EXPECT_EQ(window.dockWidgetArea(timeline), Qt::BottomDockWidgetArea);
+    EXPECT_EQ(timeline->windowTitle(), "Timeline");
+    // It is no panel: the Window menu offers no entry for it.
+    EXPECT_EQ(std::count(window.GetDocks().begin(), window.GetDocks().end(), timeline), 0);
     EXPECT_TRUE(window.windowState() & Qt::WindowMaximized);
     EXPECT_FALSE(window.windowState() & Qt::WindowFullScreen);
     EXPECT_TRUE(window.GetPanelBrushes()->IsPressedOnDock()) << "no saved layout holds the tools panel's layout";
@@ -231,9 +243,10 @@ TEST(MainWindow, GeometryIsStoredOnlyWhileTheWindowIsNeitherMaximisedNorFullScre
     flush();
     EXPECT_TRUE(stored().isEmpty());
 
+    // Tall enough for the docks: the timeline below the canvas adds its rows.
     window.showNormal();
-    window.resize(800, 600);
-    ASSERT_TRUE(process_events_until([&] { return !window.isMaximized() && window.size() == QSize(800, 600); }));
+    window.resize(780, 650);
+    ASSERT_TRUE(process_events_until([&] { return !window.isMaximized() && window.size() == QSize(780, 650); }));
     flush();
     QByteArray const normal = stored();
     ASSERT_FALSE(normal.isEmpty());
@@ -529,6 +542,31 @@ TEST(MainWindow, WorkWaitingForThePainterCoreRunsInOrderOnceItExistsThenAtOnce)
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
     rig.window->RequirePainterCoreInitialized([&] { order.push_back(3); });
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+}
+
+TEST(MainWindow, TheTimelineTakesThePainterOnceReadyAndItsSceneSettingsOpenTheResizeDialog)
+{
+    WindowRig rig;
+    TimelineDock* const dock = rig.window->GetTimelineDock();
+    ASSERT_NE(dock, nullptr);
+    AnimationManager& a = *AnimationManager::GetInstance();
+    a.mCurrentFrame = a.mMaxFrame;
+    // Before the core is ready the painter's requests reach nothing.
+    emit rig.window->GetPainter()->NextFrame_signal();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(a.mCurrentFrame, a.mMaxFrame);
+    rig.canvas->SetUpCore();
+    emit rig.window->GetPainter()->NextFrame_signal();
+    EXPECT_TRUE(process_events_until([&] { return a.mCurrentFrame == a.mMinFrame; }));
+
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        opened = rig.window->GetDialogResizeArtwork()->isVisible();
+        rig.window->GetDialogResizeArtwork()->reject();
+    });
+    dock->findChild<QPushButton*>("buttonOpenSettings")->click();
+    EXPECT_TRUE(opened);
+    a.mCurrentFrame = 1;
 }
 
 TEST(MainWindow, TheProgramsCanvasIsTheCanvasWidgetInTheMiddleAndItsPainterIsTheWindows)

@@ -147,8 +147,8 @@ TEST(KeyboardDefaultSet, HoldsEveryCommandOfTheMenusButResetToDefaultAndTheToolK
         EXPECT_FALSE(set.contains(e.attribute("id"))) << e.attribute("id").toStdString();
         set.insert(e.attribute("id"), e.attribute("shortcut"));
     }
-    // 42 menu commands and 17 tool keys.
-    EXPECT_EQ(set.size(), 59);
+    // 42 menu commands, 17 tool keys and 8 timeline keys.
+    EXPECT_EQ(set.size(), 67);
     EXPECT_FALSE(set.contains("menuWindow_set_default"));
     QMap<QString, QString> const samples = {
         {"menuFile_save_as", "Ctrl+Shift+S"}, {"menuFile_preferences", "Ctrl+,"}, {"menuEdit_redo", "Ctrl+Shift+Z"},
@@ -161,6 +161,8 @@ TEST(KeyboardDefaultSet, HoldsEveryCommandOfTheMenusButResetToDefaultAndTheToolK
         {"select_blend", "N"},                {"select_smudge", "S"},              {"select_wet", "W"},
         {"select_dry", "D"},                  {"select_blow", "O"},                {"select_pick_color", "I"},
         {"mix_mode", "X"},                    {"select_transform", "T"},
+        // The timeline keys have no keys of their own either.
+        {"add_keyframe", ""},                 {"play_anim", ""},                   {"menuTools_canvas", ""},
     };
     for (auto it = samples.begin(); it != samples.end(); ++it)
         EXPECT_EQ(set.value(it.key(), "<missing>"), it.value()) << it.key().toStdString();
