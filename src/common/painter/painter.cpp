@@ -186,8 +186,9 @@ void Painter::StartPeriodicUpdate()
     exec_in_thread(thread(), [this] { mPauseControl.StartTimer(); }, true, "");
 }
 
-void Painter::StopTimersOnItsThread()
+void Painter::StopOnItsThread()
 {
+    mpCoronaRepaint.reset();
     if (mpTimer)
         mpTimer->stop();
     if (mpWakeTimer)

@@ -398,9 +398,16 @@ public:
     std::atomic<int> mFluidSwitchCount{0};
 
 public:
-    // Called on the painter's thread as it ends: a timer can be stopped only
-    // there, and the painter is deleted on another thread.
-    void StopTimersOnItsThread();
+    // Called on the painter's thread as it ends, before the painter is
+    // deleted (on another thread): a timer can be stopped only on its own
+    // thread, and the Corona painting thread calls the painter's virtual
+    // methods, so it must be gone before the destructors begin.
+    void StopOnItsThread();
+
+private:
+    void RetargetBrushes();
+
+public:
 
 public slots:
     void StartPeriodicUpdate();

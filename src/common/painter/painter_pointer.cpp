@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include "common/painter/corona_painting_thread.h"
+#include "common/painter/corona_repaint_driver.h"
 #include "common/painter/editor.h"
 #include "common/painter/editors/editor_path.h"
 #include "common/painter/images/image_one_frame.h"
@@ -90,6 +92,18 @@ void Painter::UpdateBrushTargets()
 {
     if (!mpBrushManager)
         return;
+    // The Corona painting thread strokes with the Corona brush: its targets
+    // change only while that thread stands still. Only this thread starts it.
+    CoronaPaintingThread* const corona = mpCoronaRepaint ? mpCoronaRepaint->Thread() : nullptr;
+    if (corona && corona->IsWorking()) {
+        corona->ExecStopped([this] { RetargetBrushes(); });
+        return;
+    }
+    RetargetBrushes();
+}
+
+void Painter::RetargetBrushes()
+{
     if (IsDrawingBrushIcon()) {
         ImageOneFrameTindra* const frame = mpGuiNewBrushIcon->GetCaptureFrame();
         mpBrushManager->SetImageOneFrame(frame);

@@ -87,7 +87,10 @@ public:
 
     ~PainterThread()
     {
-        Run([this] { delete mpPainter; });
+        Run([this] {
+            mpPainter->StopOnItsThread();
+            delete mpPainter;
+        });
         mThread.quit();
         mThread.wait();
     }

@@ -73,7 +73,7 @@ void PainterThread::run()
     exec();
     // A timer stops only on its own thread; the painter is deleted after
     // this thread has ended.
-    mpPainter->StopTimersOnItsThread();
+    mpPainter->StopOnItsThread();
 }
 
 // --- ViewportThread --------------------------------------------------------

@@ -334,7 +334,9 @@ TEST(CanvasWiring, TheFieldEditorWorksOnTheCurrentCoronaLayersFields)
 {
     std::unique_ptr<GLWidget> canvas = shown_canvas();
     PainterAquarelle* const painter = canvas->GetPainter();
-    CoronaFieldEditor* const editor = painter->GetCoronaFieldEditor();
+    // The canvas hands the painter its field editor on the painter thread.
+    CoronaFieldEditor* editor = nullptr;
+    run_on_thread(painter->thread(), [&] { editor = painter->GetCoronaFieldEditor(); });
     ASSERT_NE(editor, nullptr);
     LayerCorona* first = nullptr;
     LayerCorona* second = nullptr;
