@@ -325,19 +325,32 @@ double per_second(int count, F&& f)
     return count / std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// The simple brush of the comparisons on a background, at 80 % opacity.
+struct SimpleBrushRig
+{
+    Palette palette;
+    Image image{kSide, kSide};
+    BrushSimple brush{nullptr, kSide, kSide, &palette};
+
+    SimpleBrushRig(int size, ColorMixMode::Enum mode)
+    {
+        palette.mColor = ColorA8(40, 90, 230, 220);
+        fill_background(image);
+        brush.SetImage(&image);
+        brush.mParameters.GetFloat(BrushSimpleParameterIds::SIZE)->SetOutputValue(float(size));
+        brush.mParameters.GetFloat(BrushSimpleParameterIds::OPACITY)->SetOutputValue(0.8f);
+        brush.mParameters.GetEnum(BrushSimpleParameterIds::BLENDING_MODE)->mValue = mode;
+        brush.UpdateParams();
+    }
+};
+
 template <ColorMixMode::Enum M>
 Rates compare_simple(int size, int rounds, int dabs)
 {
-    Palette palette;
-    palette.mColor = ColorA8(40, 90, 230, 220);
-    Image image(kSide, kSide);
-    fill_background(image);
-    BrushSimple brush(nullptr, kSide, kSide, &palette);
-    brush.SetImage(&image);
-    brush.mParameters.GetFloat(BrushSimpleParameterIds::SIZE)->SetOutputValue(float(size));
-    brush.mParameters.GetFloat(BrushSimpleParameterIds::OPACITY)->SetOutputValue(0.8f);
-    brush.mParameters.GetEnum(BrushSimpleParameterIds::BLENDING_MODE)->mValue = M;
-    brush.UpdateParams();
+    SimpleBrushRig rig(size, M);
+    Palette& palette = rig.palette;
+    Image& image = rig.image;
+    BrushSimple& brush = rig.brush;
     RowLoopBlend<M> blend(size);
     Rates r;
     r.pixels = covered(brush, false);
@@ -404,15 +417,9 @@ Rates compare_eraser(int size, int rounds, int dabs)
 // same dabs, best of rounds that take turns.
 void compare_peer(int size, int rounds, int dabs)
 {
-    Palette palette;
-    palette.mColor = ColorA8(40, 90, 230, 220);
-    Image image(kSide, kSide);
-    fill_background(image);
-    BrushSimple brush(nullptr, kSide, kSide, &palette);
-    brush.SetImage(&image);
-    brush.mParameters.GetFloat(BrushSimpleParameterIds::SIZE)->SetOutputValue(float(size));
-    brush.mParameters.GetFloat(BrushSimpleParameterIds::OPACITY)->SetOutputValue(0.8f);
-    brush.UpdateParams();
+    SimpleBrushRig rig(size, ColorMixMode::NORMAL);
+    Image& image = rig.image;
+    BrushSimple& brush = rig.brush;
     PeerDabs peer(size);
     double ours = 0, theirs = 0;
     for (int round = 0; round < rounds; ++round) {

@@ -15,6 +15,7 @@
 
 #include "common/core/messages.h"
 #include "common/qt/dialogs/dialog_pictures.h"
+#include "common/qt/online/gallery_reply.h"
 #include "network/http_text_part.h"
 #include "network/parser_simple.h"
 #include "network/service_config.h"
@@ -213,13 +214,5 @@ void DialogFeedback::OnReply(QByteArray const& body)
         accept();
         return;
     }
-    QRegularExpressionMatch const prefix = QRegularExpression("^(\\*{2,4})").match(text);
-    int const stars = prefix.hasMatch() ? prefix.capturedLength(1) : 0;
-    QString const message = text.mid(stars).trimmed();
-    if (stars == 2)
-        show_error(message);
-    else if (stars == 3)
-        show_warning(message);
-    else
-        show_info(message);
+    show_service_message(text);
 }

@@ -332,7 +332,7 @@ void DialogPublish::Send(Request const& request, Prepared const& prepared)
             accept();
             return;
         }
-        show_gallery_message(text);
+        show_service_message(text);
     };
     if (!mpRemote->Post(GalleryConfig::GetPublishUrl(), form, onReply, [this](int error, int) { OnFailure(error); },
                         mTimeoutMs))

@@ -156,7 +156,7 @@ void DialogPublishPreferences::Check()
             accept();
             return;
         }
-        show_gallery_message(text);
+        show_service_message(text);
     };
     auto const onFailure = [=](int error, int) {
         if (check != mCheck)

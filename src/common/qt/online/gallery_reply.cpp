@@ -4,7 +4,7 @@
 
 #include "common/core/messages.h"
 
-void show_gallery_message(QString const& text)
+void show_service_message(QString const& text)
 {
     QRegularExpressionMatch const prefix = QRegularExpression("^(\\*{2,4})").match(text);
     int const stars = prefix.hasMatch() ? prefix.capturedLength(1) : 0;
