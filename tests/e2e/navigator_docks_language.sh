@@ -38,15 +38,30 @@ bright() {
 
 # Types the text into the Navigator box at the window point, as a user does:
 # a click, the digits, Return.
+# A click gives the box the keyboard only in the window that has the
+# display's keyboard (the first-start tutorial, closing, can leave it to no
+# window), and keys typed before the box took it go elsewhere: the window
+# gets the keyboard first, and the box must show its text cursor (or its
+# focused look) before the typing.
 type_into_box() {
   local bx=$1 by=$2 text=$3
-  x mousemove "$bx" "$by" sleep 0.1 click 1 || fail "could not click the box at $bx,$by"
-  sleep 0.3
+  local region="40x16+$((bx - 20))+$((by - 8))" before="$WORK/box-before.png"
+  x windowfocus --sync "$MAIN" || fail "could not give the keyboard to window $MAIN"
+  x mousemove "$bx" "$by" || fail "could not move the pointer to the box at $bx,$by"
+  shot "$before"
+  x click 1 || fail "could not click the box at $bx,$by"
+  wait_until 20 "the box at $bx,$by to take the keyboard" box_changed "$before" "$region"
   x key --clearmodifiers ctrl+a || true
   x type --delay 20 -- "$text" || fail "could not type $text"
   x key --clearmodifiers Return || fail "could not press Return"
   # The pointer off the controls, over the grey margin of the canvas.
   x mousemove $((WIN_X + 600)) $((WIN_Y + 40)) || true
+}
+box_changed() {
+  shot "$WORK/box-now.png"
+  count_differing "$1" "$2" "$WORK/box-now.png" "$2"
+  SEEN="$DIFF pixels of the box changed"
+  ((DIFF > 0))
 }
 bright_at() {
   bright "$1" "$2" "$3"
