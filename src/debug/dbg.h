@@ -27,8 +27,6 @@ public:
     // switched off ("-disable-debug").
     bool IsEnabled() const;
     void SetEnabled(bool on);
-    // Lock held while a line goes out through the singleton.
-    QMutex& GetMutex() { return mMutex; }
 
     bool ThreadNumbersEnabled() const { return mThreadNumbers.load(); }
     void SetThreadNumbersEnabled(bool on) { mThreadNumbers = on; }
@@ -43,7 +41,9 @@ private:
     std::atomic<bool> mThreadNumbers{true};
     std::chrono::steady_clock::time_point mStart;
     std::unordered_map<void*, int> mThreadIds;
-    QMutex mMutex{QMutex::Recursive};
+    // Guards the thread numbers only, and is never held while another lock
+    // is taken: debug lines ask for a number with the stream's lock held.
+    QMutex mMutex;
 
     static std::atomic<bool> sDestroyed;
 };

@@ -11,7 +11,7 @@
 
 namespace {
 
-void write_line(std::ostream& os, bool alive, char const* file, int line, QString const& text)
+void write_line(std::ostream& os, bool alive, int threadId, char const* file, int line, QString const& text)
 {
     float const elapsed = alive ? Dbg::GetInstance().GetElapsedSeconds() : 0.0f;
     std::ios_base::fmtflags const flags = os.flags();
@@ -20,7 +20,7 @@ void write_line(std::ostream& os, bool alive, char const* file, int line, QStrin
     os.flags(flags);
     os.precision(precision);
     if (alive && Dbg::GetInstance().ThreadNumbersEnabled())
-        os << "thr#" << Dbg::GetLocalThreadId() << " ";
+        os << "thr#" << threadId << " ";
     os << std::left << std::setw(40) << source_location(file) << ":" << std::right << std::setw(5) << line << "> ";
     os.flags(flags);
     os << text.toUtf8().constData() << "\n" << std::flush;
@@ -44,9 +44,12 @@ void debug_log_line_to(std::ostream& os, char const* file, int line, QString con
     // After the debug singleton has gone (program exit) the line is written
     // without the lock.
     if (Dbg::IsDestroyed()) {
-        write_line(os, false, file, line, text);
+        write_line(os, false, 0, file, line, text);
         return;
     }
+    // The thread's number first, so that the stream's lock is never held
+    // while waiting for another.
+    int const threadId = Dbg::GetLocalThreadId();
     QMutexLocker lock(&iostream_mutex());
-    write_line(os, true, file, line, text);
+    write_line(os, true, threadId, file, line, text);
 }

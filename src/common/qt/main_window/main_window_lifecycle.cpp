@@ -344,11 +344,8 @@ void MainWindow::PainterArtworkInitialized()
     if (mPanelNavigator)
         mPanelNavigator->ArtworkInitializationFinished();
 
-    Dbg& dbg = Dbg::GetInstance();
-    if (developer_notes_enabled(lcDebugLines())) {
-        QMutexLocker lock(&dbg.GetMutex());
+    if (developer_notes_enabled(lcDebugLines()))
         write_diagnostic(std::cout, "PainterArtworkInitialized()");
-    }
 
     if (auto* const painter = dynamic_cast<Painter*>(mPainter)) {
         // The dab engines take up the new artwork's colours.

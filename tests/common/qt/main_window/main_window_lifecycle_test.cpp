@@ -6,6 +6,11 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <thread>
 #include <memory>
 #include <vector>
 
@@ -17,6 +22,7 @@
 #include "common/qt/main_window/main_window_menu.h"
 #include "common/qt/layers/panel_layers.h"
 #include "debug/dbg.h"
+#include "debug/debug_log.h"
 #include "fileformats/auto_saver.h"
 #include "fileformats/file_format_aquarelle.h"
 #include "common/painter/layers_model/layers_model.h"
@@ -357,6 +363,52 @@ TEST(MainWindowLifecycle, EveryArtworkSetUpWritesItsLinesUnlessDebugOutputIsOff)
     Dbg::GetInstance().SetEnabled(true);
     EXPECT_FALSE(quiet.contains("PainterArtworkInitialized()\n"));
     EXPECT_FALSE(quiet.contains("Timer t1")) << quiet.toStdString();
+}
+
+// The set-up line is written while another thread writes its debug lines
+// (the painter thread does as it opens or replays an artwork): neither may
+// wait on a lock the other holds.
+TEST(MainWindowLifecycle, AnArtworkSetUpLineBesideAnotherThreadsDebugLinesNeverDeadlocks)
+{
+    mark_tutorial_shown();
+    WindowRig rig(false);
+    rig.canvas->SetUpCore();
+    std::atomic<bool> stop{false};
+    std::atomic<long> written{0};
+    std::thread writer([&] {
+        std::ostringstream sink;
+        while (!stop.load()) {
+            debug_log_line_to(sink, __FILE__, __LINE__, "a line from another thread");
+            ++written;
+            sink.str({});
+        }
+    });
+    // A deadlock would hang the test program: it ends it with the reason.
+    std::atomic<bool> finished{false};
+    std::thread watchdog([&] {
+        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!finished.load()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                std::fprintf(stderr, "The set-up line and the other thread's debug lines deadlocked.\n");
+                std::abort();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 200; ++i) {
+        long const before = written.load();
+        rig.window->PainterArtworkInitialized();
+        // Each round lands among the other thread's lines.
+        while (written.load() < before + 2)
+            std::this_thread::yield();
+    }
+    QString const out = QString::fromStdString(testing::internal::GetCapturedStdout());
+    finished = true;
+    stop = true;
+    writer.join();
+    watchdog.join();
+    EXPECT_EQ(out.count("PainterArtworkInitialized()\n"), 200);
 }
 
 TEST(MainWindowLifecycle, AnAutoSavedArtworkIsOfferedAndComesBackUntitledAndUnsaved)
