@@ -101,8 +101,16 @@ fi
 
 # The replay runs beside the rest, on its own display with its own home.
 REPLAY_DIR="$WORK/replay"
-bash "$SCRIPT" --replay "$PROGRAM" "$REPLAY_DIR" >"$WORK/replay.out" 2>&1 &
-REPLAY_PID=$!
+# Its code goes to a file: by the time it is read, thousands of processes
+# later, the run's process number may belong to another process, and the
+# shell no longer knows the run by it.
+REPLAY_RC="$WORK/replay.rc"
+rm -f "$REPLAY_RC"
+{
+  rc=0
+  bash "$SCRIPT" --replay "$PROGRAM" "$REPLAY_DIR" >"$WORK/replay.out" 2>&1 || rc=$?
+  echo "$rc" >"$REPLAY_RC.part" && mv "$REPLAY_RC.part" "$REPLAY_RC"
+} &
 
 # --- First run: paint, save, quit -------------------------------------------
 
@@ -179,9 +187,8 @@ press_keys "$MAIN" ctrl+w
 wait_for_exit 30 "Ctrl+W"
 
 step "waiting for the replay run"
-rc=0
-wait "$REPLAY_PID" || rc=$?
-REPLAY_PID=""
+wait_until 300 "the replay run to end" test -s "$REPLAY_RC"
+rc=$(cat "$REPLAY_RC")
 sed 's/^/  replay: /' "$WORK/replay.out"
 ((rc == 0)) || fail "the replay run failed (its files are in $REPLAY_DIR)"
 

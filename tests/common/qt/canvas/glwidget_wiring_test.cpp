@@ -334,6 +334,8 @@ TEST(CanvasWiring, TheFieldEditorWorksOnTheCurrentCoronaLayersFields)
 {
     std::unique_ptr<GLWidget> canvas = shown_canvas();
     PainterAquarelle* const painter = canvas->GetPainter();
+    // From a painter at rest, as the other wiring tests.
+    ASSERT_TRUE(process_events_until([&] { return painter->IsArtworkInitialized() && painter_idle(painter); }, 20000));
     // The canvas hands the painter its field editor on the painter thread.
     CoronaFieldEditor* editor = nullptr;
     run_on_thread(painter->thread(), [&] { editor = painter->GetCoronaFieldEditor(); });
@@ -352,6 +354,10 @@ TEST(CanvasWiring, TheFieldEditorWorksOnTheCurrentCoronaLayersFields)
     auto select = [&](int id) {
         run_on_thread(painter->thread(), [&] { painter->GetLayerManager()->SelectLayer(id, true); });
     };
+    // Each row's layer differs from the one before it, the first from the
+    // bitmap: a layer chosen again changes nothing and keeps the selection.
+    select(bitmap);
+    ASSERT_TRUE(process_events_until([&] { return editor->GetCoronaFields() == nullptr; }, 10000));
     struct Row
     {
         char const* layer;
