@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 VideoEncoder::VideoEncoder(QObject* parent) : QObject(parent)
 {
 }
@@ -64,8 +66,12 @@ void VideoEncoder::OnOutput()
     int const nul = bytes.indexOf('\0');
     if (nul >= 0)
         bytes.truncate(nul);
+    // What came in now with the few characters before it, where a line that
+    // two reads split began: a read can end in a summary longer than any
+    // fixed tail of the log.
+    int const from = std::max(0, mLog.size() - 32);
     mLog += QString::fromLatin1(bytes);
-    int const n = LastReportedFrame(mLog.right(256));
+    int const n = LastReportedFrame(mLog.mid(from));
     if (n >= 0)
         emit Progress(n, mPass);
 }

@@ -168,6 +168,24 @@ TEST(VideoEncoder, AFirstPassThatExitsZeroIsFollowedByTheSecond)
     EXPECT_EQ(outcome.lastPass, 2);
 }
 
+// On a busy machine the last progress line and the long summary after it
+// come in one read: the progress still reaches the last frame.
+TEST(VideoEncoder, TheLastProgressLineCountsWhenALongSummaryFollowsItInTheSameRead)
+{
+    QTemporaryDir dir;
+    QByteArray summary;
+    for (int i = 0; i < 20; ++i)
+        summary += "[encoder @ 0x5581] frame I:1     Avg QP:20.00  size:  1234\\n";
+    QString const stub =
+        stub_encoder(dir, "printf 'frame=    1 fps=0\\r' >&2\nsleep 0.2\nprintf 'frame=   10 fps=0\\n" + summary + "' >&2\nexit 0\n");
+    VideoEncoder encoder;
+    Outcome outcome(encoder);
+    ASSERT_TRUE(encoder.Start(stub, {{"-pass", "1"}}, 10));
+    ASSERT_TRUE(process_events_until([&] { return outcome.finished; }, 20000));
+    EXPECT_TRUE(outcome.success);
+    EXPECT_EQ(outcome.lastFrame, 10);
+}
+
 TEST(VideoEncoder, WithoutAnEncoderTheRunFailsToStartAndTheFramesStay)
 {
     QTemporaryDir out, dir;
