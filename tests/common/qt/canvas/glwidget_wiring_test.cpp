@@ -351,13 +351,25 @@ TEST(CanvasWiring, TheFieldEditorWorksOnTheCurrentCoronaLayersFields)
     });
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
-    auto select = [&](int id) {
-        run_on_thread(painter->thread(), [&] { painter->GetLayerManager()->SelectLayer(id, true); });
+    // A Corona repaint the painter starts meanwhile makes its layer current
+    // again, so the choice is made again until it holds.
+    auto choose = [&](int id, CoronaFields* fields) {
+        return process_events_until(
+            [&] {
+                int current = -1;
+                run_on_thread(painter->thread(), [&] {
+                    LayerManager* const layers = painter->GetLayerManager();
+                    current = layers->GetCurrentLayerId();
+                    if (current != id)
+                        layers->SelectLayer(id, true);
+                });
+                return current == id && editor->GetCoronaFields() == fields;
+            },
+            10000);
     };
     // Each row's layer differs from the one before it, the first from the
     // bitmap: a layer chosen again changes nothing and keeps the selection.
-    select(bitmap);
-    ASSERT_TRUE(process_events_until([&] { return editor->GetCoronaFields() == nullptr; }, 10000));
+    ASSERT_TRUE(choose(bitmap, nullptr));
     struct Row
     {
         char const* layer;
@@ -373,8 +385,7 @@ TEST(CanvasWiring, TheFieldEditorWorksOnTheCurrentCoronaLayersFields)
     for (Row const& row : rows) {
         SCOPED_TRACE(row.layer);
         editor->SetSelectedFields({0});
-        select(row.id);
-        EXPECT_TRUE(process_events_until([&] { return editor->GetCoronaFields() == row.fields; }, 10000));
+        EXPECT_TRUE(choose(row.id, row.fields));
         EXPECT_TRUE(editor->GetSelectedFields().empty());
     }
 }
