@@ -35,6 +35,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -104,9 +105,20 @@ std::size_t resident_bytes(void const* data, std::size_t bytes)
     std::uintptr_t const first = reinterpret_cast<std::uintptr_t>(data) / page;
     std::uintptr_t const last = (reinterpret_cast<std::uintptr_t>(data) + bytes - 1) / page;
     std::vector<std::uint64_t> entries(last - first + 1);
-    std::ifstream map("/proc/self/pagemap", std::ios::binary);
-    map.seekg(std::streamoff(first * 8));
-    if (!map.read(reinterpret_cast<char*>(entries.data()), std::streamsize(entries.size() * 8)))
+    int const map = open("/proc/self/pagemap", O_RDONLY);
+    if (map < 0)
+        return 0;
+    std::size_t done = 0;
+    std::size_t const want = entries.size() * 8;
+    while (done < want) {
+        ssize_t const got = pread(map, reinterpret_cast<char*>(entries.data()) + done, want - done,
+                                  off_t(first * 8 + done));
+        if (got <= 0)
+            break;
+        done += std::size_t(got);
+    }
+    close(map);
+    if (done < want)
         return 0;
     constexpr std::uint64_t held = (std::uint64_t(1) << 63) | (std::uint64_t(1) << 56);
     return std::size_t(std::count_if(entries.begin(), entries.end(),
