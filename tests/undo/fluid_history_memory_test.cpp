@@ -116,11 +116,14 @@ TEST(FluidHistoryMemory, ResidentMemoryStaysFlatOnceTheHistoryIsFullAndGoesBackW
         return;
     }
     WashedSheet sheet(320);
-    // From the first step on: it also makes the snapshot's spare record.
+    // From the second step on: the first makes the snapshot's spare record
+    // out of the set-up's snapshot, whose planes of zeros took no pages; the
+    // second's copy of the sheet into it writes them all.
     sheet.WashedStroke(0);
+    sheet.WashedStroke(1);
     double const before = resident_bytes();
     double atFull = 0;
-    for (int i = 1; i < Actions::kMaxActions + 10; ++i) {
+    for (int i = 2; i < Actions::kMaxActions + 10; ++i) {
         sheet.WashedStroke(i);
         if (i + 1 == Actions::kMaxActions)
             atFull = resident_bytes();
