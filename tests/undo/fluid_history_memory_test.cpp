@@ -54,6 +54,19 @@ struct WashedSheet : UndoArtwork
                 v.At<float>(cell) = p == L::LayerMass ? 0.5f + 0.5f * unit(rng) : unit(rng) - 0.5f;
         }
         recorder.UpdateOldSnapPix();
+        // The engine's scratch planes in use, as the steps of a session
+        // leave them: a plane of zeros takes no pages until written, and
+        // what the process holds later is to be the history's.
+        FluidEngineCPP& plain = dynamic_cast<FluidEngineCPP&>(Engine());
+        std::size_t const n = std::size_t(plain.GetSize());
+        for (float* p : {plain.GetSplitU(), plain.GetSplitV(), plain.GetRatio(), plain.GetTemp1(), plain.GetTemp2()})
+            std::fill_n(p, n, 0.0f);
+        std::fill_n(plain.GetDiffusedVelocity(), 2 * n, 0.0f);
+        std::copy_n(plain.GetMassBuffer().Current(), n, plain.GetMassBuffer().Other());
+        for (int side = 0; side < 2; ++side) {
+            std::fill_n(plain.GetDensABuffer().Side(side), n, 0.0f);
+            std::fill_n(plain.GetDensRGBBuffer().Side(side), 3 * n, 0.0f);
+        }
     }
 
     void WashedStroke(int index)
