@@ -7,8 +7,11 @@
 // of a save is given beside the memory the open artwork holds, and the peak
 // of an open, per canvas pixel, beside the memory it leaves held.
 //
-// VELLORA_BENCH_ARTWORK_ENGINE=1 adds the fluid engine the program keeps, so
-// that the open also hands the current layer to it.
+// VELLORA_BENCH_ARTWORK_ENGINE=1 adds the second fluid engine, =plain the
+// plain one, so that the open also hands the current layer to it; the open
+// then also takes one main-loop pass of the engine and the undo snapshot of
+// its planes, as the painter does once a wet layer is current, and what each
+// of the two leaves held is printed per canvas pixel.
 
 #include "bench_support.h"
 #include "common/painter/images/image.h"
@@ -20,14 +23,20 @@
 #include "fileformats/file_format.h"
 #include "fileformats/file_format_aquarelle.h"
 #include "fluid/fluid.h"
+#include "fluid/fluid_engine_cpp.h"
 #include "fluid/fluid_engine_simdmp.h"
 #include "fluid/layer_fluid.h"
+#include "parameters/singleton.h"
+#include "undo/action_brush_stroke_fluid.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -62,7 +71,13 @@ Size bench_size()
 bool with_engine()
 {
     char const* text = std::getenv("VELLORA_BENCH_ARTWORK_ENGINE");
-    return text && text[0] == '1';
+    return text && (text[0] == '1' || std::string(text) == "plain");
+}
+
+bool plain_engine()
+{
+    char const* text = std::getenv("VELLORA_BENCH_ARTWORK_ENGINE");
+    return text && std::string(text) == "plain";
 }
 
 // kB from /proc/self/status ("VmRSS", "VmHWM").
@@ -76,6 +91,89 @@ long status_kb(char const* key)
             return std::atol(line.c_str() + prefix.size());
     }
     return -1;
+}
+
+// Resident bytes of [data, data + bytes), by whole pages: the pages backed
+// by memory of the process's own (bit 63 present, bit 56 mapped only here in
+// /proc/self/pagemap); pages only read map the system's shared zero page and
+// hold nothing.
+std::size_t resident_bytes(void const* data, std::size_t bytes)
+{
+    if (!data || !bytes)
+        return 0;
+    std::size_t const page = std::size_t(sysconf(_SC_PAGESIZE));
+    std::uintptr_t const first = reinterpret_cast<std::uintptr_t>(data) / page;
+    std::uintptr_t const last = (reinterpret_cast<std::uintptr_t>(data) + bytes - 1) / page;
+    std::vector<std::uint64_t> entries(last - first + 1);
+    int const map = open("/proc/self/pagemap", O_RDONLY);
+    if (map < 0)
+        return 0;
+    std::size_t done = 0;
+    std::size_t const want = entries.size() * 8;
+    while (done < want) {
+        ssize_t const got = pread(map, reinterpret_cast<char*>(entries.data()) + done, want - done,
+                                  off_t(first * 8 + done));
+        if (got <= 0)
+            break;
+        done += std::size_t(got);
+    }
+    close(map);
+    if (done < want)
+        return 0;
+    constexpr std::uint64_t held = (std::uint64_t(1) << 63) | (std::uint64_t(1) << 56);
+    return std::size_t(std::count_if(entries.begin(), entries.end(),
+                                     [](std::uint64_t e) { return (e & held) == held; }))
+           * page;
+}
+
+// VELLORA_BENCH_ARTWORK_PLANES=1: each array of the plain engine and each
+// plane of the snapshot, as bytes it holds resident per canvas pixel.
+bool print_planes()
+{
+    char const* text = std::getenv("VELLORA_BENCH_ARTWORK_PLANES");
+    return text && text[0] == '1';
+}
+
+void print_resident(char const* what, void const* data, std::size_t bytes, double pixels)
+{
+    std::printf("  %-22s %6.2f of %6.2f bytes a canvas pixel resident\n", what,
+                double(resident_bytes(data, bytes)) / pixels, double(bytes) / pixels);
+}
+
+void print_engine_planes(FluidEngineCPP& engine, double pixels)
+{
+    using L = FluidEngine_LayerType;
+    std::size_t const n = std::size_t(engine.GetSize());
+    std::printf("the plain engine's arrays (%d x %d cells):\n", engine.GetStride(), engine.GetRows());
+    print_resident("velocity pairs", engine.GetVelocity(), 8 * n, pixels);
+    print_resident("diffused velocity", engine.GetDiffusedVelocity(), 8 * n, pixels);
+    print_resident("split U", engine.GetSplitU(), 4 * n, pixels);
+    print_resident("split V", engine.GetSplitV(), 4 * n, pixels);
+    print_resident("ratio", engine.GetRatio(), 4 * n, pixels);
+    print_resident("temp 1", engine.GetTemp1(), 4 * n, pixels);
+    print_resident("temp 2", engine.GetTemp2(), 4 * n, pixels);
+    print_resident("flow", engine.Layer_GetData(L::LayerFlow, 0), 4 * n, pixels);
+    print_resident("mid RGB", engine.Layer_GetData(L::LayerMidR, 0), 12 * n, pixels);
+    print_resident("mid A", engine.Layer_GetData(L::LayerMidA, 0), 4 * n, pixels);
+    print_resident("change marks", engine.Layer_GetData(L::LayerChangeMap, 0), n, pixels);
+    print_resident("other layers' mid A", engine.Layer_GetData(L::LayerMidAWholeCanvas, 0), 4 * n, pixels);
+    print_resident("paper", engine.Layer_GetData(L::LayerPaper, 0), 4 * n, pixels);
+    for (int side = 0; side < 2; ++side) {
+        print_resident(side ? "dens RGB, side 1" : "dens RGB, side 0", engine.GetDensRGBBuffer().Side(side), 12 * n,
+                       pixels);
+        print_resident(side ? "dens A, side 1" : "dens A, side 0", engine.GetDensABuffer().Side(side), 4 * n, pixels);
+        print_resident(side ? "mass, side 1" : "mass, side 0", engine.GetMassBuffer().Side(side), 4 * n, pixels);
+    }
+}
+
+void print_snapshot_planes(ActionBrushStrokeFluid_Layers const& layers, double pixels)
+{
+    static char const* const names[] = {"U", "V", "flow", "mass", "dens R", "dens G", "dens B",
+                                        "dens A", "mid R", "mid G", "mid B", "mid A", "change marks"};
+    std::size_t const n = std::size_t(layers.GetWidth()) * std::size_t(layers.GetHeight());
+    std::printf("the undo snapshot's planes:\n");
+    for (int p = 0; p < ActionBrushStrokeFluid_Layers::kPlanes; ++p)
+        print_resident(names[p], layers.Plane(p), p == FluidEngine_LayerType::LayerChangeMap ? n : 4 * n, pixels);
 }
 
 // Starts the peak anew at the present resident size.
@@ -106,7 +204,10 @@ public:
         ParameterString* const file = mFluid->mParams.mParameters->GetString(FluidParameterIds::mPaperFilename);
         file->mValue = paper.toStdString();
         if (with_engine()) {
-            mEngine = std::make_unique<FluidEngineSimdMP>(width, height, &mFluid->mParams);
+            if (plain_engine())
+                mEngine = std::make_unique<FluidEngineCPP>(width, height, &mFluid->mParams);
+            else
+                mEngine = std::make_unique<FluidEngineSimdMP>(width, height, &mFluid->mParams);
             mEngine->Init();
             mFluid->SetEngine(mEngine.get());
         }
@@ -141,7 +242,7 @@ public:
     Host mHost;
     std::unique_ptr<LayerManager> mManager;
     std::unique_ptr<Fluid> mFluid;
-    std::unique_ptr<FluidEngineSimdMP> mEngine;
+    std::unique_ptr<FluidEngine> mEngine;
     Palette mPalette;
 };
 
@@ -192,6 +293,9 @@ struct Figures
     // size before it.
     long openPeakKb = 0;
     long openHeldKb = 0;
+    // With the engine: what its first pass and the snapshot add.
+    long passKb = 0;
+    long snapshotKb = 0;
     qint64 fileBytes = 0;
 };
 
@@ -264,6 +368,24 @@ int main(int argc, char** argv)
                 figures.openPeakKb = peak;
                 figures.openHeldKb = held;
             }
+            if (artwork->mEngine) {
+                long const loaded = status_kb("VmRSS");
+                artwork->mEngine->Update(artwork->mHost.mCanvas.GetImage(), 0, FluidEngine_LayerType::LayerNone);
+                long const passed = status_kb("VmRSS");
+                auto& snapshot = Singleton<ActionBrushStrokeFluid_Snapshot>::GetInstance();
+                snapshot.Resize(artwork->mEngine->GetStride(), artwork->mEngine->GetRows());
+                snapshot.CopyAllFrom(artwork->mEngine.get());
+                long const snapped = status_kb("VmRSS");
+                if (print_planes() && round == 0) {
+                    double const pixels = double(size.width) * double(size.height);
+                    if (auto* const plain = dynamic_cast<FluidEngineCPP*>(artwork->mEngine.get()))
+                        print_engine_planes(*plain, pixels);
+                    print_snapshot_planes(snapshot.GetLayers(), pixels);
+                }
+                figures.passKb = passed - loaded;
+                figures.snapshotKb = snapped - passed;
+                snapshot.Resize(0, 0);
+            }
             std::printf("round %d: open %.2f s, %d layers\n", round, openS, artwork->mManager->GetLayersCount());
             std::fflush(stdout);
         }
@@ -287,6 +409,10 @@ int main(int argc, char** argv)
     std::printf("open: %.1f bytes a canvas pixel at its peak beside %.1f held after it: %.3f (target 1.1)\n",
                 double(figures.openPeakKb) * 1024.0 / pixels, double(figures.openHeldKb) * 1024.0 / pixels,
                 double(figures.openPeakKb) / double(std::max(figures.openHeldKb, 1L)));
+    if (with_engine())
+        std::printf("held after the engine's first pass: %.1f bytes a canvas pixel more, after the undo snapshot "
+                    "%.1f more\n",
+                    double(figures.passKb) * 1024.0 / pixels, double(figures.snapshotKb) * 1024.0 / pixels);
     bench::print_load_average();
     return 0;
 }

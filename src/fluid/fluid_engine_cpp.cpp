@@ -9,6 +9,7 @@
 #include "debug/debug_channel_image.h"
 #include "fluid/fluid_engine_cpp_geometry.h"
 #include "fluid/fluid_params.h"
+#include "fluid/zero_pages.h"
 
 using fluid_cpp::clamped_to;
 using fluid_cpp::united;
@@ -44,10 +45,15 @@ void FluidEngineCPP::Arrays::Swap(Arrays& o)
 }
 
 template <class T>
-std::unique_ptr<T[]> FluidEngineCPP::Allocate(std::size_t count)
+std::unique_ptr<T[]> FluidEngineCPP::Allocate(std::size_t count, bool lazy)
 {
     BeforeAllocation(count * sizeof(T));
-    return std::make_unique<T[]>(count);
+    if (!lazy)
+        return std::make_unique<T[]>(count);
+    // Zero as well, but the pages no step has written yet stay unbacked.
+    std::unique_ptr<T[]> array(new T[count]);
+    zero_written_pages(array.get(), count * sizeof(T));
+    return array;
 }
 
 bool FluidEngineCPP::Init()
@@ -58,34 +64,38 @@ bool FluidEngineCPP::Init()
 
     // Everything is allocated aside first: a failure leaves the old arrays
     // and puts back the geometry they were made for.
+    // The water, the carried pigment and the step's scratch planes are all
+    // zero on a dry sheet, such as one just opened: their pages are backed
+    // only as water reaches them.
+    bool const lazy = true;
     Arrays fresh;
     try {
-        fresh.splitU = Allocate<float>(n);
-        fresh.splitV = Allocate<float>(n);
-        fresh.uv = Allocate<float>(2 * n);
-        fresh.uvDiffused = Allocate<float>(2 * n);
+        fresh.splitU = Allocate<float>(n, lazy);
+        fresh.splitV = Allocate<float>(n, lazy);
+        fresh.uv = Allocate<float>(2 * n, lazy);
+        fresh.uvDiffused = Allocate<float>(2 * n, lazy);
         fresh.flow = Allocate<std::int32_t>(n);
-        fresh.ratio = Allocate<float>(n);
+        fresh.ratio = Allocate<float>(n, lazy);
         fresh.midRGB = Allocate<float>(3 * n);
         fresh.midA = Allocate<float>(n);
         fresh.changeMap = Allocate<std::uint8_t>(n);
-        fresh.temp1 = Allocate<float>(n);
-        fresh.temp2 = Allocate<float>(n);
+        fresh.temp1 = Allocate<float>(n, lazy);
+        fresh.temp2 = Allocate<float>(n, lazy);
         fresh.paper = Allocate<float>(n);
         fresh.midAWholeCanvas = Allocate<float>(n);
         {
-            auto a = Allocate<float>(3 * n);
-            auto b = Allocate<float>(3 * n);
+            auto a = Allocate<float>(3 * n, lazy);
+            auto b = Allocate<float>(3 * n, lazy);
             fresh.densRGB = PingPongBuffer<float>(std::move(a), std::move(b));
         }
         {
-            auto a = Allocate<float>(n);
-            auto b = Allocate<float>(n);
+            auto a = Allocate<float>(n, lazy);
+            auto b = Allocate<float>(n, lazy);
             fresh.densA = PingPongBuffer<float>(std::move(a), std::move(b));
         }
         {
-            auto a = Allocate<float>(n);
-            auto b = Allocate<float>(n);
+            auto a = Allocate<float>(n, lazy);
+            auto b = Allocate<float>(n, lazy);
             fresh.mass = PingPongBuffer<float>(std::move(a), std::move(b));
         }
         fresh.pigmentMask = Allocate<std::uint8_t>(n);
@@ -183,8 +193,9 @@ void FluidEngineCPP::ClearAll()
     if (!mArrays.mass.Current())
         return;
     auto zero = [](auto* p, std::size_t count) {
+        // Pages that never held anything stay unbacked.
         if (p)
-            std::memset(p, 0, count * sizeof(*p));
+            zero_written_pages(p, count * sizeof(*p));
     };
     zero(mArrays.splitU.get(), n);
     zero(mArrays.splitV.get(), n);

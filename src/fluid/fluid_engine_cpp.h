@@ -142,8 +142,9 @@ private:
         void Swap(Arrays& other);
     };
 
+    // Zeroed; lazy: the pages are backed only once written.
     template <class T>
-    std::unique_ptr<T[]> Allocate(std::size_t count);
+    std::unique_ptr<T[]> Allocate(std::size_t count, bool lazy = false);
     void SyncPairsOutside(BoundingBox<int> const& box);
     // Whether the passes take the vector row loops: chosen, and every plane
     // index the lanes compute (three floats a cell at the most) fits them.

@@ -27,6 +27,7 @@
 #include "fluid/fluid.h"
 #include "fluid/fluid_engine.h"
 #include "fluid/fluid_parallel_rows.h"
+#include "fluid/zero_pages.h"
 #include "parameters/parallel_chunks.h"
 #include "parameters/singleton.h"
 #include "undo/action_brush_stroke_fluid_compressed.h"
@@ -226,6 +227,16 @@ void stream_split_words(std::uint32_t const* in, std::uint32_t* const* out, int 
 void stream_fence() {}
 #endif
 
+// A row of zeros over a row of zeros is left unwritten, so that the pages a
+// record has never held anything but zeros in (the water and the carried
+// pigment of a dry sheet) stay unbacked.
+void copy_unless_both_zero(void* to, void const* from, std::size_t bytes)
+{
+    if (bytes_all_zero(from, bytes) && bytes_all_zero(to, bytes))
+        return;
+    std::memcpy(to, from, bytes);
+}
+
 // Cells x0..x1 of rows y0..y1 of every plane into a record of width cells a
 // row, cell (x, y) at (x - originX, y - originY). Planes kept interleaved in
 // the engine (the plain engine's velocity pairs and colour triples) are
@@ -261,6 +272,14 @@ void copy_engine_rows(FluidPlaneView const* views, ActionBrushStrokeFluid_Layers
                                             + (std::size_t(y - originY) * width + std::size_t(x0 - originX)) * size,
                                         static_cast<std::uint8_t const*>(v.data) + std::size_t(v.CellIndex(x0, y)) * size,
                                         std::size_t(n) * size);
+            } else if (plain) {
+                std::size_t const size = bytes ? 1 : 4;
+                for (int y = y0; y <= y1; ++y)
+                    copy_unless_both_zero(static_cast<std::uint8_t*>(to.Plane(p))
+                                              + (std::size_t(y - originY) * width + std::size_t(x0 - originX)) * size,
+                                          static_cast<std::uint8_t const*>(v.data)
+                                              + std::size_t(v.CellIndex(x0, y)) * size,
+                                          std::size_t(n) * size);
             } else {
                 copy_plane_box_to_array(v, to.Plane(p), bytes, width, originX, originY, BoundingBox<int>(x0, y0, x1, y1));
             }
@@ -273,6 +292,13 @@ void copy_engine_rows(FluidPlaneView const* views, ActionBrushStrokeFluid_Layers
                 static_cast<std::uint32_t const*>(v.data) + std::ptrdiff_t(v.CellIndex(x0, y)) * members;
             std::uint32_t* a = static_cast<std::uint32_t*>(to.Plane(p)) + at;
             std::uint32_t* b = static_cast<std::uint32_t*>(to.Plane(p + 1)) + at;
+            if (!stream && bytes_all_zero(in, std::size_t(n) * members * 4)) {
+                bool written = false;
+                for (int m = 0; m < members && !written; ++m)
+                    written = !bytes_all_zero(static_cast<std::uint32_t*>(to.Plane(p + m)) + at, std::size_t(n) * 4);
+                if (!written)
+                    continue;
+            }
             if (stream) {
                 std::uint32_t* const out[3] = {a, b, members == 3 ? static_cast<std::uint32_t*>(to.Plane(p + 2)) + at : nullptr};
                 if (members == 2)

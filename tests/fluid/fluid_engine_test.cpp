@@ -13,6 +13,7 @@
 #include "crafted_png.h"
 #include "fluid_test_support.h"
 #include "message_capture.h"
+#include "resident_pages.h"
 
 using L = FluidEngine_LayerType;
 
@@ -172,6 +173,48 @@ TEST(FluidEnginePlanes, InitZeroesEveryPlaneAndClearAllKeepsPaperAndOtherLayers)
     // Both sides of the double-buffered planes are cleared.
     for (int side = 0; side < 2; ++side)
         EXPECT_EQ(e->GetMassBuffer().Side(side)[3], 0.0f);
+}
+
+TEST(FluidEnginePlanes, TheWaterAndStepPlanesOfADrySheetTakeNoPagesUntilWrittenAndClearAllKeepsThemSo)
+{
+    PlainEngine e(1024, 512);
+    std::size_t const n = std::size_t(e->GetSize());
+    struct Plane
+    {
+        char const* name;
+        float* data;
+        std::size_t floats;
+    };
+    std::vector<Plane> const planes = {
+        {"velocity", e->GetVelocity(), 2 * n},
+        {"diffused velocity", e->GetDiffusedVelocity(), 2 * n},
+        {"split U", e->GetSplitU(), n},
+        {"split V", e->GetSplitV(), n},
+        {"ratio", e->GetRatio(), n},
+        {"temp 1", e->GetTemp1(), n},
+        {"temp 2", e->GetTemp2(), n},
+        {"mass 0", e->GetMassBuffer().Side(0), n},
+        {"mass 1", e->GetMassBuffer().Side(1), n},
+        {"dens A 0", e->GetDensABuffer().Side(0), n},
+        {"dens A 1", e->GetDensABuffer().Side(1), n},
+        {"dens RGB 0", e->GetDensRGBBuffer().Side(0), 3 * n},
+        {"dens RGB 1", e->GetDensRGBBuffer().Side(1), 3 * n},
+    };
+    // An allocator may write its first bytes; a plane zeroed by writing
+    // would hold hundreds of pages.
+    std::size_t const slack = 2;
+    for (Plane const& p : planes)
+        EXPECT_LE(resident_pages(p.data, p.floats * 4), slack) << p.name;
+
+    // A little water in the middle of each: ClearAll zeroes it (every byte)
+    // and leaves the rest of the plane unbacked.
+    for (Plane const& p : planes)
+        p.data[p.floats / 2] = 7.0f;
+    e->ClearAll();
+    for (Plane const& p : planes) {
+        EXPECT_EQ(p.data[p.floats / 2], 0.0f) << p.name;
+        EXPECT_LE(resident_pages(p.data, p.floats * 4), slack + 1) << p.name;
+    }
 }
 
 TEST(FluidEnginePlanes, DryTest)

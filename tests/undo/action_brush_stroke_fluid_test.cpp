@@ -9,7 +9,9 @@
 #include "debug/dbg.h"
 #include "fluid_undo_support.h"
 #include "message_capture.h"
+#include "fluid/resident_pages.h"
 #include "test_actions.h"
+#include "undo/record_pages.h"
 
 using L = FluidEngine_LayerType;
 
@@ -387,6 +389,68 @@ TEST_P(ActionBrushStrokeFluidOnEngine, RefreshingCopiesTheRegionOfBoxAndChangedB
     art.Snapshot().CopyBBoxFrom(&engine, BoundingBox<int>());
     EXPECT_EQ(std::vector<std::uint32_t>(snapMass, snapMass + engine.GetSize()), held);
     EXPECT_TRUE(engine.GetChangedBBox().IsEmpty());
+}
+
+namespace {
+
+// All 13 planes of the snapshot against the engine, change marks included.
+bool snapshot_holds_engine(UndoArtwork& art)
+{
+    ActionBrushStrokeFluid_Layers const& s = art.Snapshot().GetLayers();
+    PlaneRecord const engine = capture(art.Engine(), grid_of(art.Engine()));
+    for (int p = 0; p < ActionBrushStrokeFluid_Layers::kPlanes; ++p) {
+        std::size_t const n = engine.words[p].size();
+        if (p == L::LayerChangeMap) {
+            auto const* marks = static_cast<std::uint8_t const*>(s.Plane(p));
+            if (!std::equal(marks, marks + n, engine.words[p].begin()))
+                return false;
+        } else if (std::memcmp(engine.words[p].data(), s.Plane(p), n * 4) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+// A dry sheet's snapshot holds no pages for its zero planes, yet a refresh
+// writes zeros over whatever the snapshot held before, and undo gives the
+// planes back bit for bit.
+TEST_P(ActionBrushStrokeFluidOnEngine, ZeroRowsOverHeldValuesAreCopiedAndZeroRowsOverZerosTakeNoPages)
+{
+    // A size of its own and no kept blocks: the snapshot's pages are fresh.
+    RecordPages::Release();
+    std::mt19937 rng(12);
+    UndoArtwork art(509, 263, GetParam());
+    FluidEngine& engine = art.Engine();
+    ActionBrushStrokeFluid_Layers const& s = art.Snapshot().GetLayers();
+    std::size_t const cells = std::size_t(s.GetWidth()) * s.GetHeight();
+    // A switch of engines converts the whole snapshot; an open installs none.
+    bool const switched = GetParam() == UndoEngine::PlainToSecond || GetParam() == UndoEngine::SecondToPlain;
+    for (int p : {L::LayerU, L::LayerV, L::LayerMass, L::LayerDensR, L::LayerDensG, L::LayerDensB, L::LayerDensA}) {
+        if (!switched)
+            EXPECT_LE(resident_pages(s.Plane(p), cells * 4), std::size_t(1)) << "plane " << p;
+    }
+    EXPECT_TRUE(snapshot_holds_engine(art));
+
+    // Values everywhere, then zeros everywhere but a band of rows and a
+    // column: every refresh leaves the snapshot the engine's planes.
+    scribble(engine, grid_of(engine), rng);
+    art.recorder.UpdateOldSnapPix();
+    EXPECT_TRUE(snapshot_holds_engine(art));
+    engine.ClearAll();
+    scribble(engine, BoundingBox<int>(0, 100, engine.GetStride() - 1, 104), rng);
+    scribble(engine, BoundingBox<int>(300, 0, 300, engine.GetRows() - 1), rng);
+    art.recorder.UpdateOldSnapPix();
+    EXPECT_TRUE(snapshot_holds_engine(art));
+
+    PlaneRecord const before = state(art);
+    art.Stroke(art.Cells(280, 90, 320, 130), rng);
+    ASSERT_FALSE(state(art) == before);
+    ASSERT_NE(art.actions.Undo(), nullptr);
+    EXPECT_TRUE(state(art) == before);
+    // Undo marks every cell changed in the engine, not in the snapshot.
+    EXPECT_TRUE(snapshot_equals_engine(art));
 }
 
 TEST_P(ActionBrushStrokeFluidOnEngine, OutOfMemoryDropsOldStepsAndTriesAgain)

@@ -54,6 +54,19 @@ struct WashedSheet : UndoArtwork
                 v.At<float>(cell) = p == L::LayerMass ? 0.5f + 0.5f * unit(rng) : unit(rng) - 0.5f;
         }
         recorder.UpdateOldSnapPix();
+        // The engine's scratch planes in use, as the steps of a session
+        // leave them: a plane of zeros takes no pages until written, and
+        // what the process holds later is to be the history's.
+        FluidEngineCPP& plain = dynamic_cast<FluidEngineCPP&>(Engine());
+        std::size_t const n = std::size_t(plain.GetSize());
+        for (float* p : {plain.GetSplitU(), plain.GetSplitV(), plain.GetRatio(), plain.GetTemp1(), plain.GetTemp2()})
+            std::fill_n(p, n, 0.0f);
+        std::fill_n(plain.GetDiffusedVelocity(), 2 * n, 0.0f);
+        std::copy_n(plain.GetMassBuffer().Current(), n, plain.GetMassBuffer().Other());
+        for (int side = 0; side < 2; ++side) {
+            std::fill_n(plain.GetDensABuffer().Side(side), n, 0.0f);
+            std::fill_n(plain.GetDensRGBBuffer().Side(side), 3 * n, 0.0f);
+        }
     }
 
     void WashedStroke(int index)
@@ -116,11 +129,14 @@ TEST(FluidHistoryMemory, ResidentMemoryStaysFlatOnceTheHistoryIsFullAndGoesBackW
         return;
     }
     WashedSheet sheet(320);
-    // From the first step on: it also makes the snapshot's spare record.
+    // From the second step on: the first makes the snapshot's spare record
+    // out of the set-up's snapshot, whose planes of zeros took no pages; the
+    // second's copy of the sheet into it writes them all.
     sheet.WashedStroke(0);
+    sheet.WashedStroke(1);
     double const before = resident_bytes();
     double atFull = 0;
-    for (int i = 1; i < Actions::kMaxActions + 10; ++i) {
+    for (int i = 2; i < Actions::kMaxActions + 10; ++i) {
         sheet.WashedStroke(i);
         if (i + 1 == Actions::kMaxActions)
             atFull = resident_bytes();

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstddef>
+
+// Zero planes that stay unbacked: the wet planes of a dry sheet are mostly
+// zero, and a page of fresh memory the process never writes costs no
+// resident memory, while one written with zeros does.
+
+// Whether every one of the bytes is zero.
+bool bytes_all_zero(void const* data, std::size_t bytes);
+
+// Sets every one of the bytes to zero, writing only the pages that hold a
+// byte that is not: pages never written stay as the system gave them.
+void zero_written_pages(void* data, std::size_t bytes);
