@@ -353,30 +353,40 @@ VELLORA_PIXEL_INLINE typename L::U additive_word_integer(typename L::U dst, type
 
 // ADDITIVE on two vectors at once, the same bits as one at a time: the
 // output alpha, the costly part, of both in one set of 16-bit products, the
-// first vector's in the low halves and the second's in the high ones.
+// first vector's in the low halves and the second's in the high ones. It is
+// taken from the complements of the alphas, 255 - A = (255 - sa)(255 - da)
+// / 255 rounded, which needs one product and no sum of the alphas. Where
+// every alpha of the pair is above 0 the clamp alone gives the bits; only
+// a pair with a transparent pixel pays for the selects.
 template <bool Scaled, class L, class O = float>
 VELLORA_PIXEL_INLINE void additive_pair_integer(typename L::U& dst0, typename L::U src0, typename L::U& dst1,
                                                 typename L::U src1, O opacity)
 {
     using namespace pixel_math;
     using U = typename L::U;
-    using B = typename L::B;
+    using H = typename L::H;
     U const s0 = scaled_source<Scaled, L, O>(src0, opacity);
     U const s1 = scaled_source<Scaled, L, O>(src1, opacity);
-    U const sa = (s0 >> 24) | ((s1 >> 8) & 0x00FF0000u);
-    U const da = (dst0 >> 24) | ((dst1 >> 8) & 0x00FF0000u);
-    U const A = sa + L::as_words(over_255<L>(L::as_halves(da) * L::as_halves(sa ^ 0x00FF00FFu)));
-    // As in the single form, the source's alpha before scaling decides
-    // whether it is transparent.
-    auto mix = [](U d, U s, U src, U a) VELLORA_LAMBDA_INLINE {
-        B const sum = L::adds(L::as_bytes(d), L::as_bytes(s));
-        U out = L::bytes_as_words(min_of(sum, L::as_bytes(L::spread_low_byte(a))));
-        out = (d >> 24) == 0 ? s : out;
-        return (src >> 24) == 0 ? d : out;
+    H const ns = L::as_halves(((s0 >> 24) | L::alpha_to_high_half(s1)) ^ 0x00FF00FFu);
+    H const nd = L::as_halves(((dst0 >> 24) | L::alpha_to_high_half(dst1)) ^ 0x00FF00FFu);
+    U const A = L::as_words(over_255<L>(65025 - ns * nd));
+    auto clamp = [](U d, U s, U a) VELLORA_LAMBDA_INLINE {
+        return L::bytes_as_words(min_of(L::adds(L::as_bytes(d), L::as_bytes(s)), L::as_bytes(L::spread_low_byte(a))));
     };
-    U const out0 = mix(dst0, s0, src0, A & 0xFFu);
-    dst1 = mix(dst1, s1, src1, A >> 16);
+    U out0 = clamp(dst0, s0, A & 0xFFu);
+    U out1 = clamp(dst1, s1, A >> 16);
+    if (L::any_half_equal(max_of(ns, nd), H{} + 255)) {
+        // As in the single form, the source's alpha before scaling decides
+        // whether it is transparent.
+        auto select = [](U out, U d, U s, U src) VELLORA_LAMBDA_INLINE {
+            out = (d >> 24) == 0 ? s : out;
+            return (src >> 24) == 0 ? d : out;
+        };
+        out0 = select(out0, dst0, s0, src0);
+        out1 = select(out1, dst1, s1, src1);
+    }
     dst0 = out0;
+    dst1 = out1;
 }
 
 // Separable modes in 16-bit integers, two channels to a 32-bit word as in

@@ -59,8 +59,12 @@ struct VectorLanes;
         static B adds(B a, B b);                                                          \
         /* Each word's low byte in all four of its bytes (the word is below 256). */      \
         static U spread_low_byte(U a);                                                    \
+        /* Each word's top byte as the value of its high 16-bit half, the rest 0. */      \
+        static U alpha_to_high_half(U a);                                                 \
         /* Whether every bit is 0. */                                                     \
         static bool all_zero(U a);                                                        \
+        /* Whether some 16-bit half of a equals its peer in b. */                         \
+        static bool any_half_equal(H a, H b);                                             \
     };
 
 #if defined(__FMA__)
@@ -239,6 +243,33 @@ inline VectorLanes<16>::U VectorLanes<16>::spread_low_byte(U a)
 }
 #endif
 
+// A byte multiply-add moves the alpha where a shift would: in the row loops
+// the shift and shuffle units are the busy ones, the multipliers are not.
+#if defined(__SSSE3__)
+inline VectorLanes<4>::U VectorLanes<4>::alpha_to_high_half(U a)
+{
+    return reinterpret_cast<U>(_mm_maddubs_epi16(reinterpret_cast<__m128i>(a), _mm_set1_epi32(0x01000000)));
+}
+#else
+inline VectorLanes<4>::U VectorLanes<4>::alpha_to_high_half(U a) { return (a >> 8) & 0x00FF0000u; }
+#endif
+#if defined(__AVX2__)
+inline VectorLanes<8>::U VectorLanes<8>::alpha_to_high_half(U a)
+{
+    return reinterpret_cast<U>(_mm256_maddubs_epi16(reinterpret_cast<__m256i>(a), _mm256_set1_epi32(0x01000000)));
+}
+#else
+inline VectorLanes<8>::U VectorLanes<8>::alpha_to_high_half(U a) { return (a >> 8) & 0x00FF0000u; }
+#endif
+#if defined(__AVX512BW__)
+inline VectorLanes<16>::U VectorLanes<16>::alpha_to_high_half(U a)
+{
+    return reinterpret_cast<U>(_mm512_maddubs_epi16(reinterpret_cast<__m512i>(a), _mm512_set1_epi32(0x01000000)));
+}
+#else
+inline VectorLanes<16>::U VectorLanes<16>::alpha_to_high_half(U a) { return (a >> 8) & 0x00FF0000u; }
+#endif
+
 // all_zero lane by lane, where the instruction set has no test.
 template <int N, class U>
 inline bool lanes_all_zero(U a)
@@ -277,6 +308,19 @@ inline bool VectorLanes<16>::all_zero(U a)
 #else
 inline bool VectorLanes<16>::all_zero(U a) { return lanes_all_zero<16>(a); }
 #endif
+
+// The comparison's mask tested as it is: through all_zero the compiler
+// turns it into a vector first.
+#if defined(__AVX512BW__)
+inline bool VectorLanes<16>::any_half_equal(H a, H b)
+{
+    return _mm512_cmpeq_epi16_mask(reinterpret_cast<__m512i>(a), reinterpret_cast<__m512i>(b)) != 0;
+}
+#else
+inline bool VectorLanes<16>::any_half_equal(H a, H b) { return !all_zero(as_words(reinterpret_cast<H>(a == b))); }
+#endif
+inline bool VectorLanes<8>::any_half_equal(H a, H b) { return !all_zero(as_words(reinterpret_cast<H>(a == b))); }
+inline bool VectorLanes<4>::any_half_equal(H a, H b) { return !all_zero(as_words(reinterpret_cast<H>(a == b))); }
 
 } // namespace VELLORA_ISA
 } // namespace pixel_math
