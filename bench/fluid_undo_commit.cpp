@@ -31,18 +31,13 @@
 // whose record was compressed as now (behind the painter's threads, the
 // lanes that look like noise stored) and as before (beside them, every lane
 // compressed), alternating stroke by stroke, beside its peer: a full water
-// step alone on the same sheet once the record is complete. The compositing
-// of the whole changed sheet in that pass alternates too, every second
-// stroke, between the fill of its background over the whole sheet on the
-// threads' team as now, and on the painter thread as before. After the
-// strokes, idle passes with
-// nothing drawn (the water moving everywhere) alternate the two pass by
-// pass, each followed by the water step alone, so the compositing's share
-// of a pass and the step's own bound show in the same run.
+// step alone on the same sheet once the record is complete. After the
+// strokes, idle passes with nothing drawn (the water moving everywhere),
+// each followed by the water step alone, show the compositing's share of a
+// pass and the step's own bound in the same run.
 
 #include "bench_support.h"
 #include "wet_sheets.h"
-#include "common/painter/images/image.h"
 #include "common/painter/painter_aquarelle.h"
 #include "common/painter/stroke_session.h"
 #include "common/painter/tools/tool_manager.h"
@@ -95,7 +90,7 @@ constexpr double kIdleTargetMs = 33.0;
 // Past a full history, then undone and redone this often.
 constexpr int kFullHistoryStrokes = 40;
 constexpr int kUndos = 10;
-// Idle passes after the strokes, half of them with the compositing as before.
+// Idle passes after the strokes: four of the step's own cycles of twelve.
 constexpr int kSteadyPasses = 48;
 
 void run_on(QThread* thread, std::function<void()> const& function)
@@ -189,8 +184,6 @@ struct StrokeFigures
     // peer: a full water step alone on the same sheet once the record is
     // complete.
     bool handOffNow = true;
-    // The compositing's background fill as now, or as before.
-    bool sheetPassesNow = true;
     double aloneStepMs = 0;
     double PainterMs() const { return commitMs + waitMs; }
     BoundingBox<int> box;
@@ -199,7 +192,6 @@ struct StrokeFigures
 // One idle pass with nothing drawn, and the water step alone after it.
 struct IdleFigures
 {
-    bool sheetPassesNow = true;
     double passMs = 0, stepMs = 0, compositeMs = 0, aloneStepMs = 0;
 };
 
@@ -291,7 +283,6 @@ public:
             Coord2d<float> at(150.0f + 37.0f * float(index % 5), 150.0f + 230.0f * float(index % 8));
             // Strokes alternate between the two, so both meet the same load.
             f.handOffNow = index % 2 == 0;
-            f.sheetPassesNow = index / 2 % 2 == 0;
             ActionBrushStrokeFluid::SetCompressionGivesWay(f.handOffNow);
             ActionBrushStrokeFluid_Compressed::SetNoiseStored(f.handOffNow);
             bench::push_press(p, at);
@@ -323,9 +314,7 @@ public:
             double const stepBefore = double(global.Get("timer_fluid_update").mSum) * 1e3;
             double const brushBefore = sum_ms("timer_main_loop_part22");
             double const idleWaitBefore = sum_ms("timer_fluid_capture_wait");
-            Image::SetFastSheetPasses(f.sheetPassesNow);
             f.idleMs = bench::timed_ms([&p] { p.MainLoop(); });
-            Image::SetFastSheetPasses(true);
             f.idleStepMs = double(global.Get("timer_fluid_update").mSum) * 1e3 - stepBefore;
             f.idleCompositeMs = sum_ms("timer_main_loop_part22") - brushBefore - f.idleStepMs;
             f.idleWaitMs = sum_ms("timer_fluid_capture_wait") - idleWaitBefore;
@@ -349,9 +338,7 @@ public:
         return f;
     }
 
-    // Idle passes, the compositing's background fill as now and as before
-    // in turn (in runs of twelve, as long as the step's own cycle), each
-    // followed by the water step alone.
+    // Idle passes, each followed by the water step alone.
     std::vector<IdleFigures> IdlePasses(int count)
     {
         std::vector<IdleFigures> figures;
@@ -362,14 +349,11 @@ public:
             auto brush_ms = [&p] { return double(p.GetStatistics()->Get("timer_main_loop_part22").mSum) * 1e3; };
             for (int pass = 0; pass < count; ++pass) {
                 IdleFigures f;
-                f.sheetPassesNow = pass / 12 % 2 == 1;
-                Image::SetFastSheetPasses(f.sheetPassesNow);
                 double const stepBefore = step_ms();
                 double const brushBefore = brush_ms();
                 f.passMs = bench::timed_ms([&p] { p.MainLoop(); });
                 f.stepMs = step_ms() - stepBefore;
                 f.compositeMs = brush_ms() - brushBefore - f.stepMs;
-                Image::SetFastSheetPasses(true);
                 f.aloneStepMs = bench::timed_ms([&p] { p.GetFluid()->Update(2); });
                 figures.push_back(f);
             }
@@ -472,20 +456,6 @@ void print_sheet(SheetRun const& run)
                         sheet_name(run.sheet), now ? "now:" : "as before:", idle.size(), idle[idle.size() / 2],
                         step[step.size() / 2], worstOf, alone[alone.size() / 2], record[record.size() / 2]);
         }
-        for (bool now : {false, true}) {
-            std::vector<double> idle, step, composite;
-            for (std::size_t i = 1; i < strokes.size(); ++i)
-                if (strokes[i].sheetPassesNow == now) {
-                    idle.push_back(strokes[i].idleMs);
-                    step.push_back(strokes[i].idleStepMs);
-                    composite.push_back(strokes[i].idleCompositeMs);
-                }
-            if (!idle.empty())
-                std::printf("%s: compositing %-10s %2zu first idle passes median %6.1f ms (water step %6.1f,"
-                            " compositing %5.1f)\n",
-                            sheet_name(run.sheet), now ? "now:" : "as before:", idle.size(), median_of(idle),
-                            median_of(step), median_of(composite));
-        }
         double const idle = median(&StrokeFigures::idleMs);
         std::printf("%s: first idle pass after the release median %.1f ms (wait for the copy %.1f, water step %.1f,"
                     " compositing %.1f), worst %.1f ms (target %.0f, %s)\n",
@@ -497,24 +467,18 @@ void print_sheet(SheetRun const& run)
         for (IdleFigures const& f : run.idle)
             alone.push_back(f.aloneStepMs);
         double const bound = median_of(alone);
-        for (bool now : {false, true}) {
-            std::vector<double> pass, step, composite;
-            double worst = 0;
-            for (IdleFigures const& f : run.idle)
-                if (f.sheetPassesNow == now) {
-                    pass.push_back(f.passMs);
-                    step.push_back(f.stepMs);
-                    composite.push_back(f.compositeMs);
-                    worst = std::max(worst, f.passMs);
-                }
-            if (pass.empty())
-                continue;
-            std::printf("%s: compositing %-10s %2zu idle passes median %6.1f ms (water step %6.1f, compositing %5.1f),"
-                        " worst %6.1f (target %.0f, %s)\n",
-                        sheet_name(run.sheet), now ? "now:" : "as before:", pass.size(), median_of(pass),
-                        median_of(step), median_of(composite), worst, kIdleTargetMs,
-                        worst <= kIdleTargetMs ? "met" : "miss");
+        std::vector<double> pass, step, composite;
+        double worst = 0;
+        for (IdleFigures const& f : run.idle) {
+            pass.push_back(f.passMs);
+            step.push_back(f.stepMs);
+            composite.push_back(f.compositeMs);
+            worst = std::max(worst, f.passMs);
         }
+        std::printf("%s: %zu idle passes median %6.1f ms (water step %6.1f, compositing %5.1f), worst %6.1f (target"
+                    " %.0f, %s)\n",
+                    sheet_name(run.sheet), pass.size(), median_of(pass), median_of(step), median_of(composite), worst,
+                    kIdleTargetMs, worst <= kIdleTargetMs ? "met" : "miss");
         std::printf("%s: the water step alone after them median %.1f ms: %s\n", sheet_name(run.sheet), bound,
                     bound <= kIdleTargetMs ? "within the target"
                                            : "above the target by itself, so no idle pass can meet it");

@@ -2,12 +2,10 @@
 
 #include "common/painter/images/image_mix.h"
 #include "common/painter/images/image_one_frame.h"
-#include "parameters/parallel_chunks.h"
 
 #include <QThread>
 
 #include <algorithm>
-#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -137,45 +135,6 @@ void Image::FillBBox(BoundingBox<int> const& box, ColorA8 color)
     std::size_t const n = std::size_t(box.x1 - box.x0 + 1);
     for (int y = box.y0; y <= box.y1; ++y)
         fill_span(mpPixels + std::ptrdiff_t(y) * mWidth + box.x0, n, color);
-}
-
-namespace {
-
-std::atomic<bool> gFastSheetPasses{true};
-
-// A piece of a fill, and the least a helper thread is woken for.
-constexpr int kFillChunkPixels = 32 * 1024;
-constexpr int kFillPixelsPerThread = 128 * 1024;
-
-} // namespace
-
-void Image::SetFastSheetPasses(bool on)
-{
-    gFastSheetPasses.store(on);
-}
-
-bool Image::FastSheetPasses()
-{
-    return gFastSheetPasses.load(std::memory_order_relaxed);
-}
-
-void Image::FillBBoxOnTeam(BoundingBox<int> const& box, ColorA8 color)
-{
-    if (box.IsEmpty())
-        return;
-    if (!FastSheetPasses()) {
-        FillBBox(box, color);
-        return;
-    }
-    mTransparentTiles.Forget(box);
-    int const cols = box.x1 - box.x0 + 1;
-    std::size_t const n = std::size_t(cols);
-    int const chunkRows = std::max(1, kFillChunkPixels / cols);
-    int const rowsPerThread = std::max(1, kFillPixelsPerThread / cols);
-    parallel_chunks(box.y1 - box.y0 + 1, chunkRows, rowsPerThread, [&](int first, int last) {
-        for (int y = box.y0 + first; y < box.y0 + last; ++y)
-            fill_span(mpPixels + std::ptrdiff_t(y) * mWidth + box.x0, n, color);
-    });
 }
 
 void Image::FillChessboard(int cell, ColorA8 colorA, ColorA8 colorB)

@@ -65,12 +65,6 @@ public:
     // the fill colour.
     void Fill(ColorA8 color);
     void FillBBox(BoundingBox<int> const& box, ColorA8 color);
-    // The same on the pixel passes' team: a whole sheet is a pass of its own.
-    void FillBBoxOnTeam(BoundingBox<int> const& box, ColorA8 color);
-    // Off, FillBBoxOnTeam fills on the calling thread as FillBBox does, with
-    // the same results: for the benchmarks' figures before and after.
-    static void SetFastSheetPasses(bool on);
-    static bool FastSheetPasses();
     // colorA where (x / cell + y / cell) is odd, colorB where even, over the
     // working size; the fill colour becomes transparent black.
     void FillChessboard(int cell, ColorA8 colorA, ColorA8 colorB);

@@ -146,7 +146,7 @@ void LayerManager::DrawLayersOnCanvas(BoundingBox<int> const& requested, ImageOn
             if (pixels)
                 temp->FillPixels(pixels, background);
             else if (!banded)
-                tempImage->FillBBoxOnTeam(box, premultiplied_pixel(background));
+                temp->FillBBox(box, background);
         }
         tempImage->mFillColor = premultiplied_pixel(background);
         mStatistics.Add(kTimerClear, seconds_since(blending));

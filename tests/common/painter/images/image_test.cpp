@@ -7,14 +7,9 @@
 
 #include <QThread>
 
-#ifdef _OPENMP
-#include <omp.h>
-#endif
-
 #include <algorithm>
 #include <atomic>
 #include <climits>
-#include <cstring>
 #include <mutex>
 #include <new>
 #include <sstream>
@@ -334,41 +329,6 @@ TEST(Image, FillsAndChessboard)
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 5; ++x)
             EXPECT_EQ(pixel(board, x, y), ((x / 2 + y / 2) % 2) ? a : b) << x << "," << y;
-}
-
-// A fill on the team cut into many pieces (a piece is some thousands of
-// pixels): every row of the box, no pixel beside it, whatever the team and
-// whether the fast passes are on.
-TEST(Image, FillOnTheTeamCoversExactlyItsBox)
-{
-    int const w = 70, h = 6000;
-    Box const boxes[] = {
-        Box(0, 0, w - 1, h - 1), Box(3, 1, 66, h - 2), Box(0, 3000, w - 1, 3000),
-        Box(69, 0, 69, h - 1),   Box(5, 5, 4, 9),
-    };
-#ifdef _OPENMP
-    int const threads = omp_get_max_threads();
-#endif
-    for (Box const& box : boxes)
-        for (int team : {1, 4})
-            for (bool fast : {true, false}) {
-#ifdef _OPENMP
-                omp_set_num_threads(team);
-#endif
-                Image::SetFastSheetPasses(fast);
-                Image expected(w, h), filled(w, h);
-                expected.Fill(ColorA8(1, 2, 3, 4));
-                filled.Fill(ColorA8(1, 2, 3, 4));
-                expected.FillBBox(box, ColorA8(9, 8, 7, 200));
-                filled.FillBBoxOnTeam(box, ColorA8(9, 8, 7, 200));
-                EXPECT_EQ(0, std::memcmp(expected.mpPixels, filled.mpPixels, sizeof(ColorA8) * std::size_t(w * h)))
-                    << box.x0 << "," << box.y0 << " - " << box.x1 << "," << box.y1 << ", team " << team << ", fast "
-                    << fast;
-            }
-    Image::SetFastSheetPasses(true);
-#ifdef _OPENMP
-    omp_set_num_threads(threads);
-#endif
 }
 
 TEST(Image, DrawLineSetsTheBresenhamPixelsInsideTheImage)

@@ -199,7 +199,6 @@ TEST(TransparentTiles, ChangesReportedOrMadeByTheWritersAreSeen)
              image.Update(Box(72, 13, 72, 13));
          }},
         {"fill box", [&](Image& image) { image.FillBBox(target, ColorA8(5, 5, 5, 9)); }},
-        {"fill box on the team", [&](Image& image) { image.FillBBoxOnTeam(target, ColorA8(5, 5, 5, 9)); }},
         {"fill", [&](Image& image) { image.Fill(ColorA8(200, 10, 10, 200)); }},
         {"line", [&](Image& image) { image.DrawLine(75, 14, 70, 12, ColorA8(9, 9, 9, 9)); }},
         {"copy box", [&](Image& image) { image.CopyBBoxFrom(painted, target); }},
