@@ -31,7 +31,10 @@
 // whose record was compressed as now (behind the painter's threads, the
 // lanes that look like noise stored) and as before (beside them, every lane
 // compressed), alternating stroke by stroke, beside its peer: a full water
-// step alone on the same sheet once the record is complete.
+// step alone on the same sheet once the record is complete. After the
+// strokes, idle passes with nothing drawn (the water moving everywhere),
+// each followed by the water step alone, show the compositing's share of a
+// pass and the step's own bound in the same run.
 
 #include "bench_support.h"
 #include "wet_sheets.h"
@@ -87,6 +90,8 @@ constexpr double kIdleTargetMs = 33.0;
 // Past a full history, then undone and redone this often.
 constexpr int kFullHistoryStrokes = 40;
 constexpr int kUndos = 10;
+// Idle passes after the strokes: four of the step's own cycles of twelve.
+constexpr int kSteadyPasses = 48;
 
 void run_on(QThread* thread, std::function<void()> const& function)
 {
@@ -182,6 +187,12 @@ struct StrokeFigures
     double aloneStepMs = 0;
     double PainterMs() const { return commitMs + waitMs; }
     BoundingBox<int> box;
+};
+
+// One idle pass with nothing drawn, and the water step alone after it.
+struct IdleFigures
+{
+    double passMs = 0, stepMs = 0, compositeMs = 0, aloneStepMs = 0;
 };
 
 enum class Sheet
@@ -327,6 +338,29 @@ public:
         return f;
     }
 
+    // Idle passes, each followed by the water step alone.
+    std::vector<IdleFigures> IdlePasses(int count)
+    {
+        std::vector<IdleFigures> figures;
+        run_on(&mThread, [&] {
+            Painter& p = *mPainter;
+            StatisticsBunch& global = Singleton<StatisticsBunch>::GetInstance();
+            auto step_ms = [&global] { return double(global.Get("timer_fluid_update").mSum) * 1e3; };
+            auto brush_ms = [&p] { return double(p.GetStatistics()->Get("timer_main_loop_part22").mSum) * 1e3; };
+            for (int pass = 0; pass < count; ++pass) {
+                IdleFigures f;
+                double const stepBefore = step_ms();
+                double const brushBefore = brush_ms();
+                f.passMs = bench::timed_ms([&p] { p.MainLoop(); });
+                f.stepMs = step_ms() - stepBefore;
+                f.compositeMs = brush_ms() - brushBefore - f.stepMs;
+                f.aloneStepMs = bench::timed_ms([&p] { p.GetFluid()->Update(2); });
+                figures.push_back(f);
+            }
+        });
+        return figures;
+    }
+
 private:
     QThread mThread;
     QObject mGuiSide;
@@ -344,7 +378,16 @@ struct SheetRun
     double startMB = 0;
     std::vector<StrokeFigures> figures;
     std::vector<double> undoMB, redoMB;
+    std::vector<IdleFigures> idle;
 };
+
+double median_of(std::vector<double> v)
+{
+    if (v.empty())
+        return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
 
 void print_sheet(SheetRun const& run)
 {
@@ -419,6 +462,27 @@ void print_sheet(SheetRun const& run)
                     sheet_name(run.sheet), idle, median(&StrokeFigures::idleWaitMs), median(&StrokeFigures::idleStepMs),
                     median(&StrokeFigures::idleCompositeMs), worst, kIdleTargetMs, worst <= kIdleTargetMs ? "met" : "miss");
     }
+    if (!run.idle.empty()) {
+        std::vector<double> alone;
+        for (IdleFigures const& f : run.idle)
+            alone.push_back(f.aloneStepMs);
+        double const bound = median_of(alone);
+        std::vector<double> pass, step, composite;
+        double worst = 0;
+        for (IdleFigures const& f : run.idle) {
+            pass.push_back(f.passMs);
+            step.push_back(f.stepMs);
+            composite.push_back(f.compositeMs);
+            worst = std::max(worst, f.passMs);
+        }
+        std::printf("%s: %zu idle passes median %6.1f ms (water step %6.1f, compositing %5.1f), worst %6.1f (target"
+                    " %.0f, %s)\n",
+                    sheet_name(run.sheet), pass.size(), median_of(pass), median_of(step), median_of(composite), worst,
+                    kIdleTargetMs, worst <= kIdleTargetMs ? "met" : "miss");
+        std::printf("%s: the water step alone after them median %.1f ms: %s\n", sheet_name(run.sheet), bound,
+                    bound <= kIdleTargetMs ? "within the target"
+                                           : "above the target by itself, so no idle pass can meet it");
+    }
     if (strokes.size() > std::size_t(Actions::kMaxActions)) {
         double const full = strokes[Actions::kMaxActions - 1].residentMB;
         double const end = strokes.back().residentMB;
@@ -466,6 +530,7 @@ int main(int argc, char** argv)
                                              run.undoMB.push_back(rig.UndoRedo(true));
                                          for (int i = 0; i < run.undos; ++i)
                                              run.redoMB.push_back(rig.UndoRedo(false));
+                                         run.idle = rig.IdlePasses(kSteadyPasses);
                                          double bound = 0;
                                          for (StrokeFigures const& f : run.figures)
                                              bound += f.boundMs;
