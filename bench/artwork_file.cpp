@@ -26,6 +26,7 @@
 #include "fluid/fluid_engine_cpp.h"
 #include "fluid/fluid_engine_simdmp.h"
 #include "fluid/layer_fluid.h"
+#include "fluid/zero_pages.h"
 #include "parameters/singleton.h"
 #include "undo/action_brush_stroke_fluid.h"
 
@@ -35,7 +36,6 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -93,37 +93,11 @@ long status_kb(char const* key)
     return -1;
 }
 
-// Resident bytes of [data, data + bytes), by whole pages: the pages backed
-// by memory of the process's own (bit 63 present, bit 56 mapped only here in
-// /proc/self/pagemap); pages only read map the system's shared zero page and
-// hold nothing.
+// Resident bytes of [data, data + bytes), by whole pages; 0 when unknown.
 std::size_t resident_bytes(void const* data, std::size_t bytes)
 {
-    if (!data || !bytes)
-        return 0;
-    std::size_t const page = std::size_t(sysconf(_SC_PAGESIZE));
-    std::uintptr_t const first = reinterpret_cast<std::uintptr_t>(data) / page;
-    std::uintptr_t const last = (reinterpret_cast<std::uintptr_t>(data) + bytes - 1) / page;
-    std::vector<std::uint64_t> entries(last - first + 1);
-    int const map = open("/proc/self/pagemap", O_RDONLY);
-    if (map < 0)
-        return 0;
-    std::size_t done = 0;
-    std::size_t const want = entries.size() * 8;
-    while (done < want) {
-        ssize_t const got = pread(map, reinterpret_cast<char*>(entries.data()) + done, want - done,
-                                  off_t(first * 8 + done));
-        if (got <= 0)
-            break;
-        done += std::size_t(got);
-    }
-    close(map);
-    if (done < want)
-        return 0;
-    constexpr std::uint64_t held = (std::uint64_t(1) << 63) | (std::uint64_t(1) << 56);
-    return std::size_t(std::count_if(entries.begin(), entries.end(),
-                                     [](std::uint64_t e) { return (e & held) == held; }))
-           * page;
+    std::size_t const pages = resident_pages(data, bytes);
+    return pages == std::size_t(-1) ? 0 : pages * std::size_t(sysconf(_SC_PAGESIZE));
 }
 
 // VELLORA_BENCH_ARTWORK_PLANES=1: each array of the plain engine and each

@@ -12,3 +12,9 @@ bool bytes_all_zero(void const* data, std::size_t bytes);
 // Sets every one of the bytes to zero, writing only the pages that hold a
 // byte that is not: pages never written stay as the system gave them.
 void zero_written_pages(void* data, std::size_t bytes);
+
+// Pages of [data, data + bytes) backed by memory of the process's own
+// (/proc/self/pagemap: present, and mapped only here). A page only read maps
+// the system's shared zero page and counts as none. std::size_t(-1) when the
+// map can't be read.
+std::size_t resident_pages(void const* data, std::size_t bytes);

@@ -13,7 +13,7 @@
 #include "crafted_png.h"
 #include "fluid_test_support.h"
 #include "message_capture.h"
-#include "resident_pages.h"
+#include "fluid/zero_pages.h"
 
 using L = FluidEngine_LayerType;
 

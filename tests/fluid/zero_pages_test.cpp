@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "fluid/zero_pages.h"
-#include "resident_pages.h"
 
 namespace {
 

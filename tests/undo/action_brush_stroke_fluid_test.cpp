@@ -9,7 +9,7 @@
 #include "debug/dbg.h"
 #include "fluid_undo_support.h"
 #include "message_capture.h"
-#include "fluid/resident_pages.h"
+#include "fluid/zero_pages.h"
 #include "test_actions.h"
 #include "undo/record_pages.h"
 
