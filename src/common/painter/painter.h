@@ -67,8 +67,9 @@ class WacomController;
 // heavy ones (undo stack, canvas, layers, brushes, fluid, timer) and raises
 // mCoreInitialized. Members are public for that set-up and its owners.
 //
-// Locks: "MainLoopMutex" is taken only by the tick, and held for its whole
-// pass; the pause hand-over ("Painter_pause_mutex", in mPauseControl) and the
+// Locks: "MainLoopMutex" is held by the tick for its whole pass, by a new
+// artwork's set-up and by a layer switch loading the wet planes (the Corona
+// thread composites under it); the pause hand-over ("Painter_pause_mutex", in mPauseControl) and the
 // GUI hand-over ("Painter_guipause_mutex") are never held together, and
 // neither while a pass runs its work.
 class Painter : public PainterQtInterface, public LayerManagerHost, private StrokeHost

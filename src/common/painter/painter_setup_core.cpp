@@ -194,6 +194,9 @@ void Painter::SetupPainterCore_Brushes()
             auto* const wet = dynamic_cast<LayerFluid*>(layers->GetLayer(id));
             FluidEngine* const engine = mpFluid ? mpFluid->GetEngine() : nullptr;
             if (wet && engine) {
+                // The Corona thread composites the wet layer from the engine's
+                // planes under the main loop's lock.
+                QMutexLocker mainLoop(&mMainLoopMutex);
                 engine->LoadFromLayerFluid(wet, layers);
                 mpFluid->mpOutputImage = wet->mpImage;
             }

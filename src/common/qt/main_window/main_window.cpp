@@ -470,14 +470,23 @@ void MainWindow::OnProcessingEnd()
     }, true, "");
 }
 
+bool MainWindow::PressedOn(QWidget* widget)
+{
+    if (QGuiApplication::mouseButtons() == Qt::NoButton)
+        return false;
+    QWidget* const under = QApplication::widgetAt(QCursor::pos());
+    return under && (under == widget || widget->isAncestorOf(under));
+}
+
 void MainWindow::OnFocusChanged(QWidget* old, QWidget* now)
 {
     // The window coming active with the keyboard from nowhere or from another
-    // window, not by a click: Qt hands it to the first panel box, which would
-    // take Tab and the keys meant for the canvas.
+    // window: Qt hands it to the first panel box, which would take Tab and the
+    // keys meant for the canvas. A click on a box keeps it there; a click
+    // elsewhere that made the window active does not.
     QWidget* const canvas = mGLWidget ? mGLWidget->GetWidget() : nullptr;
     if (canvas && now && now != canvas && (!old || old->window() != this) && now->window() == this
-        && isActiveWindow() && QGuiApplication::mouseButtons() == Qt::NoButton) {
+        && isActiveWindow() && !PressedOn(now)) {
         FocusCanvas();
         return;
     }

@@ -297,6 +297,8 @@ public:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Whether a mouse button is down with the pointer over the widget.
+    static bool PressedOn(QWidget* widget);
     void createDockWindows();
     void createDialogs();
     void createPreferencesDialog();

@@ -6,6 +6,10 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QCursor>
+#include <QAbstractSpinBox>
+#include <QWindow>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -410,5 +414,62 @@ TEST(MainWindowCommands, KeysGoThroughTheRoutingOnceThePainterCoreExists)
         ASSERT_TRUE(process_events_until([&] { return QApplication::focusWidget() == row.widget; }));
         QKeyEvent event(QEvent::KeyPress, row.key, Qt::NoModifier);
         EXPECT_EQ(window.GetKeyRouting()->IsKeyForFocusedWidget(&event), row.kept) << row.key;
+    }
+}
+
+// Qt gives the keyboard of a window coming active to a panel box, where Tab
+// would move between boxes instead of hiding the panels. A press on that box
+// keeps it there; the keyboard, or a press elsewhere that made the window
+// active (a painter's click on a panel's label), gives it to the canvas.
+TEST(MainWindowCommands, AWindowComingActiveGivesTheKeyboardToTheCanvasUnlessThePressIsOnTheBox)
+{
+    mark_tutorial_shown();
+    WindowRig rig(false);
+    show_and_activate(rig);
+    MainWindow& window = *rig.window;
+    QAbstractSpinBox* box = nullptr;
+    QLabel* label = nullptr;
+    for (QDockWidget* dock : window.findChildren<QDockWidget*>()) {
+        if (!dock->isVisible())
+            continue;
+        for (QAbstractSpinBox* spin : dock->findChildren<QAbstractSpinBox*>())
+            if (!box && spin->isVisible() && (spin->focusPolicy() & Qt::TabFocus))
+                box = spin;
+        for (QLabel* l : dock->findChildren<QLabel*>())
+            if (!label && l->isVisible() && !l->text().isEmpty())
+                label = l;
+    }
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(label, nullptr);
+    QWindow* const handle = window.windowHandle();
+    ASSERT_NE(handle, nullptr);
+    auto centre_of = [&](QWidget* w) { return handle->mapFromGlobal(w->mapToGlobal(w->rect().center())); };
+
+    struct Row
+    {
+        char const* how;
+        QWidget* pressed;
+        bool boxKeepsIt;
+    } const rows[] = {
+        {"by the keyboard", nullptr, false},
+        {"by a press on a label", label, false},
+        {"by a press on the box", box, true},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.how);
+        rig.canvas->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(process_events_until([&] { return QApplication::focusWidget() == rig.canvas; }));
+        if (row.pressed) {
+            QPoint const at = centre_of(row.pressed);
+            QCursor::setPos(handle->mapToGlobal(at));
+            QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, at);
+        }
+        // The focus Qt hands out as the window comes active, from no widget.
+        box->setFocus(Qt::ActiveWindowFocusReason);
+        window.OnFocusChanged(nullptr, box);
+        QWidget* const focus = QApplication::focusWidget();
+        if (row.pressed)
+            QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, centre_of(row.pressed));
+        EXPECT_EQ(focus, row.boxKeepsIt ? static_cast<QWidget*>(box) : static_cast<QWidget*>(rig.canvas));
     }
 }

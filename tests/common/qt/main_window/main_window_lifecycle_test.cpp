@@ -408,6 +408,9 @@ TEST(MainWindowLifecycle, AnArtworkSetUpLineBesideAnotherThreadsDebugLinesNeverD
     stop = true;
     writer.join();
     watchdog.join();
+    // Each set-up left work for the painter thread on the window's panels:
+    // done before they go.
+    rig.canvas->Run([] {});
     EXPECT_EQ(out.count("PainterArtworkInitialized()\n"), 200);
 }
 
