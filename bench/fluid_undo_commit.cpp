@@ -35,6 +35,13 @@
 // strokes, idle passes with nothing drawn (the water moving everywhere),
 // each followed by the water step alone, show the compositing's share of a
 // pass and the step's own bound in the same run.
+// Last, on the washed and random sheets, what the last stroke's record is
+// made of: each plane's bytes raw and as kept, beside what the same coder
+// makes of the plane's state before the stroke XORed with its state after
+// (the snapshot over the box), a form that would leave unchanged cells and
+// kept sign and exponent bits as zeros, and the plane's order-0 entropy
+// taken byte lane by byte lane: about what any coder of the lanes on their
+// own comes to.
 
 #include "bench_support.h"
 #include "wet_sheets.h"
@@ -189,6 +196,29 @@ struct StrokeFigures
     BoundingBox<int> box;
 };
 
+// One plane of the last stroke's record: raw, as kept, and as before ^ after.
+struct PlaneFigures
+{
+    std::string name;
+    double rawMB = 0, keptMB = 0, xorMB = 0, entropyMB = 0;
+};
+
+// The order-0 entropy of each byte lane of a plane of elements of size
+// bytes, summed, in MB.
+double lanes_entropy_mb(std::uint8_t const* plane, std::size_t cells, std::size_t size)
+{
+    double bits = 0;
+    for (std::size_t lane = 0; lane < size; ++lane) {
+        std::vector<double> counts(256, 0.0);
+        for (std::size_t k = 0; k < cells; ++k)
+            counts[plane[k * size + lane]] += 1.0;
+        for (double c : counts)
+            if (c > 0)
+                bits -= c * std::log2(c / double(cells));
+    }
+    return bits / 8.0 / (1024.0 * 1024.0);
+}
+
 // One idle pass with nothing drawn, and the water step alone after it.
 struct IdleFigures
 {
@@ -338,6 +368,50 @@ public:
         return f;
     }
 
+    // The last stroke's record plane by plane (decoding it: run last).
+    std::vector<PlaneFigures> RecordPlanes()
+    {
+        std::vector<PlaneFigures> planes;
+        run_on(&mThread, [&] {
+            Painter& p = *mPainter;
+            auto* action = dynamic_cast<ActionBrushStrokeFluid*>(p.GetActions()->GetCurrentAction());
+            if (!action || !action->IsValid())
+                return;
+            ActionBrushStrokeFluid_Compressed::SetNoiseStored(true);
+            ActionBrushStrokeFluid_Layers const& before = action->GetLayers();
+            BoundingBox<int> const box = action->GetBBox();
+            if (before.GetWidth() != box.Width() || before.GetHeight() != box.Height())
+                return;
+            // The snapshot holds the state the last commit left.
+            ActionBrushStrokeFluid_Layers exchanged;
+            exchanged.Allocate(box.Width(), box.Height());
+            exchanged.CopyBoxFrom(Singleton<ActionBrushStrokeFluid_Snapshot>::GetInstance().GetLayers(), box);
+            std::size_t const cells = std::size_t(box.Width()) * std::size_t(box.Height());
+            for (int plane = 0; plane < ActionBrushStrokeFluid_Layers::kPlanes; ++plane) {
+                std::size_t const bytes = cells * (plane == L::LayerChangeMap ? 1 : 4);
+                auto* to = static_cast<std::uint8_t*>(exchanged.Plane(plane));
+                auto const* from = static_cast<std::uint8_t const*>(before.Plane(plane));
+                for (std::size_t k = 0; k < bytes; ++k)
+                    to[k] ^= from[k];
+            }
+            int const threads = bench::all_threads();
+            ActionBrushStrokeFluid_Compressed kept, exchangedKept;
+            kept.Encode(before, 0, 0, box.Width(), box.Height(), threads);
+            exchangedKept.Encode(exchanged, 0, 0, box.Width(), box.Height(), threads);
+            for (int plane = 0; plane < ActionBrushStrokeFluid_Layers::kPlanes; ++plane) {
+                PlaneFigures f;
+                f.name = FluidEngine::Layer_GetName(L::Enum(plane));
+                f.rawMB = double(cells * (plane == L::LayerChangeMap ? 1 : 4)) / (1024.0 * 1024.0);
+                f.keptMB = double(kept.GetPlaneBytes(plane)) / (1024.0 * 1024.0);
+                f.xorMB = double(exchangedKept.GetPlaneBytes(plane)) / (1024.0 * 1024.0);
+                f.entropyMB = lanes_entropy_mb(static_cast<std::uint8_t const*>(before.Plane(plane)), cells,
+                                               plane == L::LayerChangeMap ? 1 : 4);
+                planes.push_back(f);
+            }
+        });
+        return planes;
+    }
+
     // Idle passes, each followed by the water step alone.
     std::vector<IdleFigures> IdlePasses(int count)
     {
@@ -379,6 +453,7 @@ struct SheetRun
     std::vector<StrokeFigures> figures;
     std::vector<double> undoMB, redoMB;
     std::vector<IdleFigures> idle;
+    std::vector<PlaneFigures> planes;
 };
 
 double median_of(std::vector<double> v)
@@ -491,6 +566,22 @@ void print_sheet(SheetRun const& run)
                     sheet_name(run.sheet), Actions::kMaxActions, full, strokes.size(), end, change * 100.0,
                     std::abs(change) <= 0.1 ? "met" : "miss");
     }
+    if (!run.planes.empty()) {
+        std::printf("%s: the last stroke's record by plane (MB):\n%s:   %-14s %8s %8s %14s %10s\n", sheet_name(run.sheet),
+                    sheet_name(run.sheet), "plane", "raw", "kept", "before^after", "order-0");
+        PlaneFigures total;
+        for (PlaneFigures const& f : run.planes) {
+            std::printf("%s:   %-14s %8.2f %8.2f %14.2f %10.2f\n", sheet_name(run.sheet), f.name.c_str(), f.rawMB,
+                        f.keptMB, f.xorMB, f.entropyMB);
+            total.rawMB += f.rawMB;
+            total.keptMB += f.keptMB;
+            total.xorMB += f.xorMB;
+            total.entropyMB += f.entropyMB;
+        }
+        std::printf("%s:   %-14s %8.2f %8.2f %14.2f %10.2f (before^after %+.1f %% of kept)\n", sheet_name(run.sheet), "all",
+                    total.rawMB, total.keptMB, total.xorMB, total.entropyMB,
+                    total.keptMB > 0 ? (total.xorMB / total.keptMB - 1.0) * 100.0 : 0.0);
+    }
     if (!run.undoMB.empty()) {
         double const before = strokes.back().residentMB;
         std::printf("%s: %zu undos: %.0f -> %.0f MB (%+.0f, target <= 0, %s); %zu redos: -> %.0f MB (%+.0f, target <= 0,"
@@ -531,6 +622,8 @@ int main(int argc, char** argv)
                                          for (int i = 0; i < run.undos; ++i)
                                              run.redoMB.push_back(rig.UndoRedo(false));
                                          run.idle = rig.IdlePasses(kSteadyPasses);
+                                         if (run.sheet != Sheet::Soaked)
+                                             run.planes = rig.RecordPlanes();
                                          double bound = 0;
                                          for (StrokeFigures const& f : run.figures)
                                              bound += f.boundMs;

@@ -232,3 +232,11 @@ void ActionBrushStrokeFluid_Compressed::Decode(ActionBrushStrokeFluid_Layers& in
                 to[k * 4 + b] = lanes[b * cells + k];
     });
 }
+
+std::size_t ActionBrushStrokeFluid_Compressed::GetPlaneBytes(int plane) const
+{
+    if (IsEmpty() || plane < 0 || plane >= kPlanes)
+        return 0;
+    std::size_t const bands = std::size_t(BandCount());
+    return mOffsets[(std::size_t(plane) + 1) * bands] - mOffsets[std::size_t(plane) * bands];
+}

@@ -44,6 +44,9 @@ public:
     bool IsEmpty() const { return mOffsets.size() < 2; }
     // The bytes kept.
     std::size_t GetBytes() const { return mBytes; }
+    // The bytes kept for one plane's bands (0 for a plane out of range):
+    // what a record is made of.
+    std::size_t GetPlaneBytes(int plane) const;
 
 private:
     int BandCount() const { return (mHeight + kBandRows - 1) / kBandRows; }

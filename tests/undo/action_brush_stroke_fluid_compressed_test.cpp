@@ -148,3 +148,49 @@ TEST(ActionBrushStrokeFluidCompressed, NoiseLanesAndSmoothLanesInOneRecordComeBa
     // still compress, so the whole stays below the raw record.
     EXPECT_LT(bytes[0], std::size_t(width - 2) * std::size_t(height - 3) * 49);
 }
+
+// One plane of noise among planes of zeros, over several bands: its bytes
+// are the noise's, stored, and every other plane costs next to nothing, so
+// a figure given to the wrong plane or band shows.
+TEST(ActionBrushStrokeFluidCompressed, EachPlanesBytesAreItsOwnBandsAndAddUpToTheRecord)
+{
+    struct Row
+    {
+        char const* what;
+        int plane;
+    };
+    Row const rows[] = {
+        {"the first plane", 0},
+        {"a plane in the middle", 3},
+        {"the last plane of words", kPlanes - 2},
+        {"the change marks", kPlanes - 1},
+    };
+    int const width = 80, height = 2 * kBand + 2;
+    std::size_t const cells = std::size_t(width) * std::size_t(height);
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::mt19937 rng(std::uint32_t(row.plane) + 1);
+        ActionBrushStrokeFluid_Layers source;
+        source.Resize(width, height);
+        auto* bytes = static_cast<std::uint8_t*>(source.Plane(row.plane));
+        for (std::size_t k = 0; k < cells * element_bytes(row.plane); ++k)
+            bytes[k] = std::uint8_t(rng());
+        ActionBrushStrokeFluid_Compressed c;
+        c.Encode(source, 0, 0, width, height, 2);
+        std::size_t sum = 0;
+        for (int p = 0; p < kPlanes; ++p) {
+            std::size_t const raw = cells * element_bytes(p);
+            std::size_t const kept = c.GetPlaneBytes(p);
+            sum += kept;
+            if (p == row.plane)
+                EXPECT_GE(kept, raw) << "plane " << p;
+            else
+                EXPECT_LT(kept, raw / 20) << "plane " << p;
+        }
+        EXPECT_EQ(sum, c.GetBytes());
+        EXPECT_EQ(c.GetPlaneBytes(-1), 0u);
+        EXPECT_EQ(c.GetPlaneBytes(kPlanes), 0u);
+    }
+    ActionBrushStrokeFluid_Compressed none;
+    EXPECT_EQ(none.GetPlaneBytes(0), 0u);
+}
