@@ -12,6 +12,9 @@
 // then also takes one main-loop pass of the engine and the undo snapshot of
 // its planes, as the painter does once a wet layer is current, and what each
 // of the two leaves held is printed per canvas pixel.
+//
+// VELLORA_BENCH_ARTWORK_KEEP=FILE keeps a copy of the saved artwork there,
+// for timing the program's own open of it.
 
 #include "bench_support.h"
 #include "common/painter/images/image.h"
@@ -318,6 +321,11 @@ int main(int argc, char** argv)
             std::fflush(stdout);
         }
         figures.fileBytes = QFileInfo(path).size();
+        if (char const* keep = std::getenv("VELLORA_BENCH_ARTWORK_KEEP"); keep && round == 0) {
+            QFile::remove(QString::fromLocal8Bit(keep));
+            if (!QFile::copy(path, QString::fromLocal8Bit(keep)))
+                std::fprintf(stderr, "the artwork could not be kept at %s\n", keep);
+        }
         {
             long const before = status_kb("VmRSS");
             reset_peak();

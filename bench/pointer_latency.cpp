@@ -27,7 +27,9 @@
 // the random one also with the records compressed as before, beside the painter's threads
 // and every lane compressed. One of them runs beside six busy processes
 // the bench starts and ends itself: forked before any artwork exists, held
-// stopped until that row, and their busy cores printed beside it. A last row holds the pen still for 2 s
+// stopped until that row, and their busy cores printed beside it. Beside
+// each 4096 x 4096 row, the step alone: idle steps of its sheet timed after
+// the strokes, without a pass's compositing or hand-offs. A last row holds the pen still for 2 s
 // on the wet 2048 x 2048 sheet and reads the painter thread's CPU clock.
 
 #include "bench_support.h"
@@ -453,6 +455,23 @@ public:
 
     struct StrokeResult;
 
+    // The step alone beside the strokes: idle steps of the sheet as a
+    // pass takes them, without the pass's compositing and hand-offs.
+    std::vector<double> StepsAlone(int steps)
+    {
+        std::vector<double> ms;
+        PainterAquarelle* const painter = mPainter;
+        run_on(painter->thread(), [painter, steps, &ms] {
+            painter->WaitForFluidCapture();
+            for (int i = 0; i < steps; ++i) {
+                Clock::time_point const start = Clock::now();
+                painter->GetFluid()->Update(2);
+                ms.push_back(ms_between(start, Clock::now()));
+            }
+        });
+        return ms;
+    }
+
     // The painter thread's CPU seconds, read on that thread from its own
     // clock, which a busy machine does not stretch as it does wall time.
     double PainterCpuSeconds()
@@ -689,6 +708,8 @@ struct Case
     bool safetyCopies = false;
     std::vector<double> snapshotMs;
     std::vector<double> latencies, passMs, renderMs, paintMs;
+    // Idle steps of the sheet timed alone after the strokes.
+    std::vector<double> stepMs;
     int missed = 0;
     WorstMove worst;
 };
@@ -810,6 +831,8 @@ int main(int argc, char** argv)
                                              double const mean = result.latencies.empty() ? 0 : sum / double(result.latencies.size());
                                              state.SetIterationTime(mean / 1000.0);
                                          }
+                                         if (c.wetAllOver && c.canvasSize == kLargeCanvasSize)
+                                             c.stepMs = r.StepsAlone(5);
                                          r.SetSafetyCopies(false);
                                          AutoSaver::GetInstance().WaitForCopy();
                                          ActionBrushStrokeFluid::SetCompressionGivesWay(true);
@@ -857,6 +880,12 @@ int main(int argc, char** argv)
         std::printf("%-32s worst: stroke %d move %d, taken after %.1f ms, in a published frame after %.1f ms, painted"
                     " after %.1f ms\n",
                     c.name, c.worst.stroke, c.worst.move, c.worst.takenMs, c.worst.publishedMs, c.worst.shownMs);
+    }
+    for (Case const& c : cases) {
+        if (!c.stepMs.empty())
+            std::printf("%-32s the step alone on the sheet after the strokes, %zu idle steps: p50 %.1f ms, max %.1f"
+                        " ms\n",
+                        c.name, c.stepMs.size(), percentile(c.stepMs, 0.5), percentile(c.stepMs, 1.0));
     }
     for (Case const& c : cases) {
         if (c.safetyCopies && !c.latencies.empty())

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "brushes/brush_aquarelle.h"
 #include "brushes/brush_manager_aquarelle.h"
@@ -469,6 +470,8 @@ protected:
     // Single shot, 0 ms, started by WakePass.
     QTimer* mpWakeTimer = nullptr;
     Clock::time_point mLastFrameTime;
+    // When the last artwork set-up began, while its first pass is to come.
+    std::optional<Clock::time_point> mSetupAwaitingPass;
     std::unique_ptr<Image> mpTintLayer;
     LayerStackReset* mpLayersReset = nullptr;
     EditorPathPaintParams mPaintParamsOldSnap;

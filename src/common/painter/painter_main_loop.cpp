@@ -14,6 +14,7 @@
 #include "common/painter/tools/tool_manager.h"
 #include "debug/statistics_bunch.h"
 #include "fluid/fluid.h"
+#include "parameters/diagnostics.h"
 #include "parameters/singleton.h"
 #include "undo/action_brush_stroke_bitmap.h"
 #include "undo/fluid_undo_recorder.h"
@@ -59,6 +60,12 @@ void Painter::Update()
         Clock::time_point const start = Clock::now();
         MainLoop();
         Record("timer_main_loop", start);
+        // From the set-up's start to the end of its first pass: how long an
+        // open takes until the artwork can be painted on.
+        if (mSetupAwaitingPass) {
+            PRINT_TIMING_LINE("first pass after the set-up", *mSetupAwaitingPass);
+            mSetupAwaitingPass.reset();
+        }
     }
     mMainLoopMutex.unlock();
     // What the pass left (the press after a stroke it closed, a release

@@ -40,6 +40,7 @@ void Painter::SetupNewArtwork(float width, float height, std::function<void()> f
     mArtworkInitialized = false;
 
     SteadyClock::time_point t = SteadyClock::now();
+    SteadyClock::time_point const setupStart = t;
     QMutexLocker mainLoop(&mMainLoopMutex);
     PRINT_TIMING_LINE("t2", t);
 
@@ -142,6 +143,7 @@ void Painter::SetupNewArtwork(float width, float height, std::function<void()> f
         SetStrokeRepaintEnabled(true);
     }
     PRINT_TIMING_LINE("t14", t);
+    mSetupAwaitingPass = setupStart;
     mArtworkInitialized = true;
 }
 

@@ -3,10 +3,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/painter/mouse_recorder.h"
@@ -174,6 +177,66 @@ TEST(PainterNewArtwork, EngineThatCannotTakeTheNewSizeIsReportedAndTheOldSizeKep
     EXPECT_FALSE(p.mIsSaved);
     EXPECT_TRUE(p.IsArtworkInitialized());
     p.mpFluid->SetEngine(rig.engine.get());
+}
+
+namespace {
+
+// The seconds of each "first pass after the set-up" timing line in the text.
+std::vector<double> first_pass_seconds(std::string const& text)
+{
+    std::vector<double> seconds;
+    std::regex const line(R"(Update\(\): Timer first pass after the set-up duration: (\S+) FPS: \S+)");
+    for (std::sregex_iterator i(text.begin(), text.end(), line), end; i != end; ++i)
+        seconds.push_back(std::stod((*i)[1]));
+    return seconds;
+}
+
+} // namespace
+
+// An open is timed from outside by this line: once per set-up that
+// succeeded, in the pass after it, counted from the set-up's start.
+TEST(PainterNewArtwork, ItsFirstPassPrintsTheTimeSinceTheSetUpBeganOnce)
+{
+    struct Row
+    {
+        char const* name;
+        std::function<void()> fill;
+        std::size_t lines;
+    };
+    Row const rows[] = {
+        {"set up", [] {}, 1},
+        {"set-up failed", [] { throw std::runtime_error("unreadable file"); }, 0},
+    };
+    for (Row const& row : rows) {
+        WetPainter rig;
+        TestPainter& p = rig.painter;
+        // The start artwork's own line is left behind.
+        testing::internal::CaptureStdout();
+        p.Update();
+        testing::internal::GetCapturedStdout();
+
+        testing::internal::CaptureStdout();
+        std::chrono::steady_clock::time_point const start = std::chrono::steady_clock::now();
+        try {
+            p.SetupNewArtwork(64, 48, row.fill, false);
+        } catch (std::exception const&) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        p.Update();
+        double const elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::string const first = testing::internal::GetCapturedStdout();
+        testing::internal::CaptureStdout();
+        p.Update();
+        std::string const second = testing::internal::GetCapturedStdout();
+
+        std::vector<double> const seconds = first_pass_seconds(first);
+        ASSERT_EQ(seconds.size(), row.lines) << row.name << ": " << first;
+        for (double s : seconds) {
+            EXPECT_GE(s, 0.04) << row.name;
+            EXPECT_LE(s, elapsed) << row.name;
+        }
+        EXPECT_TRUE(first_pass_seconds(second).empty()) << row.name << ": " << second;
+    }
 }
 
 TEST(PainterRecording, TwoCallsSaveOneLinePerPassWithTheCanvasSize)
