@@ -19,6 +19,23 @@ namespace {
 
 bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// Cells whose shown amount is looked at together before one by one.
+constexpr int kTotalsRun = 64;
+
+// Whether every cell of a run shows the amount it holds, bit for bit.
+bool totals_stand(float const* densA, float const* midA, float const* shown)
+{
+    std::uint32_t differ = 0;
+    for (int i = 0; i < kTotalsRun; ++i) {
+        float const t = densA[i] + midA[i];
+        std::uint32_t a, b;
+        std::memcpy(&a, &t, sizeof a);
+        std::memcpy(&b, shown + i, sizeof b);
+        differ |= a ^ b;
+    }
+    return differ == 0;
+}
+
 // The picture of the water of cells x0 .. x1 of row y, 4 bytes a cell.
 void render_water_row(int y, int x0, int x1, std::uint8_t* out, int stride, float const* midA, float const* densA,
                       std::int32_t const* flow, float const* mass)
@@ -175,8 +192,15 @@ BoundingBox<int> FluidEngineCPP::RenderTracked(std::uint8_t* pixels, int imageWi
             }
         }
         int first = -1, last = -1;
+        std::size_t const rowStart = std::size_t(y) * stride;
         for (int x = ring.x0; x <= ring.x1; ++x) {
-            std::size_t const k = std::size_t(y) * stride + x;
+            // Runs whose shown amounts all stand are passed over whole.
+            if ((x - ring.x0) % kTotalsRun == 0 && ring.x1 + 1 - x >= kTotalsRun
+                && totals_stand(densA + rowStart + x, midA + rowStart + x, shownTotals + rowStart + x)) {
+                x += kTotalsRun - 1;
+                continue;
+            }
+            std::size_t const k = rowStart + x;
             float const t = densA[k] + midA[k];
             if (!same_bits(t, shownTotals[k])) {
                 shownTotals[k] = t;
