@@ -1094,8 +1094,11 @@ void print_tables(std::vector<int> const& counts)
 
     // What a step costs beyond its timed passes: set-up, pacing, the team's
     // start and end between passes.
-    std::printf("\nPlain engine, mean step beside the sum of its timed passes (ms per step, every measured cycle)\n");
-    std::printf("%-14s %7s %9s %11s %9s\n", "sheet", "threads", "step", "passes", "outside");
+    std::printf("\nPlain engine, mean step beside the sum of its timed passes (ms per step, every measured cycle).\n"
+                "The engine keeps whole milliseconds of each pass, cut short: a pass's mean lies about half a\n"
+                "millisecond below its time, so beside the sum stands the sum with half a millisecond a pass\n");
+    std::printf("%-14s %7s %9s %11s %9s %13s %14s\n", "sheet", "threads", "step", "passes", "outside", "passes+0.5",
+                "outside-0.5");
     for (char const* engine : {"plain", "plain-washed"}) {
         for (int t : counts) {
             auto const it = gResults.find(result_key(engine, t));
@@ -1103,13 +1106,17 @@ void print_tables(std::vector<int> const& counts)
                 continue;
             Result const& r = it->second;
             double const steps = double(r.cycles) * kCycle;
-            double passes = 0;
+            double passes = 0, calls = 0;
             // The parts of a pass carry a second mark and are inside it.
             for (auto const& phase : r.phases)
-                if (phase.first.find('#', 1) == std::string::npos)
+                if (phase.first.find('#', 1) == std::string::npos) {
                     passes += phase.second.first;
+                    calls += phase.second.second;
+                }
             double const step = r.totalSeconds * 1e3 / steps;
-            std::printf("%-14s %7d %9.2f %11.2f %9.2f\n", engine, t, step, passes / steps, step - passes / steps);
+            double const half = 0.5 * calls / steps;
+            std::printf("%-14s %7d %9.2f %11.2f %9.2f %13.2f %14.2f\n", engine, t, step, passes / steps,
+                        step - passes / steps, passes / steps + half, step - passes / steps - half);
         }
     }
 }
