@@ -21,6 +21,8 @@ bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // Cells whose shown amount is looked at together before one by one.
 constexpr int kTotalsRun = 64;
+// Pixels of a row compared with the picture together before one by one.
+constexpr int kPixelRun = 16;
 
 // Whether every cell of a run shows the amount it holds, bit for bit.
 bool totals_stand(float const* densA, float const* midA, float const* shown)
@@ -179,12 +181,20 @@ BoundingBox<int> FluidEngineCPP::RenderTracked(std::uint8_t* pixels, int imageWi
             else
                 fluid_render_row(planes, y, box.x0, box.x1, line.data(), set);
             std::uint8_t* const out = pixels + 4 * (std::size_t(y - bt) * imageWidth + (box.x0 - bl));
+            std::uint8_t const* const drawnRow = line.data();
             int first = 0;
-            while (first < width && std::memcmp(out + 4 * first, line.data() + 4 * first, 4) == 0)
+            while (first + kPixelRun <= width && std::memcmp(out + 4 * first, drawnRow + 4 * first, 4 * kPixelRun) == 0)
+                first += kPixelRun;
+            while (first < width && std::memcmp(out + 4 * first, drawnRow + 4 * first, 4) == 0)
                 ++first;
             if (first < width) {
                 int last = width - 1;
-                while (std::memcmp(out + 4 * last, line.data() + 4 * last, 4) == 0)
+                // The pixel at first differs, so no run reaching it is passed over.
+                while (last - kPixelRun + 1 >= first
+                       && std::memcmp(out + 4 * (last - kPixelRun + 1), drawnRow + 4 * (last - kPixelRun + 1),
+                                      4 * kPixelRun) == 0)
+                    last -= kPixelRun;
+                while (std::memcmp(out + 4 * last, drawnRow + 4 * last, 4) == 0)
                     --last;
                 std::memcpy(out + 4 * first, line.data() + 4 * first, std::size_t(4) * (last - first + 1));
                 changed.Add(box.x0 + first, y);
