@@ -13,6 +13,9 @@
 // starts from the same sheet; refilling it is not timed. With --busy=N, N
 // processes keep cores busy for the whole run (the bandwidth included), as a
 // painter's other programs do: pin the bench to the cores to share.
+// The plain engine's drying, picture and region search and one of its step
+// rows also run on the washed sheet (bench/wet_sheets.h), and a table sets
+// its mean step beside the sum of its timed passes.
 
 #include <benchmark/benchmark.h>
 
