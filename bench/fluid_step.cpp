@@ -598,7 +598,8 @@ void plain_search_times(std::vector<int> const& threadCounts, int rounds)
                     s.FillWashed();
                 else
                     s.Fill(true);
-                double const ms = bench::timed_ms([&] { e.ComputeBoundingBox(changeMap, e.GetMassBuffer().Current()); });
+                double const ms =
+                    bench::timed_ms([&] { e.ComputeBoundingBox(changeMap, e.GetMassBuffer().Current()); });
                 auto& best = gPlainSearch[washed ? "washed" : "wet"];
                 auto const it = best.find(threads);
                 best[threads] = it == best.end() ? ms : std::min(it->second, ms);
@@ -933,7 +934,8 @@ void print_tables(std::vector<int> const& counts)
     std::printf("plain, simdmp: each pass on the team, half, a quarter or one thread, whichever ran fastest lately; -team:\n"
                 "always the team, as before. simdmp-whole-search: the dry step with a region search over the whole canvas.\n"
                 "cores: the cores the bench's threads ran on; queued: its threads ready to run that waited for one.\n");
-    for (char const* engine : {"plain", "plain-washed", "plain-team", "simdmp", "simdmp-team", "simdmp-whole-search", "simdmp-scalar"}) {
+    for (char const* engine :
+         {"plain", "plain-washed", "plain-team", "simdmp", "simdmp-team", "simdmp-whole-search", "simdmp-scalar"}) {
         for (int t : counts) {
             auto it = gResults.find(result_key(engine, t));
             if (it == gResults.end())

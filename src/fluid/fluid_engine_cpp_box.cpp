@@ -120,7 +120,8 @@ void FluidEngineCPP::ComputeBoundingBox(std::uint8_t* changeMap, float const* ma
                         __builtin_prefetch(ahead + x, 1);
                 }
                 for (int x = xa; x < xb; ++x) {
-                    if ((x - xa) % kEdgeRun == 0 && xb - x >= kEdgeRun && !run_may_have_edge(up + x, here + x, down + x)) {
+                    if ((x - xa) % kEdgeRun == 0 && xb - x >= kEdgeRun
+                        && !run_may_have_edge(up + x, here + x, down + x)) {
                         x += kEdgeRun - 1;
                         continue;
                     }
