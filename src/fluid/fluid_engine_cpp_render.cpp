@@ -24,18 +24,32 @@ constexpr int kTotalsRun = 64;
 // Pixels of a row compared with the picture together before one by one.
 constexpr int kPixelRun = 16;
 
-// Whether every cell of a run shows the amount it holds, bit for bit.
-bool totals_stand(float const* densA, float const* midA, float const* shown)
+// The shown amounts of a run of cells brought up to what the cells hold;
+// gives whether any changed and, if so, the first and last that did.
+bool update_shown_run(float const* densA, float const* midA, float* shown, int& first, int& last)
 {
+    float totals[kTotalsRun];
+    std::uint8_t changed[kTotalsRun];
     std::uint32_t differ = 0;
     for (int i = 0; i < kTotalsRun; ++i) {
-        float const t = densA[i] + midA[i];
+        totals[i] = densA[i] + midA[i];
         std::uint32_t a, b;
-        std::memcpy(&a, &t, sizeof a);
+        std::memcpy(&a, &totals[i], sizeof a);
         std::memcpy(&b, shown + i, sizeof b);
+        changed[i] = a != b;
         differ |= a ^ b;
     }
-    return differ == 0;
+    if (differ == 0)
+        return false;
+    // The cells that kept their amount get the same bits again.
+    std::memcpy(shown, totals, sizeof totals);
+    first = 0;
+    while (!changed[first])
+        ++first;
+    last = kTotalsRun - 1;
+    while (!changed[last])
+        --last;
+    return true;
 }
 
 // The picture of the water of cells x0 .. x1 of row y, 4 bytes a cell.
@@ -203,13 +217,17 @@ BoundingBox<int> FluidEngineCPP::RenderTracked(std::uint8_t* pixels, int imageWi
         }
         int first = -1, last = -1;
         std::size_t const rowStart = std::size_t(y) * stride;
-        for (int x = ring.x0; x <= ring.x1; ++x) {
-            // Runs whose shown amounts all stand are passed over whole.
-            if ((x - ring.x0) % kTotalsRun == 0 && ring.x1 + 1 - x >= kTotalsRun
-                && totals_stand(densA + rowStart + x, midA + rowStart + x, shownTotals + rowStart + x)) {
-                x += kTotalsRun - 1;
-                continue;
+        int x = ring.x0;
+        // Whole runs first, then the cells left one by one.
+        for (; x + kTotalsRun - 1 <= ring.x1; x += kTotalsRun) {
+            int a = 0, b = 0;
+            if (update_shown_run(densA + rowStart + x, midA + rowStart + x, shownTotals + rowStart + x, a, b)) {
+                if (first < 0)
+                    first = x + a;
+                last = x + b;
             }
+        }
+        for (; x <= ring.x1; ++x) {
             std::size_t const k = rowStart + x;
             float const t = densA[k] + midA[k];
             if (!same_bits(t, shownTotals[k])) {
