@@ -13,24 +13,34 @@
 // starts from the same sheet; refilling it is not timed. With --busy=N, N
 // processes keep cores busy for the whole run (the bandwidth included), as a
 // painter's other programs do: pin the bench to the cores to share.
+// The plain engine's drying, picture and region search and one of its step
+// rows also run on the washed sheet (bench/wet_sheets.h), and a table sets
+// its mean step beside the sum of its timed passes.
 
 #include <benchmark/benchmark.h>
 
+#include <QGuiApplication>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "bench_support.h"
+#include "wet_sheets.h"
+#include "common/painter/painter_aquarelle.h"
 #include "common/painter/images/image.h"
 #include "fluid/aligned_array.h"
 #include "fluid/fluid_engine_cpp.h"
@@ -39,6 +49,7 @@
 #include "fluid/fluid_params.h"
 #include "fluid/fluid_random.h"
 #include "fluid/fluid_simdmp_transport_rows.h"
+#include "parameters/exec_in_thread.h"
 #include "parameters/float_mode.h"
 #include "settings/application_info.h"
 
@@ -199,6 +210,9 @@ struct PlainSheet
                                            engine.GetBBox().y0);
     }
 
+    // The washed sheet in place of the random one.
+    void FillWashed();
+
     // Bytes one cycle moved, from the phases that ran as the statistics count them.
     double CycleBytes(StatisticsSnapshot const& before, StatisticsSnapshot const& after) const
     {
@@ -278,6 +292,60 @@ PlainSheet& plain_sheet()
     return s;
 }
 
+// The washed sheet as the painter leaves it (the Water tool drawn over the
+// whole sheet, then a few idle passes), made once on a painter thread.
+struct WashedCells
+{
+    FluidParams params;
+    FluidEngineCPP engine{kSize, kSize, &params};
+    WashedCells() { engine.Init(); }
+};
+
+WashedCells const& washed_cells()
+{
+    static WashedCells* const cells = [] {
+        auto* const made = new WashedCells;
+        QThread thread;
+        thread.start();
+        auto run_on = [&thread](std::function<void()> const& function) {
+            std::atomic<bool> done{false};
+            exec_in_thread(&thread, [&] {
+                function();
+                done = true;
+            }, false, "");
+            while (!done)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        };
+        PainterAquarelle* painter = nullptr;
+        QObject guiSide;
+        run_on([&] { painter = new PainterAquarelle; });
+        QObject::connect(painter, &PainterQtInterface::GuiPauseSignal, &guiSide, [&] { painter->ParkGuiThread(); },
+                         Qt::QueuedConnection);
+        run_on([&] {
+            painter->SetupPainterCore(kSize, kSize);
+            painter->StopPeriodicUpdate();
+            bench::wash_sheet(*painter);
+            for (int pass = 0; pass < 5; ++pass)
+                painter->MainLoop();
+            made->engine.CopyStateFrom(*painter->GetFluid()->GetEngine());
+        });
+        run_on([&] { delete painter; });
+        thread.quit();
+        thread.wait();
+        return made;
+    }();
+    return *cells;
+}
+
+void PlainSheet::FillWashed()
+{
+    Fill(false);
+    engine.CopyStateFrom(const_cast<FluidEngineCPP&>(washed_cells().engine));
+    engine.mProcessBBox = engine.GetBBox();
+    engine.mDabBBox = BoundingBox<int>(engine.GetBBox().x1, engine.GetBBox().y1, engine.GetBBox().x0,
+                                       engine.GetBBox().y0);
+}
+
 SimdSheet& simd_sheet()
 {
     static SimdSheet s;
@@ -294,6 +362,9 @@ struct Result
     // a team the other programs keep off the cores.
     double bestCores = 0;
     double bestQueued = 0;
+    // Every measured cycle, for the share of the steps outside their passes.
+    double totalSeconds = 0;
+    int cycles = 0;
     // Phase label -> (total, calls) over every measured cycle.
     StatisticsSnapshot phases;
 };
@@ -306,12 +377,19 @@ std::string result_key(char const* engine, int threads)
 }
 
 template <class Sheet>
-void step_cycle(benchmark::State& state, Sheet& s, char const* name, int threads)
+void step_cycle(benchmark::State& state, Sheet& s, char const* name, int threads, bool washed = false)
 {
     set_threads(threads);
     Result& r = gResults[result_key(name, threads)];
     for (auto _ : state) {
-        s.Fill(true);
+        if constexpr (std::is_same_v<Sheet, PlainSheet>) {
+            if (washed)
+                s.FillWashed();
+            else
+                s.Fill(true);
+        } else {
+            s.Fill(true);
+        }
         auto const before = statistics_snapshot(s.engine);
         bench::ThreadTimes const times0 = bench::thread_times();
         auto const t0 = Clock::now();
@@ -326,6 +404,8 @@ void step_cycle(benchmark::State& state, Sheet& s, char const* name, int threads
             r.bestQueued = (times.queued - times0.queued) / seconds;
         }
         r.bestSeconds = std::min(r.bestSeconds, seconds);
+        r.totalSeconds += seconds;
+        ++r.cycles;
         r.bytesPerCycle = s.CycleBytes(before, after);
         for (auto const& e : after) {
             auto b = before.find(e.first);
@@ -440,7 +520,8 @@ LoopTimes gPlainAdvection;
 LoopTimes gPlainProjection;
 
 template <class Prepare, class Pass>
-void plain_row_loops(LoopTimes& out, std::vector<int> const& threadCounts, int rounds, Prepare prepare, Pass pass)
+void plain_row_loops(LoopTimes& out, std::vector<int> const& threadCounts, int rounds, Prepare prepare, Pass pass,
+                     bool washed = false)
 {
     PlainSheet& s = plain_sheet();
     FluidEngineCPP& e = s.engine;
@@ -459,7 +540,10 @@ void plain_row_loops(LoopTimes& out, std::vector<int> const& threadCounts, int r
         for (int threads : threadCounts) {
             set_threads(threads);
             for (Choice const& c : choices) {
-                s.Fill(true);
+                if (washed)
+                    s.FillWashed();
+                else
+                    s.Fill(true);
                 prepare(e);
                 e.SetRowLoop(c.loop);
                 e.SetRowInstructionSet(c.set);
@@ -480,15 +564,49 @@ void plain_row_loops(LoopTimes& out, std::vector<int> const& threadCounts, int r
     set_threads(all_threads());
 }
 
+LoopTimes gPlainDryingWashed;
+LoopTimes gPlainRenderWashed;
+
 void plain_drying_loops(std::vector<int> const& threadCounts, int rounds)
 {
-    plain_row_loops(
-        gPlainDrying, threadCounts, rounds, [](FluidEngineCPP&) {},
-        [](FluidEngineCPP& e) {
-            e.DryDensity(e.GetMassBuffer().Current(), static_cast<float*>(e.Layer_GetData(L::LayerMidR, 0)),
-                         static_cast<float*>(e.Layer_GetData(L::LayerMidA, 0)), e.GetDensRGBBuffer().Current(),
-                         e.GetDensABuffer().Current());
-        });
+    for (bool washed : {false, true})
+        plain_row_loops(
+            washed ? gPlainDryingWashed : gPlainDrying, threadCounts, rounds, [](FluidEngineCPP&) {},
+            [](FluidEngineCPP& e) {
+                e.DryDensity(e.GetMassBuffer().Current(), static_cast<float*>(e.Layer_GetData(L::LayerMidR, 0)),
+                             static_cast<float*>(e.Layer_GetData(L::LayerMidA, 0)), e.GetDensRGBBuffer().Current(),
+                             e.GetDensABuffer().Current());
+            },
+            washed);
+}
+
+// The region search of a step on the wet and the washed sheet, from the
+// whole box the sheet was handed out with: best ms of interleaved rounds by
+// sheet and thread count.
+std::map<std::string, std::map<int, double>> gPlainSearch;
+
+void plain_search_times(std::vector<int> const& threadCounts, int rounds)
+{
+    PlainSheet& s = plain_sheet();
+    FluidEngineCPP& e = s.engine;
+    auto* const changeMap = static_cast<std::uint8_t*>(e.Layer_GetData(L::LayerChangeMap, 0));
+    for (int round = 0; round < rounds; ++round) {
+        for (bool washed : {false, true}) {
+            for (int threads : threadCounts) {
+                set_threads(threads);
+                if (washed)
+                    s.FillWashed();
+                else
+                    s.Fill(true);
+                double const ms =
+                    bench::timed_ms([&] { e.ComputeBoundingBox(changeMap, e.GetMassBuffer().Current()); });
+                auto& best = gPlainSearch[washed ? "washed" : "wet"];
+                auto const it = best.find(threads);
+                best[threads] = it == best.end() ? ms : std::min(it->second, ms);
+            }
+        }
+    }
+    set_threads(all_threads());
 }
 
 // The transport (ratio sums, then the shares) after the region search and
@@ -709,14 +827,17 @@ void plain_projection_loops(std::vector<int> const& threadCounts, int rounds)
 // The picture of the wet sheet's whole processing box, as a step draws it.
 void plain_render_loops(std::vector<int> const& threadCounts, int rounds)
 {
-    plain_row_loops(
-        gPlainRender, threadCounts, rounds, [](FluidEngineCPP&) {},
-        [](FluidEngineCPP& e) {
-            e.RenderBlend(&plain_sheet().image, 2, static_cast<float*>(e.Layer_GetData(L::LayerMidR, 0)),
-                          static_cast<float*>(e.Layer_GetData(L::LayerMidA, 0)), e.GetDensRGBBuffer().Current(),
-                          e.GetDensABuffer().Current(), static_cast<std::int32_t*>(e.Layer_GetData(L::LayerFlow, 0)),
-                          e.GetMassBuffer().Current());
-        });
+    for (bool washed : {false, true})
+        plain_row_loops(
+            washed ? gPlainRenderWashed : gPlainRender, threadCounts, rounds, [](FluidEngineCPP&) {},
+            [](FluidEngineCPP& e) {
+                e.RenderBlend(&plain_sheet().image, 2, static_cast<float*>(e.Layer_GetData(L::LayerMidR, 0)),
+                              static_cast<float*>(e.Layer_GetData(L::LayerMidA, 0)), e.GetDensRGBBuffer().Current(),
+                              e.GetDensABuffer().Current(),
+                              static_cast<std::int32_t*>(e.Layer_GetData(L::LayerFlow, 0)),
+                              e.GetMassBuffer().Current());
+            },
+            washed);
 }
 
 void print_row_loops(char const* pass, LoopTimes const& loops, LoopTimes const& paced = {})
@@ -813,7 +934,8 @@ void print_tables(std::vector<int> const& counts)
     std::printf("plain, simdmp: each pass on the team, half, a quarter or one thread, whichever ran fastest lately; -team:\n"
                 "always the team, as before. simdmp-whole-search: the dry step with a region search over the whole canvas.\n"
                 "cores: the cores the bench's threads ran on; queued: its threads ready to run that waited for one.\n");
-    for (char const* engine : {"plain", "plain-team", "simdmp", "simdmp-team", "simdmp-whole-search", "simdmp-scalar"}) {
+    for (char const* engine :
+         {"plain", "plain-washed", "plain-team", "simdmp", "simdmp-team", "simdmp-whole-search", "simdmp-scalar"}) {
         for (int t : counts) {
             auto it = gResults.find(result_key(engine, t));
             if (it == gResults.end())
@@ -855,6 +977,20 @@ void print_tables(std::vector<int> const& counts)
     print_row_loops("Plain engine, velocity advection", gPlainAdvection);
     print_row_loops("Plain engine, projection", gPlainProjection);
     print_row_loops("Plain engine, picture of the processing box", gPlainRender);
+    print_row_loops("Plain engine, drying pass (washed sheet)", gPlainDryingWashed);
+    print_row_loops("Plain engine, picture of the processing box (washed sheet)", gPlainRenderWashed);
+    if (!gPlainSearch.empty()) {
+        std::printf("\nPlain engine, region search from the whole box (best ms of interleaved rounds)\n%7s", "threads");
+        for (auto const& sheet : gPlainSearch)
+            std::printf(" %10s", sheet.first.c_str());
+        std::printf("\n");
+        for (auto const& entry : gPlainSearch.begin()->second) {
+            std::printf("%7d", entry.first);
+            for (auto const& sheet : gPlainSearch)
+                std::printf(" %10.2f", sheet.second.at(entry.first));
+            std::printf("\n");
+        }
+    }
     print_row_loops("Second engine, drying pass", gSimdDrying, gSimdDryingPaced);
 
     if (!gRatioSums.empty()) {
@@ -939,7 +1075,7 @@ void print_tables(std::vector<int> const& counts)
     if (counts.empty())
         return;
     std::printf("\nPer phase, mean per call from the engines' statistics (plain: whole ms; second engine: ms)\n");
-    for (char const* engine : {"plain", "simdmp"}) {
+    for (char const* engine : {"plain", "plain-washed", "simdmp"}) {
         std::vector<std::string> labels;
         for (auto const& e : gResults[result_key(engine, counts.front())].phases)
             labels.push_back(e.first);
@@ -950,7 +1086,7 @@ void print_tables(std::vector<int> const& counts)
             std::printf(" %9d", t);
         std::printf("\n");
         // The second engine times its stages in seconds.
-        double const scale = std::string(engine) == "plain" ? 1.0 : 1e3;
+        double const scale = std::string(engine).rfind("plain", 0) == 0 ? 1.0 : 1e3;
         for (std::string const& label : labels) {
             std::printf("  %-34s", label.c_str());
             for (int t : counts) {
@@ -958,6 +1094,34 @@ void print_tables(std::vector<int> const& counts)
                 std::printf(" %9.2f", p.second ? p.first / p.second * scale : 0.0);
             }
             std::printf("\n");
+        }
+    }
+
+    // What a step costs beyond its timed passes: set-up, pacing, the team's
+    // start and end between passes.
+    std::printf("\nPlain engine, mean step beside the sum of its timed passes (ms per step, every measured cycle).\n"
+                "The engine keeps whole milliseconds of each pass, cut short: a pass's mean lies about half a\n"
+                "millisecond below its time, so beside the sum stands the sum with half a millisecond a pass\n");
+    std::printf("%-14s %7s %9s %11s %9s %13s %14s\n", "sheet", "threads", "step", "passes", "outside", "passes+0.5",
+                "outside-0.5");
+    for (char const* engine : {"plain", "plain-washed"}) {
+        for (int t : counts) {
+            auto const it = gResults.find(result_key(engine, t));
+            if (it == gResults.end() || it->second.cycles == 0)
+                continue;
+            Result const& r = it->second;
+            double const steps = double(r.cycles) * kCycle;
+            double passes = 0, calls = 0;
+            // The parts of a pass carry a second mark and are inside it.
+            for (auto const& phase : r.phases)
+                if (phase.first.find('#', 1) == std::string::npos) {
+                    passes += phase.second.first;
+                    calls += phase.second.second;
+                }
+            double const step = r.totalSeconds * 1e3 / steps;
+            double const half = 0.5 * calls / steps;
+            std::printf("%-14s %7d %9.2f %11.2f %9.2f %13.2f %14.2f\n", engine, t, step, passes / steps,
+                        step - passes / steps, passes / steps + half, step - passes / steps - half);
         }
     }
 }
@@ -973,6 +1137,10 @@ int main(int argc, char** argv)
 
     // The parameters read and write their paper values in the settings:
     // keep them away from the user's.
+    // The washed sheet is made by the painter, which needs the application.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QTemporaryDir settingsDir;
     apply_application_identity();
     for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
@@ -1000,6 +1168,7 @@ int main(int argc, char** argv)
     plain_advection_loops(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 7);
     plain_projection_loops(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 7);
     plain_render_loops(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 7);
+    plain_search_times(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 7);
     simd_drying_loops(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 5);
     simd_ratio_sums(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 9);
     pass_end_peer(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 9);
@@ -1010,6 +1179,8 @@ int main(int argc, char** argv)
     for (int t : counts) {
         std::string const n = std::to_string(t);
         add("plain_step_cycle/threads:" + n, [t](benchmark::State& s) { step_cycle(s, plain_sheet(), "plain", t); });
+        add("plain_washed_step_cycle/threads:" + n,
+            [t](benchmark::State& s) { step_cycle(s, plain_sheet(), "plain-washed", t, true); });
         add("simdmp_step_cycle/threads:" + n, [t](benchmark::State& s) {
             simd_sheet().engine.SetCellLoop(FluidEngineSimdMP::CellLoop::Blocked);
             step_cycle(s, simd_sheet(), "simdmp", t);

@@ -19,6 +19,37 @@
 namespace fluid_dry_rows {
 inline namespace VELLORA_ISA {
 
+// The carried colour of the wet cells of a block becomes the settled one.
+// Lines that already hold it are not written again: on a sheet of clear
+// water that is every line after the first drying.
+template <int N>
+VELLORA_PIXEL_INLINE void dry_colour_takes_settled(float* mid, float const* dens,
+                                                   typename fluid_simdmp::CellVectors<N>::I wet)
+{
+    using V = fluid_simdmp::CellVectors<N>;
+    using F = typename V::F;
+    using I = typename V::I;
+    if (!V::any(~wet)) {
+        F const d0 = V::load(dens), d1 = V::load(dens + N), d2 = V::load(dens + 2 * N);
+        F const m0 = V::load(mid), m1 = V::load(mid + N), m2 = V::load(mid + 2 * N);
+        I const differ = (reinterpret_cast<I>(d0) != reinterpret_cast<I>(m0)) |
+                         (reinterpret_cast<I>(d1) != reinterpret_cast<I>(m1)) |
+                         (reinterpret_cast<I>(d2) != reinterpret_cast<I>(m2));
+        if (V::any(differ)) {
+            V::store(mid, d0);
+            V::store(mid + N, d1);
+            V::store(mid + 2 * N, d2);
+        }
+        return;
+    }
+    F mid0[3], densC[3], out[3];
+    V::load_channels(mid, mid0);
+    V::load_channels(dens, densC);
+    for (int c = 0; c < 3; ++c)
+        out[c] = V::sel(wet, densC[c], mid0[c]);
+    V::store_channels(mid, out);
+}
+
 // N cells from k on.
 template <int N>
 VELLORA_PIXEL_INLINE void dry_block(DryRowPlanes const& p, DryRowFactors const& f, std::ptrdiff_t k)
@@ -49,6 +80,15 @@ VELLORA_PIXEL_INLINE void dry_block(DryRowPlanes const& p, DryRowFactors const& 
     F const d = (one - r) * densA0;
     float* const mid = p.midRGB + 3 * k;
     float* const dens = p.densRGB + 3 * k;
+    // Wet cells with no pigment at all, none settling either: their water
+    // dries and the carried colour takes the settled one, with nothing to
+    // mix or lift (the opacity of a zero amount is zero).
+    I const pigment = reinterpret_cast<I>(densA0) | reinterpret_cast<I>(midA0) | reinterpret_cast<I>(d);
+    if (!V::any(wet & (pigment != 0))) {
+        V::store(p.mass + k, V::sel(wet, m2, m));
+        dry_colour_takes_settled<N>(mid, dens, wet);
+        return;
+    }
     F const tM = V::opacity(f.opacityTable, midA0);
     F const tD = V::opacity(f.opacityTable, d);
     I const mixes = tM > F{};

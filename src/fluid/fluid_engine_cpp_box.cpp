@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "fluid/fluid_engine_cpp_geometry.h"
 #include "fluid/fluid_parallel_rows.h"
@@ -21,17 +22,37 @@ constexpr int kEdgeColumnChunk = 256;
 // prefetch follows.
 constexpr int kEdgePrefetchRows = 12;
 
-// Marks, in a cleared row, the cells at and beside each cell of x0 .. x1
-// whose water and that of its two neighbours add up to more than nothing.
+// Columns the edge pass looks at together before walking them one by one.
+constexpr int kEdgeRun = 64;
+
+// Writes the marks of cells x0 - 1 .. x1 + 1 of a row: 1 at and beside each
+// cell of x0 .. x1 whose water and that of its two neighbours add up to
+// more than nothing, 0 elsewhere.
 void mark_wet_row(float const* m, std::uint8_t* c, int x0, int x1)
 {
-    for (int x = x0; x <= x1; ++x) {
-        if (m[x - 1] + m[x] + m[x + 1] > 0.0f) {
-            c[x - 1] = 1;
-            c[x] = 1;
-            c[x + 1] = 1;
-        }
+    int const n = x1 - x0 + 1;
+    thread_local std::vector<std::uint8_t> flags;
+    if (flags.size() < std::size_t(n) + 4)
+        flags.resize(std::size_t(n) + 4);
+    // Two cells of padding on each side, never wet.
+    std::uint8_t* const w = flags.data() + 2;
+    w[-2] = w[-1] = w[n] = w[n + 1] = 0;
+    for (int i = 0; i < n; ++i) {
+        int const x = x0 + i;
+        w[i] = m[x - 1] + m[x] + m[x + 1] > 0.0f ? 1 : 0;
     }
+    for (int i = -1; i <= n; ++i)
+        c[x0 + i] = w[i - 1] | w[i] | w[i + 1];
+}
+
+// Whether some column of a run may have a sum of one down the three rows;
+// sums taken in bytes, so a wrapped sum can say yes for none, never no for one.
+bool run_may_have_edge(std::uint8_t const* up, std::uint8_t const* here, std::uint8_t const* down)
+{
+    std::uint8_t hit = 0;
+    for (int i = 0; i < kEdgeRun; ++i)
+        hit |= std::uint8_t(std::uint8_t(up[i] + here[i] + down[i]) == 1);
+    return hit != 0;
 }
 
 } // namespace
@@ -58,10 +79,15 @@ void FluidEngineCPP::ComputeBoundingBox(std::uint8_t* changeMap, float const* ma
     int const r1 = std::min(old.y1, mInnerBBox.y1 - 1);
     bool const marks = r0 <= r1 && old.x0 <= old.x1;
     if (cy0 <= cy1 && cx0 <= cx1) {
+        // A marked row writes every mark of x0 - 1 .. x1 + 1 at once, the
+        // cleared range inside the bounds.
+        bool const whole = cx0 == old.x0 - 1 && cx1 == old.x1 + 1;
         fluid_parallel_rows(cy0, cy1, [&](int y) {
             std::uint8_t* const c = changeMap + std::size_t(y) * stride;
-            std::memset(c + cx0, 0, std::size_t(cx1 - cx0 + 1));
-            if (marks && y >= r0 && y <= r1)
+            bool const marked = marks && y >= r0 && y <= r1;
+            if (!marked || !whole)
+                std::memset(c + cx0, 0, std::size_t(cx1 - cx0 + 1));
+            if (marked)
                 mark_wet_row(mass + std::size_t(y) * stride, c, old.x0, old.x1);
         });
     }
@@ -94,6 +120,11 @@ void FluidEngineCPP::ComputeBoundingBox(std::uint8_t* changeMap, float const* ma
                         __builtin_prefetch(ahead + x, 1);
                 }
                 for (int x = xa; x < xb; ++x) {
+                    if ((x - xa) % kEdgeRun == 0 && xb - x >= kEdgeRun
+                        && !run_may_have_edge(up + x, here + x, down + x)) {
+                        x += kEdgeRun - 1;
+                        continue;
+                    }
                     int const sum = int(std::int8_t(up[x])) + int(std::int8_t(here[x])) + int(std::int8_t(down[x]));
                     if (sum == 1) {
                         up[x] = 2;

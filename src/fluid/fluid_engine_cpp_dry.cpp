@@ -1,7 +1,9 @@
 #include "fluid/fluid_engine_cpp.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "fluid/fluid_dry_rows.h"
 #include "fluid/fluid_engine_cpp_geometry.h"
@@ -36,10 +38,19 @@ void FluidEngineCPP::DryDensity(float* mass, float* midRGB, float* midA, float* 
 
     // The edge term counts pigmented neighbours as they were before the pass,
     // so no cell reads a value another thread is writing.
+    // Runs of the mask that hold their value already are not written again,
+    // so the lines of a sheet whose pigment stays put stay clean.
     fluid_parallel_rows(box.y0 - 1, box.y1 + 1, [&](int y) {
         std::ptrdiff_t const row = y * stride;
-        for (int x = box.x0 - 1; x <= box.x1 + 1; ++x)
-            mask[row + x] = densA[row + x] > 10.0f ? 1 : 0;
+        constexpr int kRun = 64;
+        for (int x = box.x0 - 1; x <= box.x1 + 1; x += kRun) {
+            int const n = std::min(kRun, box.x1 + 2 - x);
+            std::uint8_t marks[kRun];
+            for (int i = 0; i < n; ++i)
+                marks[i] = densA[row + x + i] > 10.0f ? 1 : 0;
+            if (std::memcmp(mask + row + x, marks, std::size_t(n)) != 0)
+                std::memcpy(mask + row + x, marks, std::size_t(n));
+        }
     });
 
     bool const scalar = !VectorRows();

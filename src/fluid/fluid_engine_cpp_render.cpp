@@ -19,6 +19,39 @@ namespace {
 
 bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// Cells whose shown amount is looked at together before one by one.
+constexpr int kTotalsRun = 64;
+// Pixels of a row compared with the picture together before one by one.
+constexpr int kPixelRun = 16;
+
+// The shown amounts of a run of cells brought up to what the cells hold;
+// gives whether any changed and, if so, the first and last that did.
+bool update_shown_run(float const* densA, float const* midA, float* shown, int& first, int& last)
+{
+    float totals[kTotalsRun];
+    std::uint8_t changed[kTotalsRun];
+    std::uint32_t differ = 0;
+    for (int i = 0; i < kTotalsRun; ++i) {
+        totals[i] = densA[i] + midA[i];
+        std::uint32_t a, b;
+        std::memcpy(&a, &totals[i], sizeof a);
+        std::memcpy(&b, shown + i, sizeof b);
+        changed[i] = a != b;
+        differ |= a ^ b;
+    }
+    if (differ == 0)
+        return false;
+    // The cells that kept their amount get the same bits again.
+    std::memcpy(shown, totals, sizeof totals);
+    first = 0;
+    while (!changed[first])
+        ++first;
+    last = kTotalsRun - 1;
+    while (!changed[last])
+        --last;
+    return true;
+}
+
 // The picture of the water of cells x0 .. x1 of row y, 4 bytes a cell.
 void render_water_row(int y, int x0, int x1, std::uint8_t* out, int stride, float const* midA, float const* densA,
                       std::int32_t const* flow, float const* mass)
@@ -162,12 +195,20 @@ BoundingBox<int> FluidEngineCPP::RenderTracked(std::uint8_t* pixels, int imageWi
             else
                 fluid_render_row(planes, y, box.x0, box.x1, line.data(), set);
             std::uint8_t* const out = pixels + 4 * (std::size_t(y - bt) * imageWidth + (box.x0 - bl));
+            std::uint8_t const* const drawnRow = line.data();
             int first = 0;
-            while (first < width && std::memcmp(out + 4 * first, line.data() + 4 * first, 4) == 0)
+            while (first + kPixelRun <= width && std::memcmp(out + 4 * first, drawnRow + 4 * first, 4 * kPixelRun) == 0)
+                first += kPixelRun;
+            while (first < width && std::memcmp(out + 4 * first, drawnRow + 4 * first, 4) == 0)
                 ++first;
             if (first < width) {
                 int last = width - 1;
-                while (std::memcmp(out + 4 * last, line.data() + 4 * last, 4) == 0)
+                // The pixel at first differs, so no run reaching it is passed over.
+                while (last - kPixelRun + 1 >= first
+                       && std::memcmp(out + 4 * (last - kPixelRun + 1), drawnRow + 4 * (last - kPixelRun + 1),
+                                      4 * kPixelRun) == 0)
+                    last -= kPixelRun;
+                while (std::memcmp(out + 4 * last, drawnRow + 4 * last, 4) == 0)
                     --last;
                 std::memcpy(out + 4 * first, line.data() + 4 * first, std::size_t(4) * (last - first + 1));
                 changed.Add(box.x0 + first, y);
@@ -175,8 +216,19 @@ BoundingBox<int> FluidEngineCPP::RenderTracked(std::uint8_t* pixels, int imageWi
             }
         }
         int first = -1, last = -1;
-        for (int x = ring.x0; x <= ring.x1; ++x) {
-            std::size_t const k = std::size_t(y) * stride + x;
+        std::size_t const rowStart = std::size_t(y) * stride;
+        int x = ring.x0;
+        // Whole runs first, then the cells left one by one.
+        for (; x + kTotalsRun - 1 <= ring.x1; x += kTotalsRun) {
+            int a = 0, b = 0;
+            if (update_shown_run(densA + rowStart + x, midA + rowStart + x, shownTotals + rowStart + x, a, b)) {
+                if (first < 0)
+                    first = x + a;
+                last = x + b;
+            }
+        }
+        for (; x <= ring.x1; ++x) {
+            std::size_t const k = rowStart + x;
             float const t = densA[k] + midA[k];
             if (!same_bits(t, shownTotals[k])) {
                 shownTotals[k] = t;

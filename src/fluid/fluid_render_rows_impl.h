@@ -28,6 +28,12 @@ VELLORA_PIXEL_INLINE void render_block(RenderRowPlanes const& p, std::ptrdiff_t 
     F const top = V::splat(255.0f);
     F const midA = V::load(p.midA + k);
     F const densA = V::load(p.densA + k);
+    // No pigment, settled or dissolved: clear pixels, whatever the colours.
+    if (!V::any((midA > F{}) | (densA > F{}))) {
+        I const clear = {};
+        std::memcpy(out, &clear, sizeof clear);
+        return;
+    }
     F mid[3], dens[3];
     V::load_channels(p.midRGB + 3 * k, mid);
     V::load_channels(p.densRGB + 3 * k, dens);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -43,6 +44,41 @@ struct DrySheet
                 densRGB[3 * k + c] = amount(300.0f);
             }
         }
+    }
+
+    // Clear water: no pigment anywhere, settled or carried, the colours
+    // left as they are (some cells' carried colour already the settled one).
+    // specks: a few cells hold pigment, -0, a tiny amount or infinite water,
+    // so that blocks of every kind meet.
+    static DrySheet ClearWater(unsigned seed, bool specks)
+    {
+        DrySheet s(seed);
+        std::mt19937 rng(seed * 31 + 7);
+        std::uniform_int_distribution<int> pick(0, 39);
+        for (int k = 0; k < kStride * kRows; ++k) {
+            s.midA[k] = 0.0f;
+            s.densA[k] = 0.0f;
+            s.mass[k] = std::abs(s.mass[k]);
+            if (pick(rng) < 8)
+                s.mass[k] = 0.0f;
+            if (pick(rng) < 10)
+                for (int c = 0; c < 3; ++c)
+                    s.midRGB[3 * k + c] = s.densRGB[3 * k + c];
+            if (specks) {
+                switch (pick(rng)) {
+                case 0: s.densA[k] = 40.0f; break;
+                case 1: s.midA[k] = 25.0f; break;
+                case 2: s.densA[k] = -0.0f; break;
+                case 3: s.midA[k] = -0.0f; break;
+                case 4: s.densA[k] = 1e-30f; break;
+                case 5: s.mass[k] = std::numeric_limits<float>::infinity(); break;
+                case 6: s.mass[k] = std::numeric_limits<float>::quiet_NaN(); break;
+                default: break;
+                }
+            }
+            s.mask[k] = s.densA[k] > 10.0f ? 1 : 0;
+        }
+        return s;
     }
 
     DryRowPlanes Planes()
@@ -100,6 +136,126 @@ TEST(FluidDryRows, VectorLoopGivesTheBitsOfTheCellLoop)
                 // The run must have dried something to mean anything.
                 EXPECT_FALSE(scalar == DrySheet(seed)) << t.name << ", seed " << seed;
             }
+        }
+    }
+}
+
+// Sheets of clear water, with and without specks of pigment, on every
+// instruction set: the vector loop's bits are the cell loop's, every water
+// cell has dried, and the carried colour of each wet cell without pigment
+// is the settled one.
+TEST(FluidDryRows, ClearWaterGivesTheBitsOfTheCellLoop)
+{
+    FluidParams const defaults;
+    DryRowFactors const f{defaults.dryme,  defaults.drymeSub, defaults.drymeEdge,    defaults.drymeStruct,
+                          defaults.wetme,  defaults.wetWater, defaults.plasterLimit, fluid_opacity_table()};
+    int const spans[][2] = {{1, 43}, {3, 6}, {2, 33}, {9, 25}};
+    for (InstructionSet set : supported_instruction_sets()) {
+        for (bool specks : {false, true}) {
+            for (unsigned seed = 1; seed <= 8; ++seed) {
+                for (auto const& span : spans) {
+                    SCOPED_TRACE(testing::Message() << instruction_set_name(set) << (specks ? ", specks" : "")
+                                                    << ", seed " << seed << ", cells " << span[0] << ".." << span[1]);
+                    DrySheet const before = DrySheet::ClearWater(seed, specks);
+                    DrySheet vector = before;
+                    DrySheet scalar = before;
+                    DryRowPlanes const pv = vector.Planes();
+                    DryRowPlanes const ps = scalar.Planes();
+                    for (int y = 1; y < kRows - 1; ++y) {
+                        fluid_dry_row(pv, f, y, span[0], span[1], set);
+                        fluid_dry_row_scalar(ps, f, y, span[0], span[1]);
+                    }
+                    EXPECT_TRUE(vector == scalar);
+                    int dried = 0, coloured = 0;
+                    for (int y = 1; y < kRows - 1; ++y) {
+                        for (int x = span[0]; x <= span[1]; ++x) {
+                            int const k = y * kStride + x;
+                            if (!(before.mass[k] > 0.0f) || std::isinf(before.mass[k]))
+                                continue;
+                            dried += vector.mass[k] < before.mass[k];
+                            if (before.densA[k] == 0.0f && before.midA[k] == 0.0f)
+                                coloured += std::memcmp(&vector.midRGB[3 * k], &before.densRGB[3 * k],
+                                                        3 * sizeof(float)) == 0;
+                            else
+                                ++coloured;
+                        }
+                    }
+                    int wet = 0;
+                    for (int y = 1; y < kRows - 1; ++y)
+                        for (int x = span[0]; x <= span[1]; ++x) {
+                            float const m = before.mass[y * kStride + x];
+                            wet += m > 0.0f && !std::isinf(m);
+                        }
+                    EXPECT_GT(wet, 0);
+                    EXPECT_EQ(dried, wet);
+                    EXPECT_EQ(coloured, wet);
+                }
+            }
+        }
+    }
+}
+
+// The engine's drying over several passes, on the whole team and alone,
+// against the cell loop with the pigment mask made afresh from the amounts
+// before each pass: a mask left from an earlier pass, or one read as it is
+// being rewritten, changes the edge term.
+TEST(FluidDryRows, EngineDryingReadsThePigmentAsItWasBeforeThePass)
+{
+    for (int threads : {1, 4}) {
+        for (bool clear : {false, true}) {
+            SCOPED_TRACE(testing::Message() << threads << " threads" << (clear ? ", clear water" : ""));
+            PlainEngine e(150, 23);
+            e.params.dryme = 0.6f;
+            e.params.drymeEdge = 2.0f;
+            e.params.plasterLimit = 5000.0f;
+            int const n = e->GetSize();
+            int const stride = e->GetStride();
+            std::mt19937 rng(11);
+            std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+            for (int k = 0; k < n; ++k) {
+                e.View(L::LayerMass).At<float>(k) = 0.2f + 2.0f * unit(rng);
+                // Amounts around the mask's threshold, in patches, so that
+                // cells cross it from pass to pass.
+                bool const pigment = !clear && (k / 7) % 3 != 0;
+                e.View(L::LayerDensA).At<float>(k) = pigment ? 30.0f * unit(rng) : 0.0f;
+                e.View(L::LayerMidA).At<float>(k) = pigment ? 30.0f * unit(rng) : 0.0f;
+                for (int c = 0; c < 3; ++c) {
+                    e.View(L::Enum(L::LayerDensR + c)).At<float>(k) = 255.0f * unit(rng);
+                    e.View(L::Enum(L::LayerMidR + c)).At<float>(k) = 255.0f * unit(rng);
+                }
+            }
+            auto plane = [&](L::Enum t) { return static_cast<float*>(e->Layer_GetData(t, 0)); };
+            std::vector<float> mass(plane(L::LayerMass), plane(L::LayerMass) + n);
+            std::vector<float> densA(plane(L::LayerDensA), plane(L::LayerDensA) + n);
+            std::vector<float> midA(plane(L::LayerMidA), plane(L::LayerMidA) + n);
+            std::vector<float> densRGB(plane(L::LayerDensR), plane(L::LayerDensR) + 3 * n);
+            std::vector<float> midRGB(plane(L::LayerMidR), plane(L::LayerMidR) + 3 * n);
+            std::vector<std::uint8_t> mask(static_cast<std::size_t>(n));
+            DryRowPlanes const want{mass.data(), midRGB.data(), midA.data(), densRGB.data(), densA.data(),
+                                    mask.data(), stride};
+            FluidParams const& p = e.params;
+            DryRowFactors const f{p.dryme, p.drymeSub, p.drymeEdge, p.drymeStruct,
+                                  p.wetme, p.wetWater, p.plasterLimit, fluid_opacity_table()};
+            BoundingBox<int> const box = e->GetBBox();
+            for (int pass = 0; pass < 4; ++pass) {
+                e->mProcessBBox = box;
+                with_threads(threads, [&] {
+                    e->DryDensity(e->GetMassBuffer().Current(), plane(L::LayerMidR), plane(L::LayerMidA),
+                                  e->GetDensRGBBuffer().Current(), e->GetDensABuffer().Current());
+                });
+                for (int k = 0; k < n; ++k)
+                    mask[k] = densA[k] > 10.0f ? 1 : 0;
+                for (int y = box.y0; y <= box.y1; ++y)
+                    fluid_dry_row_scalar(want, f, y, box.x0, box.x1);
+            }
+            auto same = [](float const* a, std::vector<float> const& b) {
+                return std::memcmp(a, b.data(), b.size() * sizeof(float)) == 0;
+            };
+            EXPECT_TRUE(same(plane(L::LayerMass), mass));
+            EXPECT_TRUE(same(plane(L::LayerDensA), densA));
+            EXPECT_TRUE(same(plane(L::LayerMidA), midA));
+            EXPECT_TRUE(same(plane(L::LayerDensR), densRGB));
+            EXPECT_TRUE(same(plane(L::LayerMidR), midRGB));
         }
     }
 }

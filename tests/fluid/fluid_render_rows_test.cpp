@@ -21,7 +21,9 @@ struct PigmentSheet
 {
     std::vector<float> midRGB, midA, densRGB, densA;
 
-    explicit PigmentSheet(unsigned seed)
+    // clear: most cells hold no pigment (none, -0, negative or not a
+    // number), in runs long enough to fill whole vectors, a few some.
+    explicit PigmentSheet(unsigned seed, bool clear = false)
         : midRGB(3 * kStride * kRows)
         , midA(kStride * kRows)
         , densRGB(3 * kStride * kRows)
@@ -37,6 +39,17 @@ struct PigmentSheet
                 densRGB[3 * k + c] = amount(300.0f);
             }
         }
+        if (!clear)
+            return;
+        float const none[] = {0.0f, -0.0f, -3.0f, std::numeric_limits<float>::quiet_NaN()};
+        std::uniform_int_distribution<int> pick(0, 59);
+        for (int k = 0; k < kStride * kRows; ++k) {
+            int const p = pick(rng);
+            if (p > 1)
+                midA[k] = none[p % 4];
+            if (p != 1)
+                densA[k] = none[(p / 4) % 4];
+        }
     }
 
     RenderRowPlanes Planes() const
@@ -48,15 +61,17 @@ struct PigmentSheet
 } // namespace
 
 // The vector row loop of every instruction set against the cell-by-cell
-// formula, bit for bit, over rows of every length and start; pixels outside
+// formula, bit for bit, over rows of every length and start, on sheets of
+// every kind of amount and on sheets mostly without pigment; pixels outside
 // the span stay as they were.
 TEST(FluidRenderRows, VectorLoopGivesTheBitsOfTheCellLoop)
 {
     int const spans[][2] = {{0, 44}, {2, 2}, {3, 6}, {1, 4}, {5, 39}, {7, 9}, {0, 31}, {2, 33}, {1, 16}, {9, 25}};
     std::vector<InstructionSet> const sets = supported_instruction_sets();
     for (InstructionSet set : sets) {
-        for (unsigned seed = 1; seed <= 16; ++seed) {
-            PigmentSheet const sheet(seed);
+        for (unsigned seed = 1; seed <= 32; ++seed) {
+            bool const clear = seed > 16;
+            PigmentSheet const sheet(seed, clear);
             RenderRowPlanes const planes = sheet.Planes();
             for (auto const& span : spans) {
                 std::vector<std::uint8_t> vector(4 * kStride * kRows, 0xA5), scalar(vector);
@@ -65,8 +80,8 @@ TEST(FluidRenderRows, VectorLoopGivesTheBitsOfTheCellLoop)
                     fluid_render_row(planes, y, span[0], span[1], vector.data() + at, set);
                     fluid_render_row_scalar(planes, y, span[0], span[1], scalar.data() + at);
                 }
-                EXPECT_TRUE(vector == scalar) << instruction_set_name(set) << ", seed " << seed << ", cells "
-                                              << span[0] << ".." << span[1];
+                EXPECT_TRUE(vector == scalar) << instruction_set_name(set) << ", seed " << seed
+                                              << (clear ? ", clear" : "") << ", cells " << span[0] << ".." << span[1];
             }
         }
     }

@@ -564,3 +564,80 @@ TEST(FluidRender, AHeldPictureLeavesThePlanesAloneAndCatchesUpToThePictureDrawnA
         EXPECT_FALSE(heldNow);
     }
 }
+
+// A full step nobody painted into reports only the pixels whose picture or
+// shown amount changed, and every one of them: the cells whose settled plus
+// dissolved amount changed, with the ring of their relief, lie inside what
+// it reports, for pigment in a patch, in lone cells along a row and at both
+// ends of a wide row. Water lies everywhere, pigment only in the spots.
+TEST(FluidRender, AFullStepReportsEveryCellWhoseShownAmountChanged)
+{
+    constexpr int W = 230, H = 24;
+    struct Spots
+    {
+        char const* name;
+        bool (*holds)(int x, int y);
+    } const cases[] = {
+        {"a patch", [](int x, int y) { return x >= 40 && x < 110 && y >= 6 && y < 12; }},
+        {"lone cells", [](int x, int y) { return y == 16 && x % 37 == 5; }},
+        {"both ends of a row", [](int x, int y) { return y == 20 && (x < 3 || x >= W - 3); }},
+    };
+    for (Spots const& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlainEngine e(W, H);
+        auto image = make_image(W, H);
+        std::mt19937 rng(17);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        int const stride = e->GetStride();
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                int const cx = x + 4, cy = y + 4;
+                e.F(L::LayerMass, cx, cy) = 0.6f;
+                if (c.holds(x, y)) {
+                    e.F(L::LayerDensA, cx, cy) = 200.0f + 800.0f * unit(rng);
+                    set_rgb(e, L::LayerDensR, x, y, 255.0f * unit(rng), 255.0f * unit(rng), 255.0f * unit(rng));
+                }
+            }
+        e->mProcessBBox = e->GetBBox();
+        render_all(e, *image);
+        auto totals = [&] {
+            float const* const densA = e->GetDensABuffer().Current();
+            float const* const midA = static_cast<float*>(e->Layer_GetData(L::LayerMidA, 0));
+            std::vector<std::uint32_t> t(std::size_t(e->GetSize()));
+            for (std::size_t k = 0; k < t.size(); ++k) {
+                float const v = densA[k] + midA[k];
+                std::memcpy(&t[k], &v, sizeof v);
+            }
+            return t;
+        };
+        BoundingBox<int> const imageCells(4, 4, W + 3, H + 3);
+        int reported = 0;
+        for (int step = 0; step < 8; ++step) {
+            SCOPED_TRACE(testing::Message() << "step " << step);
+            std::vector<std::uint32_t> const before = totals();
+            reset_update(*image);
+            e->Update(image.get(), 2, L::LayerNone);
+            std::vector<std::uint32_t> const after = totals();
+            BoundingBox<int> want;
+            for (int k = 0; k < e->GetSize(); ++k) {
+                int const cx = k % stride, cy = k / stride;
+                if (before[std::size_t(k)] != after[std::size_t(k)] && imageCells.Contains(cx, cy)) {
+                    want.Add(cx - 1, cy - 1);
+                    want.Add(cx + 1, cy + 1);
+                }
+            }
+            want = want.Intersected(imageCells);
+            if (want.IsEmpty())
+                continue;
+            ++reported;
+            ASSERT_TRUE(was_updated(*image));
+            BoundingBox<int> const got = updated_box(*image);
+            BoundingBox<int> const pixels(want.x0 - 4, want.y0 - 4, want.x1 - 4, want.y1 - 4);
+            EXPECT_TRUE(got.Contains(pixels.x0, pixels.y0) && got.Contains(pixels.x1, pixels.y1))
+                << "reported " << got << ", changed " << pixels;
+            // Far from the pigment nothing changed, and nothing is reported.
+            EXPECT_FALSE(got == BoundingBox<int>(0, 0, W - 1, H - 1)) << got;
+        }
+        EXPECT_GT(reported, 0);
+    }
+}

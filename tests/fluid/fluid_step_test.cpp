@@ -88,6 +88,8 @@ TEST(FluidStepRegion, TheSearchGivesTheMarksAndBoxOfTheSerialScan)
         bool specials;
         // The old processing box, relative to the canvas; empty: all of it.
         BoundingBox<int> old;
+        // Marks an earlier search left: 0 .. staleValues - 1.
+        int staleValues = 3;
     };
     Case const cases[] = {
         {"sparse drops", 300, 90, 3, false, BoundingBox<int>()},
@@ -96,6 +98,8 @@ TEST(FluidStepRegion, TheSearchGivesTheMarksAndBoxOfTheSerialScan)
         {"part of the sheet", 520, 80, 30, true, BoundingBox<int>(130, 9, 401, 60)},
         {"a box at the right edge", 390, 50, 40, false, BoundingBox<int>(250, 0, 389, 49)},
         {"dry", 260, 30, 0, false, BoundingBox<int>()},
+        {"stale marks of any byte", 610, 40, 60, false, BoundingBox<int>(), 256},
+        {"wet all over", 640, 30, 100, false, BoundingBox<int>()},
     };
     for (Case const& c : cases) {
         for (int threads : {1, 3, 8}) {
@@ -123,7 +127,7 @@ TEST(FluidStepRegion, TheSearchGivesTheMarksAndBoxOfTheSerialScan)
             // Marks left from an earlier search, inside and outside the box.
             for (int y = 0; y < rows; ++y)
                 for (int x = 0; x < stride; ++x)
-                    e.Mark(x, y) = std::uint8_t(rng() % 3);
+                    e.Mark(x, y) = std::uint8_t(rng() % unsigned(c.staleValues));
             BoundingBox<int> const bounds = e->GetBBox();
             e->mProcessBBox = c.old.IsEmpty()
                 ? bounds
