@@ -117,6 +117,22 @@ void fluid_diffuse_row(DiffuseRowPlanes const& p, DiffuseRowFactors const& f, in
     }
 }
 
+void fluid_deep_flow_row(DiffuseRowPlanes const& p, std::int32_t* flow, int flowMax, int y, int x0, int x1)
+{
+    std::ptrdiff_t const row = std::ptrdiff_t(y) * p.stride;
+    std::int32_t* const out = flow + row;
+    float const* const mass = p.mass + row;
+    float const* const paper = p.paper + row;
+    std::uint8_t const* const marks = p.changeMap + row;
+    // Without a jump, so that the loop runs on vectors: whether a cell is
+    // deep follows the water, which no branch predicts.
+    for (int x = x0; x <= x1; ++x) {
+        bool const deep = (marks[x] != 0) & (mass[x] > 3.0f);
+        int const deepFlow = fluid_deep_flow(flowMax, paper[x]);
+        out[x] = deep ? deepFlow : out[x];
+    }
+}
+
 void fluid_diffuse_row(DiffuseRowPlanes const& p, DiffuseRowFactors const& f, int y, int x0, int x1)
 {
     fluid_diffuse_row(p, f, y, x0, x1, best_instruction_set());

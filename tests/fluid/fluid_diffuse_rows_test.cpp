@@ -56,6 +56,31 @@ struct DiffuseSheet
             marks[4 * kStride + x] = 0;
     }
 
+    // Water that looks ahead the same way all over: still (shallow or deep)
+    // or moving evenly to the right, over nearly flat water and paper, so
+    // that whole blocks find their damping cells side by side while the
+    // wetness they read there still differs.
+    enum class Even
+    {
+        Still,
+        DeepStill,
+        Moving,
+    };
+
+    DiffuseSheet(unsigned seed, Even even) : DiffuseSheet(seed)
+    {
+        std::mt19937 rng(seed + 100);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        for (int k = 0; k < kStride * kRows; ++k) {
+            bool const moving = even == Even::Moving;
+            uv[2 * k] = moving ? 0.45f + 0.1f * unit(rng) : 0.0f;
+            uv[2 * k + 1] = moving ? 0.04f * (unit(rng) - 0.5f) : 0.0f;
+            float const base = even == Even::Still ? 0.1f : even == Even::DeepStill ? 3.5f : 1.0f;
+            mass[k] = base + 0.01f * unit(rng);
+            paper[k] = 0.5f + 0.01f * unit(rng);
+        }
+    }
+
     DiffuseRowPlanes Planes()
     {
         return {uv.data(),   uvDiffused.data(), flow.data(), paper.data(), mass.data(),
@@ -78,7 +103,9 @@ DiffuseRowFactors factors_of(FluidParams const& p)
 
 // The vector row loop of every instruction set against the cell-by-cell
 // formula, bit for bit, over rows of every length and start, with the
-// default factors, paint relief on, and no paper relief under a low limit.
+// default factors, paint relief on, and no paper relief under a low limit;
+// on awkward velocities and on water that looks ahead the same way all over
+// (its damping cells read without gathers).
 TEST(FluidDiffuseRows, VectorLoopGivesTheBitsOfTheCellLoop)
 {
     FluidParams const defaults;
@@ -95,22 +122,36 @@ TEST(FluidDiffuseRows, VectorLoopGivesTheBitsOfTheCellLoop)
         DiffuseRowFactors factors;
     } const table[] = {{"defaults", factors_of(defaults)}, {"paint relief", paint}, {"low limits", lowLimit}};
     int const spans[][2] = {{1, 43}, {2, 2}, {3, 6}, {1, 4}, {5, 39}, {7, 9}, {1, 32}, {2, 33}, {1, 16}, {9, 25}};
+    struct Water
+    {
+        char const* name;
+        bool even;
+        DiffuseSheet::Even kind;
+    } const waters[] = {{"awkward", false, {}},
+                        {"still", true, DiffuseSheet::Even::Still},
+                        {"deep and still", true, DiffuseSheet::Even::DeepStill},
+                        {"moving evenly", true, DiffuseSheet::Even::Moving}};
+    auto sheet = [](Water const& w, unsigned seed) { return w.even ? DiffuseSheet(seed, w.kind) : DiffuseSheet(seed); };
     std::vector<InstructionSet> const sets = supported_instruction_sets();
     for (InstructionSet set : sets) {
         for (Named const& t : table) {
-            for (unsigned seed = 1; seed <= 12; ++seed) {
-                for (auto const& span : spans) {
-                    DiffuseSheet vector(seed);
-                    DiffuseSheet scalar(seed);
-                    DiffuseRowPlanes const pv = vector.Planes();
-                    DiffuseRowPlanes const ps = scalar.Planes();
-                    for (int y = 1; y < kRows - 1; ++y) {
-                        fluid_diffuse_row(pv, t.factors, y, span[0], span[1], set);
-                        fluid_diffuse_row_scalar(ps, t.factors, y, span[0], span[1]);
+            for (Water const& water : waters) {
+                // Fewer seeds of the even waters, which vary less.
+                for (unsigned seed = 1; seed <= (water.even ? 3u : 12u); ++seed) {
+                    for (auto const& span : spans) {
+                        DiffuseSheet vector = sheet(water, seed);
+                        DiffuseSheet scalar = sheet(water, seed);
+                        DiffuseRowPlanes const pv = vector.Planes();
+                        DiffuseRowPlanes const ps = scalar.Planes();
+                        for (int y = 1; y < kRows - 1; ++y) {
+                            fluid_diffuse_row(pv, t.factors, y, span[0], span[1], set);
+                            fluid_diffuse_row_scalar(ps, t.factors, y, span[0], span[1]);
+                        }
+                        EXPECT_TRUE(vector == scalar) << instruction_set_name(set) << ", " << t.name << ", "
+                                                      << water.name << ", seed " << seed << ", cells " << span[0]
+                                                      << ".." << span[1];
+                        EXPECT_FALSE(scalar == sheet(water, seed)) << t.name << ", " << water.name << ", seed " << seed;
                     }
-                    EXPECT_TRUE(vector == scalar) << instruction_set_name(set) << ", " << t.name << ", seed "
-                                                  << seed << ", cells " << span[0] << ".." << span[1];
-                    EXPECT_FALSE(scalar == DiffuseSheet(seed)) << t.name << ", seed " << seed;
                 }
             }
         }
