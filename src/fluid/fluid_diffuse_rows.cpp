@@ -1,5 +1,6 @@
 #include "fluid/fluid_diffuse_rows.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "fluid/fluid_float_ops.h"
@@ -124,12 +125,23 @@ void fluid_deep_flow_row(DiffuseRowPlanes const& p, std::int32_t* flow, int flow
     float const* const mass = p.mass + row;
     float const* const paper = p.paper + row;
     std::uint8_t const* const marks = p.changeMap + row;
-    // Without a jump, so that the loop runs on vectors: whether a cell is
-    // deep follows the water, which no branch predicts.
-    for (int x = x0; x <= x1; ++x) {
-        bool const deep = (marks[x] != 0) & (mass[x] > 3.0f);
-        int const deepFlow = fluid_deep_flow(flowMax, paper[x]);
-        out[x] = deep ? deepFlow : out[x];
+    // Spans of cells without a jump inside, so that the loops run on
+    // vectors (whether a cell is deep follows the water, which no branch
+    // predicts); a span without deep water is only read, as most are, and
+    // its flow stays out of the caches' write-backs.
+    constexpr int kSpan = 64;
+    for (int x = x0; x <= x1; x += kSpan) {
+        int const end = std::min(x + kSpan - 1, x1);
+        int anyDeep = 0;
+        for (int i = x; i <= end; ++i)
+            anyDeep |= int(marks[i] != 0) & int(mass[i] > 3.0f);
+        if (!anyDeep)
+            continue;
+        for (int i = x; i <= end; ++i) {
+            bool const deep = (marks[i] != 0) & (mass[i] > 3.0f);
+            int const deepFlow = fluid_deep_flow(flowMax, paper[i]);
+            out[i] = deep ? deepFlow : out[i];
+        }
     }
 }
 

@@ -186,3 +186,54 @@ TEST(FluidDiffuseRows, LightVectorLoopGivesTheBitsOfTheCellLoop)
         }
     }
 }
+
+// The flow under deep water is rewritten in the marked cells of the span
+// whose water is above 3 alone, wherever they lie along a long row (its
+// first and last cells, either side of every 64 cells, a lone one in a
+// stretch of shallow water); every other cell, row and column keeps its flow.
+TEST(FluidDiffuseRows, DeepFlowRowRewritesOnlyMarkedDeepCellsOfTheSpan)
+{
+    constexpr int w = 150, h = 3, flowMax = 200, untouched = 7;
+    struct Cell
+    {
+        int x;
+        float mass, paper;
+        bool marked;
+        int flow; // after the rewrite of columns 1 .. 148 of row 1
+    } const cells[] = {
+        {0, 4.0f, 0.75f, true, untouched},    // before the span
+        {1, 4.0f, 0.75f, true, 127},          // (1 - 0.75) * 510, truncated
+        {63, 3.5f, 0.75f, true, 127},
+        {64, 3.5f, 0.5f, true, flowMax},      // 255 is above the most
+        {65, 3.5f, 1.0f, true, 0},
+        {70, 4.0f, 0.75f, false, untouched},  // unmarked
+        {80, 3.0f, 0.75f, true, untouched},   // at 3, not above
+        {100, 9.0f, 0.0f, true, flowMax},     // alone among shallow cells
+        {127, 4.0f, 0.75f, true, 127},
+        {128, 4.0f, 0.75f, true, 127},
+        {148, 4.0f, 0.75f, true, 127},        // the span's last cell
+        {149, 4.0f, 0.75f, true, untouched},  // after it
+    };
+    std::vector<float> mass(w * h, 0.5f), paper(w * h, 0.3f);
+    std::vector<std::int32_t> flow(w * h, untouched);
+    std::vector<std::uint8_t> marks(w * h, 1);
+    for (int row : {0, 1, 2}) {
+        for (Cell const& c : cells) {
+            mass[row * w + c.x] = c.mass;
+            paper[row * w + c.x] = c.paper;
+            marks[row * w + c.x] = c.marked ? 1 : 0;
+        }
+    }
+    DiffuseRowPlanes const p{nullptr, nullptr, flow.data(), paper.data(), mass.data(),
+                             nullptr, nullptr, marks.data(), w,           w * h};
+    fluid_deep_flow_row(p, flow.data(), flowMax, 1, 1, w - 2);
+    for (Cell const& c : cells) {
+        EXPECT_EQ(flow[w + c.x], c.flow) << "column " << c.x;
+        EXPECT_EQ(flow[c.x], untouched) << "row 0, column " << c.x;
+        EXPECT_EQ(flow[2 * w + c.x], untouched) << "row 2, column " << c.x;
+    }
+    int changed = 0;
+    for (int k = 0; k < w * h; ++k)
+        changed += flow[k] != untouched;
+    EXPECT_EQ(changed, 8) << "only the marked deep cells of the span";
+}
