@@ -658,8 +658,6 @@ void simd_ratio_sums(std::vector<int> const& threadCounts, int rounds)
     set_threads(all_threads());
 }
 
-// A drying table: the cell loop and each instruction set's row loop by
-// thread count, each with its ratio to the cell loop.
 // The sheets painters make (bench/wet_sheets.h), each made once by a
 // painter on its own thread and kept in an engine of the bench's size; a
 // pass on one starts from a copy of it.
@@ -799,6 +797,8 @@ void plain_painted_loops(std::vector<int> const& threadCounts, int rounds)
         });
 }
 
+// A drying table: the cell loop and each instruction set's row loop by
+// thread count, each with its ratio to the cell loop.
 // The full diffusion (every fourth step) after the region search that marks
 // the cells.
 void plain_diffusion_loops(std::vector<int> const& threadCounts, int rounds)
