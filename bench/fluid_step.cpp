@@ -19,10 +19,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QThread>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <atomic>
@@ -768,6 +769,145 @@ void simd_ratio_sums(std::vector<int> const& threadCounts, int rounds)
     set_threads(all_threads());
 }
 
+// The sheets painters make (bench/wet_sheets.h), each made once by a
+// painter on its own thread and kept in an engine of the bench's size; a
+// pass on one starts from a copy of it.
+struct PaintedSheet
+{
+    char const* name;
+    bool random;
+};
+constexpr PaintedSheet kPaintedSheets[] = {{"washed", false}, {"random", true}};
+
+void run_on_painter(QThread* thread, std::function<void()> const& function)
+{
+    std::atomic<bool> done{false};
+    exec_in_thread(thread, [&] {
+        function();
+        done = true;
+    }, false, "");
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+}
+
+FluidEngineCPP& painted_sheet(bool random)
+{
+    static std::map<bool, std::unique_ptr<FluidEngineCPP>> sheets;
+    static FluidParams params;
+    std::unique_ptr<FluidEngineCPP>& sheet = sheets[random];
+    if (sheet)
+        return *sheet;
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "bench_fluid_step";
+        static char* argv[] = {name, nullptr};
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        static QGuiApplication app(argc, argv);
+    }
+    sheet = std::make_unique<FluidEngineCPP>(kSize, kSize, &params);
+    sheet->Init();
+    QThread thread;
+    thread.start();
+    PainterAquarelle* painter = nullptr;
+    run_on_painter(&thread, [&] { painter = new PainterAquarelle; });
+    QObject guiSide;
+    QObject::connect(painter, &PainterQtInterface::GuiPauseSignal, &guiSide, [&] { painter->ParkGuiThread(); },
+                     Qt::QueuedConnection);
+    run_on_painter(&thread, [&] {
+        painter->SetupPainterCore(kSize, kSize);
+        painter->StopPeriodicUpdate();
+        if (random)
+            bench::randomise_sheet(*painter);
+        else
+            bench::wash_sheet(*painter);
+        sheet->CopyStateFrom(*painter->GetFluid()->GetEngine());
+        delete painter;
+    });
+    thread.quit();
+    thread.wait();
+    return *sheet;
+}
+
+// The plain engine's passes on the painted sheets, as plain_row_loops times
+// them on the wet one: by sheet name, thread count and loop name.
+std::map<std::string, LoopTimes> gPaintedDiffusion, gPaintedLightDiffusion, gPaintedAdvection, gPaintedProjection;
+
+template <class Prepare, class Pass>
+void painted_row_loops(std::map<std::string, LoopTimes>& out, std::vector<int> const& threadCounts, int rounds,
+                       Prepare prepare, Pass pass)
+{
+    for (PaintedSheet const& sheet : kPaintedSheets) {
+        FluidEngineCPP& painted = painted_sheet(sheet.random);
+        plain_row_loops(
+            out[sheet.name], threadCounts, rounds,
+            [&](FluidEngineCPP& e) {
+                e.CopyStateFrom(painted);
+                e.mProcessBBox = e.GetBBox();
+                prepare(e);
+            },
+            pass);
+    }
+}
+
+// The thread counts a pass of ours is timed on: those asked for and 8, the
+// team a painter's step runs on.
+std::vector<int> with_eight(std::vector<int> counts)
+{
+    if (all_threads() >= 8 && std::find(counts.begin(), counts.end(), 8) == counts.end())
+        counts.push_back(8);
+    std::sort(counts.begin(), counts.end());
+    return counts;
+}
+
+std::uint8_t* change_map_of(FluidEngineCPP& e)
+{
+    return static_cast<std::uint8_t*>(e.Layer_GetData(L::LayerChangeMap, 0));
+}
+
+void full_diffusion(FluidEngineCPP& e)
+{
+    e.Diffusion(e.GetVelocity(), e.GetDiffusedVelocity(), static_cast<std::int32_t*>(e.Layer_GetData(L::LayerFlow, 0)),
+                static_cast<float*>(e.Layer_GetData(L::LayerPaper, 0)), e.GetMassBuffer().Current(),
+                e.GetDensABuffer().Current(), static_cast<float*>(e.Layer_GetData(L::LayerMidA, 0)), change_map_of(e));
+}
+
+// Our passes on the painted sheets: the diffusions after the region search,
+// the advection after the light diffusion, and the projection after the
+// advection into the split velocity, as in a step.
+void plain_painted_loops(std::vector<int> const& threadCounts, int rounds)
+{
+    std::vector<int> const counts = with_eight(threadCounts);
+    auto const search = [](FluidEngineCPP& e) { e.ComputeBoundingBox(change_map_of(e), e.GetMassBuffer().Current()); };
+    auto const light = [](FluidEngineCPP& e) {
+        e.DiffusionLight(e.GetVelocity(), e.GetDiffusedVelocity(), e.GetMassBuffer().Current(), change_map_of(e));
+    };
+    painted_row_loops(gPaintedDiffusion, counts, rounds, search, full_diffusion);
+    painted_row_loops(gPaintedLightDiffusion, counts, rounds, search, light);
+    painted_row_loops(
+        gPaintedAdvection, counts, rounds,
+        [&](FluidEngineCPP& e) {
+            search(e);
+            light(e);
+        },
+        [](FluidEngineCPP& e) {
+            e.AddVectVelocity(e.GetDiffusedVelocity(), e.GetVelocity(), e.GetRatio(), e.GetMassBuffer().Current(),
+                              change_map_of(e));
+        });
+    painted_row_loops(
+        gPaintedProjection, counts, rounds,
+        [&](FluidEngineCPP& e) {
+            search(e);
+            light(e);
+            e.AddVectVelocitySplit(e.GetDiffusedVelocity(), e.GetSplitU(), e.GetSplitV(), e.GetRatio(),
+                                   e.GetMassBuffer().Current(), change_map_of(e));
+        },
+        [](FluidEngineCPP& e) {
+            e.ProjectVelocity(e.GetVelocity(), e.GetTemp1(), e.GetTemp2(), e.GetSplitU(), e.GetSplitV(),
+                              change_map_of(e));
+        });
+}
+
 // A drying table: the cell loop and each instruction set's row loop by
 // thread count, each with its ratio to the cell loop.
 // The full diffusion (every fourth step) after the region search that marks
@@ -778,7 +918,7 @@ void plain_diffusion_loops(std::vector<int> const& threadCounts, int rounds)
         return static_cast<std::uint8_t*>(e.Layer_GetData(L::LayerChangeMap, 0));
     };
     plain_row_loops(
-        gPlainDiffusion, threadCounts, rounds,
+        gPlainDiffusion, with_eight(threadCounts), rounds,
         [&](FluidEngineCPP& e) { e.ComputeBoundingBox(changeMap(e), e.GetMassBuffer().Current()); },
         [&](FluidEngineCPP& e) {
             e.Diffusion(e.GetVelocity(), e.GetDiffusedVelocity(),
@@ -796,7 +936,7 @@ void plain_advection_loops(std::vector<int> const& threadCounts, int rounds)
         return static_cast<std::uint8_t*>(e.Layer_GetData(L::LayerChangeMap, 0));
     };
     plain_row_loops(
-        gPlainAdvection, threadCounts, rounds,
+        gPlainAdvection, with_eight(threadCounts), rounds,
         [&](FluidEngineCPP& e) { e.ComputeBoundingBox(changeMap(e), e.GetMassBuffer().Current()); },
         [&](FluidEngineCPP& e) {
             e.AddVectVelocity(e.GetDiffusedVelocity(), e.GetVelocity(), e.GetRatio(), e.GetMassBuffer().Current(),
@@ -812,7 +952,7 @@ void plain_projection_loops(std::vector<int> const& threadCounts, int rounds)
         return static_cast<std::uint8_t*>(e.Layer_GetData(L::LayerChangeMap, 0));
     };
     plain_row_loops(
-        gPlainProjection, threadCounts, rounds,
+        gPlainProjection, with_eight(threadCounts), rounds,
         [&](FluidEngineCPP& e) {
             e.ComputeBoundingBox(changeMap(e), e.GetMassBuffer().Current());
             e.AddVectVelocitySplit(e.GetDiffusedVelocity(), e.GetSplitU(), e.GetSplitV(), e.GetRatio(),
@@ -840,13 +980,14 @@ void plain_render_loops(std::vector<int> const& threadCounts, int rounds)
             washed);
 }
 
-void print_row_loops(char const* pass, LoopTimes const& loops, LoopTimes const& paced = {})
+void print_row_loops(char const* pass, LoopTimes const& loops, LoopTimes const& paced = {},
+                     char const* sheet = "wet")
 {
     if (loops.empty())
         return;
-    std::printf("\n%s on the wet sheet: the cell loop beside the row loop of each\n"
+    std::printf("\n%s on the %s sheet: the cell loop beside the row loop of each\n"
                 "instruction set, same sheet, same run (best ms of interleaved rounds; ratio to the cell loop)\n",
-                pass);
+                pass, sheet);
     std::printf("%7s", "threads");
     for (auto const& entry : loops.begin()->second)
         std::printf(" %12s %6s", entry.first.c_str(), "x");
@@ -976,6 +1117,12 @@ void print_tables(std::vector<int> const& counts)
     print_row_loops("Plain engine, full diffusion", gPlainDiffusion);
     print_row_loops("Plain engine, velocity advection", gPlainAdvection);
     print_row_loops("Plain engine, projection", gPlainProjection);
+    for (PaintedSheet const& sheet : kPaintedSheets) {
+        print_row_loops("Plain engine, full diffusion", gPaintedDiffusion[sheet.name], {}, sheet.name);
+        print_row_loops("Plain engine, light diffusion", gPaintedLightDiffusion[sheet.name], {}, sheet.name);
+        print_row_loops("Plain engine, velocity advection", gPaintedAdvection[sheet.name], {}, sheet.name);
+        print_row_loops("Plain engine, projection", gPaintedProjection[sheet.name], {}, sheet.name);
+    }
     print_row_loops("Plain engine, picture of the processing box", gPlainRender);
     print_row_loops("Plain engine, drying pass (washed sheet)", gPlainDryingWashed);
     print_row_loops("Plain engine, picture of the processing box (washed sheet)", gPlainRenderWashed);
@@ -1167,6 +1314,7 @@ int main(int argc, char** argv)
     plain_diffusion_loops(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 7);
     plain_advection_loops(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 7);
     plain_projection_loops(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 7);
+    plain_painted_loops(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 7);
     plain_render_loops(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 7);
     plain_search_times(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 7);
     simd_drying_loops(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 5);

@@ -3,7 +3,8 @@
 // The plain engine's velocity advection over N-cell vectors; included once
 // per instruction set. Every lane repeats the operations of the cell loop
 // (fluid_advect_rows.cpp) in the same order; the four velocity pairs a lane
-// traces back to are read by gathers, and unmarked lanes keep what the
+// traces back to are read by gathers (by loads where every lane traces back
+// by the same cells), and unmarked lanes keep what the
 // planes held. The largest component read is the same whatever order the
 // lanes are compared in.
 
@@ -40,13 +41,26 @@ VELLORA_PIXEL_INLINE void advect_block(AdvectRowPlanes const& p, int y, int xb,
 
     auto const t = V::trace_back(xb, y, u, v, stride, p.limits.xMax, p.limits.yMax);
     // Cell b's pair and cell b + 1's lie side by side.
-    I const at = t.b * V::splat(2);
-    I const under = at + V::splat(2 * stride);
     F u00, v00, u10, v10, u01, v01, u11, v11;
-    V::gather_pairs(p.uvDiffused, at, u00, v00);
-    V::gather_pairs(p.uvDiffused, at + V::splat(2), u10, v10);
-    V::gather_pairs(p.uvDiffused, under, u01, v01);
-    V::gather_pairs(p.uvDiffused, under + V::splat(2), u11, v11);
+    I const kk = V::iota() + V::splat(int(k));
+    int const back = t.b[0] - int(k);
+    if (!V::any(t.b - kk != V::splat(back))) {
+        // Every lane traces back by the same cells (still or evenly moving
+        // water): the pairs lie side by side, read by plain loads.
+        float const* const s00 = p.uvDiffused + 2 * (k + back);
+        float const* const s01 = s00 + 2 * std::ptrdiff_t(stride);
+        V::load_pairs(s00, u00, v00);
+        V::load_pairs(s00 + 2, u10, v10);
+        V::load_pairs(s01, u01, v01);
+        V::load_pairs(s01 + 2, u11, v11);
+    } else {
+        I const at = t.b * V::splat(2);
+        I const under = at + V::splat(2 * stride);
+        V::gather_pairs(p.uvDiffused, at, u00, v00);
+        V::gather_pairs(p.uvDiffused, at + V::splat(2), u10, v10);
+        V::gather_pairs(p.uvDiffused, under, u01, v01);
+        V::gather_pairs(p.uvDiffused, under + V::splat(2), u11, v11);
+    }
     F const su = t.w00 * u00 + t.w10 * u10 + t.w01 * u01 + t.w11 * u11;
     F const sv = t.w00 * v00 + t.w10 * v10 + t.w01 * v01 + t.w11 * v11;
     F const m = V::load(p.mass + k);

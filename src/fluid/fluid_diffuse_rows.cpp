@@ -1,5 +1,6 @@
 #include "fluid/fluid_diffuse_rows.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "fluid/fluid_float_ops.h"
@@ -114,6 +115,33 @@ void fluid_diffuse_row(DiffuseRowPlanes const& p, DiffuseRowFactors const& f, in
         }
         diffuse_cell(p, f, row + x);
         ++x;
+    }
+}
+
+void fluid_deep_flow_row(DiffuseRowPlanes const& p, std::int32_t* flow, int flowMax, int y, int x0, int x1)
+{
+    std::ptrdiff_t const row = std::ptrdiff_t(y) * p.stride;
+    std::int32_t* const out = flow + row;
+    float const* const mass = p.mass + row;
+    float const* const paper = p.paper + row;
+    std::uint8_t const* const marks = p.changeMap + row;
+    // Spans of cells without a jump inside, so that the loops run on
+    // vectors (whether a cell is deep follows the water, which no branch
+    // predicts); a span without deep water is only read, as most are, and
+    // its flow stays out of the caches' write-backs.
+    constexpr int kSpan = 64;
+    for (int x = x0; x <= x1; x += kSpan) {
+        int const end = std::min(x + kSpan - 1, x1);
+        int anyDeep = 0;
+        for (int i = x; i <= end; ++i)
+            anyDeep |= int(marks[i] != 0) & int(mass[i] > 3.0f);
+        if (!anyDeep)
+            continue;
+        for (int i = x; i <= end; ++i) {
+            bool const deep = (marks[i] != 0) & (mass[i] > 3.0f);
+            int const deepFlow = fluid_deep_flow(flowMax, paper[i]);
+            out[i] = deep ? deepFlow : out[i];
+        }
     }
 }
 

@@ -46,6 +46,11 @@ inline int fluid_deep_flow(int flowMax, float paperHeight)
     return std::min(flowMax, int((1.0f - paperHeight) * 510.0f));
 }
 
+// The flow of the marked cells x0 .. x1 of row y under deep water (mass
+// above 3) set to fluid_deep_flow of their paper; flow is the plane the
+// diffusion reads as p.flow.
+void fluid_deep_flow_row(DiffuseRowPlanes const& p, std::int32_t* flow, int flowMax, int y, int x0, int x1);
+
 // Cells x0 .. x1 of row y (marked ones only): whole vectors of cells in the
 // instruction set's row loop (the widest the processor offers unless one is
 // named), the rest cell by cell.

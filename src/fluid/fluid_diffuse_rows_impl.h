@@ -3,7 +3,8 @@
 // The plain engine's full velocity diffusion over N-cell vectors; included
 // once per instruction set. Every lane repeats the operations of the cell
 // loop (fluid_diffuse_rows.cpp) in the same order, each branch a lane mask;
-// the damping cell is read by gathers, and unmarked lanes keep what the
+// the damping cell is read by gathers (by loads where every lane looks the
+// same way), and unmarked lanes keep what the
 // diffused plane held. A block where a velocity is not a number (its damping
 // cell lies anywhere) is left to the cell loop.
 
@@ -116,9 +117,21 @@ VELLORA_PIXEL_INLINE bool diffuse_block(DiffuseRowPlanes const& p, DiffuseRowFac
     I const own = (t == kk) & (m > V::splat(3.0f));
     I const flowOfPaper = L::trunc_to_int((1.0f - paperK) * 510.0f);
     I const deepFlow = V::sel(flowOfPaper < V::splat(f.flowMax), flowOfPaper, V::splat(f.flowMax));
-    I const flowT = reinterpret_cast<I>(V::gather(reinterpret_cast<float const*>(p.flow), at));
+    // Still or evenly moving water looks ahead by one step for the whole
+    // block: its damping cells lie side by side, and plain loads read them
+    // for a fraction of the gathers' time.
+    int const step = at[0] - int(k);
+    I flowT;
+    F massT;
+    if (!V::any(at - kk != V::splat(step))) {
+        flowT = V::load(p.flow + k + step);
+        massT = V::load(mass + k + step);
+    } else {
+        flowT = reinterpret_cast<I>(V::gather(reinterpret_cast<float const*>(p.flow), at));
+        massT = V::gather(mass, at);
+    }
     I const fl = V::sel(own, deepFlow, flowT);
-    F const damp = V::clamp(V::gather(mass, at) - f.waterSpeed + L::to_float(fl) * 0.011764707f, 0.05f, 1.0f);
+    F const damp = V::clamp(massT - f.waterSpeed + L::to_float(fl) * 0.011764707f, 0.05f, 1.0f);
     u = V::sel(inside, u * damp, u);
     v = V::sel(inside, v * damp, v);
 

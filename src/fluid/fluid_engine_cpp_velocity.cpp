@@ -49,7 +49,6 @@ void FluidEngineCPP::Diffusion(float const* uv, float* uvDiffused, std::int32_t*
         return;
     DiffuseRowPlanes const planes{uv, uvDiffused, flow, paper, mass, densA, midA, changeMap, mStride, mSize};
     DiffuseRowFactors const factors = DiffusionFactors();
-    std::ptrdiff_t const stride = mStride;
     int const flowMax = p.flowMax;
 
     // The look-ahead reads the paper wetness as it stood before the pass
@@ -65,14 +64,7 @@ void FluidEngineCPP::Diffusion(float const* uv, float* uvDiffused, std::int32_t*
             fluid_diffuse_row(planes, factors, y, box.x0, box.x1, set);
     });
 
-    fluid_parallel_rows(box.y0, box.y1, [&](int y) {
-        std::ptrdiff_t const row = y * stride;
-        for (int x = box.x0; x <= box.x1; ++x) {
-            std::ptrdiff_t const k = row + x;
-            if (changeMap[k] && mass[k] > 3.0f)
-                flow[k] = fluid_deep_flow(flowMax, paper[k]);
-        }
-    });
+    fluid_parallel_rows(box.y0, box.y1, [&](int y) { fluid_deep_flow_row(planes, flow, flowMax, y, box.x0, box.x1); });
 }
 
 // Rows of cells, vector blocks or cell by cell: see fluid_advect_rows.h.

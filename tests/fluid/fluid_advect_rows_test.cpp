@@ -21,6 +21,24 @@ struct AdvectSheet
     std::vector<float> uvDiffused, out, ratio, mass;
     std::vector<std::uint8_t> marks;
 
+    // Evenly moving water: every velocity component within lo .. lo + width,
+    // a span inside one cell, so that whole rows trace back by the same
+    // cells while the velocities they read still differ.
+    struct Even
+    {
+        float uLo, vLo, width;
+    };
+
+    AdvectSheet(unsigned seed, Even even) : AdvectSheet(seed)
+    {
+        std::mt19937 rng(seed + 100);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        for (int k = 0; k < kStride * kRows; ++k) {
+            uvDiffused[2 * k] = even.uLo + even.width * unit(rng);
+            uvDiffused[2 * k + 1] = even.vLo + even.width * unit(rng);
+        }
+    }
+
     explicit AdvectSheet(unsigned seed)
         : uvDiffused(2 * kStride * kRows)
         , out(2 * kStride * kRows)
@@ -64,29 +82,46 @@ struct AdvectSheet
 
 // The vector row loop of every instruction set against the cell-by-cell
 // formula, bit for bit (planes and the largest component read), into pairs
-// and into planes, over rows of every length and start.
+// and into planes, over rows of every length and start; on awkward
+// velocities and on evenly moving water, whose blocks trace back by the
+// same cells and are read without gathers (up to a column that traces back
+// past the sheet's edge, which blocks near it then gather).
 TEST(FluidAdvectRows, VectorLoopGivesTheBitsOfTheCellLoop)
 {
     int const spans[][2] = {{0, 44}, {2, 2}, {3, 6}, {1, 4}, {5, 39}, {7, 9}, {0, 31}, {2, 33}, {1, 16}, {9, 25}};
+    struct Water
+    {
+        char const* name;
+        bool even;
+        AdvectSheet::Even velocity;
+    } const waters[] = {{"awkward", false, {}},
+                        {"slow, back one cell", true, {0.05f, 0.05f, 0.4f}},
+                        {"slow, from ahead", true, {-0.95f, -0.95f, 0.9f}},
+                        {"fast, back three cells and two rows", true, {2.1f, 1.1f, 0.8f}}};
+    auto sheet = [](Water const& w, unsigned seed) { return w.even ? AdvectSheet(seed, w.velocity) : AdvectSheet(seed); };
     std::vector<InstructionSet> const sets = supported_instruction_sets();
     for (InstructionSet set : sets) {
         for (bool interleaved : {true, false}) {
-            for (unsigned seed = 1; seed <= 12; ++seed) {
-                for (auto const& span : spans) {
-                    AdvectSheet vector(seed);
-                    AdvectSheet scalar(seed);
-                    AdvectRowPlanes const pv = vector.Planes(interleaved);
-                    AdvectRowPlanes const ps = scalar.Planes(interleaved);
-                    for (int y = 0; y < kRows; ++y) {
-                        float const peakVector = fluid_advect_row(pv, y, span[0], span[1], set);
-                        float const peakScalar = fluid_advect_row_scalar(ps, y, span[0], span[1]);
-                        ASSERT_EQ(std::memcmp(&peakVector, &peakScalar, sizeof(float)), 0)
-                            << instruction_set_name(set) << ", row " << y << ": " << peakVector << " against "
-                            << peakScalar;
+            for (Water const& water : waters) {
+                // Fewer seeds of the even waters, which vary less.
+                for (unsigned seed = 1; seed <= (water.even ? 3u : 12u); ++seed) {
+                    for (auto const& span : spans) {
+                        AdvectSheet vector = sheet(water, seed);
+                        AdvectSheet scalar = sheet(water, seed);
+                        AdvectRowPlanes const pv = vector.Planes(interleaved);
+                        AdvectRowPlanes const ps = scalar.Planes(interleaved);
+                        for (int y = 0; y < kRows; ++y) {
+                            float const peakVector = fluid_advect_row(pv, y, span[0], span[1], set);
+                            float const peakScalar = fluid_advect_row_scalar(ps, y, span[0], span[1]);
+                            ASSERT_EQ(std::memcmp(&peakVector, &peakScalar, sizeof(float)), 0)
+                                << instruction_set_name(set) << ", row " << y << ": " << peakVector << " against "
+                                << peakScalar;
+                        }
+                        EXPECT_TRUE(vector == scalar) << instruction_set_name(set) << (interleaved ? ", pairs" : ", planes")
+                                                      << ", " << water.name << ", seed " << seed << ", cells "
+                                                      << span[0] << ".." << span[1];
+                        EXPECT_FALSE(scalar == sheet(water, seed)) << water.name << ", seed " << seed;
                     }
-                    EXPECT_TRUE(vector == scalar) << instruction_set_name(set) << (interleaved ? ", pairs" : ", planes")
-                                                  << ", seed " << seed << ", cells " << span[0] << ".." << span[1];
-                    EXPECT_FALSE(scalar == AdvectSheet(seed)) << "seed " << seed;
                 }
             }
         }
