@@ -16,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QGuiApplication>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -32,6 +33,7 @@
 
 #include "bench_support.h"
 #include "common/painter/images/image.h"
+#include "common/painter/painter_aquarelle.h"
 #include "fluid/aligned_array.h"
 #include "fluid/fluid_engine_cpp.h"
 #include "fluid/fluid_engine_simdmp.h"
@@ -41,6 +43,7 @@
 #include "fluid/fluid_simdmp_transport_rows.h"
 #include "parameters/float_mode.h"
 #include "settings/application_info.h"
+#include "wet_sheets.h"
 
 #ifdef _OPENMP
 #include <omp.h>
@@ -515,6 +518,66 @@ void plain_transport_loops(std::vector<int> const& threadCounts, int rounds)
         });
 }
 
+// The transport on the sheets painters make, each on a painter of its own:
+// washed with the Water tool and random in every cell (wet_sheets.h). The
+// same loops, rounds interleaved, best ms; the pass reads the sheet and
+// writes only the other side of its pairs and the sums, so the sheet holds
+// from one round to the next.
+std::map<std::string, LoopTimes> gPlainTransportPainted;
+
+void plain_transport_painted_sheets(std::vector<int> const& threadCounts, int rounds)
+{
+    for (char const* sheet : {"washed", "random"}) {
+        PainterAquarelle painter;
+        painter.SetupPainterCore(kSize, kSize);
+        painter.StopPeriodicUpdate();
+        if (std::string(sheet) == "washed")
+            bench::wash_sheet(painter);
+        else
+            bench::randomise_sheet(painter);
+        painter.MainLoop();
+        auto* const engine = dynamic_cast<FluidEngineCPP*>(painter.GetFluid()->GetEngine());
+        if (!engine)
+            return;
+        FluidEngineCPP& e = *engine;
+        auto* const changeMap = static_cast<std::uint8_t*>(e.Layer_GetData(L::LayerChangeMap, 0));
+        std::vector<std::pair<std::string, std::pair<FluidEngineCPP::RowLoop, InstructionSet>>> choices{
+            {"cell loop", {FluidEngineCPP::RowLoop::Scalar, InstructionSet::BASELINE}}};
+        for (InstructionSet set : {InstructionSet::BASELINE, InstructionSet::AVX2, InstructionSet::AVX512})
+            if (cpu_supports(set))
+                choices.push_back({instruction_set_name(set), {FluidEngineCPP::RowLoop::Vector, set}});
+        std::map<int, std::map<std::string, double>> best;
+        for (int round = 0; round < rounds; ++round) {
+            for (int threads : threadCounts) {
+                set_threads(threads);
+                for (auto const& c : choices) {
+                    e.ComputeBoundingBox(changeMap, e.GetMassBuffer().Current());
+                    e.AddVectVelocity(e.GetDiffusedVelocity(), e.GetVelocity(), e.GetRatio(),
+                                      e.GetMassBuffer().Current(), changeMap);
+                    e.SetRowLoop(c.second.first);
+                    e.SetRowInstructionSet(c.second.second);
+                    auto const& mass = e.GetMassBuffer();
+                    auto const& densRGB = e.GetDensRGBBuffer();
+                    auto const& densA = e.GetDensABuffer();
+                    double const ms = bench::timed_ms([&] {
+                        e.AddVectDensity(static_cast<std::int32_t*>(e.Layer_GetData(L::LayerFlow, 0)), e.GetRatio(),
+                                         mass.Other(), densRGB.Other(), densA.Other(), mass.Current(),
+                                         densRGB.Current(), densA.Current(), e.GetVelocity(), changeMap);
+                    });
+                    auto const it = best[threads].find(c.first);
+                    best[threads][c.first] = it == best[threads].end() ? ms : std::min(it->second, ms);
+                }
+            }
+        }
+        e.SetRowLoop(FluidEngineCPP::RowLoop::Vector);
+        e.SetRowInstructionSet(best_instruction_set());
+        for (int threads : threadCounts)
+            for (auto const& c : choices)
+                gPlainTransportPainted[sheet][threads].emplace_back(c.first, best[threads][c.first]);
+    }
+    set_threads(all_threads());
+}
+
 // The second engine's drying pass on the wet sheet: the cell loop beside the
 // row kernel of every instruction set the processor offers, rounds
 // interleaved; best ms of each, by thread count and loop name. Beside them
@@ -719,13 +782,14 @@ void plain_render_loops(std::vector<int> const& threadCounts, int rounds)
         });
 }
 
-void print_row_loops(char const* pass, LoopTimes const& loops, LoopTimes const& paced = {})
+void print_row_loops(char const* pass, LoopTimes const& loops, LoopTimes const& paced = {},
+                     char const* sheet = "the wet sheet")
 {
     if (loops.empty())
         return;
-    std::printf("\n%s on the wet sheet: the cell loop beside the row loop of each\n"
+    std::printf("\n%s on %s: the cell loop beside the row loop of each\n"
                 "instruction set, same sheet, same run (best ms of interleaved rounds; ratio to the cell loop)\n",
-                pass);
+                pass, sheet);
     std::printf("%7s", "threads");
     for (auto const& entry : loops.begin()->second)
         std::printf(" %12s %6s", entry.first.c_str(), "x");
@@ -851,6 +915,9 @@ void print_tables(std::vector<int> const& counts)
 
     print_row_loops("Plain engine, drying pass", gPlainDrying);
     print_row_loops("Plain engine, transport pass (ratio sums and shares)", gPlainTransport);
+    for (auto const& [sheet, loops] : gPlainTransportPainted)
+        print_row_loops("Plain engine, transport pass (ratio sums and shares)", loops, {},
+                        ("the " + sheet + " sheet as painted").c_str());
     print_row_loops("Plain engine, full diffusion", gPlainDiffusion);
     print_row_loops("Plain engine, velocity advection", gPlainAdvection);
     print_row_loops("Plain engine, projection", gPlainProjection);
@@ -971,6 +1038,11 @@ int main(int argc, char** argv)
     // and the bandwidth runs use OpenMP teams.
     bench::openmp_idle_threads_sleep(argv);
 
+    // The painters of the painted sheets draw their canvas with the GUI's images.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+
     // The parameters read and write their paper values in the settings:
     // keep them away from the user's.
     QTemporaryDir settingsDir;
@@ -996,6 +1068,7 @@ int main(int argc, char** argv)
     simd_sheet();
     plain_drying_loops(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 7);
     plain_transport_loops(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 7);
+    plain_transport_painted_sheets(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 7);
     plain_diffusion_loops(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 7);
     plain_advection_loops(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 7);
     plain_projection_loops(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 7);
