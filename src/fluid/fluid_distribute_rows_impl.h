@@ -61,31 +61,73 @@ struct CornerReads
         }
     }
 
+    // The four cells from the window's rows: above (y - 1), middle and
+    // below, each as its two halves; below is read only where a lane needs it.
+    template <class Row>
+    VELLORA_PIXEL_INLINE void Spread(Row const& row, F& f0, F& f1, F& f2, F& f3) const
+    {
+        __m512 a0, a1, m0, m1;
+        row(0, a0, a1);
+        row(1, m0, m1);
+        __m512 const aC = _mm512_permutex2var_ps(a0, c, a1), aC1 = _mm512_permutex2var_ps(a0, c1, a1);
+        __m512 const mC = _mm512_permutex2var_ps(m0, c, m1), mC1 = _mm512_permutex2var_ps(m0, c1, m1);
+        f0 = reinterpret_cast<F>(_mm512_mask_mov_ps(aC, up, mC));
+        f1 = reinterpret_cast<F>(_mm512_mask_mov_ps(aC1, up, mC1));
+        if (up == 0) {
+            f2 = reinterpret_cast<F>(mC);
+            f3 = reinterpret_cast<F>(mC1);
+            return;
+        }
+        __m512 z0, z1;
+        row(2, z0, z1);
+        __m512 const zC = _mm512_permutex2var_ps(z0, c, z1), zC1 = _mm512_permutex2var_ps(z0, c1, z1);
+        f2 = reinterpret_cast<F>(_mm512_mask_mov_ps(mC, up, zC));
+        f3 = reinterpret_cast<F>(_mm512_mask_mov_ps(mC1, up, zC1));
+    }
+
     VELLORA_PIXEL_INLINE void Read(float const* plane, I b, I below, F& f0, F& f1, F& f2, F& f3) const
     {
         if constexpr (N == 16) {
             if (window) {
-                float const* const w = plane + base;
-                __m512 const a0 = _mm512_loadu_ps(w), a1 = _mm512_loadu_ps(w + N);
-                __m512 const m0 = _mm512_loadu_ps(w + stride), m1 = _mm512_loadu_ps(w + stride + N);
-                __m512 const z0 = _mm512_loadu_ps(w + 2 * stride), z1 = _mm512_loadu_ps(w + 2 * stride + N);
-                __m512 const aC = _mm512_permutex2var_ps(a0, c, a1), aC1 = _mm512_permutex2var_ps(a0, c1, a1);
-                __m512 const mC = _mm512_permutex2var_ps(m0, c, m1), mC1 = _mm512_permutex2var_ps(m0, c1, m1);
-                f0 = reinterpret_cast<F>(_mm512_mask_mov_ps(aC, up, mC));
-                f1 = reinterpret_cast<F>(_mm512_mask_mov_ps(aC1, up, mC1));
-                if (up == 0) {
-                    f2 = reinterpret_cast<F>(mC);
-                    f3 = reinterpret_cast<F>(mC1);
-                    return;
-                }
-                __m512 const zC = _mm512_permutex2var_ps(z0, c, z1), zC1 = _mm512_permutex2var_ps(z0, c1, z1);
-                f2 = reinterpret_cast<F>(_mm512_mask_mov_ps(mC, up, zC));
-                f3 = reinterpret_cast<F>(_mm512_mask_mov_ps(mC1, up, zC1));
+                Spread(
+                    [&](int r, __m512& lo, __m512& hi) {
+                        float const* const w = plane + base + r * stride;
+                        lo = _mm512_loadu_ps(w);
+                        hi = _mm512_loadu_ps(w + N);
+                    },
+                    f0, f1, f2, f3);
                 return;
             }
         }
         V::gather_pairs(plane, b, f0, f1);
         V::gather_pairs(plane, below, f2, f3);
+    }
+
+    // The same for the three colours of the interleaved plane rgb: s0[c]
+    // holds channel c of cell b, and so on.
+    VELLORA_PIXEL_INLINE void ReadColours(float const* rgb, I b, I below, F s0[3], F s1[3], F s2[3], F s3[3]) const
+    {
+        if constexpr (N == 16) {
+            if (window) {
+                F rows[3][2][3];
+                bool read[3] = {false, false, false};
+                for (int c = 0; c < 3; ++c)
+                    Spread(
+                        [&](int r, __m512& lo, __m512& hi) {
+                            if (!read[r]) {
+                                float const* const w = rgb + 3 * (base + r * stride);
+                                V::load_channels(w, rows[r][0]);
+                                V::load_channels(w + 3 * N, rows[r][1]);
+                                read[r] = true;
+                            }
+                            lo = reinterpret_cast<__m512>(rows[r][0][c]);
+                            hi = reinterpret_cast<__m512>(rows[r][1][c]);
+                        },
+                        s0[c], s1[c], s2[c], s3[c]);
+                return;
+            }
+        }
+        gather_colours(rgb, b, below, s0, s1, s2, s3);
     }
 #else
     VELLORA_PIXEL_INLINE CornerReads(DistributePlanes const&, int, int, I) {}
@@ -95,7 +137,26 @@ struct CornerReads
         V::gather_pairs(plane, b, f0, f1);
         V::gather_pairs(plane, below, f2, f3);
     }
+
+    VELLORA_PIXEL_INLINE void ReadColours(float const* rgb, I b, I below, F s0[3], F s1[3], F s2[3], F s3[3]) const
+    {
+        gather_colours(rgb, b, below, s0, s1, s2, s3);
+    }
 #endif
+
+    // Cell b's three floats and cell b + 1's lie side by side: three pairs.
+    static VELLORA_PIXEL_INLINE void gather_colours(float const* rgb, I b, I below, F s0[3], F s1[3], F s2[3],
+                                                    F s3[3])
+    {
+        I const at = b * V::splat(3);
+        I const under = below * V::splat(3);
+        V::gather_pairs(rgb, at, s0[0], s0[1]);
+        V::gather_pairs(rgb, at + V::splat(2), s0[2], s1[0]);
+        V::gather_pairs(rgb, at + V::splat(4), s1[1], s1[2]);
+        V::gather_pairs(rgb, under, s2[0], s2[1]);
+        V::gather_pairs(rgb, under + V::splat(2), s2[2], s3[0]);
+        V::gather_pairs(rgb, under + V::splat(4), s3[1], s3[2]);
+    }
 };
 
 // N cells from column xb of row y on.
@@ -167,16 +228,8 @@ VELLORA_PIXEL_INLINE void distribute_block(DistributePlanes const& p, int y, int
             colour[c] = V::sel(marked, kept[c], colour[c]);
     }
     if (V::any(coloured)) {
-        // Cell b's three floats and cell b + 1's lie side by side: three pairs.
         F s0[3], s1[3], s2[3], s3[3];
-        I const at = b * V::splat(3);
-        I const under = below * V::splat(3);
-        V::gather_pairs(p.densRGBSrc, at, s0[0], s0[1]);
-        V::gather_pairs(p.densRGBSrc, at + V::splat(2), s0[2], s1[0]);
-        V::gather_pairs(p.densRGBSrc, at + V::splat(4), s1[1], s1[2]);
-        V::gather_pairs(p.densRGBSrc, under, s2[0], s2[1]);
-        V::gather_pairs(p.densRGBSrc, under + V::splat(2), s2[2], s3[0]);
-        V::gather_pairs(p.densRGBSrc, under + V::splat(4), s3[1], s3[2]);
+        corners.ReadColours(p.densRGBSrc, b, below, s0, s1, s2, s3);
         F const inv = one / pulled;
         for (int c = 0; c < 3; ++c)
             colour[c] = V::sel(coloured, (s0[c] * p0 + s1[c] * p1 + s2[c] * p2 + s3[c] * p3) * inv, colour[c]);
