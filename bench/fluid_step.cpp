@@ -43,6 +43,7 @@
 #include "wet_sheets.h"
 #include "common/painter/painter_aquarelle.h"
 #include "common/painter/images/image.h"
+#include "common/painter/painter_aquarelle.h"
 #include "fluid/aligned_array.h"
 #include "fluid/fluid_engine_cpp.h"
 #include "fluid/fluid_engine_simdmp.h"
@@ -53,6 +54,7 @@
 #include "parameters/exec_in_thread.h"
 #include "parameters/float_mode.h"
 #include "settings/application_info.h"
+#include "wet_sheets.h"
 
 #ifdef _OPENMP
 #include <omp.h>
@@ -293,55 +295,56 @@ PlainSheet& plain_sheet()
     return s;
 }
 
-// The washed sheet as the painter leaves it (the Water tool drawn over the
-// whole sheet, then a few idle passes), made once on a painter thread.
-struct WashedCells
+// The washed and the random sheet as the painter leaves them (wet_sheets.h,
+// then a few idle passes), each made once on a painter thread.
+void run_on_painter(QThread* thread, std::function<void()> const& function)
 {
-    FluidParams params;
-    FluidEngineCPP engine{kSize, kSize, &params};
-    WashedCells() { engine.Init(); }
-};
+    std::atomic<bool> done{false};
+    exec_in_thread(thread, [&] {
+        function();
+        done = true;
+    }, false, "");
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+}
 
-WashedCells const& washed_cells()
+FluidEngineCPP& painted_sheet(bool random)
 {
-    static WashedCells* const cells = [] {
-        auto* const made = new WashedCells;
-        QThread thread;
-        thread.start();
-        auto run_on = [&thread](std::function<void()> const& function) {
-            std::atomic<bool> done{false};
-            exec_in_thread(&thread, [&] {
-                function();
-                done = true;
-            }, false, "");
-            while (!done)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-        };
-        PainterAquarelle* painter = nullptr;
-        QObject guiSide;
-        run_on([&] { painter = new PainterAquarelle; });
-        QObject::connect(painter, &PainterQtInterface::GuiPauseSignal, &guiSide, [&] { painter->ParkGuiThread(); },
-                         Qt::QueuedConnection);
-        run_on([&] {
-            painter->SetupPainterCore(kSize, kSize);
-            painter->StopPeriodicUpdate();
+    static std::map<bool, std::unique_ptr<FluidEngineCPP>> sheets;
+    static FluidParams params;
+    std::unique_ptr<FluidEngineCPP>& sheet = sheets[random];
+    if (sheet)
+        return *sheet;
+    sheet = std::make_unique<FluidEngineCPP>(kSize, kSize, &params);
+    sheet->Init();
+    QThread thread;
+    thread.start();
+    PainterAquarelle* painter = nullptr;
+    run_on_painter(&thread, [&] { painter = new PainterAquarelle; });
+    QObject guiSide;
+    QObject::connect(painter, &PainterQtInterface::GuiPauseSignal, &guiSide, [&] { painter->ParkGuiThread(); },
+                     Qt::QueuedConnection);
+    run_on_painter(&thread, [&] {
+        painter->SetupPainterCore(kSize, kSize);
+        painter->StopPeriodicUpdate();
+        if (random)
+            bench::randomise_sheet(*painter);
+        else
             bench::wash_sheet(*painter);
-            for (int pass = 0; pass < 5; ++pass)
-                painter->MainLoop();
-            made->engine.CopyStateFrom(*painter->GetFluid()->GetEngine());
-        });
-        run_on([&] { delete painter; });
-        thread.quit();
-        thread.wait();
-        return made;
-    }();
-    return *cells;
+        for (int pass = 0; pass < 5; ++pass)
+            painter->MainLoop();
+        sheet->CopyStateFrom(*painter->GetFluid()->GetEngine());
+        delete painter;
+    });
+    thread.quit();
+    thread.wait();
+    return *sheet;
 }
 
 void PlainSheet::FillWashed()
 {
     Fill(false);
-    engine.CopyStateFrom(const_cast<FluidEngineCPP&>(washed_cells().engine));
+    engine.CopyStateFrom(painted_sheet(false));
     engine.mProcessBBox = engine.GetBBox();
     engine.mDabBBox = BoundingBox<int>(engine.GetBBox().x1, engine.GetBBox().y1, engine.GetBBox().x0,
                                        engine.GetBBox().y0);
@@ -634,6 +637,59 @@ void plain_transport_loops(std::vector<int> const& threadCounts, int rounds)
         });
 }
 
+// The transport on the sheets painters make (painted_sheet): washed with the
+// Water tool and random in every cell. The
+// same loops, rounds interleaved, best ms; the pass reads the sheet and
+// writes only the other side of its pairs and the sums, so the sheet holds
+// from one round to the next.
+std::map<std::string, LoopTimes> gPlainTransportPainted;
+
+void plain_transport_painted_sheets(std::vector<int> const& threadCounts, int rounds)
+{
+    for (char const* sheet : {"washed", "random"}) {
+        // A copy: the velocity pass before each round writes the sheet.
+        FluidParams params;
+        FluidEngineCPP e(kSize, kSize, &params);
+        e.Init();
+        e.CopyStateFrom(painted_sheet(std::string(sheet) == "random"));
+        auto* const changeMap = static_cast<std::uint8_t*>(e.Layer_GetData(L::LayerChangeMap, 0));
+        std::vector<std::pair<std::string, std::pair<FluidEngineCPP::RowLoop, InstructionSet>>> choices{
+            {"cell loop", {FluidEngineCPP::RowLoop::Scalar, InstructionSet::BASELINE}}};
+        for (InstructionSet set : {InstructionSet::BASELINE, InstructionSet::AVX2, InstructionSet::AVX512})
+            if (cpu_supports(set))
+                choices.push_back({instruction_set_name(set), {FluidEngineCPP::RowLoop::Vector, set}});
+        std::map<int, std::map<std::string, double>> best;
+        for (int round = 0; round < rounds; ++round) {
+            for (int threads : threadCounts) {
+                set_threads(threads);
+                for (auto const& c : choices) {
+                    e.ComputeBoundingBox(changeMap, e.GetMassBuffer().Current());
+                    e.AddVectVelocity(e.GetDiffusedVelocity(), e.GetVelocity(), e.GetRatio(),
+                                      e.GetMassBuffer().Current(), changeMap);
+                    e.SetRowLoop(c.second.first);
+                    e.SetRowInstructionSet(c.second.second);
+                    auto const& mass = e.GetMassBuffer();
+                    auto const& densRGB = e.GetDensRGBBuffer();
+                    auto const& densA = e.GetDensABuffer();
+                    double const ms = bench::timed_ms([&] {
+                        e.AddVectDensity(static_cast<std::int32_t*>(e.Layer_GetData(L::LayerFlow, 0)), e.GetRatio(),
+                                         mass.Other(), densRGB.Other(), densA.Other(), mass.Current(),
+                                         densRGB.Current(), densA.Current(), e.GetVelocity(), changeMap);
+                    });
+                    auto const it = best[threads].find(c.first);
+                    best[threads][c.first] = it == best[threads].end() ? ms : std::min(it->second, ms);
+                }
+            }
+        }
+        e.SetRowLoop(FluidEngineCPP::RowLoop::Vector);
+        e.SetRowInstructionSet(best_instruction_set());
+        for (int threads : threadCounts)
+            for (auto const& c : choices)
+                gPlainTransportPainted[sheet][threads].emplace_back(c.first, best[threads][c.first]);
+    }
+    set_threads(all_threads());
+}
+
 // The second engine's drying pass on the wet sheet: the cell loop beside the
 // row kernel of every instruction set the processor offers, rounds
 // interleaved; best ms of each, by thread count and loop name. Beside them
@@ -779,55 +835,6 @@ struct PaintedSheet
 };
 constexpr PaintedSheet kPaintedSheets[] = {{"washed", false}, {"random", true}};
 
-void run_on_painter(QThread* thread, std::function<void()> const& function)
-{
-    std::atomic<bool> done{false};
-    exec_in_thread(thread, [&] {
-        function();
-        done = true;
-    }, false, "");
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-}
-
-FluidEngineCPP& painted_sheet(bool random)
-{
-    static std::map<bool, std::unique_ptr<FluidEngineCPP>> sheets;
-    static FluidParams params;
-    std::unique_ptr<FluidEngineCPP>& sheet = sheets[random];
-    if (sheet)
-        return *sheet;
-    if (!QCoreApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "bench_fluid_step";
-        static char* argv[] = {name, nullptr};
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static QGuiApplication app(argc, argv);
-    }
-    sheet = std::make_unique<FluidEngineCPP>(kSize, kSize, &params);
-    sheet->Init();
-    QThread thread;
-    thread.start();
-    PainterAquarelle* painter = nullptr;
-    run_on_painter(&thread, [&] { painter = new PainterAquarelle; });
-    QObject guiSide;
-    QObject::connect(painter, &PainterQtInterface::GuiPauseSignal, &guiSide, [&] { painter->ParkGuiThread(); },
-                     Qt::QueuedConnection);
-    run_on_painter(&thread, [&] {
-        painter->SetupPainterCore(kSize, kSize);
-        painter->StopPeriodicUpdate();
-        if (random)
-            bench::randomise_sheet(*painter);
-        else
-            bench::wash_sheet(*painter);
-        sheet->CopyStateFrom(*painter->GetFluid()->GetEngine());
-        delete painter;
-    });
-    thread.quit();
-    thread.wait();
-    return *sheet;
-}
 
 // The plain engine's passes on the painted sheets, as plain_row_loops times
 // them on the wet one: by sheet name, thread count and loop name.
@@ -1114,6 +1121,9 @@ void print_tables(std::vector<int> const& counts)
 
     print_row_loops("Plain engine, drying pass", gPlainDrying);
     print_row_loops("Plain engine, transport pass (ratio sums and shares)", gPlainTransport);
+    for (auto const& [sheet, loops] : gPlainTransportPainted)
+        print_row_loops("Plain engine, transport pass (ratio sums and shares)", loops, {},
+                        ("the " + sheet + " sheet as painted").c_str());
     print_row_loops("Plain engine, full diffusion", gPlainDiffusion);
     print_row_loops("Plain engine, velocity advection", gPlainAdvection);
     print_row_loops("Plain engine, projection", gPlainProjection);
@@ -1284,7 +1294,7 @@ int main(int argc, char** argv)
 
     // The parameters read and write their paper values in the settings:
     // keep them away from the user's.
-    // The washed sheet is made by the painter, which needs the application.
+    // The painted sheets are made by a painter, which needs the application.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
@@ -1311,6 +1321,7 @@ int main(int argc, char** argv)
     simd_sheet();
     plain_drying_loops(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 7);
     plain_transport_loops(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 7);
+    plain_transport_painted_sheets(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 7);
     plain_diffusion_loops(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 7);
     plain_advection_loops(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 7);
     plain_projection_loops(all_threads() > 1 ? std::vector<int>{1, all_threads()} : std::vector<int>{1}, 7);

@@ -55,15 +55,53 @@ inline void distribute_cell(DistributePlanes const& p, int x, int y)
     }
 }
 
+// Whether the cell traced beyond rows nearFirst .. nearLast; if not, its
+// pull is added.
+inline bool pull_cell(PullPlanes const& p, int x, int y, int nearFirst, int nearLast)
+{
+    std::ptrdiff_t const stride = p.limits.stride;
+    std::ptrdiff_t const k = y * stride + x;
+    if (!p.changeMap[k])
+        return false;
+    fluid_cpp::Trace const t = fluid_cpp::trace_back(x, y, p.uv[2 * k], p.uv[2 * k + 1], p.limits);
+    if (t.iy < nearFirst || t.iy > nearLast)
+        return true;
+    float* const r = p.ratio + t.b;
+    r[0] += t.w00;
+    r[1] += t.w10;
+    r[stride] += t.w01;
+    r[stride + 1] += t.w11;
+    return false;
+}
+
+PlainDistributeRows const& rows_of(InstructionSet set)
+{
+    return table_for<PlainDistributeRows>(set, &make_plain_distribute_rows_baseline, &make_plain_distribute_rows_avx2,
+                                          &make_plain_distribute_rows_avx512);
+}
+
 } // namespace
 
 void fluid_distribute_row(DistributePlanes const& p, int y, int x0, int x1, InstructionSet set)
 {
-    PlainDistributeRows const& rows = table_for<PlainDistributeRows>(
-        set, &make_plain_distribute_rows_baseline, &make_plain_distribute_rows_avx2,
-        &make_plain_distribute_rows_avx512);
-    for (int x = rows.blocks(p, y, x0, x1); x <= x1; ++x)
+    for (int x = rows_of(set).blocks(p, y, x0, x1); x <= x1; ++x)
         distribute_cell(p, x, y);
+}
+
+bool fluid_sum_pulls_row(PullPlanes const& p, int y, int x0, int x1, int nearFirst, int nearLast, InstructionSet set)
+{
+    bool far = false;
+    for (int x = rows_of(set).pulls(p, y, x0, x1, nearFirst, nearLast, far); x <= x1; ++x)
+        far = pull_cell(p, x, y, nearFirst, nearLast) || far;
+    return far;
+}
+
+bool fluid_sum_pulls_row_scalar(PullPlanes const& p, int y, int x0, int x1, int nearFirst, int nearLast)
+{
+    bool far = false;
+    for (int x = x0; x <= x1; ++x)
+        far = pull_cell(p, x, y, nearFirst, nearLast) || far;
+    return far;
 }
 
 void fluid_distribute_row(DistributePlanes const& p, int y, int x0, int x1)

@@ -32,11 +32,31 @@ struct DistributePlanes
 void fluid_distribute_row(DistributePlanes const& p, int y, int x0, int x1);
 void fluid_distribute_row(DistributePlanes const& p, int y, int x0, int x1, InstructionSet set);
 
+// The ratio sums the transport shares by: every marked cell adds the four
+// bilinear weights of the point it traces back to onto the sums of those
+// four cells.
+struct PullPlanes
+{
+    float* ratio;
+    float const* uv;
+    std::uint8_t const* changeMap;
+    fluid_cpp::TraceLimits limits;
+};
+
+// The pulls of the marked cells x0 .. x1 of row y whose traced point lies on
+// rows nearFirst .. nearLast, added cell after cell from x0 on (whole
+// vectors of cells traced at once in the instruction set's row loop, the
+// rest cell by cell); whether a marked cell traced further, its pull left
+// for the caller to add.
+bool fluid_sum_pulls_row(PullPlanes const& p, int y, int x0, int x1, int nearFirst, int nearLast, InstructionSet set);
+bool fluid_sum_pulls_row_scalar(PullPlanes const& p, int y, int x0, int x1, int nearFirst, int nearLast);
+
 // The row loop of one instruction set: the whole vectors of cells from x0 on
 // within x1; returns the column after them.
 struct PlainDistributeRows
 {
     int (*blocks)(DistributePlanes const& p, int y, int x0, int x1);
+    int (*pulls)(PullPlanes const& p, int y, int x0, int x1, int nearFirst, int nearLast, bool& far);
 };
 
 PlainDistributeRows make_plain_distribute_rows_baseline();

@@ -3,5 +3,5 @@
 
 PlainDistributeRows make_plain_distribute_rows_baseline()
 {
-    return {&fluid_distribute_rows::distribute_blocks<4>};
+    return {&fluid_distribute_rows::distribute_blocks<4>, &fluid_distribute_rows::pull_blocks<4>};
 }

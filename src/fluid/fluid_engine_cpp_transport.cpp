@@ -109,25 +109,18 @@ void FluidEngineCPP::SumPulls(float* ratio, float const* uv, std::uint8_t const*
         r[stride + 1] += t.w11;
     };
 
+    PullPlanes const planes{ratio, uv, changeMap, lim};
+    bool const scalar = !VectorRows();
+    InstructionSet const set = mRowInstructionSet;
+
     // The rows of block i of a wave (blocks wave, wave + 2, ..).
     auto sumBlock = [&](int wave, int i) {
         int s, e;
         blockOf(y0 + (wave + 2 * i) * kPullBlockRows, s, e);
         for (int y = s; y <= e; ++y) {
-            std::ptrdiff_t const row = y * stride;
-            std::uint8_t far = 0;
-            for (int x = box.x0; x <= box.x1; ++x) {
-                std::ptrdiff_t const k = row + x;
-                if (!changeMap[k])
-                    continue;
-                Trace const t = trace_back(x, y, uv[2 * k], uv[2 * k + 1], lim);
-                if (t.iy < s - 1 || t.iy > e) {
-                    far = 1;
-                    continue;
-                }
-                add(t);
-            }
-            farRows[y] = far;
+            bool const far = scalar ? fluid_sum_pulls_row_scalar(planes, y, box.x0, box.x1, s - 1, e)
+                                    : fluid_sum_pulls_row(planes, y, box.x0, box.x1, s - 1, e, set);
+            farRows[y] = far ? 1 : 0;
         }
     };
     for (int wave = 0; wave < 2; ++wave) {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "fluid/fluid_distribute_rows.h"
@@ -25,7 +26,11 @@ struct TransportSheet
     std::vector<float> ratio, uv, massSrc, densASrc, rgbSrc, massDst, densADst, rgbDst;
     std::vector<std::uint8_t> marks;
 
-    explicit TransportSheet(unsigned seed)
+    // clearWater: water without pigment, every cell of two rows in three
+    // marked and the sums at most 1 on the left half, as on a sheet washed
+    // with clear water. slow: the water moves less than a cell, but on one
+    // row.
+    explicit TransportSheet(unsigned seed, bool clearWater = false, bool slow = false)
         : ratio(kStride * kRows)
         , uv(2 * kStride * kRows)
         , massSrc(kStride * kRows)
@@ -56,12 +61,13 @@ struct TransportSheet
         for (int y = 0; y < kRows; ++y) {
             for (int x = 0; x < kStride; ++x) {
                 int const k = y * kStride + x;
-                marks[k] = y % 3 == 2 ? 0 : (kind(rng) < 8 ? 1 : 0);
-                ratio[k] = kind(rng) < 2 ? 1.0f + 3.0f * unit(rng) : unit(rng);
-                uv[2 * k] = velocity();
-                uv[2 * k + 1] = velocity();
+                marks[k] = y % 3 == 2 ? 0 : (clearWater || kind(rng) < 8 ? 1 : 0);
+                ratio[k] = kind(rng) < 2 && !(clearWater && x < kStride / 2) ? 1.0f + 3.0f * unit(rng) : unit(rng);
+                bool const creeps = slow && y != 4;
+                uv[2 * k] = creeps ? 1.9f * unit(rng) - 0.95f : velocity();
+                uv[2 * k + 1] = creeps ? 1.9f * unit(rng) - 0.95f : velocity();
                 massSrc[k] = amount(3.0f);
-                densASrc[k] = amount(2.0f);
+                densASrc[k] = clearWater ? 0.0f : amount(2.0f);
                 massDst[k] = unit(rng);
                 densADst[k] = unit(rng);
                 for (int c = 0; c < 3; ++c) {
@@ -89,16 +95,21 @@ struct TransportSheet
 
 // The vector row loop of every instruction set against the cell-by-cell
 // formula, bit for bit, over rows of every length and start (whole blocks, a
-// tail, a tail alone).
+// tail, a tail alone), on sheets with pigment and washed with clear water,
+// the water moving fast or slowly.
 TEST(FluidDistributeRows, VectorLoopGivesTheBitsOfTheCellLoop)
 {
     int const spans[][2] = {{0, 44}, {2, 2}, {3, 6}, {1, 4}, {5, 39}, {7, 9}, {0, 31}, {2, 33}, {1, 16}, {9, 25}};
     std::vector<InstructionSet> const sets = supported_instruction_sets();
     for (InstructionSet set : sets) {
-        for (unsigned seed = 1; seed <= 16; ++seed) {
+        for (unsigned seed = 1; seed <= 26; ++seed) {
+            // After the first sixteen: clear water, then slow water, clear
+            // and with pigment.
+            bool const clearWater = seed > 16 && seed <= 22;
+            bool const slow = seed > 20;
             for (auto const& span : spans) {
-                TransportSheet vector(seed);
-                TransportSheet scalar(seed);
+                TransportSheet vector(seed, clearWater, slow);
+                TransportSheet scalar(seed, clearWater, slow);
                 DistributePlanes const pv = vector.Planes();
                 DistributePlanes const ps = scalar.Planes();
                 for (int y = 0; y < kRows; ++y) {
@@ -108,8 +119,56 @@ TEST(FluidDistributeRows, VectorLoopGivesTheBitsOfTheCellLoop)
                 EXPECT_TRUE(vector == scalar) << instruction_set_name(set) << ", seed " << seed << ", cells "
                                               << span[0] << ".." << span[1];
                 // The run must have moved something to mean anything.
-                EXPECT_FALSE(scalar == TransportSheet(seed)) << "seed " << seed;
+                EXPECT_FALSE(scalar == TransportSheet(seed, clearWater, slow)) << "seed " << seed;
             }
+        }
+    }
+}
+
+// The pull sums of the vector row loop of every instruction set against the
+// cell loop's, bit for bit, with the same rows found too far, over spans of
+// every length and start and bands of near rows wide, narrow and off the row.
+TEST(FluidDistributeRows, VectorPullSumsGiveTheBitsOfTheCellLoop)
+{
+    int const spans[][2] = {{0, 44}, {2, 2}, {3, 6}, {1, 4}, {5, 39}, {0, 31}, {2, 33}, {9, 25}};
+    // Near rows as offsets from the row summed, as the transport's blocks
+    // give them, and one band fixed for every row.
+    struct Band
+    {
+        int first, last;
+        bool fixed;
+    };
+    Band const bands[] = {{-1, kRows, true}, {-1, 0, false}, {0, 1, false}, {-2, 2, false}, {2, 5, true}};
+    for (InstructionSet set : supported_instruction_sets()) {
+        for (unsigned seed = 1; seed <= 8; ++seed) {
+            bool moved = false, far = false;
+            for (auto const& span : spans) {
+                for (Band const& band : bands) {
+                    TransportSheet vector(seed);
+                    TransportSheet scalar(seed);
+                    PullPlanes const pv{vector.ratio.data(), vector.uv.data(), vector.marks.data(),
+                                        fluid_cpp::TraceLimits(kStride, kRows)};
+                    PullPlanes const ps{scalar.ratio.data(), scalar.uv.data(), scalar.marks.data(),
+                                        fluid_cpp::TraceLimits(kStride, kRows)};
+                    std::string farV, farS;
+                    for (int y = 0; y < kRows; ++y) {
+                        int const first = band.fixed ? band.first : y + band.first;
+                        int const last = band.fixed ? band.last : y + band.last;
+                        farV += fluid_sum_pulls_row(pv, y, span[0], span[1], first, last, set) ? 'F' : '.';
+                        farS += fluid_sum_pulls_row_scalar(ps, y, span[0], span[1], first, last) ? 'F' : '.';
+                    }
+                    std::string const what = std::string(instruction_set_name(set)) + ", seed " +
+                                             std::to_string(seed) + ", cells " + std::to_string(span[0]) + ".." +
+                                             std::to_string(span[1]) + ", band " + std::to_string(band.first) +
+                                             ".." + std::to_string(band.last);
+                    EXPECT_TRUE(same_bits(vector.ratio, scalar.ratio)) << what;
+                    EXPECT_EQ(farV, farS) << what;
+                    moved = moved || !same_bits(scalar.ratio, TransportSheet(seed).ratio);
+                    far = far || farS.find('F') != std::string::npos;
+                }
+            }
+            // The sums must have moved, and some pulls reached too far, to mean anything.
+            EXPECT_TRUE(moved && far) << "seed " << seed;
         }
     }
 }
