@@ -1122,8 +1122,7 @@ void print_tables(std::vector<int> const& counts)
     print_row_loops("Plain engine, drying pass", gPlainDrying);
     print_row_loops("Plain engine, transport pass (ratio sums and shares)", gPlainTransport);
     for (auto const& [sheet, loops] : gPlainTransportPainted)
-        print_row_loops("Plain engine, transport pass (ratio sums and shares)", loops, {},
-                        ("the " + sheet + " sheet as painted").c_str());
+        print_row_loops("Plain engine, transport pass (ratio sums and shares)", loops, {}, sheet.c_str());
     print_row_loops("Plain engine, full diffusion", gPlainDiffusion);
     print_row_loops("Plain engine, velocity advection", gPlainAdvection);
     print_row_loops("Plain engine, projection", gPlainProjection);
@@ -1134,8 +1133,8 @@ void print_tables(std::vector<int> const& counts)
         print_row_loops("Plain engine, projection", gPaintedProjection[sheet.name], {}, sheet.name);
     }
     print_row_loops("Plain engine, picture of the processing box", gPlainRender);
-    print_row_loops("Plain engine, drying pass (washed sheet)", gPlainDryingWashed);
-    print_row_loops("Plain engine, picture of the processing box (washed sheet)", gPlainRenderWashed);
+    print_row_loops("Plain engine, drying pass", gPlainDryingWashed, {}, "washed");
+    print_row_loops("Plain engine, picture of the processing box", gPlainRenderWashed, {}, "washed");
     if (!gPlainSearch.empty()) {
         std::printf("\nPlain engine, region search from the whole box (best ms of interleaved rounds)\n%7s", "threads");
         for (auto const& sheet : gPlainSearch)
