@@ -29,7 +29,13 @@
 // the bench starts and ends itself: forked before any artwork exists, held
 // stopped until that row, and their busy cores printed beside it. Beside
 // each 4096 x 4096 row, the step alone: idle steps of its sheet timed after
-// the strokes, without a pass's compositing or hand-offs. A last row holds the pen still for 2 s
+// the strokes, without a pass's compositing or hand-offs, and the row's
+// hand-offs of the undo records: the commits' copies of the sheet, the
+// waits for the spare record, the second records made while it was lent
+// out, the presses' waits for the copy and the process's page faults. The
+// washed and the random 4096 x 4096 sheets run also with a commit waiting
+// for the one spare record while the last record is still compressed out
+// of it, as before. A last row holds the pen still for 2 s
 // on the wet 2048 x 2048 sheet and reads the painter thread's CPU clock.
 
 #include "bench_support.h"
