@@ -547,18 +547,21 @@ void ActionBrushStrokeFluid_Snapshot::Spare::Lost()
 std::unique_ptr<ActionBrushStrokeFluid_Layers> ActionBrushStrokeFluid_Snapshot::TakeSpare()
 {
     std::unique_ptr<ActionBrushStrokeFluid_Layers> spare;
-    bool second = false;
+    bool another = false;
     double waitedMs = 0;
     {
-        auto const start = std::chrono::steady_clock::now();
-        std::unique_lock<std::mutex> lock(mpSpare->mutex);
         // A lent record is still having the last commit's record compressed
         // out of it, which gives way to the painter and may take long: a
-        // second record is made rather than waited for, never a third.
-        int const mostLent = gSpareWaits.load(std::memory_order_relaxed) ? 1 : Spare::kMostLent;
+        // second record is made rather than waited for, never a third, and
+        // only where it fits without dropping old steps.
+        bool const second = !gSpareWaits.load(std::memory_order_relaxed)
+                            && MemoryManager::GetInstance()->HasRoom(record_bytes(mLayers.GetWidth(), mLayers.GetHeight()));
+        int const mostLent = second ? Spare::kMostLent : 1;
+        auto const start = std::chrono::steady_clock::now();
+        std::unique_lock<std::mutex> lock(mpSpare->mutex);
         mpSpare->returned.wait(lock, [&] { return mpSpare->layers || mpSpare->lent < mostLent; });
         spare = std::move(mpSpare->layers);
-        second = !spare && mpSpare->lent > 0;
+        another = !spare && mpSpare->lent > 0;
         waitedMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
     {
@@ -566,7 +569,7 @@ std::unique_ptr<ActionBrushStrokeFluid_Layers> ActionBrushStrokeFluid_Snapshot::
         mHandOff.spareWaits += waitedMs > 1.0 ? 1 : 0;
         mHandOff.spareWaitMs += waitedMs;
         mHandOff.longestSpareWaitMs = std::max(mHandOff.longestSpareWaitMs, waitedMs);
-        mHandOff.secondRecords += second ? 1 : 0;
+        mHandOff.secondRecords += another ? 1 : 0;
     }
     if (spare && spare->GetWidth() == mLayers.GetWidth() && spare->GetHeight() == mLayers.GetHeight())
         return spare;
