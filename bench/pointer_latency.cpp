@@ -29,7 +29,13 @@
 // the bench starts and ends itself: forked before any artwork exists, held
 // stopped until that row, and their busy cores printed beside it. Beside
 // each 4096 x 4096 row, the step alone: idle steps of its sheet timed after
-// the strokes, without a pass's compositing or hand-offs. A last row holds the pen still for 2 s
+// the strokes, without a pass's compositing or hand-offs, and the row's
+// hand-offs of the undo records: the commits' copies of the sheet, the
+// waits for the spare record, the second records made while it was lent
+// out, the presses' waits for the copy and the process's page faults. The
+// washed and the random 4096 x 4096 sheets run also with a commit waiting
+// for the one spare record while the last record is still compressed out
+// of it, as before. A last row holds the pen still for 2 s
 // on the wet 2048 x 2048 sheet and reads the painter thread's CPU clock.
 
 #include "bench_support.h"
@@ -40,6 +46,7 @@
 #include "common/painter/tools/brush.h"
 #include "common/painter/tools/tool_manager.h"
 #include "common/painter/viewport/viewport.h"
+#include "debug/statistics_bunch.h"
 #include "common/qt/canvas/glwidget.h"
 #include "fileformats/auto_saver.h"
 #include "fluid/fluid.h"
@@ -47,6 +54,7 @@
 #include "parameters/exec_in_thread.h"
 #include "parameters/float_mode.h"
 #include "parameters/parameter_number.h"
+#include "parameters/singleton.h"
 #include "undo/action_brush_stroke_fluid.h"
 #include "undo/action_brush_stroke_fluid_compressed.h"
 #include "undo/actions.h"
@@ -56,6 +64,7 @@
 
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -698,6 +707,14 @@ struct Case
     // The strokes' undo records compressed as before: beside the painter's
     // threads, every lane compressed.
     bool handOffAsBefore = false;
+    // A commit waits while the one spare record is lent out, as before.
+    bool spareWaits = false;
+    // The commits' hand-offs over the row: the snapshot's figures, the
+    // presses' waits for the last copy, the page faults of the process.
+    ActionBrushStrokeFluid_Snapshot::HandOffFigures handOff{};
+    int captureWaits = 0;
+    double captureWaitMs = 0;
+    long minorFaults = 0;
     int busyProcesses = 0;
     // The cores the busy processes kept busy on average over the row.
     double busyCores = 0;
@@ -766,13 +783,17 @@ int main(int argc, char** argv)
         wet_all_over("wet_all_over_4096_300ms_apart", kLargeCanvasSize, 0, 100.0, 250.0),
         wet_all_over("wet_all_over_4096_hand_off_as_before", kLargeCanvasSize, 0, 100.0, 250.0),
         wet_all_over("washed_4096_300ms_apart", kLargeCanvasSize, 0, 100.0, 250.0, WetSheet::Washed),
+        wet_all_over("washed_4096_spare_waits", kLargeCanvasSize, 0, 100.0, 250.0, WetSheet::Washed),
         wet_all_over("random_4096_300ms_apart", kLargeCanvasSize, 0, 100.0, 250.0, WetSheet::Random),
+        wet_all_over("random_4096_spare_waits", kLargeCanvasSize, 0, 100.0, 250.0, WetSheet::Random),
         wet_all_over("random_4096_hand_off_as_before", kLargeCanvasSize, 0, 100.0, 250.0, WetSheet::Random),
         wet_all_over("wet_all_over_2048_safety_copies", kCanvasSize, 0, 50.0, 100.0),
     };
     cases.back().safetyCopies = true;
-    for (Case& c : cases)
+    for (Case& c : cases) {
         c.handOffAsBefore = std::strstr(c.name, "_hand_off_as_before") != nullptr;
+        c.spareWaits = std::strstr(c.name, "_spare_waits") != nullptr;
+    }
     // The copies go to a data folder of the bench's own.
     QTemporaryDir dataFolder;
     qputenv("VELLORA_DATA_DIR", (dataFolder.path() + "/data").toUtf8());
@@ -813,6 +834,25 @@ int main(int argc, char** argv)
                                          r.mSnapshotMs.clear();
                                          ActionBrushStrokeFluid::SetCompressionGivesWay(!c.handOffAsBefore);
                                          ActionBrushStrokeFluid_Compressed::SetNoiseStored(!c.handOffAsBefore);
+                                         ActionBrushStrokeFluid_Snapshot::SetSpareWaits(c.spareWaits);
+                                         ActionBrushStrokeFluid_Snapshot& snapshot =
+                                             Singleton<ActionBrushStrokeFluid_Snapshot>::GetInstance();
+                                         auto const captureWaits = [&r] {
+                                             StatisticsBunch::Series series;
+                                             PainterAquarelle* const painter = r.mPainter;
+                                             run_on(painter->thread(), [&] {
+                                                 series = painter->GetStatistics()->Get("timer_fluid_capture_wait");
+                                             });
+                                             return series;
+                                         };
+                                         auto const minor_faults = [] {
+                                             rusage usage{};
+                                             getrusage(RUSAGE_SELF, &usage);
+                                             return long(usage.ru_minflt);
+                                         };
+                                         snapshot.TakeHandOffFigures();
+                                         StatisticsBunch::Series const waitsBefore = captureWaits();
+                                         long const faultsBefore = minor_faults();
                                          for (auto _ : state) {
                                              // The series is one iteration: its strokes never wait.
                                              Rig::StrokeResult const result = c.wetAllOver
@@ -831,6 +871,12 @@ int main(int argc, char** argv)
                                              double const mean = result.latencies.empty() ? 0 : sum / double(result.latencies.size());
                                              state.SetIterationTime(mean / 1000.0);
                                          }
+                                         c.handOff = snapshot.TakeHandOffFigures();
+                                         StatisticsBunch::Series const waitsAfter = captureWaits();
+                                         c.captureWaits = waitsAfter.mCount - waitsBefore.mCount;
+                                         c.captureWaitMs = double(waitsAfter.mSum - waitsBefore.mSum) * 1e3;
+                                         c.minorFaults = minor_faults() - faultsBefore;
+                                         ActionBrushStrokeFluid_Snapshot::SetSpareWaits(false);
                                          if (c.wetAllOver && c.canvasSize == kLargeCanvasSize)
                                              c.stepMs = r.StepsAlone(5);
                                          r.SetSafetyCopies(false);
@@ -880,6 +926,18 @@ int main(int argc, char** argv)
         std::printf("%-32s worst: stroke %d move %d, taken after %.1f ms, in a published frame after %.1f ms, painted"
                     " after %.1f ms\n",
                     c.name, c.worst.stroke, c.worst.move, c.worst.takenMs, c.worst.publishedMs, c.worst.shownMs);
+    }
+    for (Case const& c : cases) {
+        if (!c.wetAllOver || c.canvasSize != kLargeCanvasSize || c.latencies.empty())
+            continue;
+        ActionBrushStrokeFluid_Snapshot::HandOffFigures const& h = c.handOff;
+        std::printf("%-32s hand-offs (%s): %d commit copies, mean %.1f ms, longest %.1f ms; %d waits for the"
+                    " spare, mean %.1f ms, longest %.1f ms; %d second records; %d press waits for the copy, mean"
+                    " %.1f ms; %ld page faults\n",
+                    c.name, c.spareWaits ? "spare waited for" : "second record", h.exchanges,
+                    h.exchanges ? h.copyMs / h.exchanges : 0.0, h.longestCopyMs, h.spareWaits,
+                    h.spareWaits ? h.spareWaitMs / h.spareWaits : 0.0, h.longestSpareWaitMs, h.secondRecords,
+                    c.captureWaits, c.captureWaits ? c.captureWaitMs / c.captureWaits : 0.0, c.minorFaults);
     }
     for (Case const& c : cases) {
         if (!c.stepMs.empty())

@@ -84,6 +84,10 @@ int codec_threads()
 // thread ends with the job. Off only for the benchmarks that compare.
 std::atomic<bool> gCompressionGivesWay{true};
 
+// A commit waits for the one lent spare record, as before; for the
+// benchmarks that compare.
+std::atomic<bool> gSpareWaits{false};
+
 void give_way_to_the_painter()
 {
     if (!gCompressionGivesWay.load(std::memory_order_relaxed))
@@ -521,10 +525,14 @@ void ActionBrushStrokeFluid_Snapshot::Spare::GiveBack(std::unique_ptr<ActionBrus
 {
     {
         std::lock_guard<std::mutex> lock(mutex);
-        layers = std::move(record);
+        // One idle spare is enough: the second goes back to the system,
+        // outside the lock.
+        if (!layers)
+            layers = std::move(record);
         --lent;
     }
     returned.notify_all();
+    record.reset();
 }
 
 void ActionBrushStrokeFluid_Snapshot::Spare::Lost()
@@ -539,11 +547,29 @@ void ActionBrushStrokeFluid_Snapshot::Spare::Lost()
 std::unique_ptr<ActionBrushStrokeFluid_Layers> ActionBrushStrokeFluid_Snapshot::TakeSpare()
 {
     std::unique_ptr<ActionBrushStrokeFluid_Layers> spare;
+    bool another = false;
+    double waitedMs = 0;
     {
+        // A lent record is still having the last commit's record compressed
+        // out of it, which gives way to the painter and may take long: a
+        // second record is made rather than waited for, never a third, and
+        // only where it fits without dropping old steps.
+        bool const second = !gSpareWaits.load(std::memory_order_relaxed)
+                            && MemoryManager::GetInstance()->HasRoom(record_bytes(mLayers.GetWidth(), mLayers.GetHeight()));
+        int const mostLent = second ? Spare::kMostLent : 1;
+        auto const start = std::chrono::steady_clock::now();
         std::unique_lock<std::mutex> lock(mpSpare->mutex);
-        // The last commit's record is still being compressed out of it.
-        mpSpare->returned.wait(lock, [this] { return mpSpare->layers || mpSpare->lent == 0; });
+        mpSpare->returned.wait(lock, [&] { return mpSpare->layers || mpSpare->lent < mostLent; });
         spare = std::move(mpSpare->layers);
+        another = !spare && mpSpare->lent > 0;
+        waitedMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+    {
+        std::lock_guard<std::mutex> lock(mCaptureMutex);
+        mHandOff.spareWaits += waitedMs > 1.0 ? 1 : 0;
+        mHandOff.spareWaitMs += waitedMs;
+        mHandOff.longestSpareWaitMs = std::max(mHandOff.longestSpareWaitMs, waitedMs);
+        mHandOff.secondRecords += another ? 1 : 0;
     }
     if (spare && spare->GetWidth() == mLayers.GetWidth() && spare->GetHeight() == mLayers.GetHeight())
         return spare;
@@ -645,6 +671,9 @@ void ActionBrushStrokeFluid_Snapshot::FinishExchange(Exchange& exchange)
         std::lock_guard<std::mutex> lock(mCaptureMutex);
         mCapturing = false;
         mLastCaptureMs = ms;
+        ++mHandOff.exchanges;
+        mHandOff.copyMs += ms;
+        mHandOff.longestCopyMs = std::max(mHandOff.longestCopyMs, ms);
         mpExchange.reset();
     }
     mCaptureDone.notify_all();
@@ -693,6 +722,19 @@ double ActionBrushStrokeFluid_Snapshot::GetLastCaptureMs() const
 {
     std::lock_guard<std::mutex> lock(mCaptureMutex);
     return mLastCaptureMs;
+}
+
+ActionBrushStrokeFluid_Snapshot::HandOffFigures ActionBrushStrokeFluid_Snapshot::TakeHandOffFigures()
+{
+    std::lock_guard<std::mutex> lock(mCaptureMutex);
+    HandOffFigures const figures = mHandOff;
+    mHandOff = HandOffFigures();
+    return figures;
+}
+
+void ActionBrushStrokeFluid_Snapshot::SetSpareWaits(bool waits)
+{
+    gSpareWaits.store(waits, std::memory_order_relaxed);
 }
 
 bool ActionBrushStrokeFluid_Snapshot::Fits(FluidEngine const& engine) const

@@ -152,13 +152,28 @@ public:
     // How long the last exchange's copy took from its start at the commit
     // to its end, in ms.
     double GetLastCaptureMs() const;
+    // What the exchanges since the last call took: the waits for a spare
+    // record (those over a millisecond counted), the second records made
+    // while one was lent out, the copies from the commit to their end.
+    struct HandOffFigures
+    {
+        int exchanges = 0, spareWaits = 0, secondRecords = 0;
+        double spareWaitMs = 0, longestSpareWaitMs = 0;
+        double copyMs = 0, longestCopyMs = 0;
+    };
+    HandOffFigures TakeHandOffFigures();
+    // Whether an exchange waits while the one spare is lent out, as before,
+    // rather than taking a second record; for the benchmarks that compare.
+    static void SetSpareWaits(bool waits);
     // Called on the copying thread before every exchange's copy; lets a
     // test hold the copy back.
     static void (*sBeforeCapture)();
     // A record ExchangeRefreshed returned, handed back from any thread once
-    // it is no longer needed; or word that it will not come back.
+    // it is no longer needed; or word that it will not come back. Two may
+    // be lent at once; one of them is kept once both are back.
     struct Spare
     {
+        static constexpr int kMostLent = 2;
         std::mutex mutex;
         std::condition_variable returned;
         std::unique_ptr<ActionBrushStrokeFluid_Layers> layers;
@@ -170,7 +185,8 @@ public:
     std::shared_ptr<Spare> const& GetSpare() const { return mpSpare; }
 
 private:
-    // Waits while the spare is lent out; one of the snapshot's size.
+    // One of the snapshot's size: the idle spare, or a new record while
+    // fewer than two are lent out; else it waits for one to come back.
     std::unique_ptr<ActionBrushStrokeFluid_Layers> TakeSpare();
 
     // Blocks of the exchange's copy until none is left; the thread that
@@ -187,6 +203,8 @@ private:
     bool mCapturing = false;
     std::shared_ptr<Exchange> mpExchange;
     double mLastCaptureMs = 0;
+    // Under the capture mutex.
+    HandOffFigures mHandOff;
 };
 
 // An undoable change of the wet layer: a stroke, a whole-sheet wetting or

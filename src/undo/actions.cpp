@@ -387,18 +387,29 @@ bool Actions::MakeRoom(std::uint64_t bytes)
     return TrimToMemoryReserve(bytes);
 }
 
+bool Actions::HasRoom(std::uint64_t bytes)
+{
+    QMutexLocker lock(&mMutex);
+    return RoomFor(bytes);
+}
+
+bool Actions::RoomFor(std::uint64_t need)
+{
+    std::uint64_t const total = mTotalMemory();
+    if (total == kUnknownTotalMemory)
+        return true;
+    // An unknown figure is never taken for a shortage.
+    std::uint64_t const free = mFreeMemory();
+    return free == kUnknownFreeMemory
+           || static_cast<float>(free) - static_cast<float>(need) >= MemoryReserve(total);
+}
+
 bool Actions::TrimToMemoryReserve(std::uint64_t need)
 {
     QMutexLocker lock(&mMutex);
-    std::uint64_t const total = mTotalMemory();
-    if (total == kUnknownTotalMemory)
+    if (mTotalMemory() == kUnknownTotalMemory)
         return false;
-    float const reserve = MemoryReserve(total);
-    // An unknown figure is never taken for a shortage.
-    auto enough = [this, reserve, need] {
-        std::uint64_t const free = mFreeMemory();
-        return free == kUnknownFreeMemory || static_cast<float>(free) - static_cast<float>(need) >= reserve;
-    };
+    auto enough = [this, need] { return RoomFor(need); };
     if (enough())
         return false;
     bool dropped = false;

@@ -76,6 +76,9 @@ public:
     // until the free memory less bytes is back above the reserve, so that
     // the allocation never eats into it. True when anything was dropped.
     bool MakeRoom(std::uint64_t bytes);
+    // Whether an allocation of bytes leaves the free memory above the
+    // reserve without dropping anything.
+    bool HasRoom(std::uint64_t bytes);
 
     Action* GetCurrentAction();
     Action* GetNextAction();
@@ -107,6 +110,8 @@ private:
     void DeleteAction(std::unique_ptr<Action> action);
     void RemoveOldest(int count);
     bool TrimToMemoryReserve(std::uint64_t need = 0);
+    // Under mMutex.
+    bool RoomFor(std::uint64_t need);
     bool CanUndoLocked();
     bool CanRedoLocked();
     void Pin(Action* action);

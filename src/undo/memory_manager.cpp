@@ -24,6 +24,12 @@ bool MemoryManager::MakeRoom(std::uint64_t bytes)
     return actions && actions->MakeRoom(bytes);
 }
 
+bool MemoryManager::HasRoom(std::uint64_t bytes)
+{
+    Actions* const actions = mpActions.load();
+    return !actions || actions->HasRoom(bytes);
+}
+
 void MemoryManager::Unregister(Actions* actions)
 {
     mpActions.compare_exchange_strong(actions, nullptr);

@@ -20,6 +20,9 @@ public:
     // old steps are dropped while the allocation would take the free
     // memory below the stack's reserve (Actions::MakeRoom).
     bool MakeRoom(std::uint64_t bytes);
+    // Whether an allocation of bytes fits above the stack's reserve as the
+    // memory stands (true without a stack).
+    bool HasRoom(std::uint64_t bytes);
 
     // Forgets the stack if it is the registered one; a stack calls it as it
     // is destroyed.

@@ -2,7 +2,12 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <condition_variable>
 #include <iterator>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <new>
 #include <sstream>
 
@@ -276,6 +281,153 @@ TEST_P(ActionBrushStrokeFluidOnEngine, AStepDroppedWhileItsRecordIsMadeLeavesThe
         EXPECT_TRUE(state(art) == before);
         ASSERT_NE(art.actions.Redo(), nullptr);
         EXPECT_TRUE(state(art) == after);
+    }
+}
+
+// Holds every commit's worker before its copy until opened (or 5 s gone),
+// so that the record the worker compresses out of the spare stays lent.
+struct GateHeldCapture
+{
+    static std::mutex& Mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static std::condition_variable& Opened()
+    {
+        static std::condition_variable c;
+        return c;
+    }
+    static bool& Open()
+    {
+        static bool open = true;
+        return open;
+    }
+    // Workers let through since the gate was closed.
+    static int& Passed()
+    {
+        static int passed = 0;
+        return passed;
+    }
+
+    GateHeldCapture()
+    {
+        Open() = false;
+        Passed() = 0;
+        ActionBrushStrokeFluid_Snapshot::sBeforeCapture = [] {
+            std::unique_lock<std::mutex> lock(Mutex());
+            Opened().wait_for(lock, std::chrono::seconds(5), [] { return Open(); });
+            ++Passed();
+        };
+    }
+    ~GateHeldCapture()
+    {
+        OpenGate();
+        Singleton<ActionBrushStrokeFluid_Snapshot>::GetInstance().WaitForCapture();
+        ActionBrushStrokeFluid_Snapshot::sBeforeCapture = nullptr;
+    }
+    static void OpenGate()
+    {
+        {
+            std::lock_guard<std::mutex> lock(Mutex());
+            Open() = true;
+        }
+        Opened().notify_all();
+    }
+    static int PassedNow()
+    {
+        std::lock_guard<std::mutex> lock(Mutex());
+        return Passed();
+    }
+};
+
+// The next whole-sheet commit never waits while the previous commit's record
+// is still compressed out of the spare: it takes a second record. A third
+// waits for one of the two to come back, and once both are back one is kept.
+// Where a second record would eat into the free-memory reserve the commit
+// waits for the lent one instead, dropping no step. Undo and redo of every
+// step stay bit for bit.
+TEST_P(ActionBrushStrokeFluidOnEngine, ACommitNeverWaitsForThePreviousRecordsCompression)
+{
+    struct Row
+    {
+        char const* what;
+        int commitsHeld;
+        bool room;
+    };
+    Row const rows[] = {
+        {"a second commit while the first record is held", 2, true},
+        {"a third commit while two records are held", 3, true},
+        {"a second commit with no room for a second record", 2, false},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::mt19937 rng(57);
+        UndoArtwork art(60, 50, GetParam());
+        BoundingBox<int> const grid = grid_of(art.Engine());
+        scribble(art.Engine(), grid, rng);
+        art.recorder.UpdateOldSnapPix();
+        std::vector<PlaneRecord> states = {state(art)};
+        std::shared_ptr<ActionBrushStrokeFluid_Snapshot::Spare> const spare = art.Snapshot().GetSpare();
+        // Let through after a while by another thread; the commit that
+        // returns after it waited for a record to come back.
+        std::atomic<bool> opened{false};
+        auto const commit_opening_the_gate = [&] {
+            std::thread opener([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                opened = true;
+                GateHeldCapture::OpenGate();
+            });
+            art.Stroke(grid, rng);
+            opener.join();
+        };
+        art.Snapshot().TakeHandOffFigures();
+        {
+            GateHeldCapture const gate;
+            art.Stroke(grid, rng);
+            states.push_back(state(art));
+            if (!row.room) {
+                MemoryManager::GetInstance()->mpActions = &art.actions;
+                std::uint64_t const total = std::uint64_t(8) << 30;
+                std::uint64_t const reserve = std::uint64_t(Actions::MemoryReserve(total));
+                art.actions.SetMemoryFigures([total] { return total; }, [reserve] { return reserve + 1000; });
+                commit_opening_the_gate();
+                EXPECT_TRUE(opened.load());
+                MemoryManager::GetInstance()->mpActions = nullptr;
+                states.push_back(state(art));
+                ASSERT_EQ(art.actions.GetCount(), 2);
+            } else {
+                art.Stroke(grid, rng);
+                states.push_back(state(art));
+                // No worker let through yet: the second commit did not wait
+                // for the first record.
+                EXPECT_EQ(GateHeldCapture::PassedNow(), 0);
+                {
+                    std::lock_guard<std::mutex> lock(spare->mutex);
+                    EXPECT_EQ(spare->lent, 2);
+                }
+                if (row.commitsHeld == 3) {
+                    commit_opening_the_gate();
+                    // Never a third record: this commit waited for one to come back.
+                    EXPECT_TRUE(opened.load());
+                    states.push_back(state(art));
+                }
+            }
+        }
+        EXPECT_EQ(art.Snapshot().TakeHandOffFigures().secondRecords, row.room ? 1 : 0);
+        int const steps = int(states.size()) - 1;
+        ASSERT_EQ(art.actions.GetCount(), steps);
+        for (int k = steps - 1; k >= 0; --k) {
+            ASSERT_NE(art.actions.Undo(), nullptr);
+            EXPECT_TRUE(state(art) == states[k]) << "undo to " << k;
+        }
+        for (int k = 1; k <= steps; ++k) {
+            ASSERT_NE(art.actions.Redo(), nullptr);
+            EXPECT_TRUE(state(art) == states[k]) << "redo to " << k;
+        }
+        std::lock_guard<std::mutex> lock(spare->mutex);
+        EXPECT_EQ(spare->lent, 0);
+        EXPECT_TRUE(spare->layers != nullptr);
     }
 }
 
