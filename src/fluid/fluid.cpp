@@ -5,6 +5,7 @@
 
 #include "common/painter/layers/layer_manager.h"
 #include "fluid/fluid_engine.h"
+#include "fluid/fluid_step_gate.h"
 #include "parameters/parameter_bool.h"
 #include "parameters/parameter_color.h"
 #include "parameters/parameter_number.h"
@@ -151,6 +152,7 @@ void Fluid::Update(int mode)
         mpEngine->UpdateAll();
     if (reload)
         mpEngine->LoadPaper();
+    FluidStepGate::Step const stepping;
     mDebugCount = mpEngine->Update(mpOutputImage, mode, mDebugPlane);
 }
 

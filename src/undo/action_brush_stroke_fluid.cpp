@@ -794,11 +794,12 @@ struct ActionBrushStrokeFluid::Compression
     {
         // Nothing here throws: the engine waits for it.
         Exchange();
-        if (onWorker)
+        bool const givesWay = onWorker && gCompressionGivesWay.load(std::memory_order_relaxed);
+        if (givesWay)
             give_way_to_the_painter();
         try {
             auto made = std::make_unique<ActionBrushStrokeFluid_Compressed>();
-            made->Encode(*source, x, y, width, height, codec_threads());
+            made->Encode(*source, x, y, width, height, codec_threads(), givesWay);
             result = std::move(made);
         } catch (std::exception const&) {
             // The record stays packed, cut out of the source later; the

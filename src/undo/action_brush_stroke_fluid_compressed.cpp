@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -13,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "fluid/fluid_step_gate.h"
 #include "parameters/parallel_chunks.h"
 #include "undo/action_brush_stroke_fluid.h"
 
@@ -146,7 +148,7 @@ void ActionBrushStrokeFluid_Compressed::SetNoiseStored(bool stored)
 }
 
 void ActionBrushStrokeFluid_Compressed::Encode(ActionBrushStrokeFluid_Layers const& source, int x, int y, int width,
-                                               int height, int threads)
+                                               int height, int threads, bool holdOffForSteps)
 {
     int const bandsPerPlane = (height + kBandRows - 1) / kBandRows;
     std::size_t const bandCount = std::size_t(kPlanes) * std::size_t(std::max(0, bandsPerPlane));
@@ -165,6 +167,10 @@ void ActionBrushStrokeFluid_Compressed::Encode(ActionBrushStrokeFluid_Layers con
     int const sourceWidth = source.GetWidth();
     // One band a piece, handed out as threads come free.
     for_each_on_own_threads(threads, int(bandCount), [&](int i) {
+        // Longer than a 2048 x 2048 step, so such a step runs alone; beside
+        // a longer one the record still moves on.
+        if (holdOffForSteps)
+            FluidStepGate::WaitWhileStepping(std::chrono::milliseconds(60));
         int const plane = i / bandsPerPlane;
         int const band = i % bandsPerPlane;
         int const row0 = band * kBandRows;

@@ -29,8 +29,10 @@ public:
     // The box (x, y, width x height, in the source's cells) of every plane of
     // source, on the calling thread and up to threads - 1 threads of its own,
     // made for the call at the caller's priority. Throws std::bad_alloc when
-    // memory runs out, leaving this as it was.
-    void Encode(ActionBrushStrokeFluid_Layers const& source, int x, int y, int width, int height, int threads);
+    // memory runs out, leaving this as it was. Holding off, each band first
+    // waits for a water step under way to end, unless it has run long.
+    void Encode(ActionBrushStrokeFluid_Layers const& source, int x, int y, int width, int height, int threads,
+                bool holdOffForSteps = false);
     // Into a packed record of the encoded size (allocated without clearing,
     // every cell is written). Throws std::bad_alloc when memory runs out.
     void Decode(ActionBrushStrokeFluid_Layers& into, int threads) const;

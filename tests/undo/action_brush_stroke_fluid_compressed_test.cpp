@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <random>
 
+#include "fluid/fluid_step_gate.h"
 #include "undo/action_brush_stroke_fluid.h"
 #include "undo/action_brush_stroke_fluid_compressed.h"
 
@@ -193,4 +195,29 @@ TEST(ActionBrushStrokeFluidCompressed, EachPlanesBytesAreItsOwnBandsAndAddUpToTh
     }
     ActionBrushStrokeFluid_Compressed none;
     EXPECT_EQ(none.GetPlaneBytes(0), 0u);
+}
+
+TEST(ActionBrushStrokeFluidCompressed, HoldingOffARecordWaitsForAYoungWaterStepAndKeepsItsBytes)
+{
+    std::mt19937 rng(5);
+    ActionBrushStrokeFluid_Layers source;
+    source.Allocate(90, 140);
+    fill(source, rng);
+    ActionBrushStrokeFluid_Compressed plain;
+    plain.Encode(source, 0, 0, 90, 140, 2);
+
+    // A step that never ends while the record is made: the record waits
+    // for it as long as the step is young, then moves on beside it.
+    auto const stepStart = std::chrono::steady_clock::now();
+    ActionBrushStrokeFluid_Compressed heldOff;
+    {
+        FluidStepGate::Step const step;
+        heldOff.Encode(source, 0, 0, 90, 140, 2, true);
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - stepStart, std::chrono::milliseconds(60))
+        << "the record did not wait for the step";
+    ASSERT_EQ(heldOff.GetBytes(), plain.GetBytes());
+    ActionBrushStrokeFluid_Layers back;
+    heldOff.Decode(back, 2);
+    EXPECT_TRUE(same_cells(source, 0, 0, back));
 }
