@@ -297,17 +297,6 @@ PlainSheet& plain_sheet()
 
 // The washed and the random sheet as the painter leaves them (wet_sheets.h,
 // then a few idle passes), each made once on a painter thread.
-void run_on_painter(QThread* thread, std::function<void()> const& function)
-{
-    std::atomic<bool> done{false};
-    exec_in_thread(thread, [&] {
-        function();
-        done = true;
-    }, false, "");
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-}
-
 FluidEngineCPP& painted_sheet(bool random)
 {
     static std::map<bool, std::unique_ptr<FluidEngineCPP>> sheets;
@@ -320,11 +309,11 @@ FluidEngineCPP& painted_sheet(bool random)
     QThread thread;
     thread.start();
     PainterAquarelle* painter = nullptr;
-    run_on_painter(&thread, [&] { painter = new PainterAquarelle; });
+    bench::run_on(&thread, [&] { painter = new PainterAquarelle; });
     QObject guiSide;
     QObject::connect(painter, &PainterQtInterface::GuiPauseSignal, &guiSide, [&] { painter->ParkGuiThread(); },
                      Qt::QueuedConnection);
-    run_on_painter(&thread, [&] {
+    bench::run_on(&thread, [&] {
         painter->SetupPainterCore(kSize, kSize);
         painter->StopPeriodicUpdate();
         if (random)

@@ -100,17 +100,6 @@ constexpr int kUndos = 10;
 // Idle passes after the strokes: four of the step's own cycles of twelve.
 constexpr int kSteadyPasses = 48;
 
-void run_on(QThread* thread, std::function<void()> const& function)
-{
-    std::atomic<bool> done{false};
-    exec_in_thread(thread, [&] {
-        function();
-        done = true;
-    }, false, "");
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-}
-
 double resident_mb()
 {
     long pages = 0, resident = 0;
@@ -256,10 +245,10 @@ public:
     explicit Rig(Sheet sheet)
     {
         mThread.start();
-        run_on(&mThread, [this] { mPainter = new PainterAquarelle; });
+        bench::run_on(&mThread, [this] { mPainter = new PainterAquarelle; });
         QObject::connect(mPainter, &PainterQtInterface::GuiPauseSignal, &mGuiSide,
                          [this] { mPainter->ParkGuiThread(); }, Qt::QueuedConnection);
-        run_on(&mThread, [this, sheet] {
+        bench::run_on(&mThread, [this, sheet] {
             Painter& p = *mPainter;
             p.SetupPainterCore(kSize, kSize);
             p.StopPeriodicUpdate();
@@ -281,7 +270,7 @@ public:
 
     ~Rig()
     {
-        run_on(&mThread, [this] { delete mPainter; });
+        bench::run_on(&mThread, [this] { delete mPainter; });
         mThread.quit();
         mThread.wait();
     }
@@ -290,7 +279,7 @@ public:
     // memory once the step's record is complete.
     double UndoRedo(bool undo)
     {
-        run_on(&mThread, [&] {
+        bench::run_on(&mThread, [&] {
             Painter& p = *mPainter;
             if (undo)
                 p.Undo();
@@ -307,7 +296,7 @@ public:
     StrokeFigures Stroke(int index)
     {
         StrokeFigures f;
-        run_on(&mThread, [&] {
+        bench::run_on(&mThread, [&] {
             Painter& p = *mPainter;
             FluidUndoRecorder& recorder = *p.GetStrokeSession()->GetFluidUndoRecorder();
             Coord2d<float> at(150.0f + 37.0f * float(index % 5), 150.0f + 230.0f * float(index % 8));
@@ -372,7 +361,7 @@ public:
     std::vector<PlaneFigures> RecordPlanes()
     {
         std::vector<PlaneFigures> planes;
-        run_on(&mThread, [&] {
+        bench::run_on(&mThread, [&] {
             Painter& p = *mPainter;
             auto* action = dynamic_cast<ActionBrushStrokeFluid*>(p.GetActions()->GetCurrentAction());
             if (!action || !action->IsValid())
@@ -416,7 +405,7 @@ public:
     std::vector<IdleFigures> IdlePasses(int count)
     {
         std::vector<IdleFigures> figures;
-        run_on(&mThread, [&] {
+        bench::run_on(&mThread, [&] {
             Painter& p = *mPainter;
             StatisticsBunch& global = Singleton<StatisticsBunch>::GetInstance();
             auto step_ms = [&global] { return double(global.Get("timer_fluid_update").mSum) * 1e3; };

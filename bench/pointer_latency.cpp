@@ -105,17 +105,6 @@ double ms_between(Clock::time_point a, Clock::time_point b) { return std::chrono
 
 // Runs the function on the thread and returns once it ended; this thread's
 // events keep going meanwhile.
-void run_on(QThread* thread, std::function<void()> const& function)
-{
-    std::atomic<bool> done{false};
-    exec_in_thread(thread, [&] {
-        function();
-        done = true;
-    }, false, "");
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-}
-
 void spin_until(std::function<bool()> const& condition, int timeoutMs)
 {
     Clock::time_point const start = Clock::now();
@@ -188,7 +177,7 @@ public:
         mViewport = painter->GetViewport();
         mViewportThread = mCanvas.findChild<QThread*>("ViewportThread");
 
-        run_on(painter->thread(), [painter, this] {
+        bench::run_on(painter->thread(), [painter, this] {
             ToolManager* const tools = painter->GetBrushManager();
             tools->SelectBrush(ToolId::AQUARELLE_PAINT_WATERCOLOR);
             painter->ProcessEventsBuffer(false);
@@ -352,7 +341,7 @@ public:
     {
         bool idle = false;
         PainterAquarelle* const painter = mPainter;
-        run_on(painter->thread(), [&] {
+        bench::run_on(painter->thread(), [&] {
             idle = !painter->IsBusy()
                    && !painter->GetStrokeSession()->HasPendingFluidStroke();
         });
@@ -371,7 +360,7 @@ public:
     void SetWholeWetRegionRedrawn(bool whole)
     {
         PainterAquarelle* const painter = mPainter;
-        run_on(painter->thread(), [painter, whole] {
+        bench::run_on(painter->thread(), [painter, whole] {
             Fluid* const fluid = painter->GetFluid();
             if (auto* const engine = dynamic_cast<FluidEngineCPP*>(fluid ? fluid->GetEngine() : nullptr))
                 engine->SetRenderRegion(whole ? FluidEngineCPP::RenderRegion::WholeWetRegion
@@ -411,7 +400,7 @@ public:
         mSafetyTimer->start(250);
         // The first copy's buffers are made before the strokes, as they are
         // in the program long before a copy is due.
-        run_on(painter->thread(), [painter] {
+        bench::run_on(painter->thread(), [painter] {
             AutoSaver& saver = AutoSaver::GetInstance();
             saver.NoteChange();
             saver.Poll(painter, false);
@@ -424,7 +413,7 @@ public:
     void WetAllOver()
     {
         PainterAquarelle* const painter = mPainter;
-        run_on(painter->thread(), [painter] {
+        bench::run_on(painter->thread(), [painter] {
             FluidEngine* const e = painter->GetFluid()->GetEngine();
             e->BeginCopyState();
             FluidPlaneView const mass = e->Layer_GetView(FluidEngine_LayerType::LayerMass, 2);
@@ -447,7 +436,7 @@ public:
     void WashedAllOver(bool random)
     {
         PainterAquarelle* const painter = mPainter;
-        run_on(painter->thread(), [painter, random] {
+        bench::run_on(painter->thread(), [painter, random] {
             if (random)
                 bench::randomise_sheet(*painter);
             else
@@ -470,7 +459,7 @@ public:
     {
         std::vector<double> ms;
         PainterAquarelle* const painter = mPainter;
-        run_on(painter->thread(), [painter, steps, &ms] {
+        bench::run_on(painter->thread(), [painter, steps, &ms] {
             painter->WaitForFluidCapture();
             for (int i = 0; i < steps; ++i) {
                 Clock::time_point const start = Clock::now();
@@ -486,7 +475,7 @@ public:
     double PainterCpuSeconds()
     {
         double seconds = 0;
-        run_on(mPainter->thread(), [&seconds] {
+        bench::run_on(mPainter->thread(), [&seconds] {
             timespec t{};
             clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
             seconds = double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
@@ -512,7 +501,7 @@ public:
         spin_until(
             [&] {
                 bool taken = false;
-                run_on(painter->thread(), [&] {
+                bench::run_on(painter->thread(), [&] {
                     Coord2d<float> const p = painter->GetMouse()->mPos;
                     taken = painter->mEventsBuffer.IsEmpty() && p.x == last.x && p.y == last.y;
                 });
@@ -541,7 +530,7 @@ public:
     {
         if (dryFirst) {
             PainterAquarelle* const painter = mPainter;
-            run_on(painter->thread(), [painter] { painter->DryFluidToActiveLayer(); });
+            bench::run_on(painter->thread(), [painter] { painter->DryFluidToActiveLayer(); });
             spin_until([&] { return PainterIdle(); }, 60000);
         }
         {
@@ -840,7 +829,7 @@ int main(int argc, char** argv)
                                          auto const captureWaits = [&r] {
                                              StatisticsBunch::Series series;
                                              PainterAquarelle* const painter = r.mPainter;
-                                             run_on(painter->thread(), [&] {
+                                             bench::run_on(painter->thread(), [&] {
                                                  series = painter->GetStatistics()->Get("timer_fluid_capture_wait");
                                              });
                                              return series;

@@ -14,12 +14,31 @@
 #include "fluid/fluid.h"
 #include "fluid/fluid_engine.h"
 #include "fluid/fluid_plane_view.h"
+#include "parameters/exec_in_thread.h"
 #include "parameters/parameter_number.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <random>
 
 namespace bench {
+
+// Runs the function on the (painter's) thread and returns once it ended;
+// this thread's events keep going meanwhile.
+inline void run_on(QThread* thread, std::function<void()> const& function)
+{
+    std::atomic<bool> done{false};
+    exec_in_thread(thread, [&] {
+        function();
+        done = true;
+    }, false, "");
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+}
 
 inline void push_press(Painter& p, Coord2d<float> at)
 {
