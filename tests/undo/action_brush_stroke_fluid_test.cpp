@@ -323,7 +323,15 @@ struct GateHeldCapture
     ~GateHeldCapture()
     {
         OpenGate();
-        Singleton<ActionBrushStrokeFluid_Snapshot>::GetInstance().WaitForCapture();
+        ActionBrushStrokeFluid_Snapshot& snapshot = Singleton<ActionBrushStrokeFluid_Snapshot>::GetInstance();
+        snapshot.WaitForCapture();
+        // Another commit's worker may not have reached the hook yet: it goes
+        // only once every lent record is back.
+        std::shared_ptr<ActionBrushStrokeFluid_Snapshot::Spare> const spare = snapshot.GetSpare();
+        {
+            std::unique_lock<std::mutex> lock(spare->mutex);
+            spare->returned.wait_for(lock, std::chrono::seconds(30), [&] { return spare->lent == 0; });
+        }
         ActionBrushStrokeFluid_Snapshot::sBeforeCapture = nullptr;
     }
     static void OpenGate()
