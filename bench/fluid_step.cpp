@@ -316,12 +316,7 @@ FluidEngineCPP& painted_sheet(bool random)
     bench::run_on(&thread, [&] {
         painter->SetupPainterCore(kSize, kSize);
         painter->StopPeriodicUpdate();
-        if (random)
-            bench::randomise_sheet(*painter);
-        else
-            bench::wash_sheet(*painter);
-        for (int pass = 0; pass < 5; ++pass)
-            painter->MainLoop();
+        bench::paint_sheet(*painter, random);
         sheet->CopyStateFrom(*painter->GetFluid()->GetEngine());
         delete painter;
     });

@@ -437,12 +437,7 @@ public:
     {
         PainterAquarelle* const painter = mPainter;
         bench::run_on(painter->thread(), [painter, random] {
-            if (random)
-                bench::randomise_sheet(*painter);
-            else
-                bench::wash_sheet(*painter);
-            for (int pass = 0; pass < 5; ++pass)
-                painter->MainLoop();
+            bench::paint_sheet(*painter, random);
             painter->GetActions()->Clear();
             painter->UpdateOldSnapPix();
             painter->GetBrushManager()->SelectBrush(ToolId::AQUARELLE_PAINT_WATERCOLOR);

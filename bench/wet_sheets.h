@@ -113,4 +113,16 @@ inline void randomise_sheet(Painter& p)
     e.mProcessBBox = e.GetBBox();
 }
 
+// The washed or the random sheet, then a few idle passes: the sheet as the
+// painter leaves it. On the painter's thread.
+inline void paint_sheet(Painter& p, bool random)
+{
+    if (random)
+        randomise_sheet(p);
+    else
+        wash_sheet(p);
+    for (int pass = 0; pass < 5; ++pass)
+        p.MainLoop();
+}
+
 } // namespace bench
