@@ -61,6 +61,12 @@ struct VectorLanes;
         static U spread_low_byte(U a);                                                    \
         /* Each word's top byte as the value of its high 16-bit half, the rest 0. */      \
         static U alpha_to_high_half(U a);                                                 \
+        /* Each word's top byte as the value of both its 16-bit halves. */               \
+        static U alpha_to_both_halves(U a);                                               \
+        /* Whether the top byte of some word of a or of b is 0. */                        \
+        static bool any_alpha_zero(U a, U b);                                             \
+        /* The high 16-bit half of each word of a, the low half of b's. */                \
+        static U high_halves_with(U a, U b);                                              \
         /* Whether every bit is 0. */                                                     \
         static bool all_zero(U a);                                                        \
         /* Whether some 16-bit half of a equals its peer in b. */                         \
@@ -270,6 +276,67 @@ inline VectorLanes<16>::U VectorLanes<16>::alpha_to_high_half(U a)
 inline VectorLanes<16>::U VectorLanes<16>::alpha_to_high_half(U a) { return (a >> 8) & 0x00FF0000u; }
 #endif
 
+// One shuffle where the instruction set has it: left to itself the compiler
+// spreads the byte with a 32-bit multiply.
+#if defined(__SSSE3__)
+inline VectorLanes<4>::U VectorLanes<4>::alpha_to_both_halves(U a)
+{
+    B const m = {3, 0x80, 3, 0x80, 7, 0x80, 7, 0x80, 11, 0x80, 11, 0x80, 15, 0x80, 15, 0x80};
+    return reinterpret_cast<U>(_mm_shuffle_epi8(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(m)));
+}
+#else
+inline VectorLanes<4>::U VectorLanes<4>::alpha_to_both_halves(U a) { return (a >> 24) | ((a >> 8) & 0x00FF0000u); }
+#endif
+#if defined(__AVX2__)
+inline VectorLanes<8>::U VectorLanes<8>::alpha_to_both_halves(U a)
+{
+    B const m = {3, 0x80, 3, 0x80, 7, 0x80, 7, 0x80, 11, 0x80, 11, 0x80, 15, 0x80, 15, 0x80,
+                 3, 0x80, 3, 0x80, 7, 0x80, 7, 0x80, 11, 0x80, 11, 0x80, 15, 0x80, 15, 0x80};
+    return reinterpret_cast<U>(_mm256_shuffle_epi8(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(m)));
+}
+#else
+inline VectorLanes<8>::U VectorLanes<8>::alpha_to_both_halves(U a) { return (a >> 24) | ((a >> 8) & 0x00FF0000u); }
+#endif
+#if defined(__AVX512BW__)
+inline VectorLanes<16>::U VectorLanes<16>::alpha_to_both_halves(U a)
+{
+    B const m = {3, 0x80, 3, 0x80, 7, 0x80, 7, 0x80, 11, 0x80, 11, 0x80, 15, 0x80, 15, 0x80,
+                 3, 0x80, 3, 0x80, 7, 0x80, 7, 0x80, 11, 0x80, 11, 0x80, 15, 0x80, 15, 0x80,
+                 3, 0x80, 3, 0x80, 7, 0x80, 7, 0x80, 11, 0x80, 11, 0x80, 15, 0x80, 15, 0x80,
+                 3, 0x80, 3, 0x80, 7, 0x80, 7, 0x80, 11, 0x80, 11, 0x80, 15, 0x80, 15, 0x80};
+    return reinterpret_cast<U>(_mm512_shuffle_epi8(reinterpret_cast<__m512i>(a), reinterpret_cast<__m512i>(m)));
+}
+#else
+inline VectorLanes<16>::U VectorLanes<16>::alpha_to_both_halves(U a) { return (a >> 24) | ((a >> 8) & 0x00FF0000u); }
+#endif
+
+// One blend where the instruction set has it, a mask and an or elsewhere.
+#if defined(__SSE4_1__)
+inline VectorLanes<4>::U VectorLanes<4>::high_halves_with(U a, U b)
+{
+    return reinterpret_cast<U>(_mm_blend_epi16(reinterpret_cast<__m128i>(b), reinterpret_cast<__m128i>(a), 0xAA));
+}
+#else
+inline VectorLanes<4>::U VectorLanes<4>::high_halves_with(U a, U b) { return (a & 0xFFFF0000u) | (b & 0xFFFFu); }
+#endif
+#if defined(__AVX2__)
+inline VectorLanes<8>::U VectorLanes<8>::high_halves_with(U a, U b)
+{
+    return reinterpret_cast<U>(_mm256_blend_epi16(reinterpret_cast<__m256i>(b), reinterpret_cast<__m256i>(a), 0xAA));
+}
+#else
+inline VectorLanes<8>::U VectorLanes<8>::high_halves_with(U a, U b) { return (a & 0xFFFF0000u) | (b & 0xFFFFu); }
+#endif
+#if defined(__AVX512BW__)
+inline VectorLanes<16>::U VectorLanes<16>::high_halves_with(U a, U b)
+{
+    return reinterpret_cast<U>(
+        _mm512_mask_blend_epi16(static_cast<__mmask32>(0xAAAAAAAAu), reinterpret_cast<__m512i>(b), reinterpret_cast<__m512i>(a)));
+}
+#else
+inline VectorLanes<16>::U VectorLanes<16>::high_halves_with(U a, U b) { return (a & 0xFFFF0000u) | (b & 0xFFFFu); }
+#endif
+
 // all_zero lane by lane, where the instruction set has no test.
 template <int N, class U>
 inline bool lanes_all_zero(U a)
@@ -321,6 +388,37 @@ inline bool VectorLanes<16>::any_half_equal(H a, H b) { return !all_zero(as_word
 #endif
 inline bool VectorLanes<8>::any_half_equal(H a, H b) { return !all_zero(as_words(reinterpret_cast<H>(a == b))); }
 inline bool VectorLanes<4>::any_half_equal(H a, H b) { return !all_zero(as_words(reinterpret_cast<H>(a == b))); }
+
+// The bytewise minimum holds a zero top byte where either word has one.
+#if defined(__AVX512BW__)
+inline bool VectorLanes<16>::any_alpha_zero(U a, U b)
+{
+    __m512i const m = _mm512_min_epu8(reinterpret_cast<__m512i>(a), reinterpret_cast<__m512i>(b));
+    return _mm512_testn_epi32_mask(m, _mm512_set1_epi32(int(0xFF000000u))) != 0;
+}
+#else
+inline bool VectorLanes<16>::any_alpha_zero(U a, U b) { return !all_zero(as_uint(((a >> 24) == 0) | ((b >> 24) == 0))); }
+#endif
+#if defined(__AVX2__)
+inline bool VectorLanes<8>::any_alpha_zero(U a, U b)
+{
+    __m256i const m = _mm256_min_epu8(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(b));
+    __m256i const z = _mm256_cmpeq_epi8(m, _mm256_setzero_si256());
+    return !_mm256_testz_si256(z, _mm256_set1_epi32(int(0xFF000000u)));
+}
+#else
+inline bool VectorLanes<8>::any_alpha_zero(U a, U b) { return !all_zero(as_uint(((a >> 24) == 0) | ((b >> 24) == 0))); }
+#endif
+#if defined(__SSE4_1__)
+inline bool VectorLanes<4>::any_alpha_zero(U a, U b)
+{
+    __m128i const m = _mm_min_epu8(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b));
+    __m128i const z = _mm_cmpeq_epi8(m, _mm_setzero_si128());
+    return !_mm_testz_si128(z, _mm_set1_epi32(int(0xFF000000u)));
+}
+#else
+inline bool VectorLanes<4>::any_alpha_zero(U a, U b) { return !all_zero(as_uint(((a >> 24) == 0) | ((b >> 24) == 0))); }
+#endif
 
 } // namespace VELLORA_ISA
 } // namespace pixel_math
