@@ -312,15 +312,14 @@ VELLORA_PIXEL_INLINE typename L::U output_alpha(typename L::U sa, typename L::U 
     return sa + L::as_words(over_255<L>(L::as_halves(da) * L::as_halves(sa ^ 255u)));
 }
 
-// NORMAL with two channels in each 32-bit word (16-bit halves, L::H), from
-// the scaled source s: the bits of normal_word_integer wherever neither the
-// source nor the destination is transparent.
-template <class L>
-VELLORA_PIXEL_INLINE typename L::U normal_blend_integer(typename L::U dst, typename L::U s)
+// NORMAL with two channels in each 32-bit word (16-bit halves, L::H).
+template <bool Scaled, class L, class O = float>
+VELLORA_PIXEL_INLINE typename L::U normal_word_integer(typename L::U dst, typename L::U src, O opacity)
 {
     using namespace pixel_math;
     using U = typename L::U;
     using H = typename L::H;
+    U const s = scaled_source<Scaled, L, O>(src, opacity);
     H const mm = L::as_halves(0x00FF00FFu - L::alpha_to_both_halves(s));
     auto mul = [&](H x) VELLORA_LAMBDA_INLINE { return over_255<L>(x * mm); };
     H const sumBR = mul(L::as_halves(dst & 0x00FF00FFu)) + L::as_halves(s & 0x00FF00FFu);
@@ -328,24 +327,9 @@ VELLORA_PIXEL_INLINE typename L::U normal_blend_integer(typename L::U dst, typen
     // The alpha half of sumGA is A; every channel is clamped to it.
     U const A = L::as_words(sumGA) >> 16;
     H const AA = L::as_halves(A | (A << 16));
-    return L::as_words(min_of(sumBR, AA)) | (L::as_words(min_of(sumGA, AA)) << 8);
-}
-
-// NORMAL's answers for a transparent destination (the scaled source s) and
-// a transparent source (the destination, whatever the scaling made of it).
-template <class L>
-VELLORA_PIXEL_INLINE typename L::U normal_transparent_cases(typename L::U out, typename L::U dst, typename L::U s,
-                                                            typename L::U src)
-{
+    U out = L::as_words(min_of(sumBR, AA)) | (L::as_words(min_of(sumGA, AA)) << 8);
     out = (dst >> 24) == 0 ? s : out;
     return (src >> 24) == 0 ? dst : out;
-}
-
-template <bool Scaled, class L, class O = float>
-VELLORA_PIXEL_INLINE typename L::U normal_word_integer(typename L::U dst, typename L::U src, O opacity)
-{
-    typename L::U const s = scaled_source<Scaled, L, O>(src, opacity);
-    return normal_transparent_cases<L>(normal_blend_integer<L>(dst, s), dst, s, src);
 }
 
 // ADDITIVE in saturating bytes (L::B): min(d + s, A) on all four bytes
@@ -367,12 +351,11 @@ VELLORA_PIXEL_INLINE typename L::U additive_word_integer(typename L::U dst, type
 }
 
 // ADDITIVE on two vectors at once, the same bits as one at a time: the
-// output alpha, the costly part, of both in one set of 16-bit products, the
-// first vector's in the high halves and the second's in the low ones. It is
-// taken from the complements of the alphas, 255 - A = (255 - sa)(255 - da)
-// / 255 rounded, which needs no sum of the alphas; with each complement in
-// the high byte of its half, the high half of their product is the product
-// itself, and a mask alone puts the first vector's there.
+// output alpha, the costly part, of both in one set of 16-bit products. It
+// is taken from the complements of the alphas, 255 - A = (255 - sa)(255 -
+// da) / 255 rounded, which needs no sum of the alphas. Where every alpha of
+// the pair is above 0 the clamp alone gives the bits; only a pair with a
+// transparent pixel pays for the selects.
 template <bool Scaled, class L, class O = float>
 VELLORA_PIXEL_INLINE void additive_pair_integer(typename L::U& dst0, typename L::U src0, typename L::U& dst1,
                                                 typename L::U src1, O opacity)
@@ -382,18 +365,38 @@ VELLORA_PIXEL_INLINE void additive_pair_integer(typename L::U& dst0, typename L:
     using H = typename L::H;
     U const s0 = scaled_source<Scaled, L, O>(src0, opacity);
     U const s1 = scaled_source<Scaled, L, O>(src1, opacity);
-    auto complements = [](U first, U second) VELLORA_LAMBDA_INLINE {
-        return L::as_halves(~L::high_halves_with(first, second >> 16) & 0xFF00FF00u);
-    };
-    H const ns = complements(s0, s1);
-    H const nd = complements(dst0, dst1);
-    U const A = L::as_words(over_255<L>(65025 - L::mulhi(ns, nd)));
     auto clamp = [](U d, U s, U a) VELLORA_LAMBDA_INLINE {
         return L::bytes_as_words(min_of(L::adds(L::as_bytes(d), L::as_bytes(s)), L::as_bytes(L::spread_low_byte(a))));
     };
-    U out0 = clamp(dst0, s0, A >> 16);
-    U out1 = clamp(dst1, s1, A & 0xFFu);
-    if (L::any_half_equal(max_of(ns, nd), H{} + 0xFF00)) {
+    U out0, out1;
+    bool transparent;
+    if constexpr (L::kTernaryLogic) {
+        // The first vector's complements in the low halves, the second's in
+        // the high ones: a shift, a byte multiply-add and one instruction for
+        // the or and the xor place them.
+        auto complements = [](U first, U second) VELLORA_LAMBDA_INLINE {
+            return L::as_halves(((first >> 24) | L::alpha_to_high_half(second)) ^ 0x00FF00FFu);
+        };
+        H const ns = complements(s0, s1), nd = complements(dst0, dst1);
+        U const A = L::as_words(over_255<L>(65025 - ns * nd));
+        out0 = clamp(dst0, s0, A & 0xFFu);
+        out1 = clamp(dst1, s1, A >> 16);
+        transparent = L::any_half_equal(max_of(ns, nd), H{} + 255);
+    } else {
+        // The first vector's complements in the high halves, the second's in
+        // the low ones, each in the high byte of its half: the high half of
+        // their product is the product itself, and one blend, with no
+        // multiply-add, places them.
+        auto complements = [](U first, U second) VELLORA_LAMBDA_INLINE {
+            return L::as_halves(~L::high_halves_with(first, second >> 16) & 0xFF00FF00u);
+        };
+        H const ns = complements(s0, s1), nd = complements(dst0, dst1);
+        U const A = L::as_words(over_255<L>(65025 - L::mulhi(ns, nd)));
+        out0 = clamp(dst0, s0, A >> 16);
+        out1 = clamp(dst1, s1, A & 0xFFu);
+        transparent = L::any_half_equal(max_of(ns, nd), H{} + 0xFF00);
+    }
+    if (transparent) {
         // As in the single form, the source's alpha before scaling decides
         // whether it is transparent.
         auto select = [](U out, U d, U s, U src) VELLORA_LAMBDA_INLINE {

@@ -81,20 +81,6 @@ void direct_span(ColorA8* dst, ColorA8 const* src, int count, O opacity)
             std::memcpy(static_cast<void*>(dst + i + N), &d1, sizeof d1);
         }
     }
-    if constexpr (M == ColorMixMode::NORMAL) {
-        // The transparent cases' selects only where a vector has one.
-        for (; i + N <= count; i += N) {
-            U d, s;
-            std::memcpy(&d, static_cast<void const*>(dst + i), sizeof d);
-            std::memcpy(&s, static_cast<void const*>(src + i), sizeof s);
-            keep_in_registers(d, s);
-            U const sc = ColorBlending::scaled_source<Scaled, pixel_math::VectorLanes<N>, O>(s, opacity);
-            U out = ColorBlending::normal_blend_integer<pixel_math::VectorLanes<N>>(d, sc);
-            if (pixel_math::VectorLanes<N>::any_alpha_zero(d, s))
-                out = ColorBlending::normal_transparent_cases<pixel_math::VectorLanes<N>>(out, d, sc, s);
-            std::memcpy(static_cast<void*>(dst + i), &out, sizeof out);
-        }
-    }
     for (; i + N <= count; i += N) {
         U d, s;
         std::memcpy(&d, static_cast<void const*>(dst + i), sizeof d);

@@ -19,11 +19,13 @@ inline namespace VELLORA_ISA {
 template <int N>
 struct VectorLanes;
 
-#define VELLORA_VECTOR_LANES(NN, FUSED, ROUNDING)                                         \
+#define VELLORA_VECTOR_LANES(NN, FUSED, ROUNDING, TERNARY)                                \
     template <>                                                                           \
     struct VectorLanes<NN>                                                                \
     {                                                                                     \
         static constexpr int kCount = NN;                                                 \
+        /* Whether any logic function of three vectors is one instruction. */            \
+        static constexpr bool kTernaryLogic = TERNARY;                                    \
         /* Whether fused_multiply_add is there: a true one, never a contraction. */       \
         static constexpr bool kFused = FUSED;                                             \
         /* Whether mulhrs is there, one instruction. */                                   \
@@ -63,8 +65,6 @@ struct VectorLanes;
         static U alpha_to_high_half(U a);                                                 \
         /* Each word's top byte as the value of both its 16-bit halves. */               \
         static U alpha_to_both_halves(U a);                                               \
-        /* Whether the top byte of some word of a or of b is 0. */                        \
-        static bool any_alpha_zero(U a, U b);                                             \
         /* The high 16-bit half of each word of a, the low half of b's. */                \
         static U high_halves_with(U a, U b);                                              \
         /* Whether every bit is 0. */                                                     \
@@ -79,22 +79,22 @@ struct VectorLanes;
 #define VELLORA_FUSED false
 #endif
 #if defined(__SSSE3__)
-VELLORA_VECTOR_LANES(4, VELLORA_FUSED, true)
+VELLORA_VECTOR_LANES(4, VELLORA_FUSED, true, false)
 #else
-VELLORA_VECTOR_LANES(4, VELLORA_FUSED, false)
+VELLORA_VECTOR_LANES(4, VELLORA_FUSED, false, false)
 #endif
 #if defined(__AVX2__)
-VELLORA_VECTOR_LANES(8, VELLORA_FUSED, true)
+VELLORA_VECTOR_LANES(8, VELLORA_FUSED, true, false)
 #else
-VELLORA_VECTOR_LANES(8, VELLORA_FUSED, false)
+VELLORA_VECTOR_LANES(8, VELLORA_FUSED, false, false)
 #endif
 #undef VELLORA_FUSED
 #if defined(__AVX512F__) && defined(__AVX512BW__)
-VELLORA_VECTOR_LANES(16, true, true)
+VELLORA_VECTOR_LANES(16, true, true, true)
 #elif defined(__AVX512F__)
-VELLORA_VECTOR_LANES(16, true, false)
+VELLORA_VECTOR_LANES(16, true, false, true)
 #else
-VELLORA_VECTOR_LANES(16, false, false)
+VELLORA_VECTOR_LANES(16, false, false, false)
 #endif
 
 #undef VELLORA_VECTOR_LANES
@@ -388,37 +388,6 @@ inline bool VectorLanes<16>::any_half_equal(H a, H b) { return !all_zero(as_word
 #endif
 inline bool VectorLanes<8>::any_half_equal(H a, H b) { return !all_zero(as_words(reinterpret_cast<H>(a == b))); }
 inline bool VectorLanes<4>::any_half_equal(H a, H b) { return !all_zero(as_words(reinterpret_cast<H>(a == b))); }
-
-// The bytewise minimum holds a zero top byte where either word has one.
-#if defined(__AVX512BW__)
-inline bool VectorLanes<16>::any_alpha_zero(U a, U b)
-{
-    __m512i const m = _mm512_min_epu8(reinterpret_cast<__m512i>(a), reinterpret_cast<__m512i>(b));
-    return _mm512_testn_epi32_mask(m, _mm512_set1_epi32(int(0xFF000000u))) != 0;
-}
-#else
-inline bool VectorLanes<16>::any_alpha_zero(U a, U b) { return !all_zero(as_uint(((a >> 24) == 0) | ((b >> 24) == 0))); }
-#endif
-#if defined(__AVX2__)
-inline bool VectorLanes<8>::any_alpha_zero(U a, U b)
-{
-    __m256i const m = _mm256_min_epu8(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(b));
-    __m256i const z = _mm256_cmpeq_epi8(m, _mm256_setzero_si256());
-    return !_mm256_testz_si256(z, _mm256_set1_epi32(int(0xFF000000u)));
-}
-#else
-inline bool VectorLanes<8>::any_alpha_zero(U a, U b) { return !all_zero(as_uint(((a >> 24) == 0) | ((b >> 24) == 0))); }
-#endif
-#if defined(__SSE4_1__)
-inline bool VectorLanes<4>::any_alpha_zero(U a, U b)
-{
-    __m128i const m = _mm_min_epu8(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b));
-    __m128i const z = _mm_cmpeq_epi8(m, _mm_setzero_si128());
-    return !_mm_testz_si128(z, _mm_set1_epi32(int(0xFF000000u)));
-}
-#else
-inline bool VectorLanes<4>::any_alpha_zero(U a, U b) { return !all_zero(as_uint(((a >> 24) == 0) | ((b >> 24) == 0))); }
-#endif
 
 } // namespace VELLORA_ISA
 } // namespace pixel_math
