@@ -310,7 +310,8 @@ inline VectorLanes<16>::U VectorLanes<16>::alpha_to_both_halves(U a)
 inline VectorLanes<16>::U VectorLanes<16>::alpha_to_both_halves(U a) { return (a >> 24) | ((a >> 8) & 0x00FF0000u); }
 #endif
 
-// One blend where the instruction set has it, a mask and an or elsewhere.
+// One blend where the instruction set has it, a mask and an or elsewhere
+// (AVX-512 pairs its alphas without it).
 #if defined(__SSE4_1__)
 inline VectorLanes<4>::U VectorLanes<4>::high_halves_with(U a, U b)
 {
@@ -326,15 +327,6 @@ inline VectorLanes<8>::U VectorLanes<8>::high_halves_with(U a, U b)
 }
 #else
 inline VectorLanes<8>::U VectorLanes<8>::high_halves_with(U a, U b) { return (a & 0xFFFF0000u) | (b & 0xFFFFu); }
-#endif
-#if defined(__AVX512BW__)
-inline VectorLanes<16>::U VectorLanes<16>::high_halves_with(U a, U b)
-{
-    return reinterpret_cast<U>(
-        _mm512_mask_blend_epi16(static_cast<__mmask32>(0xAAAAAAAAu), reinterpret_cast<__m512i>(b), reinterpret_cast<__m512i>(a)));
-}
-#else
-inline VectorLanes<16>::U VectorLanes<16>::high_halves_with(U a, U b) { return (a & 0xFFFF0000u) | (b & 0xFFFFu); }
 #endif
 
 // all_zero lane by lane, where the instruction set has no test.
