@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <random>
 #include <string>
@@ -126,6 +127,9 @@ void run(benchmark::State& state, std::string const& name, Mix mix)
 
 int gAllThreads = 1;
 
+// The modes measured; all unless --modes names some.
+bool gMeasured[ColorMixMode::COUNT];
+
 // The bound's pass: every destination word gets itself xor the source word,
 // the traffic of a mixing pass without its arithmetic.
 template <int Bytes>
@@ -228,6 +232,8 @@ void compare_interleaved(Pair& p, int size, char const* prefix, int rounds, int 
         record(prefix + name, std::chrono::duration<double>(t1 - t0).count(), pixels);
     };
     for (int mode = 0; mode < ColorMixMode::COUNT; ++mode) {
+        if (!gMeasured[mode])
+            continue;
         int const op = pixman_op(mode);
         auto const m = ColorMixMode::Enum(mode);
         for (int round = 0; round < rounds; ++round) {
@@ -260,6 +266,8 @@ void print_table(char const* prefix, bool allThreads)
     else
         std::printf("%-14s %10s %10s %8s\n", "mode", "1 thread", "pixman", "ratio");
     for (int mode = 0; mode < ColorMixMode::COUNT; ++mode) {
+        if (!gMeasured[mode])
+            continue;
         std::string const name = ColorMixMode::ToString(ColorMixMode::Enum(mode));
         double const one = best(prefix + key("mix_1_thread", mode));
         double const all = best(prefix + key("mix_all_threads", mode));
@@ -295,11 +303,40 @@ void choose_instruction_set(int& argc, char** argv)
     }
 }
 
+// --modes=NORMAL,ADDITIVE measures only the modes named.
+void choose_modes(int& argc, char** argv)
+{
+    std::fill(std::begin(gMeasured), std::end(gMeasured), true);
+    for (int i = 1; i < argc; ++i) {
+        std::string const arg = argv[i];
+        if (arg.rfind("--modes=", 0) != 0)
+            continue;
+        std::fill(std::begin(gMeasured), std::end(gMeasured), false);
+        std::string const list = arg.substr(8) + ",";
+        for (std::size_t start = 0, end; (end = list.find(',', start)) != std::string::npos; start = end + 1) {
+            std::string const name = list.substr(start, end - start);
+            bool known = false;
+            for (int mode = 0; mode < ColorMixMode::COUNT; ++mode) {
+                if (name == ColorMixMode::ToString(ColorMixMode::Enum(mode))) {
+                    gMeasured[mode] = true;
+                    known = true;
+                }
+            }
+            if (!known)
+                std::fprintf(stderr, "No blend mode is called %s.\n", name.c_str());
+        }
+        std::copy(argv + i + 1, argv + argc, argv + i);
+        --argc;
+        --i;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     choose_instruction_set(argc, argv);
+    choose_modes(argc, argv);
     enable_flush_to_zero();
 #ifdef _OPENMP
     gAllThreads = omp_get_max_threads();
@@ -308,6 +345,8 @@ int main(int argc, char** argv)
     pair();
 
     for (int mode = 0; mode < ColorMixMode::COUNT; ++mode) {
+        if (!gMeasured[mode])
+            continue;
         std::string const one = key("mix_1_thread", mode);
         std::string const all = key("mix_all_threads", mode);
         benchmark::RegisterBenchmark(one.c_str(), [=](benchmark::State& s) { ours(s, mode, 1, one); })

@@ -320,8 +320,7 @@ VELLORA_PIXEL_INLINE typename L::U normal_word_integer(typename L::U dst, typena
     using U = typename L::U;
     using H = typename L::H;
     U const s = scaled_source<Scaled, L, O>(src, opacity);
-    U const m = 255u - (s >> 24);
-    H const mm = L::as_halves(m | (m << 16));
+    H const mm = L::as_halves(0x00FF00FFu - L::alpha_to_both_halves(s));
     auto mul = [&](H x) VELLORA_LAMBDA_INLINE { return over_255<L>(x * mm); };
     H const sumBR = mul(L::as_halves(dst & 0x00FF00FFu)) + L::as_halves(s & 0x00FF00FFu);
     H const sumGA = mul(L::as_halves((dst >> 8) & 0x00FF00FFu)) + L::as_halves((s >> 8) & 0x00FF00FFu);
@@ -352,12 +351,11 @@ VELLORA_PIXEL_INLINE typename L::U additive_word_integer(typename L::U dst, type
 }
 
 // ADDITIVE on two vectors at once, the same bits as one at a time: the
-// output alpha, the costly part, of both in one set of 16-bit products, the
-// first vector's in the low halves and the second's in the high ones. It is
-// taken from the complements of the alphas, 255 - A = (255 - sa)(255 - da)
-// / 255 rounded, which needs one product and no sum of the alphas. Where
-// every alpha of the pair is above 0 the clamp alone gives the bits; only
-// a pair with a transparent pixel pays for the selects.
+// output alpha, the costly part, of both in one set of 16-bit products. It
+// is taken from the complements of the alphas, 255 - A = (255 - sa)(255 -
+// da) / 255 rounded, which needs no sum of the alphas. Where every alpha of
+// the pair is above 0 the clamp alone gives the bits; only a pair with a
+// transparent pixel pays for the selects.
 template <bool Scaled, class L, class O = float>
 VELLORA_PIXEL_INLINE void additive_pair_integer(typename L::U& dst0, typename L::U src0, typename L::U& dst1,
                                                 typename L::U src1, O opacity)
@@ -367,15 +365,38 @@ VELLORA_PIXEL_INLINE void additive_pair_integer(typename L::U& dst0, typename L:
     using H = typename L::H;
     U const s0 = scaled_source<Scaled, L, O>(src0, opacity);
     U const s1 = scaled_source<Scaled, L, O>(src1, opacity);
-    H const ns = L::as_halves(((s0 >> 24) | L::alpha_to_high_half(s1)) ^ 0x00FF00FFu);
-    H const nd = L::as_halves(((dst0 >> 24) | L::alpha_to_high_half(dst1)) ^ 0x00FF00FFu);
-    U const A = L::as_words(over_255<L>(65025 - ns * nd));
     auto clamp = [](U d, U s, U a) VELLORA_LAMBDA_INLINE {
         return L::bytes_as_words(min_of(L::adds(L::as_bytes(d), L::as_bytes(s)), L::as_bytes(L::spread_low_byte(a))));
     };
-    U out0 = clamp(dst0, s0, A & 0xFFu);
-    U out1 = clamp(dst1, s1, A >> 16);
-    if (L::any_half_equal(max_of(ns, nd), H{} + 255)) {
+    U out0, out1;
+    bool transparent;
+    if constexpr (L::kTernaryLogic) {
+        // The first vector's complements in the low halves, the second's in
+        // the high ones: a shift, a byte multiply-add and one instruction for
+        // the or and the xor place them.
+        auto complements = [](U first, U second) VELLORA_LAMBDA_INLINE {
+            return L::as_halves(((first >> 24) | L::alpha_to_high_half(second)) ^ 0x00FF00FFu);
+        };
+        H const ns = complements(s0, s1), nd = complements(dst0, dst1);
+        U const A = L::as_words(over_255<L>(65025 - ns * nd));
+        out0 = clamp(dst0, s0, A & 0xFFu);
+        out1 = clamp(dst1, s1, A >> 16);
+        transparent = L::any_half_equal(max_of(ns, nd), H{} + 255);
+    } else {
+        // The first vector's complements in the high halves, the second's in
+        // the low ones, each in the high byte of its half: the high half of
+        // their product is the product itself, and one blend, with no
+        // multiply-add, places them.
+        auto complements = [](U first, U second) VELLORA_LAMBDA_INLINE {
+            return L::as_halves(~L::high_halves_with(first, second >> 16) & 0xFF00FF00u);
+        };
+        H const ns = complements(s0, s1), nd = complements(dst0, dst1);
+        U const A = L::as_words(over_255<L>(65025 - L::mulhi(ns, nd)));
+        out0 = clamp(dst0, s0, A >> 16);
+        out1 = clamp(dst1, s1, A & 0xFFu);
+        transparent = L::any_half_equal(max_of(ns, nd), H{} + 0xFF00);
+    }
+    if (transparent) {
         // As in the single form, the source's alpha before scaling decides
         // whether it is transparent.
         auto select = [](U out, U d, U s, U src) VELLORA_LAMBDA_INLINE {

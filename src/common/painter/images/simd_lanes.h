@@ -19,11 +19,13 @@ inline namespace VELLORA_ISA {
 template <int N>
 struct VectorLanes;
 
-#define VELLORA_VECTOR_LANES(NN, FUSED, ROUNDING)                                         \
+#define VELLORA_VECTOR_LANES(NN, FUSED, ROUNDING, TERNARY)                                \
     template <>                                                                           \
     struct VectorLanes<NN>                                                                \
     {                                                                                     \
         static constexpr int kCount = NN;                                                 \
+        /* Whether any logic function of three vectors is one instruction. */            \
+        static constexpr bool kTernaryLogic = TERNARY;                                    \
         /* Whether fused_multiply_add is there: a true one, never a contraction. */       \
         static constexpr bool kFused = FUSED;                                             \
         /* Whether mulhrs is there, one instruction. */                                   \
@@ -61,6 +63,10 @@ struct VectorLanes;
         static U spread_low_byte(U a);                                                    \
         /* Each word's top byte as the value of its high 16-bit half, the rest 0. */      \
         static U alpha_to_high_half(U a);                                                 \
+        /* Each word's top byte as the value of both its 16-bit halves. */               \
+        static U alpha_to_both_halves(U a);                                               \
+        /* The high 16-bit half of each word of a, the low half of b's. */                \
+        static U high_halves_with(U a, U b);                                              \
         /* Whether every bit is 0. */                                                     \
         static bool all_zero(U a);                                                        \
         /* Whether some 16-bit half of a equals its peer in b. */                         \
@@ -73,22 +79,22 @@ struct VectorLanes;
 #define VELLORA_FUSED false
 #endif
 #if defined(__SSSE3__)
-VELLORA_VECTOR_LANES(4, VELLORA_FUSED, true)
+VELLORA_VECTOR_LANES(4, VELLORA_FUSED, true, false)
 #else
-VELLORA_VECTOR_LANES(4, VELLORA_FUSED, false)
+VELLORA_VECTOR_LANES(4, VELLORA_FUSED, false, false)
 #endif
 #if defined(__AVX2__)
-VELLORA_VECTOR_LANES(8, VELLORA_FUSED, true)
+VELLORA_VECTOR_LANES(8, VELLORA_FUSED, true, false)
 #else
-VELLORA_VECTOR_LANES(8, VELLORA_FUSED, false)
+VELLORA_VECTOR_LANES(8, VELLORA_FUSED, false, false)
 #endif
 #undef VELLORA_FUSED
 #if defined(__AVX512F__) && defined(__AVX512BW__)
-VELLORA_VECTOR_LANES(16, true, true)
+VELLORA_VECTOR_LANES(16, true, true, true)
 #elif defined(__AVX512F__)
-VELLORA_VECTOR_LANES(16, true, false)
+VELLORA_VECTOR_LANES(16, true, false, true)
 #else
-VELLORA_VECTOR_LANES(16, false, false)
+VELLORA_VECTOR_LANES(16, false, false, false)
 #endif
 
 #undef VELLORA_VECTOR_LANES
@@ -268,6 +274,59 @@ inline VectorLanes<16>::U VectorLanes<16>::alpha_to_high_half(U a)
 }
 #else
 inline VectorLanes<16>::U VectorLanes<16>::alpha_to_high_half(U a) { return (a >> 8) & 0x00FF0000u; }
+#endif
+
+// One shuffle where the instruction set has it: left to itself the compiler
+// spreads the byte with a 32-bit multiply.
+#if defined(__SSSE3__)
+inline VectorLanes<4>::U VectorLanes<4>::alpha_to_both_halves(U a)
+{
+    B const m = {3, 0x80, 3, 0x80, 7, 0x80, 7, 0x80, 11, 0x80, 11, 0x80, 15, 0x80, 15, 0x80};
+    return reinterpret_cast<U>(_mm_shuffle_epi8(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(m)));
+}
+#else
+inline VectorLanes<4>::U VectorLanes<4>::alpha_to_both_halves(U a) { return (a >> 24) | ((a >> 8) & 0x00FF0000u); }
+#endif
+#if defined(__AVX2__)
+inline VectorLanes<8>::U VectorLanes<8>::alpha_to_both_halves(U a)
+{
+    B const m = {3, 0x80, 3, 0x80, 7, 0x80, 7, 0x80, 11, 0x80, 11, 0x80, 15, 0x80, 15, 0x80,
+                 3, 0x80, 3, 0x80, 7, 0x80, 7, 0x80, 11, 0x80, 11, 0x80, 15, 0x80, 15, 0x80};
+    return reinterpret_cast<U>(_mm256_shuffle_epi8(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(m)));
+}
+#else
+inline VectorLanes<8>::U VectorLanes<8>::alpha_to_both_halves(U a) { return (a >> 24) | ((a >> 8) & 0x00FF0000u); }
+#endif
+#if defined(__AVX512BW__)
+inline VectorLanes<16>::U VectorLanes<16>::alpha_to_both_halves(U a)
+{
+    B const m = {3, 0x80, 3, 0x80, 7, 0x80, 7, 0x80, 11, 0x80, 11, 0x80, 15, 0x80, 15, 0x80,
+                 3, 0x80, 3, 0x80, 7, 0x80, 7, 0x80, 11, 0x80, 11, 0x80, 15, 0x80, 15, 0x80,
+                 3, 0x80, 3, 0x80, 7, 0x80, 7, 0x80, 11, 0x80, 11, 0x80, 15, 0x80, 15, 0x80,
+                 3, 0x80, 3, 0x80, 7, 0x80, 7, 0x80, 11, 0x80, 11, 0x80, 15, 0x80, 15, 0x80};
+    return reinterpret_cast<U>(_mm512_shuffle_epi8(reinterpret_cast<__m512i>(a), reinterpret_cast<__m512i>(m)));
+}
+#else
+inline VectorLanes<16>::U VectorLanes<16>::alpha_to_both_halves(U a) { return (a >> 24) | ((a >> 8) & 0x00FF0000u); }
+#endif
+
+// One blend where the instruction set has it, a mask and an or elsewhere
+// (AVX-512 pairs its alphas without it).
+#if defined(__SSE4_1__)
+inline VectorLanes<4>::U VectorLanes<4>::high_halves_with(U a, U b)
+{
+    return reinterpret_cast<U>(_mm_blend_epi16(reinterpret_cast<__m128i>(b), reinterpret_cast<__m128i>(a), 0xAA));
+}
+#else
+inline VectorLanes<4>::U VectorLanes<4>::high_halves_with(U a, U b) { return (a & 0xFFFF0000u) | (b & 0xFFFFu); }
+#endif
+#if defined(__AVX2__)
+inline VectorLanes<8>::U VectorLanes<8>::high_halves_with(U a, U b)
+{
+    return reinterpret_cast<U>(_mm256_blend_epi16(reinterpret_cast<__m256i>(b), reinterpret_cast<__m256i>(a), 0xAA));
+}
+#else
+inline VectorLanes<8>::U VectorLanes<8>::high_halves_with(U a, U b) { return (a & 0xFFFF0000u) | (b & 0xFFFFu); }
 #endif
 
 // all_zero lane by lane, where the instruction set has no test.
