@@ -43,8 +43,13 @@ VELLORA_PIXEL_INLINE void advect_block(AdvectRowPlanes const& p, int y, int xb,
     // Cell b's pair and cell b + 1's lie side by side.
     F u00, v00, u10, v10, u01, v01, u11, v11;
     I const kk = V::iota() + V::splat(int(k));
-    int const back = t.b[0] - int(k);
-    if (!V::any(t.b - kk != V::splat(back))) {
+    I const rel = t.b - kk;
+    int const back = rel[0];
+    I const left = (rel == V::splat(-1)) | (rel == V::splat(-stride - 1));
+    I const above = (rel == V::splat(-stride)) | (rel == V::splat(-stride - 1));
+    // The block's neighbourhood lies inside the plane.
+    bool const framed = y >= 1 && float(y) <= p.limits.yMax && xb >= 1 && xb + N <= stride - 1;
+    if (!V::any(rel != V::splat(back))) {
         // Every lane traces back by the same cells (still or evenly moving
         // water): the pairs lie side by side, read by plain loads.
         float const* const s00 = p.uvDiffused + 2 * (k + back);
@@ -53,6 +58,31 @@ VELLORA_PIXEL_INLINE void advect_block(AdvectRowPlanes const& p, int y, int xb,
         V::load_pairs(s00 + 2, u10, v10);
         V::load_pairs(s01, u01, v01);
         V::load_pairs(s01 + 2, u11, v11);
+    } else if (framed && !V::any(marked & ~(left | above | (rel == I{})))) {
+        // Water slower than a cell a step traces back into the cell itself or
+        // its neighbours to the left and above: the rows above, of and below
+        // the block, read at the columns left of, at and right of it, hold
+        // every pair a marked lane needs.
+        float const* const c = p.uvDiffused + 2 * k;
+        F top[3][2], bottom[3][2];
+        for (int dx = 0; dx < 3; ++dx) {
+            F au, av, cu, cv, bu, bv;
+            V::load_pairs(c + 2 * (dx - 1) - 2 * std::ptrdiff_t(stride), au, av);
+            V::load_pairs(c + 2 * (dx - 1), cu, cv);
+            V::load_pairs(c + 2 * (dx - 1) + 2 * std::ptrdiff_t(stride), bu, bv);
+            top[dx][0] = V::sel(above, au, cu);
+            top[dx][1] = V::sel(above, av, cv);
+            bottom[dx][0] = V::sel(above, cu, bu);
+            bottom[dx][1] = V::sel(above, cv, bv);
+        }
+        u00 = V::sel(left, top[0][0], top[1][0]);
+        v00 = V::sel(left, top[0][1], top[1][1]);
+        u10 = V::sel(left, top[1][0], top[2][0]);
+        v10 = V::sel(left, top[1][1], top[2][1]);
+        u01 = V::sel(left, bottom[0][0], bottom[1][0]);
+        v01 = V::sel(left, bottom[0][1], bottom[1][1]);
+        u11 = V::sel(left, bottom[1][0], bottom[2][0]);
+        v11 = V::sel(left, bottom[1][1], bottom[2][1]);
     } else {
         I const at = t.b * V::splat(2);
         I const under = at + V::splat(2 * stride);

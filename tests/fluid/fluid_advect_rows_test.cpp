@@ -23,10 +23,13 @@ struct AdvectSheet
 
     // Evenly moving water: every velocity component within lo .. lo + width,
     // a span inside one cell, so that whole rows trace back by the same
-    // cells while the velocities they read still differ.
+    // cells while the velocities they read still differ. A span across 0
+    // makes slow water that traces back every way within a cell, and the
+    // unmarked cells may keep their awkward velocities among it.
     struct Even
     {
         float uLo, vLo, width;
+        bool unmarkedAwkward;
     };
 
     AdvectSheet(unsigned seed, Even even) : AdvectSheet(seed)
@@ -34,6 +37,8 @@ struct AdvectSheet
         std::mt19937 rng(seed + 100);
         std::uniform_real_distribution<float> unit(0.0f, 1.0f);
         for (int k = 0; k < kStride * kRows; ++k) {
+            if (even.unmarkedAwkward && !marks[k])
+                continue;
             uvDiffused[2 * k] = even.uLo + even.width * unit(rng);
             uvDiffused[2 * k + 1] = even.vLo + even.width * unit(rng);
         }
@@ -83,9 +88,11 @@ struct AdvectSheet
 // The vector row loop of every instruction set against the cell-by-cell
 // formula, bit for bit (planes and the largest component read), into pairs
 // and into planes, over rows of every length and start; on awkward
-// velocities and on evenly moving water, whose blocks trace back by the
-// same cells and are read without gathers (up to a column that traces back
-// past the sheet's edge, which blocks near it then gather).
+// velocities, on evenly moving water, whose blocks trace back by the same
+// cells and are read without gathers (up to a column that traces back past
+// the sheet's edge, which blocks near it then gather), and on slow water
+// going every way, whose blocks read the rows around them (but those on the
+// plane's edge, which gather).
 TEST(FluidAdvectRows, VectorLoopGivesTheBitsOfTheCellLoop)
 {
     int const spans[][2] = {{0, 44}, {2, 2}, {3, 6}, {1, 4}, {5, 39}, {7, 9}, {0, 31}, {2, 33}, {1, 16}, {9, 25}};
@@ -94,10 +101,12 @@ TEST(FluidAdvectRows, VectorLoopGivesTheBitsOfTheCellLoop)
         char const* name;
         bool even;
         AdvectSheet::Even velocity;
-    } const waters[] = {{"awkward", false, {}},
-                        {"slow, back one cell", true, {0.05f, 0.05f, 0.4f}},
-                        {"slow, from ahead", true, {-0.95f, -0.95f, 0.9f}},
-                        {"fast, back three cells and two rows", true, {2.1f, 1.1f, 0.8f}}};
+    } const waters[] = {{"awkward", false, {0.0f, 0.0f, 0.0f, false}},
+                        {"slow, back one cell", true, {0.05f, 0.05f, 0.4f, false}},
+                        {"slow, from ahead", true, {-0.95f, -0.95f, 0.9f, false}},
+                        {"fast, back three cells and two rows", true, {2.1f, 1.1f, 0.8f, false}},
+                        {"slow, every way", true, {-0.6f, -0.6f, 1.2f, false}},
+                        {"slow, every way, unmarked awkward", true, {-0.6f, -0.6f, 1.2f, true}}};
     auto sheet = [](Water const& w, unsigned seed) { return w.even ? AdvectSheet(seed, w.velocity) : AdvectSheet(seed); };
     std::vector<InstructionSet> const sets = supported_instruction_sets();
     for (InstructionSet set : sets) {
