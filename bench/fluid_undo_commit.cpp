@@ -34,7 +34,11 @@
 // step alone on the same sheet once the record is complete. After the
 // strokes, idle passes with nothing drawn (the water moving everywhere),
 // each followed by the water step alone, show the compositing's share of a
-// pass and the step's own bound in the same run.
+// pass and the step's own bound in the same run. A pass smaller than what
+// the last one left outside it (most of the sheet, after the pass of the
+// release drew all of it) copies its box back into the canvas as now, or
+// puts the rest back and exchanges the pictures as before: strokes
+// alternate the two two by two, and the idle passes pass by pass.
 // Last, on the washed and random sheets, what the last stroke's record is
 // made of: each plane's bytes raw and as kept, beside what the same coder
 // makes of the plane's state before the stroke XORed with its state after
@@ -45,6 +49,7 @@
 
 #include "bench_support.h"
 #include "wet_sheets.h"
+#include "common/painter/layers/layer_manager.h"
 #include "common/painter/painter_aquarelle.h"
 #include "common/painter/stroke_session.h"
 #include "common/painter/tools/tool_manager.h"
@@ -175,11 +180,16 @@ struct StrokeFigures
     // The first idle pass after the release: its time, its wait for the
     // copy, the water's step and the compositing in it.
     double idleMs = 0, idleWaitMs = 0, idleStepMs = 0, idleCompositeMs = 0;
+    // The compositing's start in it: the rest of the canvas put back and
+    // the background of the box.
+    double idleRestoreMs = 0;
     // The record's compression as now (behind the painter's threads, noise
     // lanes stored) or as before (beside them, every lane compressed); the
     // peer: a full water step alone on the same sheet once the record is
     // complete.
     bool handOffNow = true;
+    // A small pass's box copied back as now, or the rest put back as before.
+    bool restoreNow = true;
     double aloneStepMs = 0;
     double PainterMs() const { return commitMs + waitMs; }
     BoundingBox<int> box;
@@ -208,10 +218,21 @@ double lanes_entropy_mb(std::uint8_t const* plane, std::size_t cells, std::size_
     return bits / 8.0 / (1024.0 * 1024.0);
 }
 
+// The compositing passes' time so far outside their layers: the rest of the
+// canvas put back (if it is) and the background filled, and the picture
+// handed to the canvas.
+double restore_ms(Painter& p)
+{
+    StatisticsBunch const& s = p.GetLayerManager()->GetStatistics();
+    return double(s.Get("timer_canvas_temp_clear").mSum + s.Get("timer_DrawLayersOnCanvas_copy_tmp_to_canvas").mSum)
+           * 1e3;
+}
+
 // One idle pass with nothing drawn, and the water step alone after it.
 struct IdleFigures
 {
-    double passMs = 0, stepMs = 0, compositeMs = 0, aloneStepMs = 0;
+    bool restoreNow = true;
+    double passMs = 0, stepMs = 0, compositeMs = 0, restoreMs = 0, aloneStepMs = 0;
 };
 
 enum class Sheet
@@ -302,6 +323,8 @@ public:
             Coord2d<float> at(150.0f + 37.0f * float(index % 5), 150.0f + 230.0f * float(index % 8));
             // Strokes alternate between the two, so both meet the same load.
             f.handOffNow = index % 2 == 0;
+            f.restoreNow = index / 2 % 2 == 0;
+            LayerManager::SetWholeStaleRestore(!f.restoreNow);
             ActionBrushStrokeFluid::SetCompressionGivesWay(f.handOffNow);
             ActionBrushStrokeFluid_Compressed::SetNoiseStored(f.handOffNow);
             bench::push_press(p, at);
@@ -333,7 +356,9 @@ public:
             double const stepBefore = double(global.Get("timer_fluid_update").mSum) * 1e3;
             double const brushBefore = sum_ms("timer_main_loop_part22");
             double const idleWaitBefore = sum_ms("timer_fluid_capture_wait");
+            double const restoreBefore = restore_ms(p);
             f.idleMs = bench::timed_ms([&p] { p.MainLoop(); });
+            f.idleRestoreMs = restore_ms(p) - restoreBefore;
             f.idleStepMs = double(global.Get("timer_fluid_update").mSum) * 1e3 - stepBefore;
             f.idleCompositeMs = sum_ms("timer_main_loop_part22") - brushBefore - f.idleStepMs;
             f.idleWaitMs = sum_ms("timer_fluid_capture_wait") - idleWaitBefore;
@@ -412,14 +437,19 @@ public:
             auto brush_ms = [&p] { return double(p.GetStatistics()->Get("timer_main_loop_part22").mSum) * 1e3; };
             for (int pass = 0; pass < count; ++pass) {
                 IdleFigures f;
+                f.restoreNow = pass % 2 == 0;
+                LayerManager::SetWholeStaleRestore(!f.restoreNow);
                 double const stepBefore = step_ms();
                 double const brushBefore = brush_ms();
+                double const restoreBefore = restore_ms(p);
                 f.passMs = bench::timed_ms([&p] { p.MainLoop(); });
+                f.restoreMs = restore_ms(p) - restoreBefore;
                 f.stepMs = step_ms() - stepBefore;
                 f.compositeMs = brush_ms() - brushBefore - f.stepMs;
                 f.aloneStepMs = bench::timed_ms([&p] { p.GetFluid()->Update(2); });
                 figures.push_back(f);
             }
+            LayerManager::SetWholeStaleRestore(false);
         });
         return figures;
     }
@@ -520,6 +550,24 @@ void print_sheet(SheetRun const& run)
                         sheet_name(run.sheet), now ? "now:" : "as before:", idle.size(), idle[idle.size() / 2],
                         step[step.size() / 2], worstOf, alone[alone.size() / 2], record[record.size() / 2]);
         }
+        for (bool now : {false, true}) {
+            std::vector<double> idle, composite, restore;
+            double worstOf = 0;
+            for (std::size_t i = 1; i < strokes.size(); ++i) {
+                StrokeFigures const& f = strokes[i];
+                if (f.restoreNow != now)
+                    continue;
+                idle.push_back(f.idleMs);
+                composite.push_back(f.idleCompositeMs);
+                restore.push_back(f.idleRestoreMs);
+                worstOf = std::max(worstOf, f.idleMs);
+            }
+            if (!idle.empty())
+                std::printf("%s: %-34s %2zu first idle passes median %6.1f ms (compositing %5.1f, outside the layers"
+                            " %4.2f), worst %6.1f\n",
+                            sheet_name(run.sheet), now ? "small box copied back (now):" : "rest put back (before):", idle.size(),
+                            median_of(idle), median_of(composite), median_of(restore), worstOf);
+        }
         double const idle = median(&StrokeFigures::idleMs);
         std::printf("%s: first idle pass after the release median %.1f ms (wait for the copy %.1f, water step %.1f,"
                     " compositing %.1f), worst %.1f ms (target %.0f, %s)\n",
@@ -543,6 +591,23 @@ void print_sheet(SheetRun const& run)
                     " %.0f, %s)\n",
                     sheet_name(run.sheet), pass.size(), median_of(pass), median_of(step), median_of(composite), worst,
                     kIdleTargetMs, worst <= kIdleTargetMs ? "met" : "miss");
+        for (bool now : {false, true}) {
+            std::vector<double> nowPass, nowComposite, nowRestore;
+            double nowWorst = 0;
+            for (IdleFigures const& f : run.idle)
+                if (f.restoreNow == now) {
+                    nowPass.push_back(f.passMs);
+                    nowComposite.push_back(f.compositeMs);
+                    nowRestore.push_back(f.restoreMs);
+                    nowWorst = std::max(nowWorst, f.passMs);
+                }
+            if (!nowPass.empty())
+                std::printf("%s: %-34s %2zu idle passes median %6.1f ms (compositing %5.1f, outside the layers"
+                            " %4.2f), worst %6.1f\n",
+                            sheet_name(run.sheet), now ? "small box copied back (now):" : "rest put back (before):",
+                            nowPass.size(), median_of(nowPass), median_of(nowComposite), median_of(nowRestore),
+                            nowWorst);
+        }
         std::printf("%s: the water step alone after them median %.1f ms: %s\n", sheet_name(run.sheet), bound,
                     bound <= kIdleTargetMs ? "within the target"
                                            : "above the target by itself, so no idle pass can meet it");

@@ -5,7 +5,9 @@
 // plain read of every layer picture, which a composite of full layers must
 // do. Then painting: a frame after a change that covers the whole painted
 // layer, the top one and the middle one, composited over the kept composite
-// of the layers below, beside the full composite.
+// of the layers below, beside the full composite. Last, a pass over the
+// middle quarter after one over the whole canvas, its box copied back as now
+// beside the rest put back and the pictures exchanged as before.
 //
 // The table's figures come from rounds that take turns between the
 // composites, the frames and the bound, so that a busy moment of the shared
@@ -223,7 +225,8 @@ void read_bound(benchmark::State& state, ReadBound const& bound)
 // manager (a full-redraw request, so the transparent tiles are learned
 // again); the same without skipping transparent tiles, and layer by layer
 // (as compositing went before bands); a whole-canvas pass with the tiles
-// known and no kept composite; the painting frames; the bound.
+// known and no kept composite; the painting frames; a pass over the middle
+// quarter after one over the whole canvas, as now and as before; the bound.
 void compare_interleaved(std::map<std::string, std::unique_ptr<Artwork>>& artworks,
                          std::map<int, std::unique_ptr<ReadBound>>& bounds, int threads, int rounds)
 {
@@ -278,6 +281,18 @@ void compare_interleaved(std::map<std::string, std::unique_ptr<Artwork>>& artwor
             };
             toggle(round % 2 == 0);
             toggle(round % 2 != 0);
+            // A pass over the middle quarter after one over the whole canvas,
+            // as the first after a stroke's release: its box copied back into
+            // the canvas (now), or the rest put back first and the pictures
+            // exchanged (before).
+            BoundingBox<int> const quarter(kWidth / 4, kHeight / 4, kWidth * 3 / 4 - 1, kHeight * 3 / 4 - 1);
+            for (bool before : {round % 2 == 0, round % 2 != 0}) {
+                LayerManager::SetWholeStaleRestore(before);
+                m.RedrawCanvas();
+                record((before ? "quarter_before_" : "quarter_now_") + name + t,
+                       timed_ms([&] { m.DrawLayersOnCanvas(quarter, nullptr); }));
+            }
+            LayerManager::SetWholeStaleRestore(false);
             record("read_bound_" + std::to_string(config.layers) + t,
                    timed_ms([&] { bounds[config.layers]->Read(); }));
         }
@@ -365,6 +380,18 @@ int main(int argc, char** argv)
                 kWidth, kHeight);
     print_table(1);
     print_table(threads);
+    for (int n : {1, threads}) {
+        std::string const t = "@" + std::to_string(n);
+        std::printf("\nA pass over the middle quarter after one over the whole canvas, %d thread%s: best ms\n", n,
+                    n == 1 ? "" : "s");
+        std::printf("%-6s %-7s %10s %14s %8s\n", "layers", "stack", "copied back", "rest put back", "x before");
+        for (Config const& config : kConfigs) {
+            double const now = best("quarter_now_" + config.Name() + t);
+            double const before = best("quarter_before_" + config.Name() + t);
+            std::printf("%-6d %-7s %10.2f %14.2f %8.2f\n", config.layers, stack_name(config.stack), now, before,
+                        before > 0 ? now / before : 0.0);
+        }
+    }
     bench::print_load_average();
     return 0;
 }

@@ -204,6 +204,28 @@ void Image::CopyBBoxFrom(Image const& other, BoundingBox<int> const& box)
     }
 }
 
+void Image::CopyBBoxFromOutside(Image const& other, BoundingBox<int> const& box, BoundingBox<int> const& keep)
+{
+    BoundingBox<int> const kept = keep.Intersected(box);
+    if (box.IsEmpty() || kept == box)
+        return;
+    mTransparentTiles.Forget(box);
+    auto copy = [&](int y, int x0, int x1) {
+        if (x0 > x1)
+            return;
+        std::ptrdiff_t const i = std::ptrdiff_t(y) * mWidth + x0;
+        std::memcpy(static_cast<void*>(mpPixels + i), other.mpPixels + i, std::size_t(x1 - x0 + 1) * sizeof(ColorA8));
+    };
+    for (int y = box.y0; y <= box.y1; ++y) {
+        if (kept.IsEmpty() || y < kept.y0 || y > kept.y1) {
+            copy(y, box.x0, box.x1);
+            continue;
+        }
+        copy(y, box.x0, kept.x0 - 1);
+        copy(y, kept.x1 + 1, box.x1);
+    }
+}
+
 void Image::CopyBBoxFromOffset(Image const& other, Coord2d<int> offset, BoundingBox<int> const& box)
 {
     if (box.IsEmpty())

@@ -76,6 +76,8 @@ public:
     void CopyFrom(Image const& other);
     // The box, addressed with this image's working width in both images.
     void CopyBBoxFrom(Image const& other, BoundingBox<int> const& box);
+    // The pixels of box that lie outside keep, as CopyBBoxFrom.
+    void CopyBBoxFromOutside(Image const& other, BoundingBox<int> const& box, BoundingBox<int> const& keep);
     // Pixel (x0 + i, y0 + j) from other's (offset.x + i, offset.y + j).
     void CopyBBoxFromOffset(Image const& other, Coord2d<int> offset, BoundingBox<int> const& box);
     void CopyIndicesFrom(Image const& other, ImageOneFrame_PixelsIndicesIterator const* pixels);

@@ -27,6 +27,8 @@ float seconds_since(Clock::time_point start)
     return std::chrono::duration<float>(Clock::now() - start).count();
 }
 
+std::atomic<bool> gWholeStaleRestore{false};
+
 std::string const kTimerClear = "timer_canvas_temp_clear";
 std::string const kTimerCallback = "timer_DrawLayersOnCanvas_callback";
 std::string const kTimerInner = "timer_DrawLayersOnCanvas_inner";
@@ -34,6 +36,11 @@ std::string const kTimerBlending = "timer_DrawLayersOnCanvas_blending";
 std::string const kTimerCopy = "timer_DrawLayersOnCanvas_copy_tmp_to_canvas";
 std::string const kTimerAll = "timer_DrawLayersOnCanvas_all";
 std::string const kTimerKept = "timer_DrawLayersOnCanvas_over_kept";
+
+std::int64_t area(BoundingBox<int> const& box)
+{
+    return box.IsEmpty() ? 0 : std::int64_t(box.x1 - box.x0 + 1) * std::int64_t(box.y1 - box.y0 + 1);
+}
 
 ColorA8 premultiplied_pixel(ColorA8 color)
 {
@@ -100,15 +107,25 @@ void LayerManager::DrawLayersOnCanvas(BoundingBox<int> const& requested, ImageOn
     if (box.IsEmpty())
         return;
 
+    bool copyBack = false;
     {
         QMutexLocker tempLock(&temp->mMutex);
         Clock::time_point const blending = Clock::now();
         // A pass over a box fills every pixel of it again; one over listed
-        // pixels only those.
-        bool const fillsStale = !pixels && box.Intersected(mTempStale) == mTempStale;
-        if (!mTempStale.IsEmpty() && !fillsStale)
-            tempImage->CopyBBoxFrom(*canvasImage, mTempStale);
-        mTempStale.Clear();
+        // pixels only those. The picture is handed over by exchange, which
+        // needs the rest of it put back first, or, when the rest is larger
+        // than the box (a small pass after one over the whole sheet), by
+        // copying the box alone back into the canvas.
+        if (gWholeStaleRestore.load(std::memory_order_relaxed)) {
+            if (!mTempStale.IsEmpty() && (pixels || box.Intersected(mTempStale) != mTempStale))
+                tempImage->CopyBBoxFrom(*canvasImage, mTempStale);
+        } else {
+            copyBack = !pixels && area(box) < area(mTempStale) - area(mTempStale.Intersected(box));
+            if (!copyBack)
+                tempImage->CopyBBoxFromOutside(*canvasImage, mTempStale, pixels ? BoundingBox<int>() : box);
+        }
+        if (!copyBack)
+            mTempStale.Clear();
         tempImage->ResetUpdate();
         ColorA8 background;
         bool grayscale;
@@ -197,11 +214,20 @@ void LayerManager::DrawLayersOnCanvas(BoundingBox<int> const& requested, ImageOn
     {
         Clock::time_point const t = Clock::now();
         QMutexLogPairLocker both(temp->mMutex, mpCanvas->mMutex);
-        canvasImage->SwapContents(*tempImage);
+        if (copyBack) {
+            // As the exchange leaves the canvas, but for the pixels of the
+            // rest; the picture here keeps them stale.
+            canvasImage->CopyBBoxFrom(*tempImage, box);
+            canvasImage->mFillColor = tempImage->mFillColor;
+            canvasImage->ResetUpdate();
+        } else {
+            canvasImage->SwapContents(*tempImage);
+        }
         canvasImage->Update(box);
         mStatistics.Add(kTimerCopy, seconds_since(t));
     }
-    mTempStale = box;
+    if (!copyBack)
+        mTempStale = box;
     mStatistics.Add(kTimerAll, seconds_since(start));
 }
 
@@ -267,6 +293,11 @@ void LayerManager::MixEntry(Image* target, DrawEntry const& entry, BoundingBox<i
 void LayerManager::SetLayerByLayerCompositing(bool on)
 {
     gLayerByLayer.store(on);
+}
+
+void LayerManager::SetWholeStaleRestore(bool on)
+{
+    gWholeStaleRestore.store(on);
 }
 
 void LayerManager::MixBands(Image* target, BoundingBox<int> const& box, ColorA8 background) const

@@ -149,6 +149,11 @@ public:
     // did before it went band by band; for the benchmarks that compare the
     // two. Either way the pixels are the same.
     static void SetLayerByLayerCompositing(bool on);
+    // Every pass hands its picture over by exchange, the whole of what the
+    // last pass left put back first, as before a small pass after a large
+    // one copied its box back instead; for the benchmarks that compare the
+    // two. Either way the pixels are the same.
+    static void SetWholeStaleRestore(bool on);
     // While the current layer changes and nothing below it does, a pass
     // mixes only the current layer and those above, over a kept composite of
     // the background and the layers below. Off, every pass mixes every

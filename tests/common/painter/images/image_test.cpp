@@ -391,6 +391,47 @@ TEST(Image, CopyOperations)
     EXPECT_EQ(pixel(d, 1, 1), pixel(b, 3, 2));
 }
 
+TEST(Image, CopyOutsideAKeptBoxTakesExactlyTheRestOfTheBox)
+{
+    int const w = 60, h = 70;
+    Image from(w, h);
+    for (int i = 0; i < from.mCount; ++i)
+        from.mpPixels[i] = ColorA8(i & 255, (i >> 8) & 255, (i >> 16) & 255, 255);
+    struct Case
+    {
+        char const* what;
+        Box box;
+        Box keep;
+    };
+    Case const cases[] = {
+        {"nothing kept", Box(0, 0, w - 1, h - 1), Box()},
+        {"a hole in the middle", Box(0, 0, w - 1, h - 1), Box(8, 10, 50, 60)},
+        {"the whole box kept", Box(10, 10, 40, 30), Box(0, 0, w - 1, h - 1)},
+        {"a corner kept", Box(2, 3, 56, 65), Box(0, 50, 20, h - 1)},
+        {"whole rows kept", Box(1, 1, 58, 68), Box(0, 20, w - 1, 40)},
+        {"whole columns kept", Box(1, 1, 58, 68), Box(20, 0, 30, h - 1)},
+        {"a kept box apart", Box(0, 0, 19, 19), Box(30, 30, 40, 40)},
+        {"kept along the edges", Box(0, 0, w - 1, h - 1), Box(0, 0, w - 1, 0)},
+        {"an empty box", Box(), Box(0, 0, 10, 10)},
+    };
+    ColorA8 const before(1, 2, 3, 4);
+    for (Case const& c : cases) {
+        Image to(w, h);
+        to.Fill(before);
+        to.CopyBBoxFromOutside(from, c.box, c.keep);
+        int wrong = 0;
+        for (int y = 0; y < h && wrong == 0; ++y)
+            for (int x = 0; x < w; ++x) {
+                bool const copied = !c.box.IsEmpty() && c.box.Contains(x, y) && !c.keep.Contains(x, y);
+                if (pixel(to, x, y) != (copied ? pixel(from, x, y) : before)) {
+                    ADD_FAILURE() << c.what << ": pixel (" << x << ", " << y << ")";
+                    ++wrong;
+                    break;
+                }
+            }
+    }
+}
+
 TEST(Image, PrintWritesRowsOfRedGreenBlueAlpha)
 {
     Image image(2, 1);

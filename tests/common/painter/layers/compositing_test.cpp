@@ -306,6 +306,61 @@ TEST(Compositing, PassesOverOtherBoxesKeepWhatEarlierPassesDrew)
     }
 }
 
+// After a pass over the whole sheet a smaller pass leaves the rest of the
+// canvas as it was, whether it copies its box back or puts the rest back and
+// exchanges the pictures (every pass, as before): with and without listeners
+// between the layers, which keep the pass off the bands.
+TEST(Compositing, PassesAfterAWholeSheetPassKeepTheRestOfTheCanvas)
+{
+    int const w = 120, h = 160;
+    struct Step
+    {
+        BoundingBox<int> painted;
+        BoundingBox<int> pass;
+    };
+    Step const steps[] = {
+        {{0, 0, w - 1, h - 1}, {0, 0, w - 1, h - 1}},     // the whole sheet
+        {{20, 25, 80, 120}, {16, 20, 84, 124}},           // a box inside it
+        {{0, 0, w - 1, h - 1}, {0, 0, w - 1, h - 1}},     // the whole sheet again
+        {{0, 40, w - 1, 60}, {0, 40, w - 1, 60}},         // whole rows
+        {{0, 0, w - 1, h - 1}, {0, 0, w - 1, h - 1}},     // and once more
+        {{100, 0, w - 1, h - 1}, {100, 0, w - 1, h - 1}}, // whole columns at the edge
+        {{96, 0, w - 1, 80}, {96, 0, w - 1, 80}},         // overlapping the last box
+        {{4, 120, 8, 124}, {4, 120, 8, 124}},             // apart from it
+    };
+    for (bool listener : {false, true})
+        for (bool whole : {false, true}) {
+            LayerManager::SetWholeStaleRestore(whole);
+            ManagerFixture f(w, h);
+            LayerManager& m = *f.mManager;
+            std::mt19937 rng(31);
+            LayerBitmap* const below = m.AddNewLayerBitmap(ColorA8());
+            fill_random_premultiplied(below->mpImage, rng);
+            LayerBitmap* const layer = m.AddNewLayerBitmap(ColorA8());
+            fill_random_premultiplied(layer->mpImage, rng);
+            layer->SetOpacity(0.7f);
+            m.SetBackgroundColor(ColorA8(20, 40, 60, 255));
+            int heard = 0;
+            if (listener)
+                m.AddDrawnOnCanvasCallback([&heard](Canvas*, int, BoundingBox<int> const&,
+                                               ImageOneFrame_PixelsIndicesIterator const*) { ++heard; });
+            m.RedrawCanvas();
+            for (Step const& step : steps) {
+                for (int y = step.painted.y0; y <= step.painted.y1; ++y)
+                    for (int x = step.painted.x0; x <= step.painted.x1; ++x)
+                        layer->mpImage->mpPixels[y * w + x]
+                            = ColorA8(rng() % 64u, rng() % 64u, rng() % 64u, 64 + rng() % 128u);
+                m.DrawLayersOnCanvas(step.pass, nullptr);
+                ASSERT_TRUE(CanvasEqualsOracle(m))
+                    << (listener ? "with" : "without") << " a listener, " << (whole ? "every picture exchanged" : "small boxes copied back")
+                    << ", after the pass over " << step.pass.x0 << "," << step.pass.y0 << " - " << step.pass.x1 << ","
+                    << step.pass.y1;
+            }
+            EXPECT_EQ(heard > 0, listener);
+        }
+    LayerManager::SetWholeStaleRestore(false);
+}
+
 TEST(Compositing, TwoThreadsCompositingEndWithTheOracle)
 {
     ManagerFixture f(64, 48);
@@ -364,46 +419,60 @@ TEST(Compositing, TwoThreadsCompositingEndWithTheOracle)
 // artwork picture, not the one the exchange just took out.
 TEST(Compositing, CompositingPassesNeverInterleave)
 {
-    ManagerFixture f(32, 24);
-    LayerManager& m = *f.mManager;
-    std::mt19937 rng(9);
-    LayerBitmap* const layer = m.AddNewLayerBitmap(ColorA8());
-    fill_random_premultiplied(layer->mpImage, rng);
-    m.Update(true);
+    // Handing every picture over by exchange, the second pass finds the
+    // first one's picture put back outside its pixel; copying its small box
+    // back instead, it leaves the rest as it is, and only the canvas tells.
+    for (bool exchangeEveryPass : {true, false}) {
+        LayerManager::SetWholeStaleRestore(exchangeEveryPass);
+        ManagerFixture f(32, 24);
+        LayerManager& m = *f.mManager;
+        std::mt19937 rng(9);
+        LayerBitmap* const layer = m.AddNewLayerBitmap(ColorA8());
+        fill_random_premultiplied(layer->mpImage, rng);
+        m.Update(true);
 
-    Image const* const canvas = m.GetCanvas()->GetImageConst();
-    Image const* const temp = m.GetTempCanvas()->GetImageConst();
-    std::atomic<int> mismatches{-1};
-    std::thread second;
-    bool started = false;
-    m.AddDrawnOnCanvasCallback([&](Canvas*, int j, BoundingBox<int> const& box, ImageOneFrame_PixelsIndicesIterator const*) {
-        if (j != -1 || box != BoundingBox<int>(0, 0, 0, 0))
-            return;
-        // In the second pass: every pixel but the one it just cleared.
-        int count = 0;
-        for (int i = 1; i < 32 * 24; ++i)
-            count += temp->mpPixels[i] != canvas->mpPixels[i];
-        mismatches = count;
-    });
-    m.GetCanvas()->GetImage()->AddUpdatedCallback(CALLBACKS_ANY_THREAD, [&](BoundingBox<int> const) {
-        if (started)
-            return;
-        // Inside the first pass's exchange: start a second pass and give it
-        // time to wait for the lock.
-        started = true;
-        second = std::thread([&] { m.DrawLayersOnCanvas(BoundingBox<int>(0, 0, 0, 0), nullptr); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    }, false);
-    // Whether the second pass slips in depends on the scheduler: try often.
-    for (int round = 0; round < 12; ++round) {
-        m.SetBackgroundColor(round % 2 ? ColorA8(200, 0, 0, 255) : ColorA8(0, 0, 200, 255));
-        started = false;
-        mismatches = -1;
-        m.RedrawCanvas();
-        second.join();
-        ASSERT_EQ(mismatches, 0) << "round " << round;
-        ASSERT_TRUE(CanvasEqualsOracle(m)) << "round " << round;
+        Image const* const canvas = m.GetCanvas()->GetImageConst();
+        Image const* const temp = m.GetTempCanvas()->GetImageConst();
+        std::atomic<int> mismatches{-1};
+        std::thread second;
+        bool started = false;
+        m.AddDrawnOnCanvasCallback(
+            [&](Canvas*, int j, BoundingBox<int> const& box, ImageOneFrame_PixelsIndicesIterator const*) {
+                if (j != -1 || box != BoundingBox<int>(0, 0, 0, 0))
+                    return;
+                // In the second pass: every pixel but the one it just cleared.
+                int count = 0;
+                for (int i = 1; i < 32 * 24; ++i)
+                    count += temp->mpPixels[i] != canvas->mpPixels[i];
+                mismatches = count;
+            });
+        m.GetCanvas()->GetImage()->AddUpdatedCallback(
+            CALLBACKS_ANY_THREAD,
+            [&](BoundingBox<int> const) {
+                if (started)
+                    return;
+                // Inside the first pass's exchange: start a second pass and give it
+                // time to wait for the lock.
+                started = true;
+                second = std::thread([&] { m.DrawLayersOnCanvas(BoundingBox<int>(0, 0, 0, 0), nullptr); });
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            },
+            false);
+        // Whether the second pass slips in depends on the scheduler: try often.
+        for (int round = 0; round < 12; ++round) {
+            m.SetBackgroundColor(round % 2 ? ColorA8(200, 0, 0, 255) : ColorA8(0, 0, 200, 255));
+            started = false;
+            mismatches = -1;
+            m.RedrawCanvas();
+            second.join();
+            if (exchangeEveryPass)
+                ASSERT_EQ(mismatches, 0) << "round " << round;
+            else
+                ASSERT_GE(mismatches, 0) << "round " << round << ": the second pass never ran";
+            ASSERT_TRUE(CanvasEqualsOracle(m)) << "round " << round << (exchangeEveryPass ? ", exchanged" : ", copied back");
+        }
     }
+    LayerManager::SetWholeStaleRestore(false);
 }
 
 TEST(Compositing, StatisticsNameEveryPhase)
