@@ -229,7 +229,11 @@ bool ActionBrushStrokeFluid_Compressed::HelpCompress(int threads)
         std::lock_guard<std::mutex> lock(gSharedWorkMutex);
         work = gSharedWork;
     }
-    if (work.empty())
+    // Bands all taken: the threads holding them finish them.
+    bool const left = std::any_of(work.begin(), work.end(), [](std::shared_ptr<BandWork> const& w) {
+        return w->next.load() < w->count;
+    });
+    if (!left)
         return false;
     std::atomic<bool> took{false};
     auto const take = [&work, &took] {
@@ -263,7 +267,7 @@ void ActionBrushStrokeFluid_Compressed::Encode(ActionBrushStrokeFluid_Layers con
     std::size_t const bandCount = std::size_t(kPlanes) * std::size_t(std::max(0, bandsPerPlane));
     // Each band is compressed into a slot as large as it could come out,
     // in one block whose pages are only faulted in as far as the band
-    // reaches; the bands are then moved together and the rest given back.
+    // reaches; the bands are moved together and the rest given back.
     std::vector<std::size_t> room(bandCount + 1, 0);
     for (std::size_t i = 0; i < bandCount; ++i) {
         int const plane = int(i) / bandsPerPlane;
@@ -273,6 +277,36 @@ void ActionBrushStrokeFluid_Compressed::Encode(ActionBrushStrokeFluid_Layers con
     }
     RecordArray<std::uint8_t> storage(room.back(), false);
     std::vector<std::size_t> sizes(bandCount, 0);
+    std::vector<std::size_t> offsets(bandCount + 1, 0);
+    // A band moves down to its place once every band before it has, by the
+    // thread that compressed it or a later one: spread over the threads
+    // that compress, including one that waits for the record, rather than
+    // all of it left to the worker at the end. Never past its own slot, and
+    // below every slot still being written.
+    std::unique_ptr<std::atomic<bool>[]> compressed(new std::atomic<bool>[bandCount]);
+    for (std::size_t i = 0; i < bandCount; ++i)
+        compressed[i].store(false);
+    std::mutex moving;
+    std::atomic<std::size_t> placed{0};
+    auto const move_compressed = [&](bool wait) {
+        for (;;) {
+            std::unique_lock<std::mutex> lock(moving, std::defer_lock);
+            if (wait)
+                lock.lock();
+            else if (!lock.try_lock())
+                return;
+            std::size_t f = placed.load();
+            for (; f < bandCount && compressed[f].load(std::memory_order_acquire); ++f) {
+                offsets[f + 1] = offsets[f] + sizes[f];
+                std::memmove(storage.get() + offsets[f], storage.get() + room[f], sizes[f]);
+            }
+            placed.store(f);
+            lock.unlock();
+            // A band done while the lock was held may have been missed.
+            if (f >= bandCount || !compressed[f].load(std::memory_order_acquire))
+                return;
+        }
+    };
     int const sourceWidth = source.GetWidth();
     // One band a piece, handed out as threads come free.
     for_each_band(threads, int(bandCount), holdOffForSteps, holdOffForSteps, [&](int i) {
@@ -300,13 +334,10 @@ void ActionBrushStrokeFluid_Compressed::Encode(ActionBrushStrokeFluid_Layers con
         if (!compress_lanes(storage.get() + room[std::size_t(i)], &n, lanes.data(), size, cells))
             throw std::bad_alloc();
         sizes[std::size_t(i)] = std::size_t(n);
+        compressed[std::size_t(i)].store(true, std::memory_order_release);
+        move_compressed(false);
     });
-    std::vector<std::size_t> offsets(bandCount + 1, 0);
-    for (std::size_t i = 0; i < bandCount; ++i) {
-        offsets[i + 1] = offsets[i] + sizes[i];
-        // Never past its own slot: the bands move down in order.
-        std::memmove(storage.get() + offsets[i], storage.get() + room[i], sizes[i]);
-    }
+    move_compressed(true);
     storage.Shrink(offsets.back());
     mStorage = std::move(storage);
     mOffsets = std::move(offsets);
