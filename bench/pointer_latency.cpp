@@ -25,9 +25,10 @@
 // sheets painters make: washed with the Water tool, and random in every
 // cell (whose undo records barely compress); at 4096 x 4096 the still and
 // the random one also with the records compressed as before, beside the painter's threads
-// and every lane compressed. One of them runs beside six busy processes
-// the bench starts and ends itself: forked before any artwork exists, held
-// stopped until that row, and their busy cores printed beside it. Beside
+// and every lane compressed. The still 2048 x 2048 sheet and the washed and
+// random 4096 x 4096 ones run also beside six busy processes the bench
+// starts and ends itself: forked before any artwork exists, held
+// stopped until their rows, and their busy cores printed beside each. Beside
 // each 4096 x 4096 row, the step alone: idle steps of its sheet timed after
 // the strokes, without a pass's compositing or hand-offs, and the row's
 // hand-offs of the undo records: the commits' copies of the sheet, the
@@ -771,6 +772,8 @@ int main(int argc, char** argv)
         wet_all_over("random_4096_300ms_apart", kLargeCanvasSize, 0, 100.0, 250.0, WetSheet::Random),
         wet_all_over("random_4096_spare_waits", kLargeCanvasSize, 0, 100.0, 250.0, WetSheet::Random),
         wet_all_over("random_4096_hand_off_as_before", kLargeCanvasSize, 0, 100.0, 250.0, WetSheet::Random),
+        wet_all_over("washed_4096_six_busy", kLargeCanvasSize, kBusyProcesses, 100.0, 250.0, WetSheet::Washed),
+        wet_all_over("random_4096_six_busy", kLargeCanvasSize, kBusyProcesses, 100.0, 250.0, WetSheet::Random),
         wet_all_over("wet_all_over_2048_safety_copies", kCanvasSize, 0, 50.0, 100.0),
     };
     cases.back().safetyCopies = true;

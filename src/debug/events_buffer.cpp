@@ -2,6 +2,7 @@
 
 #include <QMutexLocker>
 
+#include <algorithm>
 #include <ctime>
 #include <iostream>
 #include <sstream>
@@ -56,6 +57,12 @@ int EventsBuffer::FrontType() const
 {
     QMutexLocker lock(&mMutex);
     return mEvents.empty() ? NO_EVENT : mEvents.front().mType;
+}
+
+bool EventsBuffer::Holds(EventKind kind) const
+{
+    QMutexLocker lock(&mMutex);
+    return std::any_of(mEvents.begin(), mEvents.end(), [kind](Event const& e) { return e.Kind() == kind; });
 }
 
 void EventsBuffer::Clear()

@@ -83,6 +83,8 @@ public:
     // The kind of the front event, read under the lock; NO_EVENT when empty.
     int FrontType() const;
     EventKind FrontKind() const { return EventKind(FrontType()); }
+    // Whether an event of the kind is queued anywhere, read under the lock.
+    bool Holds(EventKind kind) const;
     // Drops every queued event unrun; ids keep counting and statistics stay.
     void Clear();
 

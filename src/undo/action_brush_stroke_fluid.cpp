@@ -559,7 +559,17 @@ std::unique_ptr<ActionBrushStrokeFluid_Layers> ActionBrushStrokeFluid_Snapshot::
         int const mostLent = second ? Spare::kMostLent : 1;
         auto const start = std::chrono::steady_clock::now();
         std::unique_lock<std::mutex> lock(mpSpare->mutex);
-        mpSpare->returned.wait(lock, [&] { return mpSpare->layers || mpSpare->lent < mostLent; });
+        auto const back = [&] { return mpSpare->layers || mpSpare->lent < mostLent; };
+        while (!back()) {
+            // Beside busy programs the workers that give way hardly run:
+            // the bands they have not taken yet are compressed here, at
+            // this thread's priority, on the painter's idle team.
+            lock.unlock();
+            bool const helped = ActionBrushStrokeFluid_Compressed::HelpCompress(painter_team_threads());
+            lock.lock();
+            if (!helped)
+                mpSpare->returned.wait_for(lock, std::chrono::milliseconds(5), back);
+        }
         spare = std::move(mpSpare->layers);
         another = !spare && mpSpare->lent > 0;
         waitedMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();

@@ -6,8 +6,11 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <stdexcept>
@@ -102,45 +105,155 @@ bool compress_lanes(std::uint8_t* to, std::size_t* room, std::uint8_t const* lan
     return ok;
 }
 
-// body(i) for i in 0 .. count - 1 on the calling thread and up to threads - 1
-// threads made for it, which take its scheduling priority: a caller that
-// gave way to the painter keeps its helpers behind it too. The first
-// exception thrown is passed on once every thread has ended.
-template <class Body>
-void for_each_on_own_threads(int threads, int count, Body const& body)
+void hold_off_for_steps()
 {
+    if (ActionBrushStrokeFluid_Compressed::sBeforeHeldOffBand)
+        ActionBrushStrokeFluid_Compressed::sBeforeHeldOffBand();
+    // Longer than a 2048 x 2048 step, so such a step runs alone; beside a
+    // longer one the record still moves on.
+    FluidStepGate::WaitWhileStepping(std::chrono::milliseconds(60));
+}
+
+// The bands of a record being compressed, handed out one at a time to its
+// own threads and to any thread that waits for the record: workers that give
+// way to the painter can starve beside busy programs, and a commit waiting
+// for their record then waits for them at their priority. Every band is
+// counted done once, run or skipped after a failure.
+struct BandWork
+{
+    std::function<void(int)> band;
+    int count = 0;
     std::atomic<int> next{0};
-    std::mutex failureMutex;
+    std::atomic<bool> failed{false};
+    std::mutex mutex;
+    std::condition_variable finished;
+    int done = 0;
     std::exception_ptr failure;
-    auto member = [&] {
-        for (int i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
-            try {
-                body(i);
-            } catch (...) {
-                std::lock_guard<std::mutex> lock(failureMutex);
-                if (!failure)
-                    failure = std::current_exception();
-                next.store(count);
+
+    // Takes bands until none is left, holding off before each when asked
+    // (before it takes it: a band held by a thread that waits is a band
+    // nobody else can take). True when it took any.
+    bool Take(bool holdOff)
+    {
+        bool took = false;
+        for (;;) {
+            // Nothing left: no reason to wait.
+            if (next.load() >= count)
+                break;
+            if (holdOff)
+                hold_off_for_steps();
+            int const i = next.fetch_add(1);
+            if (i >= count)
+                break;
+            took = true;
+            std::exception_ptr error;
+            if (!failed.load()) {
+                try {
+                    band(i);
+                } catch (...) {
+                    error = std::current_exception();
+                    failed.store(true);
+                }
             }
+            bool last = false;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (error && !failure)
+                    failure = error;
+                last = ++done == count;
+            }
+            if (last)
+                finished.notify_all();
         }
-    };
+        return took;
+    }
+
+    void WaitUntilDone()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        finished.wait(lock, [&] { return done >= count; });
+    }
+};
+
+// The compressions under way that a waiting thread may take bands of.
+std::mutex gSharedWorkMutex;
+std::vector<std::shared_ptr<BandWork>> gSharedWork;
+
+// band(i) for i in 0 .. count - 1 on the calling thread and up to
+// threads - 1 threads made for it, which take its scheduling priority: a
+// caller that gave way to the painter keeps its helpers behind it too.
+// Shared, its bands may also be taken by ActionBrushStrokeFluid_Compressed::
+// HelpCompress, without holding off. The first exception thrown is passed
+// on once every band is done.
+void for_each_band(int threads, int count, bool holdOff, bool shared, std::function<void(int)> band)
+{
+    auto work = std::make_shared<BandWork>();
+    work->band = std::move(band);
+    work->count = count;
+    if (count <= 0)
+        return;
+    if (shared) {
+        std::lock_guard<std::mutex> lock(gSharedWorkMutex);
+        gSharedWork.push_back(work);
+    }
     std::vector<std::thread> helpers;
     for (int t = 1; t < std::min(threads, count); ++t) {
         try {
-            helpers.emplace_back(member);
+            helpers.emplace_back([work, holdOff] { work->Take(holdOff); });
         } catch (std::exception const&) {
             // No more threads to be had: the ones there take the rest.
             break;
         }
     }
-    member();
+    work->Take(holdOff);
     for (std::thread& helper : helpers)
         helper.join();
-    if (failure)
-        std::rethrow_exception(failure);
+    if (shared) {
+        std::lock_guard<std::mutex> lock(gSharedWorkMutex);
+        gSharedWork.erase(std::find(gSharedWork.begin(), gSharedWork.end(), work));
+    }
+    // A waiting thread may still be on a band it took.
+    work->WaitUntilDone();
+    if (work->failure)
+        std::rethrow_exception(work->failure);
 }
 
 } // namespace
+
+void (*ActionBrushStrokeFluid_Compressed::sBeforeHeldOffBand)() = nullptr;
+
+bool ActionBrushStrokeFluid_Compressed::HelpCompress(int threads)
+{
+    std::vector<std::shared_ptr<BandWork>> work;
+    {
+        std::lock_guard<std::mutex> lock(gSharedWorkMutex);
+        work = gSharedWork;
+    }
+    // Bands all taken: the threads holding them finish them.
+    bool const left = std::any_of(work.begin(), work.end(), [](std::shared_ptr<BandWork> const& w) {
+        return w->next.load() < w->count;
+    });
+    if (!left)
+        return false;
+    std::atomic<bool> took{false};
+    auto const take = [&work, &took] {
+        for (std::shared_ptr<BandWork> const& w : work)
+            if (w->Take(false))
+                took.store(true);
+    };
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < threads; ++t) {
+        try {
+            helpers.emplace_back(take);
+        } catch (std::exception const&) {
+            break;
+        }
+    }
+    take();
+    for (std::thread& helper : helpers)
+        helper.join();
+    return took.load();
+}
 
 void ActionBrushStrokeFluid_Compressed::SetNoiseStored(bool stored)
 {
@@ -154,7 +267,7 @@ void ActionBrushStrokeFluid_Compressed::Encode(ActionBrushStrokeFluid_Layers con
     std::size_t const bandCount = std::size_t(kPlanes) * std::size_t(std::max(0, bandsPerPlane));
     // Each band is compressed into a slot as large as it could come out,
     // in one block whose pages are only faulted in as far as the band
-    // reaches; the bands are then moved together and the rest given back.
+    // reaches; the bands are moved together and the rest given back.
     std::vector<std::size_t> room(bandCount + 1, 0);
     for (std::size_t i = 0; i < bandCount; ++i) {
         int const plane = int(i) / bandsPerPlane;
@@ -164,13 +277,39 @@ void ActionBrushStrokeFluid_Compressed::Encode(ActionBrushStrokeFluid_Layers con
     }
     RecordArray<std::uint8_t> storage(room.back(), false);
     std::vector<std::size_t> sizes(bandCount, 0);
+    std::vector<std::size_t> offsets(bandCount + 1, 0);
+    // A band moves down to its place once every band before it has, by the
+    // thread that compressed it or a later one: spread over the threads
+    // that compress, including one that waits for the record, rather than
+    // all of it left to the worker at the end. Never past its own slot, and
+    // below every slot still being written.
+    std::unique_ptr<std::atomic<bool>[]> compressed(new std::atomic<bool>[bandCount]);
+    for (std::size_t i = 0; i < bandCount; ++i)
+        compressed[i].store(false);
+    std::mutex moving;
+    std::atomic<std::size_t> placed{0};
+    auto const move_compressed = [&](bool wait) {
+        for (;;) {
+            std::unique_lock<std::mutex> lock(moving, std::defer_lock);
+            if (wait)
+                lock.lock();
+            else if (!lock.try_lock())
+                return;
+            std::size_t f = placed.load();
+            for (; f < bandCount && compressed[f].load(std::memory_order_acquire); ++f) {
+                offsets[f + 1] = offsets[f] + sizes[f];
+                std::memmove(storage.get() + offsets[f], storage.get() + room[f], sizes[f]);
+            }
+            placed.store(f);
+            lock.unlock();
+            // A band done while the lock was held may have been missed.
+            if (f >= bandCount || !compressed[f].load(std::memory_order_acquire))
+                return;
+        }
+    };
     int const sourceWidth = source.GetWidth();
     // One band a piece, handed out as threads come free.
-    for_each_on_own_threads(threads, int(bandCount), [&](int i) {
-        // Longer than a 2048 x 2048 step, so such a step runs alone; beside
-        // a longer one the record still moves on.
-        if (holdOffForSteps)
-            FluidStepGate::WaitWhileStepping(std::chrono::milliseconds(60));
+    for_each_band(threads, int(bandCount), holdOffForSteps, holdOffForSteps, [&](int i) {
         int const plane = i / bandsPerPlane;
         int const band = i % bandsPerPlane;
         int const row0 = band * kBandRows;
@@ -195,13 +334,10 @@ void ActionBrushStrokeFluid_Compressed::Encode(ActionBrushStrokeFluid_Layers con
         if (!compress_lanes(storage.get() + room[std::size_t(i)], &n, lanes.data(), size, cells))
             throw std::bad_alloc();
         sizes[std::size_t(i)] = std::size_t(n);
+        compressed[std::size_t(i)].store(true, std::memory_order_release);
+        move_compressed(false);
     });
-    std::vector<std::size_t> offsets(bandCount + 1, 0);
-    for (std::size_t i = 0; i < bandCount; ++i) {
-        offsets[i + 1] = offsets[i] + sizes[i];
-        // Never past its own slot: the bands move down in order.
-        std::memmove(storage.get() + offsets[i], storage.get() + room[i], sizes[i]);
-    }
+    move_compressed(true);
     storage.Shrink(offsets.back());
     mStorage = std::move(storage);
     mOffsets = std::move(offsets);

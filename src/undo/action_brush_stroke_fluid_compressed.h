@@ -37,6 +37,15 @@ public:
     // every cell is written). Throws std::bad_alloc when memory runs out.
     void Decode(ActionBrushStrokeFluid_Layers& into, int threads) const;
 
+    // Takes the bands left of the records being compressed while holding off
+    // for steps, on the calling thread and up to threads - 1 threads made for
+    // it at its priority, holding off for nothing: for a thread that would
+    // otherwise wait for such a record. True when it took any.
+    static bool HelpCompress(int threads);
+    // Called on a compressing thread that holds off, before it takes each
+    // band; lets a test hold those threads back.
+    static void (*sBeforeHeldOffBand)();
+
     // Whether noise lanes are stored (the default) or compressed like the
     // others, as before; for the benchmarks that compare the two.
     static void SetNoiseStored(bool stored);

@@ -52,6 +52,28 @@ TEST(EventsBuffer, PoppingAnEmptyQueueIsFalseAndLeavesTheTargetAlone)
     EXPECT_TRUE(buffer.GetStatistics().IsEmpty());
 }
 
+// A kind is found wherever it waits in the queue, not only at the front,
+// and no longer once its event was popped or the queue cleared.
+TEST(EventsBuffer, HoldsFindsAKindAnywhereInTheQueue)
+{
+    EventsBuffer buffer;
+    EXPECT_FALSE(buffer.Holds(EventKind::PRESS));
+    for (EventKind kind : {EventKind::MOVE, EventKind::MOVE, EventKind::PRESS, EventKind::MOVE})
+        buffer.Push(EventsBuffer::Event(kind, [] {}));
+    EXPECT_EQ(buffer.FrontKind(), EventKind::MOVE);
+    EXPECT_TRUE(buffer.Holds(EventKind::PRESS));
+    EXPECT_TRUE(buffer.Holds(EventKind::MOVE));
+    EXPECT_FALSE(buffer.Holds(EventKind::RELEASE));
+    EventsBuffer::Event out;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(buffer.Pop(out));
+    EXPECT_EQ(out.Kind(), EventKind::PRESS);
+    EXPECT_FALSE(buffer.Holds(EventKind::PRESS));
+    EXPECT_TRUE(buffer.Holds(EventKind::MOVE));
+    buffer.Clear();
+    EXPECT_FALSE(buffer.Holds(EventKind::MOVE));
+}
+
 TEST(EventsBuffer, WaitingTimesAreRecordedPerKind)
 {
     EventsBuffer buffer;

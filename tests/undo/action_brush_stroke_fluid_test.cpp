@@ -16,6 +16,7 @@
 #include "message_capture.h"
 #include "fluid/zero_pages.h"
 #include "test_actions.h"
+#include "undo/action_brush_stroke_fluid_compressed.h"
 #include "undo/record_pages.h"
 
 using L = FluidEngine_LayerType;
@@ -436,6 +437,77 @@ TEST_P(ActionBrushStrokeFluidOnEngine, ACommitNeverWaitsForThePreviousRecordsCom
         std::lock_guard<std::mutex> lock(spare->mutex);
         EXPECT_EQ(spare->lent, 0);
         EXPECT_TRUE(spare->layers != nullptr);
+    }
+}
+
+// Compressing threads that give way beside busy programs crawl: here each
+// band waits 400 ms before they take it. A commit that must wait for one of
+// the two lent records takes the bands left itself, so it waits about one
+// band's delay, not for the whole record at the crawlers' pace (several
+// seconds), and every step still undoes and redoes bit for bit.
+TEST(ActionBrushStrokeFluid, ACommitWaitingForALentRecordCompressesItsBandsItself)
+{
+    struct CrawlingCompression
+    {
+        static std::atomic<bool>& Crawls()
+        {
+            static std::atomic<bool> crawls{false};
+            return crawls;
+        }
+        CrawlingCompression()
+        {
+            Crawls() = true;
+            ActionBrushStrokeFluid_Compressed::sBeforeHeldOffBand = [] {
+                if (Crawls())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            };
+        }
+        ~CrawlingCompression()
+        {
+            // The last record need not crawl too.
+            Crawls() = false;
+            std::shared_ptr<ActionBrushStrokeFluid_Snapshot::Spare> const spare =
+                Singleton<ActionBrushStrokeFluid_Snapshot>::GetInstance().GetSpare();
+            {
+                std::unique_lock<std::mutex> lock(spare->mutex);
+                spare->returned.wait_for(lock, std::chrono::seconds(60), [&] { return spare->lent == 0; });
+            }
+            ActionBrushStrokeFluid_Compressed::sBeforeHeldOffBand = nullptr;
+        }
+    };
+    std::mt19937 rng(91);
+    // Five bands a plane: 65 a record.
+    UndoArtwork art(60, 300);
+    BoundingBox<int> const grid = grid_of(art.Engine());
+    scribble(art.Engine(), grid, rng);
+    art.recorder.UpdateOldSnapPix();
+    std::vector<PlaneRecord> states = {state(art)};
+    art.Snapshot().TakeHandOffFigures();
+    double waitedMs = 0;
+    {
+        CrawlingCompression const crawling;
+        art.Stroke(grid, rng);
+        states.push_back(state(art));
+        art.Stroke(grid, rng);
+        states.push_back(state(art));
+        auto const start = std::chrono::steady_clock::now();
+        art.Stroke(grid, rng);
+        waitedMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        states.push_back(state(art));
+    }
+    ActionBrushStrokeFluid_Snapshot::HandOffFigures const figures = art.Snapshot().TakeHandOffFigures();
+    EXPECT_EQ(figures.secondRecords, 1);
+    EXPECT_EQ(figures.spareWaits, 1);
+    // At the crawlers' pace the record takes 65 bands / 4 threads x 400 ms.
+    EXPECT_LT(waitedMs, 3000.0) << "the third commit waited " << waitedMs << " ms";
+    ASSERT_EQ(art.actions.GetCount(), 3);
+    for (int k = 2; k >= 0; --k) {
+        ASSERT_NE(art.actions.Undo(), nullptr);
+        EXPECT_TRUE(state(art) == states[std::size_t(k)]) << "undo to " << k;
+    }
+    for (int k = 1; k <= 3; ++k) {
+        ASSERT_NE(art.actions.Redo(), nullptr);
+        EXPECT_TRUE(state(art) == states[std::size_t(k)]) << "redo to " << k;
     }
 }
 

@@ -363,7 +363,8 @@ void StrokeSession::CatchUpFluidPicture()
 {
     if (!mFluid || !mFluid->IsPictureHeld())
         return;
-    if (StrokeEventOnItsWay() || mEvents.FrontKind() == EventKind::PRESS)
+    // A press behind hover moves is still to be taken first.
+    if (StrokeEventOnItsWay() || mEvents.Holds(EventKind::PRESS))
         return;
     mFluid->CatchUpPicture();
     if (mLayers)

@@ -596,17 +596,21 @@ TEST(PainterStrokes, MovesTakenTogetherInOnePassAreAllReportedToTheView)
 // picture and compositing for later, the pass of the press paints and shows
 // the press's paint first, and the picture is caught up before anything
 // else reads it: by the next pass, or by the tick that pauses the painter.
-// The canvas is then what compositing the whole sheet again gives.
+// The canvas is then what compositing the whole sheet again gives. A hover
+// move that lands just before the press does not let the catch-up go first
+// (a whole-sheet compositing the press would wait behind).
 TEST(PainterStrokes, APressDuringAnIdlePassIsShownBeforeThatPassIsDrawn)
 {
     struct Row
     {
         char const* name;
         bool byPause;
+        bool hoverFirst;
     };
     Row const rows[] = {
-        {"caught up by the pass of the next move", false},
-        {"caught up by the tick that pauses the painter", true},
+        {"caught up by the pass of the next move", false, false},
+        {"caught up by the tick that pauses the painter", true, false},
+        {"a hover move queued before the press", false, true},
     };
     for (Row const& row : rows) {
         SCOPED_TRACE(row.name);
@@ -628,7 +632,11 @@ TEST(PainterStrokes, APressDuringAnIdlePassIsShownBeforeThatPassIsDrawn)
                 if (!post)
                     return;
                 post = false;
-                std::thread gui([p] { push_press(*p, Coord2d<float>(40, 30)); });
+                std::thread gui([p, &row] {
+                    if (row.hoverFirst)
+                        push_move(*p, Coord2d<float>(38, 28));
+                    push_press(*p, Coord2d<float>(40, 30));
+                });
                 gui.join();
             });
             std::vector<std::uint8_t> const beforeIdle = image_copy(canvas);
@@ -641,7 +649,7 @@ TEST(PainterStrokes, APressDuringAnIdlePassIsShownBeforeThatPassIsDrawn)
 
             // The press lands and its pass paints with the first move.
             QCoreApplication::sendPostedEvents();
-            ASSERT_EQ(p->mEventsBuffer.FrontType(), 2);
+            ASSERT_EQ(p->mEventsBuffer.FrontType(), row.hoverFirst ? 1 : 2);
             push_move(*p, Coord2d<float>(46, 34));
             reported = BoundingBox<int>();
             p->MainLoop();
