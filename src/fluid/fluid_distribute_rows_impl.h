@@ -248,10 +248,47 @@ int distribute_blocks(DistributePlanes const& p, int y, int x0, int x1)
     return x;
 }
 
+// The sums a run of pulls has added to last and not yet stored: the right
+// pair of the last lane added, at b + 1 and b + stride + 1. The next lane of
+// a smooth flow traces to the cell beside and adds its left pair there, so
+// it takes them from here rather than from a store just made. Every sum
+// still takes its weights in the lanes' order, as the cell loop adds them.
+struct PendingPulls
+{
+    float* at = nullptr;
+    float top = 0.0f, bottom = 0.0f;
+
+    VELLORA_PIXEL_INLINE void Flush(std::ptrdiff_t stride)
+    {
+        if (at) {
+            at[0] = top;
+            at[stride] = bottom;
+            at = nullptr;
+        }
+    }
+
+    VELLORA_PIXEL_INLINE void Add(float* r, std::ptrdiff_t stride, float w00, float w10, float w01, float w11)
+    {
+        if (r == at) {
+            r[0] = top + w00;
+            r[stride] = bottom + w01;
+        } else {
+            // Any of the four cells may be one held here.
+            Flush(stride);
+            r[0] += w00;
+            r[stride] += w01;
+        }
+        top = r[1] + w10;
+        bottom = r[stride + 1] + w11;
+        at = r + 1;
+    }
+};
+
 // The pulls of N cells from column xb of row y on: the lanes traced at once,
 // then added lane after lane, in the cells' order.
 template <int N>
-VELLORA_PIXEL_INLINE void pull_block(PullPlanes const& p, int y, int xb, int nearFirst, int nearLast, bool& far)
+VELLORA_PIXEL_INLINE void pull_block(PullPlanes const& p, int y, int xb, int nearFirst, int nearLast, bool& far,
+                                     PendingPulls& pending)
 {
     using V = fluid_simdmp::CellVectors<N>;
     using I = typename V::I;
@@ -275,20 +312,19 @@ VELLORA_PIXEL_INLINE void pull_block(PullPlanes const& p, int y, int xb, int nea
     V::store(w11, t.w11);
     for (unsigned lanes = V::bits(near); lanes; lanes &= lanes - 1) {
         int const i = __builtin_ctz(lanes);
-        float* const r = p.ratio + b[i];
-        r[0] += w00[i];
-        r[1] += w10[i];
-        r[stride] += w01[i];
-        r[stride + 1] += w11[i];
+        pending.Add(p.ratio + b[i], stride, w00[i], w10[i], w01[i], w11[i]);
     }
 }
 
 template <int N>
 int pull_blocks(PullPlanes const& p, int y, int x0, int x1, int nearFirst, int nearLast, bool& far)
 {
+    PendingPulls pending;
     int x = x0;
     for (; x + N - 1 <= x1; x += N)
-        pull_block<N>(p, y, x, nearFirst, nearLast, far);
+        pull_block<N>(p, y, x, nearFirst, nearLast, far, pending);
+    // The cells after them add in memory.
+    pending.Flush(p.limits.stride);
     return x;
 }
 
