@@ -69,7 +69,8 @@ using bench::Clock;
 using bench::memory_bandwidth;
 using bench::seconds_since;
 using bench::set_threads;
-using StatisticsSnapshot = std::map<std::string, std::pair<double, int>>;
+using bench::StatisticsSnapshot;
+using bench::statistics_snapshot;
 
 constexpr int kSize = 2048;
 constexpr int kCycle = 12;
@@ -154,14 +155,6 @@ double step_bytes_per_cell(PassBytes const* passes, int count)
     for (int i = 0; i < count; ++i)
         bytes += passes[i].bytes / passes[i].period;
     return bytes;
-}
-
-StatisticsSnapshot statistics_snapshot(FluidEngine const& engine)
-{
-    StatisticsSnapshot m;
-    for (auto const& e : engine.GetStatistics())
-        m[e.first] = {double(e.second.mSum), e.second.mCount};
-    return m;
 }
 
 struct PlainSheet

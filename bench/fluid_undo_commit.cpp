@@ -427,11 +427,14 @@ public:
     }
 
     // Idle passes, each followed by the water step alone.
-    std::vector<IdleFigures> IdlePasses(int count)
+    // The idle passes, and in phases what their water steps and the steps
+    // alone spent pass by pass (the engine's timers).
+    std::vector<IdleFigures> IdlePasses(int count, bench::StatisticsSnapshot* phases)
     {
         std::vector<IdleFigures> figures;
         bench::run_on(&mThread, [&] {
             Painter& p = *mPainter;
+            bench::StatisticsSnapshot const before = bench::statistics_snapshot(*p.GetFluid()->GetEngine());
             StatisticsBunch& global = Singleton<StatisticsBunch>::GetInstance();
             auto step_ms = [&global] { return double(global.Get("timer_fluid_update").mSum) * 1e3; };
             auto brush_ms = [&p] { return double(p.GetStatistics()->Get("timer_main_loop_part22").mSum) * 1e3; };
@@ -448,6 +451,11 @@ public:
                 f.compositeMs = brush_ms() - brushBefore - f.stepMs;
                 f.aloneStepMs = bench::timed_ms([&p] { p.GetFluid()->Update(2); });
                 figures.push_back(f);
+            }
+            for (auto const& e : bench::statistics_snapshot(*p.GetFluid()->GetEngine())) {
+                auto const b = before.find(e.first);
+                (*phases)[e.first] = {e.second.first - (b == before.end() ? 0.0 : b->second.first),
+                                      e.second.second - (b == before.end() ? 0 : b->second.second)};
             }
             LayerManager::SetWholeStaleRestore(false);
         });
@@ -472,6 +480,7 @@ struct SheetRun
     std::vector<StrokeFigures> figures;
     std::vector<double> undoMB, redoMB;
     std::vector<IdleFigures> idle;
+    bench::StatisticsSnapshot idlePhases;
     std::vector<PlaneFigures> planes;
 };
 
@@ -608,6 +617,12 @@ void print_sheet(SheetRun const& run)
                             nowPass.size(), median_of(nowPass), median_of(nowComposite), median_of(nowRestore),
                             nowWorst);
         }
+        // Whole milliseconds cut short: each mean lies about half a millisecond low.
+        std::printf("%s: their water steps pass by pass, mean ms per call (whole ms cut short):", sheet_name(run.sheet));
+        for (auto const& e : run.idlePhases)
+            if (e.second.second > 0)
+                std::printf(" %s %.2f;", e.first.c_str(), e.second.first / e.second.second);
+        std::printf("\n");
         std::printf("%s: the water step alone after them median %.1f ms: %s\n", sheet_name(run.sheet), bound,
                     bound <= kIdleTargetMs ? "within the target"
                                            : "above the target by itself, so no idle pass can meet it");
@@ -675,7 +690,7 @@ int main(int argc, char** argv)
                                              run.undoMB.push_back(rig.UndoRedo(true));
                                          for (int i = 0; i < run.undos; ++i)
                                              run.redoMB.push_back(rig.UndoRedo(false));
-                                         run.idle = rig.IdlePasses(kSteadyPasses);
+                                         run.idle = rig.IdlePasses(kSteadyPasses, &run.idlePhases);
                                          if (run.sheet != Sheet::Soaked)
                                              run.planes = rig.RecordPlanes();
                                          double bound = 0;

@@ -23,9 +23,23 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <random>
+#include <string>
+#include <utility>
 
 namespace bench {
+
+// An engine's pass timers: label -> (total, calls).
+using StatisticsSnapshot = std::map<std::string, std::pair<double, int>>;
+
+inline StatisticsSnapshot statistics_snapshot(FluidEngine const& engine)
+{
+    StatisticsSnapshot m;
+    for (auto const& e : engine.GetStatistics())
+        m[e.first] = {double(e.second.mSum), e.second.mCount};
+    return m;
+}
 
 // Runs the function on the (painter's) thread and returns once it ended;
 // this thread's events keep going meanwhile.
