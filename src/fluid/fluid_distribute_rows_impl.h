@@ -248,83 +248,47 @@ int distribute_blocks(DistributePlanes const& p, int y, int x0, int x1)
     return x;
 }
 
-// Blocks of N cells traced before their pulls are added: the adds then read
-// traces stored a while before, not the vector stores just made.
-constexpr int kPullTraceBlocks = 4;
-
-// The traces of up to kPullTraceBlocks blocks of N cells of a row.
+// The pulls of N cells from column xb of row y on: the lanes traced at once,
+// then added lane after lane, in the cells' order.
 template <int N>
-struct PullTraces
-{
-    alignas(64) std::int32_t b[kPullTraceBlocks * N];
-    alignas(64) float w00[kPullTraceBlocks * N], w10[kPullTraceBlocks * N], w01[kPullTraceBlocks * N],
-        w11[kPullTraceBlocks * N];
-    // The lanes of each block whose pull is added here.
-    unsigned near[kPullTraceBlocks];
-};
-
-// Traces the N cells from column xb of row y on into block slot of t.
-template <int N>
-VELLORA_PIXEL_INLINE void trace_pull_block(PullPlanes const& p, int y, int xb, int nearFirst, int nearLast, bool& far,
-                                           PullTraces<N>& t, int slot)
+VELLORA_PIXEL_INLINE void pull_block(PullPlanes const& p, int y, int xb, int nearFirst, int nearLast, bool& far)
 {
     using V = fluid_simdmp::CellVectors<N>;
     using I = typename V::I;
     int const stride = p.limits.stride;
     std::ptrdiff_t const k = std::ptrdiff_t(y) * stride + xb;
     I const marked = V::load_bytes(p.changeMap + k) != I{};
-    t.near[slot] = 0;
     if (!V::any(marked))
         return;
     typename V::F u, v;
     V::load_pairs(p.uv + 2 * k, u, v);
-    auto const tr = V::trace_back(xb, y, u, v, stride, p.limits.xMax, p.limits.yMax);
+    auto const t = V::trace_back(xb, y, u, v, stride, p.limits.xMax, p.limits.yMax);
     // The traced column lies in 0 .. stride - 2, so the row is b's range.
-    I const near = marked & (tr.b >= V::splat(nearFirst * stride)) & (tr.b < V::splat((nearLast + 1) * stride));
+    I const near = marked & (t.b >= V::splat(nearFirst * stride)) & (t.b < V::splat((nearLast + 1) * stride));
     far = far || V::any(marked & ~near);
-    V::store(t.b + slot * N, tr.b);
-    V::store(t.w00 + slot * N, tr.w00);
-    V::store(t.w10 + slot * N, tr.w10);
-    V::store(t.w01 + slot * N, tr.w01);
-    V::store(t.w11 + slot * N, tr.w11);
-    t.near[slot] = V::bits(near);
+    std::int32_t b[N];
+    float w00[N], w10[N], w01[N], w11[N];
+    V::store(b, t.b);
+    V::store(w00, t.w00);
+    V::store(w10, t.w10);
+    V::store(w01, t.w01);
+    V::store(w11, t.w11);
+    for (unsigned lanes = V::bits(near); lanes; lanes &= lanes - 1) {
+        int const i = __builtin_ctz(lanes);
+        float* const r = p.ratio + b[i];
+        r[0] += w00[i];
+        r[1] += w10[i];
+        r[stride] += w01[i];
+        r[stride + 1] += w11[i];
+    }
 }
 
-// Adds the pull of lane i of t.
-template <int N>
-VELLORA_PIXEL_INLINE void add_pull(PullPlanes const& p, PullTraces<N> const& t, int i)
-{
-    std::ptrdiff_t const stride = p.limits.stride;
-    float* const r = p.ratio + t.b[i];
-    r[0] += t.w00[i];
-    r[1] += t.w10[i];
-    r[stride] += t.w01[i];
-    r[stride + 1] += t.w11[i];
-}
-
-// The pulls of the whole blocks of N cells from x0 on within x1 of row y: a
-// few blocks traced at once, then their lanes added one after another, in
-// the cells' order.
 template <int N>
 int pull_blocks(PullPlanes const& p, int y, int x0, int x1, int nearFirst, int nearLast, bool& far)
 {
-    PullTraces<N> t;
-    unsigned const all = N == 32 ? ~0u : (1u << N) - 1;
     int x = x0;
-    while (x + N - 1 <= x1) {
-        int blocks = 0;
-        for (; blocks < kPullTraceBlocks && x + N - 1 <= x1; ++blocks, x += N)
-            trace_pull_block<N>(p, y, x, nearFirst, nearLast, far, t, blocks);
-        for (int slot = 0; slot < blocks; ++slot) {
-            if (t.near[slot] == all) {
-                for (int i = slot * N; i < slot * N + N; ++i)
-                    add_pull<N>(p, t, i);
-                continue;
-            }
-            for (unsigned lanes = t.near[slot]; lanes; lanes &= lanes - 1)
-                add_pull<N>(p, t, slot * N + __builtin_ctz(lanes));
-        }
-    }
+    for (; x + N - 1 <= x1; x += N)
+        pull_block<N>(p, y, x, nearFirst, nearLast, far);
     return x;
 }
 

@@ -13,13 +13,6 @@
 
 using fluid_cpp::clamped_to;
 
-namespace {
-
-// Rows of one band of the drying pass.
-constexpr int kDryBandRows = 16;
-
-} // namespace
-
 void FluidEngineCPP::DryDensity(float* mass, float* midRGB, float* midA, float* densRGB, float* densA)
 {
     FluidParams& p = *mpParams;
@@ -47,7 +40,7 @@ void FluidEngineCPP::DryDensity(float* mass, float* midRGB, float* midA, float* 
     // so no cell reads a value another thread is writing.
     // Runs of the mask that hold their value already are not written again,
     // so the lines of a sheet whose pigment stays put stay clean.
-    auto maskRow = [&](int y) {
+    fluid_parallel_rows(box.y0 - 1, box.y1 + 1, [&](int y) {
         std::ptrdiff_t const row = y * stride;
         constexpr int kRun = 64;
         for (int x = box.x0 - 1; x <= box.x1 + 1; x += kRun) {
@@ -58,43 +51,15 @@ void FluidEngineCPP::DryDensity(float* mass, float* midRGB, float* midA, float* 
             if (std::memcmp(mask + row + x, marks, std::size_t(n)) != 0)
                 std::memcpy(mask + row + x, marks, std::size_t(n));
         }
-    };
-
-    // Bands of rows dried in one sweep: a band makes the mask of its inner
-    // rows one row ahead of the one it dries, while the pigment there is
-    // still as it was. The rows at the bands' edges, which the band beside
-    // reads too, are made before any band dries.
-    int const bands = (box.y1 - box.y0 + kDryBandRows) / kDryBandRows;
-    auto bandStart = [&](int band) { return box.y0 + band * kDryBandRows; };
-    int const lastStart = bandStart(bands - 1);
-    // Edge i < bands: rows start - 1 and start of band i; edge bands: the
-    // last row and the one below, the last row only if it starts no band.
-    fluid_parallel_rows(0, bands, [&](int edge) {
-        if (edge < bands) {
-            maskRow(bandStart(edge) - 1);
-            maskRow(bandStart(edge));
-            return;
-        }
-        if (box.y1 != lastStart)
-            maskRow(box.y1);
-        maskRow(box.y1 + 1);
     });
 
     bool const scalar = !VectorRows();
     InstructionSet const set = mRowInstructionSet;
-    fluid_parallel_members(bands, [&](ParallelPieces& take) {
-        for (int band = take.Take(); band >= 0; band = take.Take()) {
-            int const s = bandStart(band);
-            int const e = std::min(s + kDryBandRows - 1, box.y1);
-            for (int y = s; y <= e; ++y) {
-                if (y + 1 > s && y + 1 < e)
-                    maskRow(y + 1);
-                if (scalar)
-                    fluid_dry_row_scalar(planes, factors, y, box.x0, box.x1);
-                else
-                    fluid_dry_row(planes, factors, y, box.x0, box.x1, set);
-            }
-        }
+    fluid_parallel_rows(box.y0, box.y1, [&](int y) {
+        if (scalar)
+            fluid_dry_row_scalar(planes, factors, y, box.x0, box.x1);
+        else
+            fluid_dry_row(planes, factors, y, box.x0, box.x1, set);
     });
 
     if (dryAll)
