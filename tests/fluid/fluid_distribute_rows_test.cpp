@@ -127,7 +127,8 @@ TEST(FluidDistributeRows, VectorLoopGivesTheBitsOfTheCellLoop)
 
 // The pull sums of the vector row loop of every instruction set against the
 // cell loop's, bit for bit, with the same rows found too far, over spans of
-// every length and start and bands of near rows wide, narrow and off the row.
+// every length and start and bands of near rows wide, narrow and off the row,
+// the water moving fast or slowly (neighbours then add to the same sums).
 TEST(FluidDistributeRows, VectorPullSumsGiveTheBitsOfTheCellLoop)
 {
     int const spans[][2] = {{0, 44}, {2, 2}, {3, 6}, {1, 4}, {5, 39}, {0, 31}, {2, 33}, {9, 25}};
@@ -140,12 +141,13 @@ TEST(FluidDistributeRows, VectorPullSumsGiveTheBitsOfTheCellLoop)
     };
     Band const bands[] = {{-1, kRows, true}, {-1, 0, false}, {0, 1, false}, {-2, 2, false}, {2, 5, true}};
     for (InstructionSet set : supported_instruction_sets()) {
-        for (unsigned seed = 1; seed <= 8; ++seed) {
+        for (unsigned seed = 1; seed <= 12; ++seed) {
+            bool const slow = seed > 8;
             bool moved = false, far = false;
             for (auto const& span : spans) {
                 for (Band const& band : bands) {
-                    TransportSheet vector(seed);
-                    TransportSheet scalar(seed);
+                    TransportSheet vector(seed, false, slow);
+                    TransportSheet scalar(seed, false, slow);
                     PullPlanes const pv{vector.ratio.data(), vector.uv.data(), vector.marks.data(),
                                         fluid_cpp::TraceLimits(kStride, kRows)};
                     PullPlanes const ps{scalar.ratio.data(), scalar.uv.data(), scalar.marks.data(),
@@ -163,7 +165,7 @@ TEST(FluidDistributeRows, VectorPullSumsGiveTheBitsOfTheCellLoop)
                                              ".." + std::to_string(band.last);
                     EXPECT_TRUE(same_bits(vector.ratio, scalar.ratio)) << what;
                     EXPECT_EQ(farV, farS) << what;
-                    moved = moved || !same_bits(scalar.ratio, TransportSheet(seed).ratio);
+                    moved = moved || !same_bits(scalar.ratio, TransportSheet(seed, false, slow).ratio);
                     far = far || farS.find('F') != std::string::npos;
                 }
             }

@@ -198,64 +198,77 @@ TEST(FluidDryRows, ClearWaterGivesTheBitsOfTheCellLoop)
 // The engine's drying over several passes, on the whole team and alone,
 // against the cell loop with the pigment mask made afresh from the amounts
 // before each pass: a mask left from an earlier pass, or one read as it is
-// being rewritten, changes the edge term.
+// being rewritten, changes the edge term. Over the whole sheet and over
+// boxes of one row, of one row more than a band of the pass, of a band and
+// of two bands less one, inside the sheet.
 TEST(FluidDryRows, EngineDryingReadsThePigmentAsItWasBeforeThePass)
 {
-    for (int threads : {1, 4}) {
-        for (bool clear : {false, true}) {
-            SCOPED_TRACE(testing::Message() << threads << " threads" << (clear ? ", clear water" : ""));
-            PlainEngine e(150, 23);
-            e.params.dryme = 0.6f;
-            e.params.drymeEdge = 2.0f;
-            e.params.plasterLimit = 5000.0f;
-            int const n = e->GetSize();
-            int const stride = e->GetStride();
-            std::mt19937 rng(11);
-            std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-            for (int k = 0; k < n; ++k) {
-                e.View(L::LayerMass).At<float>(k) = 0.2f + 2.0f * unit(rng);
-                // Amounts around the mask's threshold, in patches, so that
-                // cells cross it from pass to pass.
-                bool const pigment = !clear && (k / 7) % 3 != 0;
-                e.View(L::LayerDensA).At<float>(k) = pigment ? 30.0f * unit(rng) : 0.0f;
-                e.View(L::LayerMidA).At<float>(k) = pigment ? 30.0f * unit(rng) : 0.0f;
-                for (int c = 0; c < 3; ++c) {
-                    e.View(L::Enum(L::LayerDensR + c)).At<float>(k) = 255.0f * unit(rng);
-                    e.View(L::Enum(L::LayerMidR + c)).At<float>(k) = 255.0f * unit(rng);
+    // Rows from the sheet's first and how many; 0 rows: the whole sheet.
+    struct Rows
+    {
+        int from, count;
+    };
+    Rows const boxes[] = {{0, 0}, {2, 1}, {1, 17}, {3, 16}, {0, 31}};
+    for (Rows const& rows : boxes) {
+        for (int threads : {1, 4}) {
+            for (bool clear : {false, true}) {
+                SCOPED_TRACE(testing::Message() << threads << " threads" << (clear ? ", clear water" : "") << ", rows "
+                                                << rows.from << " + " << rows.count);
+                PlainEngine e(150, 35);
+                e.params.dryme = 0.6f;
+                e.params.drymeEdge = 2.0f;
+                e.params.plasterLimit = 5000.0f;
+                int const n = e->GetSize();
+                int const stride = e->GetStride();
+                std::mt19937 rng(11);
+                std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+                for (int k = 0; k < n; ++k) {
+                    e.View(L::LayerMass).At<float>(k) = 0.2f + 2.0f * unit(rng);
+                    // Amounts around the mask's threshold, in patches, so that
+                    // cells cross it from pass to pass.
+                    bool const pigment = !clear && (k / 7) % 3 != 0;
+                    e.View(L::LayerDensA).At<float>(k) = pigment ? 30.0f * unit(rng) : 0.0f;
+                    e.View(L::LayerMidA).At<float>(k) = pigment ? 30.0f * unit(rng) : 0.0f;
+                    for (int c = 0; c < 3; ++c) {
+                        e.View(L::Enum(L::LayerDensR + c)).At<float>(k) = 255.0f * unit(rng);
+                        e.View(L::Enum(L::LayerMidR + c)).At<float>(k) = 255.0f * unit(rng);
+                    }
                 }
+                auto plane = [&](L::Enum t) { return static_cast<float*>(e->Layer_GetData(t, 0)); };
+                std::vector<float> mass(plane(L::LayerMass), plane(L::LayerMass) + n);
+                std::vector<float> densA(plane(L::LayerDensA), plane(L::LayerDensA) + n);
+                std::vector<float> midA(plane(L::LayerMidA), plane(L::LayerMidA) + n);
+                std::vector<float> densRGB(plane(L::LayerDensR), plane(L::LayerDensR) + 3 * n);
+                std::vector<float> midRGB(plane(L::LayerMidR), plane(L::LayerMidR) + 3 * n);
+                std::vector<std::uint8_t> mask(static_cast<std::size_t>(n));
+                DryRowPlanes const want{mass.data(), midRGB.data(), midA.data(), densRGB.data(), densA.data(),
+                                        mask.data(), stride};
+                FluidParams const& p = e.params;
+                DryRowFactors const f{p.dryme, p.drymeSub, p.drymeEdge, p.drymeStruct,
+                                      p.wetme, p.wetWater, p.plasterLimit, fluid_opacity_table()};
+                BoundingBox<int> box = e->GetBBox();
+                if (rows.count > 0)
+                    box = BoundingBox<int>(box.x0 + 3, box.y0 + rows.from, box.x1 - 5, box.y0 + rows.from + rows.count - 1);
+                for (int pass = 0; pass < 4; ++pass) {
+                    e->mProcessBBox = box;
+                    with_threads(threads, [&] {
+                        e->DryDensity(e->GetMassBuffer().Current(), plane(L::LayerMidR), plane(L::LayerMidA),
+                                      e->GetDensRGBBuffer().Current(), e->GetDensABuffer().Current());
+                    });
+                    for (int k = 0; k < n; ++k)
+                        mask[k] = densA[k] > 10.0f ? 1 : 0;
+                    for (int y = box.y0; y <= box.y1; ++y)
+                        fluid_dry_row_scalar(want, f, y, box.x0, box.x1);
+                }
+                auto same = [](float const* a, std::vector<float> const& b) {
+                    return std::memcmp(a, b.data(), b.size() * sizeof(float)) == 0;
+                };
+                EXPECT_TRUE(same(plane(L::LayerMass), mass));
+                EXPECT_TRUE(same(plane(L::LayerDensA), densA));
+                EXPECT_TRUE(same(plane(L::LayerMidA), midA));
+                EXPECT_TRUE(same(plane(L::LayerDensR), densRGB));
+                EXPECT_TRUE(same(plane(L::LayerMidR), midRGB));
             }
-            auto plane = [&](L::Enum t) { return static_cast<float*>(e->Layer_GetData(t, 0)); };
-            std::vector<float> mass(plane(L::LayerMass), plane(L::LayerMass) + n);
-            std::vector<float> densA(plane(L::LayerDensA), plane(L::LayerDensA) + n);
-            std::vector<float> midA(plane(L::LayerMidA), plane(L::LayerMidA) + n);
-            std::vector<float> densRGB(plane(L::LayerDensR), plane(L::LayerDensR) + 3 * n);
-            std::vector<float> midRGB(plane(L::LayerMidR), plane(L::LayerMidR) + 3 * n);
-            std::vector<std::uint8_t> mask(static_cast<std::size_t>(n));
-            DryRowPlanes const want{mass.data(), midRGB.data(), midA.data(), densRGB.data(), densA.data(),
-                                    mask.data(), stride};
-            FluidParams const& p = e.params;
-            DryRowFactors const f{p.dryme, p.drymeSub, p.drymeEdge, p.drymeStruct,
-                                  p.wetme, p.wetWater, p.plasterLimit, fluid_opacity_table()};
-            BoundingBox<int> const box = e->GetBBox();
-            for (int pass = 0; pass < 4; ++pass) {
-                e->mProcessBBox = box;
-                with_threads(threads, [&] {
-                    e->DryDensity(e->GetMassBuffer().Current(), plane(L::LayerMidR), plane(L::LayerMidA),
-                                  e->GetDensRGBBuffer().Current(), e->GetDensABuffer().Current());
-                });
-                for (int k = 0; k < n; ++k)
-                    mask[k] = densA[k] > 10.0f ? 1 : 0;
-                for (int y = box.y0; y <= box.y1; ++y)
-                    fluid_dry_row_scalar(want, f, y, box.x0, box.x1);
-            }
-            auto same = [](float const* a, std::vector<float> const& b) {
-                return std::memcmp(a, b.data(), b.size() * sizeof(float)) == 0;
-            };
-            EXPECT_TRUE(same(plane(L::LayerMass), mass));
-            EXPECT_TRUE(same(plane(L::LayerDensA), densA));
-            EXPECT_TRUE(same(plane(L::LayerMidA), midA));
-            EXPECT_TRUE(same(plane(L::LayerDensR), densRGB));
-            EXPECT_TRUE(same(plane(L::LayerMidR), midRGB));
         }
     }
 }
