@@ -104,15 +104,6 @@ constexpr double kTimerMs = 33.0;
 
 double ms_between(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
-// Runs the function on the thread and returns once it ended; this thread's
-// events keep going meanwhile.
-void spin_until(std::function<bool()> const& condition, int timeoutMs)
-{
-    Clock::time_point const start = Clock::now();
-    while (!condition() && ms_between(start, Clock::now()) < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-}
-
 // Serves this thread's events for ms, asleep between them as the GUI
 // thread of the program is: a polling loop here took a core from the
 // painter on a two-core run.
@@ -121,6 +112,15 @@ void spin_for(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// Serves this thread's events until the condition holds, looking again
+// every millisecond.
+void spin_until(std::function<bool()> const& condition, int timeoutMs)
+{
+    Clock::time_point const start = Clock::now();
+    while (!condition() && ms_between(start, Clock::now()) < timeoutMs)
+        spin_for(1);
 }
 
 struct Sample

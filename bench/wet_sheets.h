@@ -17,7 +17,9 @@
 #include "parameters/exec_in_thread.h"
 #include "parameters/parameter_number.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QThread>
 
 #include <atomic>
@@ -42,16 +44,24 @@ inline StatisticsSnapshot statistics_snapshot(FluidEngine const& engine)
 }
 
 // Runs the function on the (painter's) thread and returns once it ended;
-// this thread's events keep going meanwhile.
+// this thread's events keep going meanwhile, asleep between them as the
+// program's GUI thread is: a polling loop here took a core from the water
+// step's team and slowed every pass it timed.
 inline void run_on(QThread* thread, std::function<void()> const& function)
 {
     std::atomic<bool> done{false};
-    exec_in_thread(thread, [&] {
+    QAbstractEventDispatcher* const here = QAbstractEventDispatcher::instance();
+    exec_in_thread(thread, [&done, &function, here] {
         function();
         done = true;
+        // A wake-up that comes before this thread sleeps keeps its next
+        // wait from blocking.
+        if (here)
+            here->wakeUp();
     }, false, "");
     while (!done)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        QCoreApplication::processEvents(here ? QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents
+                                             : QEventLoop::AllEvents);
 }
 
 inline void push_press(Painter& p, Coord2d<float> at)
