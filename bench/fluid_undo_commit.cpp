@@ -38,7 +38,9 @@
 // the last one left outside it (most of the sheet, after the pass of the
 // release drew all of it) copies its box back into the canvas as now, or
 // puts the rest back and exchanges the pictures as before: strokes
-// alternate the two two by two, and the idle passes pass by pass.
+// alternate the two two by two, and the idle passes pass by pass. The
+// targets judge the passes in the program's own forms; with
+// VELLORA_BENCH_PROGRAM_ONLY=1 every stroke and pass takes them.
 // Last, on the washed and random sheets, what the last stroke's record is
 // made of: each plane's bytes raw and as kept, beside what the same coder
 // makes of the plane's state before the stroke XORed with its state after
@@ -80,6 +82,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -97,6 +100,17 @@ constexpr int kIdlePasses = 2;
 constexpr double kTargetMs = 16.0;
 constexpr double kTargetMB = 20.0;
 constexpr double kTargetRandomMB = 40.0;
+// VELLORA_BENCH_PROGRAM_ONLY=1: every stroke and idle pass in the program's
+// own forms, none of the earlier ones between them (whose compression beside
+// the painter's threads also slows the strokes after them).
+bool program_only()
+{
+    static bool const only = [] {
+        char const* v = std::getenv("VELLORA_BENCH_PROGRAM_ONLY");
+        return v && *v && std::string(v) != "0";
+    }();
+    return only;
+}
 // One painter tick: an idle pass that a new press never waits behind.
 constexpr double kIdleTargetMs = 33.0;
 // Past a full history, then undone and redone this often.
@@ -183,6 +197,8 @@ struct StrokeFigures
     // The compositing's start in it: the rest of the canvas put back and
     // the background of the box.
     double idleRestoreMs = 0;
+    // The engine's timers over that pass.
+    bench::StatisticsSnapshot idleTimers;
     // The record's compression as now (behind the painter's threads, noise
     // lanes stored) or as before (beside them, every lane compressed); the
     // peer: a full water step alone on the same sheet once the record is
@@ -194,6 +210,26 @@ struct StrokeFigures
     double PainterMs() const { return commitMs + waitMs; }
     BoundingBox<int> box;
 };
+
+// What the engine's timers gained from one snapshot to a later one.
+bench::StatisticsSnapshot timers_since(bench::StatisticsSnapshot const& before, bench::StatisticsSnapshot const& after)
+{
+    bench::StatisticsSnapshot change;
+    for (auto const& e : after) {
+        auto const b = before.find(e.first);
+        change[e.first] = {e.second.first - (b == before.end() ? 0.0 : b->second.first),
+                           e.second.second - (b == before.end() ? 0 : b->second.second)};
+    }
+    return change;
+}
+
+// The engine's timers pass by pass, as mean milliseconds per call.
+void print_timers(bench::StatisticsSnapshot const& timers)
+{
+    for (auto const& e : timers)
+        if (e.second.second > 0)
+            std::printf(" %s %.2f;", e.first.c_str(), e.second.first / e.second.second);
+}
 
 // One plane of the last stroke's record: raw, as kept, and as before ^ after.
 struct PlaneFigures
@@ -322,8 +358,8 @@ public:
             FluidUndoRecorder& recorder = *p.GetStrokeSession()->GetFluidUndoRecorder();
             Coord2d<float> at(150.0f + 37.0f * float(index % 5), 150.0f + 230.0f * float(index % 8));
             // Strokes alternate between the two, so both meet the same load.
-            f.handOffNow = index % 2 == 0;
-            f.restoreNow = index / 2 % 2 == 0;
+            f.handOffNow = program_only() || index % 2 == 0;
+            f.restoreNow = program_only() || index / 2 % 2 == 0;
             LayerManager::SetWholeStaleRestore(!f.restoreNow);
             ActionBrushStrokeFluid::SetCompressionGivesWay(f.handOffNow);
             ActionBrushStrokeFluid_Compressed::SetNoiseStored(f.handOffNow);
@@ -357,7 +393,9 @@ public:
             double const brushBefore = sum_ms("timer_main_loop_part22");
             double const idleWaitBefore = sum_ms("timer_fluid_capture_wait");
             double const restoreBefore = restore_ms(p);
+            bench::StatisticsSnapshot const timersBefore = bench::statistics_snapshot(*p.GetFluid()->GetEngine());
             f.idleMs = bench::timed_ms([&p] { p.MainLoop(); });
+            f.idleTimers = timers_since(timersBefore, bench::statistics_snapshot(*p.GetFluid()->GetEngine()));
             f.idleRestoreMs = restore_ms(p) - restoreBefore;
             f.idleStepMs = double(global.Get("timer_fluid_update").mSum) * 1e3 - stepBefore;
             f.idleCompositeMs = sum_ms("timer_main_loop_part22") - brushBefore - f.idleStepMs;
@@ -440,7 +478,7 @@ public:
             auto brush_ms = [&p] { return double(p.GetStatistics()->Get("timer_main_loop_part22").mSum) * 1e3; };
             for (int pass = 0; pass < count; ++pass) {
                 IdleFigures f;
-                f.restoreNow = pass % 2 == 0;
+                f.restoreNow = program_only() || pass % 2 == 0;
                 LayerManager::SetWholeStaleRestore(!f.restoreNow);
                 double const stepBefore = step_ms();
                 double const brushBefore = brush_ms();
@@ -452,11 +490,7 @@ public:
                 f.aloneStepMs = bench::timed_ms([&p] { p.GetFluid()->Update(2); });
                 figures.push_back(f);
             }
-            for (auto const& e : bench::statistics_snapshot(*p.GetFluid()->GetEngine())) {
-                auto const b = before.find(e.first);
-                (*phases)[e.first] = {e.second.first - (b == before.end() ? 0.0 : b->second.first),
-                                      e.second.second - (b == before.end() ? 0 : b->second.second)};
-            }
+            *phases = timers_since(before, bench::statistics_snapshot(*p.GetFluid()->GetEngine()));
             LayerManager::SetWholeStaleRestore(false);
         });
         return figures;
@@ -579,27 +613,58 @@ void print_sheet(SheetRun const& run)
         }
         double const idle = median(&StrokeFigures::idleMs);
         std::printf("%s: first idle pass after the release median %.1f ms (wait for the copy %.1f, water step %.1f,"
-                    " compositing %.1f), worst %.1f ms (target %.0f, %s)\n",
+                    " compositing %.1f), worst %.1f ms, every form\n",
                     sheet_name(run.sheet), idle, median(&StrokeFigures::idleWaitMs), median(&StrokeFigures::idleStepMs),
-                    median(&StrokeFigures::idleCompositeMs), worst, kIdleTargetMs, worst <= kIdleTargetMs ? "met" : "miss");
+                    median(&StrokeFigures::idleCompositeMs), worst);
+        // The target judges the program as it runs: both hand-overs as now.
+        std::vector<StrokeFigures const*> program;
+        for (std::size_t i = 1; i < strokes.size(); ++i)
+            if (strokes[i].handOffNow && strokes[i].restoreNow)
+                program.push_back(&strokes[i]);
+        std::sort(program.begin(), program.end(),
+                  [](StrokeFigures const* a, StrokeFigures const* b) { return a->idleMs < b->idleMs; });
+        if (!program.empty()) {
+            double const programWorst = program.back()->idleMs;
+            std::printf("%s: first idle pass after the release as the program runs it, %zu passes (ms: pass = water step"
+                        " + compositing):",
+                        sheet_name(run.sheet), program.size());
+            for (StrokeFigures const* f : program)
+                std::printf(" %.1f = %.1f + %.1f", f->idleMs, f->idleStepMs, f->idleCompositeMs);
+            std::printf("; median %.1f, worst %.1f (target %.0f, %s)\n", program[program.size() / 2]->idleMs,
+                        programWorst, kIdleTargetMs, programWorst <= kIdleTargetMs ? "met" : "miss");
+            // Where the slowest of them spent their steps, beside the median one.
+            for (std::size_t i : {program.size() / 2, program.size() > 1 ? program.size() - 2 : 0, program.size() - 1}) {
+                std::printf("%s:   its water step pass by pass at %.1f ms:", sheet_name(run.sheet), program[i]->idleMs);
+                print_timers(program[i]->idleTimers);
+                std::printf("\n");
+            }
+        }
     }
     if (!run.idle.empty()) {
         std::vector<double> alone;
         for (IdleFigures const& f : run.idle)
             alone.push_back(f.aloneStepMs);
         double const bound = median_of(alone);
+        // The target judges the passes as the program composites them.
         std::vector<double> pass, step, composite;
-        double worst = 0;
         for (IdleFigures const& f : run.idle) {
+            if (!f.restoreNow)
+                continue;
             pass.push_back(f.passMs);
             step.push_back(f.stepMs);
             composite.push_back(f.compositeMs);
-            worst = std::max(worst, f.passMs);
         }
-        std::printf("%s: %zu idle passes median %6.1f ms (water step %6.1f, compositing %5.1f), worst %6.1f (target"
-                    " %.0f, %s)\n",
-                    sheet_name(run.sheet), pass.size(), median_of(pass), median_of(step), median_of(composite), worst,
-                    kIdleTargetMs, worst <= kIdleTargetMs ? "met" : "miss");
+        if (!pass.empty()) {
+            std::vector<double> sorted = pass;
+            std::sort(sorted.begin(), sorted.end());
+            double const worst = sorted.back();
+            std::printf("%s: %zu idle passes as the program runs them median %6.1f ms (water step %6.1f, compositing"
+                        " %5.1f), the slowest",
+                        sheet_name(run.sheet), pass.size(), median_of(pass), median_of(step), median_of(composite));
+            for (std::size_t i = sorted.size() > 5 ? sorted.size() - 5 : 0; i < sorted.size(); ++i)
+                std::printf(" %.1f", sorted[i]);
+            std::printf(" (target %.0f, %s)\n", kIdleTargetMs, worst <= kIdleTargetMs ? "met" : "miss");
+        }
         for (bool now : {false, true}) {
             std::vector<double> nowPass, nowComposite, nowRestore;
             double nowWorst = 0;
@@ -619,9 +684,7 @@ void print_sheet(SheetRun const& run)
         }
         // Whole milliseconds cut short: each mean lies about half a millisecond low.
         std::printf("%s: their water steps pass by pass, mean ms per call (whole ms cut short):", sheet_name(run.sheet));
-        for (auto const& e : run.idlePhases)
-            if (e.second.second > 0)
-                std::printf(" %s %.2f;", e.first.c_str(), e.second.first / e.second.second);
+        print_timers(run.idlePhases);
         std::printf("\n");
         std::printf("%s: the water step alone after them median %.1f ms: %s\n", sheet_name(run.sheet), bound,
                     bound <= kIdleTargetMs ? "within the target"
