@@ -129,9 +129,13 @@ drag_separator() {
   SEPARATOR=$((SEPARATOR + $1))
   x mousemove $((WIN_X + 600)) $((WIN_Y + 40))
   sleep 0.5
-  numbered_shot "tools $2"
-  # A loaded machine lays the panel out late: the shot counts once the
-  # panel holds still for half a second.
+  tools_shot_when_still "$2"
+}
+# A loaded machine lays the panel out late (after a drag, and after the
+# reset before the first width): a shot counts once the panel holds still
+# for half a second.
+tools_shot_when_still() {
+  numbered_shot "tools $1"
   local region deadline
   deadline=$(deadline_after 15)
   region=$(TOOLS_REGION)
@@ -142,11 +146,11 @@ drag_separator() {
     ((DIFF == 0)) && break
     log "  the Tools panel still changes ($DIFF pixels)"
     mv "$WORK/tools_still.png" "$SHOT"
-    ((SECONDS < deadline)) || fail "the Tools panel still changed 15 s after the drag"
+    ((SECONDS < deadline)) || fail "the Tools panel still changed 15 s after it was shot for \"$1\""
   done
 }
 SEPARATOR=204
-numbered_shot "tools two rows"
+tools_shot_when_still "two rows"
 two_rows=$SHOT
 drag_separator -12 column
 column=$SHOT
