@@ -30,12 +30,17 @@ run: build
 # Line tables only: sanitizer reports keep their files and lines, and the
 # build takes a fifth less time and far less disk than with full debug info.
 # Sanitizer stacks show no symbols in the first run (see tests/CMakeLists.txt);
-# failed tests run once more with them.
+# failed tests run once more with them. Tests that passed and whose leak check
+# then never ran, its tracer crashing under load (scripts/leak_checker_crashes.sh),
+# run once more first, and pass there or fail as any other.
 TEST_CONFIGURE = cmake -S . -B $(TEST_DIR) $(call GENERATOR,$(TEST_DIR)) $(call TEST_COMPILER,$(TEST_DIR)) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DVELLORA_SANITIZE=ON -DVELLORA_TESTS=ON
 test:
 	$(TEST_CONFIGURE)
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && { ctest --output-on-failure -j $(JOBS) --timeout 900 || \
+	  { bash $(CURDIR)/scripts/leak_checker_crashes.sh Testing/Temporary/LastTest.log Testing/Temporary/LastTestsFailed.log && \
+	    echo "The tests above passed and then the leak checker itself crashed (its tracer, under load); they run once more:" && \
+	    ctest --rerun-failed --output-on-failure --timeout 900; } || \
 	  { echo "The failed tests again, their sanitizer reports with symbols:"; \
 	    echo symbolize=1 >sanitizer-symbols.options; \
 	    ctest --rerun-failed --output-on-failure --timeout 900; rm -f sanitizer-symbols.options; exit 1; }; }
