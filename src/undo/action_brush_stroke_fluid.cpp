@@ -778,8 +778,9 @@ void ActionBrushStrokeFluid_Snapshot::CopyAllFrom(FluidEngine* engine)
 // ---- ActionBrushStrokeFluid ----
 
 // The worker that compresses a record, and what it reads and makes. The
-// source is the worker's until it ends; then it goes to the spare slot, or
-// back to the action when compressing failed.
+// source is the worker's until its last band is read; then it goes to the
+// spare slot, or, when compressing failed, back to the action once the
+// worker ends.
 struct ActionBrushStrokeFluid::Compression
 {
     std::thread thread;
@@ -809,7 +810,17 @@ struct ActionBrushStrokeFluid::Compression
             give_way_to_the_painter();
         try {
             auto made = std::make_unique<ActionBrushStrokeFluid_Compressed>();
-            made->Encode(*source, x, y, width, height, codec_threads(), givesWay);
+            // The spare goes back once its last band is read, by whichever
+            // thread read it: a commit waiting for it need not wait for the
+            // bands to be put in place, nor for threads that give way.
+            std::function<void()> sourceRead;
+            if (spare) {
+                sourceRead = [this] {
+                    spare->GiveBack(std::move(source));
+                    spare.reset();
+                };
+            }
+            made->Encode(*source, x, y, width, height, codec_threads(), givesWay, std::move(sourceRead));
             result = std::move(made);
         } catch (std::exception const&) {
             // The record stays packed, cut out of the source later; the

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,8 +32,11 @@ public:
     // made for the call at the caller's priority. Throws std::bad_alloc when
     // memory runs out, leaving this as it was. Holding off, each band first
     // waits for a water step under way to end, unless it has run long.
+    // sourceRead, when given, is called once every band has been read from
+    // source without a failure, on the thread that read the last one and
+    // before the call returns: source is not read again.
     void Encode(ActionBrushStrokeFluid_Layers const& source, int x, int y, int width, int height, int threads,
-                bool holdOffForSteps = false);
+                bool holdOffForSteps = false, std::function<void()> sourceRead = {});
     // Into a packed record of the encoded size (allocated without clearing,
     // every cell is written). Throws std::bad_alloc when memory runs out.
     void Decode(ActionBrushStrokeFluid_Layers& into, int threads) const;
