@@ -530,6 +530,7 @@ void ActionBrushStrokeFluid_Snapshot::Spare::GiveBack(std::unique_ptr<ActionBrus
         if (!layers)
             layers = std::move(record);
         --lent;
+        returns.fetch_add(1);
     }
     returned.notify_all();
     record.reset();
@@ -540,6 +541,7 @@ void ActionBrushStrokeFluid_Snapshot::Spare::Lost()
     {
         std::lock_guard<std::mutex> lock(mutex);
         --lent;
+        returns.fetch_add(1);
     }
     returned.notify_all();
 }
@@ -563,9 +565,12 @@ std::unique_ptr<ActionBrushStrokeFluid_Layers> ActionBrushStrokeFluid_Snapshot::
         while (!back()) {
             // Beside busy programs the workers that give way hardly run:
             // the bands they have not taken yet are compressed here, at
-            // this thread's priority, on the painter's idle team.
+            // this thread's priority, on the painter's idle team, until
+            // a record comes back (the others' bands are left to them).
+            int const returns = mpSpare->returns.load();
             lock.unlock();
-            bool const helped = ActionBrushStrokeFluid_Compressed::HelpCompress(painter_team_threads());
+            bool const helped = ActionBrushStrokeFluid_Compressed::HelpCompress(
+                painter_team_threads(), [this, returns] { return mpSpare->returns.load() != returns; });
             lock.lock();
             if (!helped)
                 mpSpare->returned.wait_for(lock, std::chrono::milliseconds(5), back);

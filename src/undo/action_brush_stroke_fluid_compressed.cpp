@@ -137,12 +137,12 @@ struct BandWork
     // Takes bands until none is left, holding off before each when asked
     // (before it takes it: a band held by a thread that waits is a band
     // nobody else can take). True when it took any.
-    bool Take(bool holdOff)
+    bool Take(bool holdOff, std::function<bool()> const& enough = {})
     {
         bool took = false;
         for (;;) {
             // Nothing left: no reason to wait.
-            if (next.load() >= count)
+            if (next.load() >= count || (enough && enough()))
                 break;
             if (holdOff)
                 hold_off_for_steps();
@@ -232,7 +232,7 @@ void for_each_band(int threads, int count, bool holdOff, bool shared, std::funct
 
 void (*ActionBrushStrokeFluid_Compressed::sBeforeHeldOffBand)() = nullptr;
 
-bool ActionBrushStrokeFluid_Compressed::HelpCompress(int threads)
+bool ActionBrushStrokeFluid_Compressed::HelpCompress(int threads, std::function<bool()> const& enough)
 {
     std::vector<std::shared_ptr<BandWork>> work;
     {
@@ -246,9 +246,9 @@ bool ActionBrushStrokeFluid_Compressed::HelpCompress(int threads)
     if (!left)
         return false;
     std::atomic<bool> took{false};
-    auto const take = [&work, &took] {
+    auto const take = [&work, &took, &enough] {
         for (std::shared_ptr<BandWork> const& w : work)
-            if (w->Take(false))
+            if (w->Take(false, enough))
                 took.store(true);
     };
     std::vector<std::thread> helpers;

@@ -44,8 +44,9 @@ public:
     // Takes the bands left of the records being compressed while holding off
     // for steps, on the calling thread and up to threads - 1 threads made for
     // it at its priority, holding off for nothing: for a thread that would
-    // otherwise wait for such a record. True when it took any.
-    static bool HelpCompress(int threads);
+    // otherwise wait for such a record. Given enough, none takes another
+    // band once it returns true. True when it took any.
+    static bool HelpCompress(int threads, std::function<bool()> const& enough = {});
     // Called on a compressing thread that holds off, before it takes each
     // band; lets a test hold those threads back.
     static void (*sBeforeHeldOffBand)();

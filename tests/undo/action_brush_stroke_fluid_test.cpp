@@ -526,8 +526,9 @@ TEST_P(ActionBrushStrokeFluidOnEngine, UndoMarksTheLayerPixelsOfTheBox)
 // place, ending its threads), and a commit waiting for that record waited
 // for all of it. Here the threads that give way are held before their first
 // band until the third commit is done (20 s at most): that commit takes the
-// bands of both lent records itself and gets one back as soon as its bands
-// are read. Every step still undoes and redoes bit for bit.
+// bands of the first lent record itself, gets it back as soon as its bands
+// are read, and leaves the second to its own threads. Every step still
+// undoes and redoes bit for bit.
 TEST(ActionBrushStrokeFluid, ACommitWaitingForALentRecordGetsItOnceItsBandsAreRead)
 {
     struct HeldCompression
@@ -601,6 +602,9 @@ TEST(ActionBrushStrokeFluid, ACommitWaitingForALentRecordGetsItOnceItsBandsAreRe
             states.push_back(state(art));
         }
         EXPECT_FALSE(HeldCompression::TimedOutNow()) << "the third commit waited for the held threads";
+        std::shared_ptr<ActionBrushStrokeFluid_Snapshot::Spare> const spare = art.Snapshot().GetSpare();
+        std::lock_guard<std::mutex> lock(spare->mutex);
+        EXPECT_EQ(spare->lent, 2) << "the third commit compressed more than the record it waited for";
     }
     ActionBrushStrokeFluid_Snapshot::HandOffFigures const figures = art.Snapshot().TakeHandOffFigures();
     EXPECT_EQ(figures.secondRecords, 1);
