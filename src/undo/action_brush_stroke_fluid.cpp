@@ -530,6 +530,7 @@ void ActionBrushStrokeFluid_Snapshot::Spare::GiveBack(std::unique_ptr<ActionBrus
         if (!layers)
             layers = std::move(record);
         --lent;
+        returns.fetch_add(1);
     }
     returned.notify_all();
     record.reset();
@@ -540,6 +541,7 @@ void ActionBrushStrokeFluid_Snapshot::Spare::Lost()
     {
         std::lock_guard<std::mutex> lock(mutex);
         --lent;
+        returns.fetch_add(1);
     }
     returned.notify_all();
 }
@@ -563,9 +565,12 @@ std::unique_ptr<ActionBrushStrokeFluid_Layers> ActionBrushStrokeFluid_Snapshot::
         while (!back()) {
             // Beside busy programs the workers that give way hardly run:
             // the bands they have not taken yet are compressed here, at
-            // this thread's priority, on the painter's idle team.
+            // this thread's priority, on the painter's idle team, until
+            // a record comes back (the others' bands are left to them).
+            int const returns = mpSpare->returns.load();
             lock.unlock();
-            bool const helped = ActionBrushStrokeFluid_Compressed::HelpCompress(painter_team_threads());
+            bool const helped = ActionBrushStrokeFluid_Compressed::HelpCompress(
+                painter_team_threads(), [this, returns] { return mpSpare->returns.load() != returns; });
             lock.lock();
             if (!helped)
                 mpSpare->returned.wait_for(lock, std::chrono::milliseconds(5), back);
@@ -778,8 +783,9 @@ void ActionBrushStrokeFluid_Snapshot::CopyAllFrom(FluidEngine* engine)
 // ---- ActionBrushStrokeFluid ----
 
 // The worker that compresses a record, and what it reads and makes. The
-// source is the worker's until it ends; then it goes to the spare slot, or
-// back to the action when compressing failed.
+// source is the worker's until its last band is read; then it goes to the
+// spare slot, or, when compressing failed, back to the action once the
+// worker ends.
 struct ActionBrushStrokeFluid::Compression
 {
     std::thread thread;
@@ -809,7 +815,17 @@ struct ActionBrushStrokeFluid::Compression
             give_way_to_the_painter();
         try {
             auto made = std::make_unique<ActionBrushStrokeFluid_Compressed>();
-            made->Encode(*source, x, y, width, height, codec_threads(), givesWay);
+            // The spare goes back once its last band is read, by whichever
+            // thread read it: a commit waiting for it need not wait for the
+            // bands to be put in place, nor for threads that give way.
+            std::function<void()> sourceRead;
+            if (spare) {
+                sourceRead = [this] {
+                    spare->GiveBack(std::move(source));
+                    spare.reset();
+                };
+            }
+            made->Encode(*source, x, y, width, height, codec_threads(), givesWay, std::move(sourceRead));
             result = std::move(made);
         } catch (std::exception const&) {
             // The record stays packed, cut out of the source later; the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -178,6 +179,8 @@ public:
         std::condition_variable returned;
         std::unique_ptr<ActionBrushStrokeFluid_Layers> layers;
         int lent = 0;
+        // Counts the records given back or lost, read without the lock.
+        std::atomic<int> returns{0};
 
         void GiveBack(std::unique_ptr<ActionBrushStrokeFluid_Layers> record);
         void Lost();

@@ -122,8 +122,12 @@ void hold_off_for_steps()
 struct BandWork
 {
     std::function<void(int)> band;
+    // Called once every band ran without a failure, before the last is
+    // counted done.
+    std::function<void()> allRan;
     int count = 0;
     std::atomic<int> next{0};
+    std::atomic<int> ran{0};
     std::atomic<bool> failed{false};
     std::mutex mutex;
     std::condition_variable finished;
@@ -133,12 +137,12 @@ struct BandWork
     // Takes bands until none is left, holding off before each when asked
     // (before it takes it: a band held by a thread that waits is a band
     // nobody else can take). True when it took any.
-    bool Take(bool holdOff)
+    bool Take(bool holdOff, std::function<bool()> const& enough = {})
     {
         bool took = false;
         for (;;) {
             // Nothing left: no reason to wait.
-            if (next.load() >= count)
+            if (next.load() >= count || (enough && enough()))
                 break;
             if (holdOff)
                 hold_off_for_steps();
@@ -155,6 +159,10 @@ struct BandWork
                     failed.store(true);
                 }
             }
+            // Failures are marked before their band counts here, so the
+            // last band sees any.
+            if (ran.fetch_add(1) + 1 == count && !failed.load() && allRan)
+                allRan();
             bool last = false;
             {
                 std::lock_guard<std::mutex> lock(mutex);
@@ -184,11 +192,13 @@ std::vector<std::shared_ptr<BandWork>> gSharedWork;
 // caller that gave way to the painter keeps its helpers behind it too.
 // Shared, its bands may also be taken by ActionBrushStrokeFluid_Compressed::
 // HelpCompress, without holding off. The first exception thrown is passed
-// on once every band is done.
-void for_each_band(int threads, int count, bool holdOff, bool shared, std::function<void(int)> band)
+// on once every band is done; allRan is called once none was thrown.
+void for_each_band(int threads, int count, bool holdOff, bool shared, std::function<void(int)> band,
+                   std::function<void()> allRan)
 {
     auto work = std::make_shared<BandWork>();
     work->band = std::move(band);
+    work->allRan = std::move(allRan);
     work->count = count;
     if (count <= 0)
         return;
@@ -222,7 +232,7 @@ void for_each_band(int threads, int count, bool holdOff, bool shared, std::funct
 
 void (*ActionBrushStrokeFluid_Compressed::sBeforeHeldOffBand)() = nullptr;
 
-bool ActionBrushStrokeFluid_Compressed::HelpCompress(int threads)
+bool ActionBrushStrokeFluid_Compressed::HelpCompress(int threads, std::function<bool()> const& enough)
 {
     std::vector<std::shared_ptr<BandWork>> work;
     {
@@ -236,9 +246,9 @@ bool ActionBrushStrokeFluid_Compressed::HelpCompress(int threads)
     if (!left)
         return false;
     std::atomic<bool> took{false};
-    auto const take = [&work, &took] {
+    auto const take = [&work, &took, &enough] {
         for (std::shared_ptr<BandWork> const& w : work)
-            if (w->Take(false))
+            if (w->Take(false, enough))
                 took.store(true);
     };
     std::vector<std::thread> helpers;
@@ -261,7 +271,8 @@ void ActionBrushStrokeFluid_Compressed::SetNoiseStored(bool stored)
 }
 
 void ActionBrushStrokeFluid_Compressed::Encode(ActionBrushStrokeFluid_Layers const& source, int x, int y, int width,
-                                               int height, int threads, bool holdOffForSteps)
+                                               int height, int threads, bool holdOffForSteps,
+                                               std::function<void()> sourceRead)
 {
     int const bandsPerPlane = (height + kBandRows - 1) / kBandRows;
     std::size_t const bandCount = std::size_t(kPlanes) * std::size_t(std::max(0, bandsPerPlane));
@@ -336,7 +347,7 @@ void ActionBrushStrokeFluid_Compressed::Encode(ActionBrushStrokeFluid_Layers con
         sizes[std::size_t(i)] = std::size_t(n);
         compressed[std::size_t(i)].store(true, std::memory_order_release);
         move_compressed(false);
-    });
+    }, std::move(sourceRead));
     move_compressed(true);
     storage.Shrink(offsets.back());
     mStorage = std::move(storage);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,8 +32,11 @@ public:
     // made for the call at the caller's priority. Throws std::bad_alloc when
     // memory runs out, leaving this as it was. Holding off, each band first
     // waits for a water step under way to end, unless it has run long.
+    // sourceRead, when given, is called once every band has been read from
+    // source without a failure, on the thread that read the last one and
+    // before the call returns: source is not read again.
     void Encode(ActionBrushStrokeFluid_Layers const& source, int x, int y, int width, int height, int threads,
-                bool holdOffForSteps = false);
+                bool holdOffForSteps = false, std::function<void()> sourceRead = {});
     // Into a packed record of the encoded size (allocated without clearing,
     // every cell is written). Throws std::bad_alloc when memory runs out.
     void Decode(ActionBrushStrokeFluid_Layers& into, int threads) const;
@@ -40,8 +44,9 @@ public:
     // Takes the bands left of the records being compressed while holding off
     // for steps, on the calling thread and up to threads - 1 threads made for
     // it at its priority, holding off for nothing: for a thread that would
-    // otherwise wait for such a record. True when it took any.
-    static bool HelpCompress(int threads);
+    // otherwise wait for such a record. Given enough, none takes another
+    // band once it returns true. True when it took any.
+    static bool HelpCompress(int threads, std::function<bool()> const& enough = {});
     // Called on a compressing thread that holds off, before it takes each
     // band; lets a test hold those threads back.
     static void (*sBeforeHeldOffBand)();

@@ -521,6 +521,105 @@ TEST_P(ActionBrushStrokeFluidOnEngine, UndoMarksTheLayerPixelsOfTheBox)
     EXPECT_EQ(art.layer->mpImage->mUpdatedBBox, BoundingBox<int>(0, 0, 5, 5));
 }
 
+// Beside busy programs a compressing thread that gives way can take seconds
+// to finish a record after its last band is compressed (putting the bands in
+// place, ending its threads), and a commit waiting for that record waited
+// for all of it. Here the threads that give way are held before their first
+// band until the third commit is done (20 s at most): that commit takes the
+// bands of the first lent record itself, gets it back as soon as its bands
+// are read, and leaves the second to its own threads. Every step still
+// undoes and redoes bit for bit.
+TEST(ActionBrushStrokeFluid, ACommitWaitingForALentRecordGetsItOnceItsBandsAreRead)
+{
+    struct HeldCompression
+    {
+        static std::mutex& Mutex()
+        {
+            static std::mutex m;
+            return m;
+        }
+        static std::condition_variable& Opened()
+        {
+            static std::condition_variable c;
+            return c;
+        }
+        static bool& Open()
+        {
+            static bool open = true;
+            return open;
+        }
+        static bool& TimedOut()
+        {
+            static bool timedOut = false;
+            return timedOut;
+        }
+        HeldCompression()
+        {
+            Open() = false;
+            TimedOut() = false;
+            ActionBrushStrokeFluid_Compressed::sBeforeHeldOffBand = [] {
+                std::unique_lock<std::mutex> lock(Mutex());
+                if (!Opened().wait_for(lock, std::chrono::seconds(20), [] { return Open(); }))
+                    TimedOut() = true;
+            };
+        }
+        ~HeldCompression()
+        {
+            OpenNow();
+            std::shared_ptr<ActionBrushStrokeFluid_Snapshot::Spare> const spare =
+                Singleton<ActionBrushStrokeFluid_Snapshot>::GetInstance().GetSpare();
+            {
+                std::unique_lock<std::mutex> lock(spare->mutex);
+                spare->returned.wait_for(lock, std::chrono::seconds(60), [&] { return spare->lent == 0; });
+            }
+            ActionBrushStrokeFluid_Compressed::sBeforeHeldOffBand = nullptr;
+        }
+        static void OpenNow()
+        {
+            {
+                std::lock_guard<std::mutex> lock(Mutex());
+                Open() = true;
+            }
+            Opened().notify_all();
+        }
+        static bool TimedOutNow()
+        {
+            std::lock_guard<std::mutex> lock(Mutex());
+            return TimedOut();
+        }
+    };
+    std::mt19937 rng(93);
+    UndoArtwork art(60, 300);
+    BoundingBox<int> const grid = grid_of(art.Engine());
+    scribble(art.Engine(), grid, rng);
+    art.recorder.UpdateOldSnapPix();
+    std::vector<PlaneRecord> states = {state(art)};
+    art.Snapshot().TakeHandOffFigures();
+    {
+        HeldCompression const held;
+        for (int k = 0; k < 3; ++k) {
+            art.Stroke(grid, rng);
+            states.push_back(state(art));
+        }
+        EXPECT_FALSE(HeldCompression::TimedOutNow()) << "the third commit waited for the held threads";
+        std::shared_ptr<ActionBrushStrokeFluid_Snapshot::Spare> const spare = art.Snapshot().GetSpare();
+        std::lock_guard<std::mutex> lock(spare->mutex);
+        EXPECT_EQ(spare->lent, 2) << "the third commit compressed more than the record it waited for";
+    }
+    ActionBrushStrokeFluid_Snapshot::HandOffFigures const figures = art.Snapshot().TakeHandOffFigures();
+    EXPECT_EQ(figures.secondRecords, 1);
+    EXPECT_EQ(figures.spareWaits, 1);
+    ASSERT_EQ(art.actions.GetCount(), 3);
+    for (int k = 2; k >= 0; --k) {
+        ASSERT_NE(art.actions.Undo(), nullptr);
+        EXPECT_TRUE(state(art) == states[std::size_t(k)]) << "undo to " << k;
+    }
+    for (int k = 1; k <= 3; ++k) {
+        ASSERT_NE(art.actions.Redo(), nullptr);
+        EXPECT_TRUE(state(art) == states[std::size_t(k)]) << "redo to " << k;
+    }
+}
+
 TEST_P(ActionBrushStrokeFluidOnEngine, WideningKeepsTheRecordInsideAndTakesTheSnapshotOutside)
 {
     std::mt19937 rng(3);
