@@ -20,6 +20,7 @@
 #include "fluid/fluid_step_gate.h"
 #include "parameters/parallel_chunks.h"
 #include "undo/action_brush_stroke_fluid.h"
+#include "undo/byte_lanes.h"
 
 namespace {
 
@@ -337,9 +338,7 @@ void ActionBrushStrokeFluid_Compressed::Encode(ActionBrushStrokeFluid_Layers con
                 std::memcpy(lanes.data() + at, row, std::size_t(width));
                 continue;
             }
-            for (int c = 0; c < width; ++c)
-                for (std::size_t b = 0; b < 4; ++b)
-                    lanes[b * cells + at + std::size_t(c)] = row[std::size_t(c) * 4 + b];
+            split_byte_lanes(lanes.data() + at, cells, row, std::size_t(width));
         }
         std::size_t n = room[std::size_t(i) + 1] - room[std::size_t(i)];
         if (!compress_lanes(storage.get() + room[std::size_t(i)], &n, lanes.data(), size, cells))
@@ -380,9 +379,7 @@ void ActionBrushStrokeFluid_Compressed::Decode(ActionBrushStrokeFluid_Layers& in
         uLongf n = uLongf(cells * 4);
         if (uncompress(lanes.data(), &n, packed, packedBytes) != Z_OK || n != cells * 4)
             throw std::runtime_error("A wet paint undo step is damaged.");
-        for (std::size_t k = 0; k < cells; ++k)
-            for (std::size_t b = 0; b < 4; ++b)
-                to[k * 4 + b] = lanes[b * cells + k];
+        join_byte_lanes(to, lanes.data(), cells, cells);
     });
 }
 
