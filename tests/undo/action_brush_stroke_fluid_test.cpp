@@ -285,9 +285,10 @@ TEST_P(ActionBrushStrokeFluidOnEngine, AStepDroppedWhileItsRecordIsMadeLeavesThe
     }
 }
 
-// Holds every commit's worker before its copy until opened (or 5 s gone),
-// so that the record the worker compresses out of the spare stays lent.
-struct GateHeldCapture
+// A gate the test's hooks wait at; the hooks are plain functions, so its
+// state is static, one per Tag.
+template <class Tag>
+struct HookGate
 {
     static std::mutex& Mutex()
     {
@@ -304,6 +305,45 @@ struct GateHeldCapture
         static bool open = true;
         return open;
     }
+    static void Close()
+    {
+        std::lock_guard<std::mutex> lock(Mutex());
+        Open() = false;
+    }
+    static void OpenNow()
+    {
+        {
+            std::lock_guard<std::mutex> lock(Mutex());
+            Open() = true;
+        }
+        Opened().notify_all();
+    }
+    // Waits while closed, longest at most, under the gate's lock; then
+    // runs then (under it too). False when the gate stayed closed.
+    template <class Then>
+    static bool Pass(std::chrono::seconds longest, Then then)
+    {
+        std::unique_lock<std::mutex> lock(Mutex());
+        bool const opened = Opened().wait_for(lock, longest, [] { return Open(); });
+        then(opened);
+        return opened;
+    }
+};
+
+// Until every lent record is back (60 s at most).
+void wait_until_no_record_is_lent()
+{
+    std::shared_ptr<ActionBrushStrokeFluid_Snapshot::Spare> const spare =
+        Singleton<ActionBrushStrokeFluid_Snapshot>::GetInstance().GetSpare();
+    std::unique_lock<std::mutex> lock(spare->mutex);
+    spare->returned.wait_for(lock, std::chrono::seconds(60), [&] { return spare->lent == 0; });
+}
+
+// Holds every commit's worker before its copy until opened (or 5 s gone),
+// so that the record the worker compresses out of the spare stays lent.
+struct GateHeldCapture
+{
+    using Gate = HookGate<GateHeldCapture>;
     // Workers let through since the gate was closed.
     static int& Passed()
     {
@@ -313,39 +353,28 @@ struct GateHeldCapture
 
     GateHeldCapture()
     {
-        Open() = false;
-        Passed() = 0;
+        Gate::Close();
+        {
+            std::lock_guard<std::mutex> lock(Gate::Mutex());
+            Passed() = 0;
+        }
         ActionBrushStrokeFluid_Snapshot::sBeforeCapture = [] {
-            std::unique_lock<std::mutex> lock(Mutex());
-            Opened().wait_for(lock, std::chrono::seconds(5), [] { return Open(); });
-            ++Passed();
+            Gate::Pass(std::chrono::seconds(5), [](bool) { ++Passed(); });
         };
     }
     ~GateHeldCapture()
     {
         OpenGate();
-        ActionBrushStrokeFluid_Snapshot& snapshot = Singleton<ActionBrushStrokeFluid_Snapshot>::GetInstance();
-        snapshot.WaitForCapture();
+        Singleton<ActionBrushStrokeFluid_Snapshot>::GetInstance().WaitForCapture();
         // Another commit's worker may not have reached the hook yet: it goes
         // only once every lent record is back.
-        std::shared_ptr<ActionBrushStrokeFluid_Snapshot::Spare> const spare = snapshot.GetSpare();
-        {
-            std::unique_lock<std::mutex> lock(spare->mutex);
-            spare->returned.wait_for(lock, std::chrono::seconds(30), [&] { return spare->lent == 0; });
-        }
+        wait_until_no_record_is_lent();
         ActionBrushStrokeFluid_Snapshot::sBeforeCapture = nullptr;
     }
-    static void OpenGate()
-    {
-        {
-            std::lock_guard<std::mutex> lock(Mutex());
-            Open() = true;
-        }
-        Opened().notify_all();
-    }
+    static void OpenGate() { Gate::OpenNow(); }
     static int PassedNow()
     {
-        std::lock_guard<std::mutex> lock(Mutex());
+        std::lock_guard<std::mutex> lock(Gate::Mutex());
         return Passed();
     }
 };
@@ -466,12 +495,7 @@ TEST(ActionBrushStrokeFluid, ACommitWaitingForALentRecordCompressesItsBandsItsel
         {
             // The last record need not crawl too.
             Crawls() = false;
-            std::shared_ptr<ActionBrushStrokeFluid_Snapshot::Spare> const spare =
-                Singleton<ActionBrushStrokeFluid_Snapshot>::GetInstance().GetSpare();
-            {
-                std::unique_lock<std::mutex> lock(spare->mutex);
-                spare->returned.wait_for(lock, std::chrono::seconds(60), [&] { return spare->lent == 0; });
-            }
+            wait_until_no_record_is_lent();
             ActionBrushStrokeFluid_Compressed::sBeforeHeldOffBand = nullptr;
         }
     };
@@ -533,21 +557,7 @@ TEST(ActionBrushStrokeFluid, ACommitWaitingForALentRecordGetsItOnceItsBandsAreRe
 {
     struct HeldCompression
     {
-        static std::mutex& Mutex()
-        {
-            static std::mutex m;
-            return m;
-        }
-        static std::condition_variable& Opened()
-        {
-            static std::condition_variable c;
-            return c;
-        }
-        static bool& Open()
-        {
-            static bool open = true;
-            return open;
-        }
+        using Gate = HookGate<HeldCompression>;
         static bool& TimedOut()
         {
             static bool timedOut = false;
@@ -555,36 +565,24 @@ TEST(ActionBrushStrokeFluid, ACommitWaitingForALentRecordGetsItOnceItsBandsAreRe
         }
         HeldCompression()
         {
-            Open() = false;
-            TimedOut() = false;
+            Gate::Close();
+            {
+                std::lock_guard<std::mutex> lock(Gate::Mutex());
+                TimedOut() = false;
+            }
             ActionBrushStrokeFluid_Compressed::sBeforeHeldOffBand = [] {
-                std::unique_lock<std::mutex> lock(Mutex());
-                if (!Opened().wait_for(lock, std::chrono::seconds(20), [] { return Open(); }))
-                    TimedOut() = true;
+                Gate::Pass(std::chrono::seconds(20), [](bool opened) { TimedOut() = TimedOut() || !opened; });
             };
         }
         ~HeldCompression()
         {
-            OpenNow();
-            std::shared_ptr<ActionBrushStrokeFluid_Snapshot::Spare> const spare =
-                Singleton<ActionBrushStrokeFluid_Snapshot>::GetInstance().GetSpare();
-            {
-                std::unique_lock<std::mutex> lock(spare->mutex);
-                spare->returned.wait_for(lock, std::chrono::seconds(60), [&] { return spare->lent == 0; });
-            }
+            Gate::OpenNow();
+            wait_until_no_record_is_lent();
             ActionBrushStrokeFluid_Compressed::sBeforeHeldOffBand = nullptr;
-        }
-        static void OpenNow()
-        {
-            {
-                std::lock_guard<std::mutex> lock(Mutex());
-                Open() = true;
-            }
-            Opened().notify_all();
         }
         static bool TimedOutNow()
         {
-            std::lock_guard<std::mutex> lock(Mutex());
+            std::lock_guard<std::mutex> lock(Gate::Mutex());
             return TimedOut();
         }
     };
