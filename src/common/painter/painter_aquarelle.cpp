@@ -5,6 +5,7 @@
 #include "common/painter/tools/tool_manager.h"
 #include "debug/statistics_bunch.h"
 #include "fluid/fluid.h"
+#include "fluid/fluid_step_gate.h"
 #include "parameters/singleton.h"
 
 namespace {
@@ -44,6 +45,10 @@ void PainterAquarelle::UpdateBrushStep()
     global_statistics().Add("timer_brush_manager_update",
                             std::chrono::duration<float>(Clock::now() - t).count());
 
+    // The last record's compression holds off for the rest of the pass, the
+    // compositing too, not only for the water's step: both stream the whole
+    // sheet through the memory and the last cache level it shares.
+    FluidStepGate::Step const stepping;
     t = Clock::now();
     if (mpFluid && !IsTransformOverlayVisible() && mFluidSwitchCount == 0) {
         int mode = 0;

@@ -17,6 +17,7 @@
 #include "common/painter/layers/layer_manager.h"
 #include "common/core/gradient.h"
 #include "debug/statistics_bunch.h"
+#include "fluid/fluid_step_gate.h"
 #include "painter_rig.h"
 #include "parameters/singleton.h"
 #include "test_support.h"
@@ -233,6 +234,30 @@ TEST(PainterMainLoop, TimerKeepsItsIntervalWhileABrushDraws)
         painter.UpdateBrushStep();
         EXPECT_EQ(painter.mpTimer->interval(), 33);
     }
+}
+
+// The last stroke's record, compressed beside the passes, holds off while a
+// pass composites the sheet as well as while the water steps: both stream
+// the whole sheet through the memory it shares with them.
+TEST(PainterMainLoop, RecordCompressionHoldsOffWhileThePassComposites)
+{
+    std::unique_ptr<FluidEngineCPP> engine;
+    TestPainter painter;
+    install_core(painter, 24, 16);
+    install_wet(painter, engine);
+    std::vector<bool> stepping;
+    painter.mpLayerManager->AddDrawnOnCanvasCallback(
+        [&stepping](Canvas*, int, BoundingBox<int> const&, ImageOneFrame_PixelsIndicesIterator const*) {
+            stepping.push_back(FluidStepGate::IsStepping());
+        });
+    painter.mpLayerManager->RequestFullRedraw();
+    ASSERT_FALSE(FluidStepGate::IsStepping());
+    painter.UpdateBrushStep();
+    // Once before the layers and once after each of them.
+    ASSERT_EQ(stepping.size(), std::size_t(painter.mpLayerManager->GetLayersCount() + 1));
+    for (std::size_t i = 0; i < stepping.size(); ++i)
+        EXPECT_TRUE(stepping[i]) << "callback " << i;
+    EXPECT_FALSE(FluidStepGate::IsStepping());
 }
 
 // Moves that queued while a pass ran are all taken by the next pass, each
