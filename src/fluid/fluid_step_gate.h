@@ -18,8 +18,20 @@ public:
         Step& operator=(Step const&) = delete;
     };
 
-    // Returns once no step is under way or the one under way has run for
-    // longest, so work that holds off still moves on beside a long step.
+    // For its lifetime nothing holds off: a thread waits for work that
+    // holds off (a step may be under way on that very thread).
+    class Hurry
+    {
+    public:
+        Hurry();
+        ~Hurry();
+        Hurry(Hurry const&) = delete;
+        Hurry& operator=(Hurry const&) = delete;
+    };
+
+    // Returns once no step is under way, the one under way has run for
+    // longest, so work that holds off still moves on beside a long step, or
+    // a Hurry is alive.
     static void WaitWhileStepping(std::chrono::milliseconds longest);
     static bool IsStepping();
 };

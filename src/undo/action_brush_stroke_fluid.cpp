@@ -27,6 +27,7 @@
 #include "fluid/fluid.h"
 #include "fluid/fluid_engine.h"
 #include "fluid/fluid_parallel_rows.h"
+#include "fluid/fluid_step_gate.h"
 #include "fluid/zero_pages.h"
 #include "parameters/parallel_chunks.h"
 #include "parameters/singleton.h"
@@ -521,6 +522,13 @@ void ActionBrushStrokeFluid_Snapshot::Resize(int width, int height)
     mpSpare->layers.reset();
 }
 
+void ActionBrushStrokeFluid_Snapshot::Spare::Lend()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (++lent >= kMostLent && !behind)
+        behind = std::make_unique<FluidStepGate::Hurry>();
+}
+
 void ActionBrushStrokeFluid_Snapshot::Spare::GiveBack(std::unique_ptr<ActionBrushStrokeFluid_Layers> record)
 {
     {
@@ -529,7 +537,8 @@ void ActionBrushStrokeFluid_Snapshot::Spare::GiveBack(std::unique_ptr<ActionBrus
         // outside the lock.
         if (!layers)
             layers = std::move(record);
-        --lent;
+        if (--lent < kMostLent)
+            behind.reset();
         returns.fetch_add(1);
     }
     returned.notify_all();
@@ -540,7 +549,8 @@ void ActionBrushStrokeFluid_Snapshot::Spare::Lost()
 {
     {
         std::lock_guard<std::mutex> lock(mutex);
-        --lent;
+        if (--lent < kMostLent)
+            behind.reset();
         returns.fetch_add(1);
     }
     returned.notify_all();
@@ -562,6 +572,11 @@ std::unique_ptr<ActionBrushStrokeFluid_Layers> ActionBrushStrokeFluid_Snapshot::
         auto const start = std::chrono::steady_clock::now();
         std::unique_lock<std::mutex> lock(mpSpare->mutex);
         auto const back = [&] { return mpSpare->layers || mpSpare->lent < mostLent; };
+        // The commit may come inside a step, whose hold-off the lent
+        // records' threads would otherwise wait out holding their bands.
+        std::unique_ptr<FluidStepGate::Hurry> hurry;
+        if (!back())
+            hurry = std::make_unique<FluidStepGate::Hurry>();
         while (!back()) {
             // Beside busy programs the workers that give way hardly run:
             // the bands they have not taken yet are compressed here, at
@@ -625,10 +640,7 @@ std::shared_ptr<ActionBrushStrokeFluid_Snapshot::Exchange> ActionBrushStrokeFlui
     for (int p = 0; p < ActionBrushStrokeFluid_Layers::kPlanes; ++p)
         exchange->views[p] = engine.Layer_GetView(L::Enum(p), 0);
     exchange->start = std::chrono::steady_clock::now();
-    {
-        std::lock_guard<std::mutex> lock(mpSpare->mutex);
-        ++mpSpare->lent;
-    }
+    mpSpare->Lend();
     {
         std::lock_guard<std::mutex> lock(mCaptureMutex);
         mCapturing = true;
@@ -906,8 +918,10 @@ void ActionBrushStrokeFluid::Settle()
     if (!mpCompression)
         return;
     std::unique_ptr<Compression> job = std::move(mpCompression);
-    if (job->thread.joinable())
+    if (job->thread.joinable()) {
+        FluidStepGate::Hurry const hurry;
         job->thread.join();
+    }
     if (job->result) {
         mpCompressed = std::move(job->result);
         mpLayers.reset();

@@ -10,6 +10,7 @@
 
 #include "fluid/fluid_action_type.h"
 #include "fluid/fluid_layer_type.h"
+#include "fluid/fluid_step_gate.h"
 #include "parameters/bounding_box.h"
 #include "undo/action.h"
 #include "undo/record_pages.h"
@@ -181,7 +182,11 @@ public:
         int lent = 0;
         // Counts the records given back or lost, read without the lock.
         std::atomic<int> returns{0};
+        // While all that may be lent are, the next commit waits for one:
+        // their compression holds off for no step meanwhile.
+        std::unique_ptr<FluidStepGate::Hurry> behind;
 
+        void Lend();
         void GiveBack(std::unique_ptr<ActionBrushStrokeFluid_Layers> record);
         void Lost();
     };

@@ -74,6 +74,14 @@ bool looks_like_noise(std::uint8_t const* lane, std::size_t bytes)
     return bits > 7.8;
 }
 
+// Set while a thread that holds off for steps compresses a band: it holds
+// off between the band's lanes too, so a band under way when a step begins
+// gives way within a lane. A thread that waits for the record does not.
+thread_local bool tHoldsOff = false;
+// Longer than a 2048 x 2048 step, so such a step runs alone; beside a
+// longer one the record still moves on.
+constexpr std::chrono::milliseconds kLongestHoldOff(60);
+
 // The lanes of a band (lanes of lane bytes each) as one zlib stream in
 // [to, to + *room); *room becomes the bytes written. Each lane is
 // compressed at the fastest level, or stored when it looks like noise; any
@@ -89,6 +97,8 @@ bool compress_lanes(std::uint8_t* to, std::size_t* room, std::uint8_t const* lan
     int level = kLevel;
     bool ok = true;
     for (std::size_t b = 0; b < laneCount && ok; ++b) {
+        if (b > 0 && tHoldsOff)
+            FluidStepGate::WaitWhileStepping(kLongestHoldOff);
         std::uint8_t const* lane = lanes + b * laneBytes;
         int const wanted = looks_like_noise(lane, laneBytes) ? Z_NO_COMPRESSION : kLevel;
         if (wanted != level) {
@@ -110,9 +120,7 @@ void hold_off_for_steps()
 {
     if (ActionBrushStrokeFluid_Compressed::sBeforeHeldOffBand)
         ActionBrushStrokeFluid_Compressed::sBeforeHeldOffBand();
-    // Longer than a 2048 x 2048 step, so such a step runs alone; beside a
-    // longer one the record still moves on.
-    FluidStepGate::WaitWhileStepping(std::chrono::milliseconds(60));
+    FluidStepGate::WaitWhileStepping(kLongestHoldOff);
 }
 
 // The bands of a record being compressed, handed out one at a time to its
@@ -153,12 +161,14 @@ struct BandWork
             took = true;
             std::exception_ptr error;
             if (!failed.load()) {
+                tHoldsOff = holdOff;
                 try {
                     band(i);
                 } catch (...) {
                     error = std::current_exception();
                     failed.store(true);
                 }
+                tHoldsOff = false;
             }
             // Failures are marked before their band counts here, so the
             // last band sees any.

@@ -85,3 +85,27 @@ TEST(FluidStepGate, StepsOnSeveralThreadsKeepTheGateShutUntilTheLastEnds)
     second.reset();
     EXPECT_TRUE(waiter.Returns());
 }
+
+// A thread waiting for the work that holds off (inside a step of its own,
+// as a commit can be) lets every waiter through at once, those already
+// waiting and those to come, for as long as it waits; then the gate holds
+// again.
+TEST(FluidStepGate, AHurryLetsHeldOffWorkThroughWhileItLasts)
+{
+    std::optional<FluidStepGate::Step> step(std::in_place);
+    // Each waiter returns at the latest when the step ends, below.
+    std::optional<Waiter> before, during, after;
+    before.emplace(1h);
+    EXPECT_EQ(before->done.wait_for(100ms), std::future_status::timeout);
+    {
+        FluidStepGate::Hurry const hurry;
+        EXPECT_EQ(before->done.wait_for(5s), std::future_status::ready) << "a waiter that was waiting stayed held";
+        during.emplace(1h);
+        EXPECT_EQ(during->done.wait_for(5s), std::future_status::ready) << "a waiter that came during the hurry was held";
+        EXPECT_TRUE(FluidStepGate::IsStepping());
+    }
+    after.emplace(1h);
+    EXPECT_EQ(after->done.wait_for(100ms), std::future_status::timeout) << "the gate stayed open after the hurry";
+    step.reset();
+    EXPECT_TRUE(after->Returns());
+}

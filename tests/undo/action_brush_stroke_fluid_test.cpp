@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <future>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -14,6 +15,7 @@
 #include "debug/dbg.h"
 #include "fluid_undo_support.h"
 #include "message_capture.h"
+#include "fluid/fluid_step_gate.h"
 #include "fluid/zero_pages.h"
 #include "test_actions.h"
 #include "undo/action_brush_stroke_fluid_compressed.h"
@@ -339,6 +341,21 @@ void wait_until_no_record_is_lent()
     spare->returned.wait_for(lock, std::chrono::seconds(60), [&] { return spare->lent == 0; });
 }
 
+// Whether work that holds off for steps moves on within longest while a
+// step runs.
+bool held_off_work_moves_on_beside_a_step(std::chrono::milliseconds longest)
+{
+    std::future<void> waiter;
+    bool movedOn = false;
+    {
+        FluidStepGate::Step const step;
+        waiter = std::async(std::launch::async, [] { FluidStepGate::WaitWhileStepping(std::chrono::hours(1)); });
+        movedOn = waiter.wait_for(longest) == std::future_status::ready;
+    }
+    waiter.wait();
+    return movedOn;
+}
+
 // Holds every commit's worker before its copy until opened (or 5 s gone),
 // so that the record the worker compresses out of the spare stays lent.
 struct GateHeldCapture
@@ -444,6 +461,9 @@ TEST_P(ActionBrushStrokeFluidOnEngine, ACommitNeverWaitsForThePreviousRecordsCom
                     std::lock_guard<std::mutex> lock(spare->mutex);
                     EXPECT_EQ(spare->lent, 2);
                 }
+                // The next commit would wait for them: their compression
+                // no longer gives way to steps.
+                EXPECT_TRUE(held_off_work_moves_on_beside_a_step(std::chrono::seconds(5)));
                 if (row.commitsHeld == 3) {
                     commit_opening_the_gate();
                     // Never a third record: this commit waited for one to come back.
@@ -463,9 +483,13 @@ TEST_P(ActionBrushStrokeFluidOnEngine, ACommitNeverWaitsForThePreviousRecordsCom
             ASSERT_NE(art.actions.Redo(), nullptr);
             EXPECT_TRUE(state(art) == states[k]) << "redo to " << k;
         }
-        std::lock_guard<std::mutex> lock(spare->mutex);
-        EXPECT_EQ(spare->lent, 0);
-        EXPECT_TRUE(spare->layers != nullptr);
+        {
+            std::lock_guard<std::mutex> lock(spare->mutex);
+            EXPECT_EQ(spare->lent, 0);
+            EXPECT_TRUE(spare->layers != nullptr);
+        }
+        EXPECT_FALSE(held_off_work_moves_on_beside_a_step(std::chrono::milliseconds(100)))
+            << "compression still hurried with every record back";
     }
 }
 
