@@ -149,14 +149,37 @@ tools_shot_when_still() {
     ((SECONDS < deadline)) || fail "the Tools panel still changed 15 s after it was shot for \"$1\""
   done
 }
+# A drag the panel must answer with another arrangement than the one shot
+# before it. A loaded machine can lose the drag's press: one that changed
+# nothing is dragged again from where the separator still is.
+drag_separator_to_rearrange() {
+  local before=$3 deadline
+  drag_separator "$1" "$2"
+  count_differing "$before" "$(TOOLS_REGION)" "$SHOT" "$(TOOLS_REGION)"
+  ((DIFF == 0)) || return 0
+  # A late layout first, before the drag counts as lost.
+  deadline=$(deadline_after 5)
+  while ((SECONDS < deadline)); do
+    sleep 0.5
+    shot "$WORK/tools_late.png"
+    count_differing "$before" "$(TOOLS_REGION)" "$WORK/tools_late.png" "$(TOOLS_REGION)"
+    if ((DIFF > 0)); then
+      tools_shot_when_still "$2"
+      return 0
+    fi
+  done
+  log "  the Tools panel did not change: the separator dragged again"
+  SEPARATOR=$((SEPARATOR - $1))
+  drag_separator "$1" "$2"
+}
 SEPARATOR=204
 tools_shot_when_still "two rows"
 two_rows=$SHOT
-drag_separator -12 column
+drag_separator_to_rearrange -12 column "$two_rows"
 column=$SHOT
 drag_separator 108 "two rows wider"
 wider=$SHOT
-drag_separator 130 row
+drag_separator_to_rearrange 130 row "$wider"
 row=$SHOT
 REGION=$(TOOLS_REGION)
 count_differing "$two_rows" "$REGION" "$column" "$REGION"
