@@ -4,6 +4,8 @@
 #include <memory>
 #include <new>
 
+#include "fluid/zero_pages.h"
+
 // An owned array on a 64-byte boundary, so that the vector row loops can
 // read whole cache lines of a plane's row start. Elements are zeroed.
 template <class T>
@@ -16,6 +18,7 @@ public:
     explicit AlignedArray(std::size_t count)
         : mData(static_cast<T*>(::operator new[](bytes_of(count), std::align_val_t(kAlignment))))
     {
+        prefer_large_pages(mData.get(), bytes_of(count));
         for (std::size_t i = 0; i < count; ++i)
             mData.get()[i] = T();
     }

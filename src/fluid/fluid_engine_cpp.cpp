@@ -48,11 +48,13 @@ template <class T>
 std::unique_ptr<T[]> FluidEngineCPP::Allocate(std::size_t count, bool lazy)
 {
     BeforeAllocation(count * sizeof(T));
-    if (!lazy)
-        return std::make_unique<T[]>(count);
-    // Zero as well, but the pages no step has written yet stay unbacked.
     std::unique_ptr<T[]> array(new T[count]);
-    zero_written_pages(array.get(), count * sizeof(T));
+    prefer_large_pages(array.get(), count * sizeof(T));
+    if (!lazy)
+        std::fill_n(array.get(), count, T());
+    else
+        // Zero as well, but the pages no step has written yet stay unbacked.
+        zero_written_pages(array.get(), count * sizeof(T));
     return array;
 }
 

@@ -1,6 +1,7 @@
 #include "fluid/zero_pages.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,6 +30,39 @@ bool block_zero(unsigned char const* p, std::size_t bytes)
     return any == 0;
 }
 
+// /proc/self/pagemap: a word a page, these bits of it.
+constexpr std::uint64_t kPresent = std::uint64_t(1) << 63;
+constexpr std::uint64_t kSwapped = std::uint64_t(1) << 62;
+constexpr std::uint64_t kExclusive = std::uint64_t(1) << 56;
+// Pages whose words are read at a time: 2 MB of memory for 4 kB of words.
+constexpr std::size_t kMapWindow = 512;
+
+std::size_t system_page()
+{
+    static std::size_t const page = std::size_t(sysconf(_SC_PAGESIZE));
+    return page;
+}
+
+// The words of the system's pages first .. first + entries.size() - 1
+// (page numbers of the address); false when the map can't be read whole.
+bool read_page_map(std::uintptr_t first, std::vector<std::uint64_t>& entries)
+{
+    int const map = open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+    if (map < 0)
+        return false;
+    std::size_t done = 0;
+    std::size_t const want = entries.size() * 8;
+    while (done < want) {
+        ssize_t const got = pread(map, reinterpret_cast<char*>(entries.data()) + done, want - done,
+                                  off_t(first * 8 + done));
+        if (got <= 0)
+            break;
+        done += std::size_t(got);
+    }
+    close(map);
+    return done == want;
+}
+
 } // namespace
 
 bool bytes_all_zero(void const* data, std::size_t bytes)
@@ -44,13 +78,28 @@ bool bytes_all_zero(void const* data, std::size_t bytes)
 void zero_written_pages(void* data, std::size_t bytes)
 {
     auto* const p = static_cast<unsigned char*>(data);
+    // Pages never touched read as zero without being looked at: reading one
+    // would map the system's zero page there, and the first write after
+    // that makes the system flush the page from every processor the
+    // process runs on, tens of microseconds a page, in the first steps.
+    std::vector<std::uint64_t> entries;
+    std::uintptr_t mapFirst = 0;
+    std::size_t at = 0;
     // Pieces end on page boundaries of the address, so a piece that is
     // skipped leaves whole pages untouched.
-    std::size_t at = 0;
     while (at < bytes) {
         std::uintptr_t const address = reinterpret_cast<std::uintptr_t>(p + at);
         std::size_t const piece = std::min(kPage - address % kPage, bytes - at);
-        if (!bytes_all_zero(p + at, piece))
+        std::uintptr_t const page = address / kPage;
+        if (entries.empty() || page >= mapFirst + entries.size()) {
+            std::uintptr_t const last = (reinterpret_cast<std::uintptr_t>(p) + bytes - 1) / kPage;
+            entries.resize(std::min<std::size_t>(kMapWindow, last - page + 1));
+            mapFirst = page;
+            if (system_page() != kPage || !read_page_map(page, entries))
+                std::fill(entries.begin(), entries.end(), kPresent);
+        }
+        bool const untouched = (entries[page - mapFirst] & (kPresent | kSwapped)) == 0;
+        if (!untouched && !bytes_all_zero(p + at, piece))
             std::memset(p + at, 0, piece);
         at += piece;
     }
@@ -60,28 +109,40 @@ std::size_t resident_pages(void const* data, std::size_t bytes)
 {
     if (!data || !bytes)
         return 0;
-    std::size_t const page = std::size_t(sysconf(_SC_PAGESIZE));
-    std::uintptr_t const first = reinterpret_cast<std::uintptr_t>(data) / page;
-    std::uintptr_t const last = (reinterpret_cast<std::uintptr_t>(data) + bytes - 1) / page;
+    std::uintptr_t const first = reinterpret_cast<std::uintptr_t>(data) / system_page();
+    std::uintptr_t const last = (reinterpret_cast<std::uintptr_t>(data) + bytes - 1) / system_page();
     std::vector<std::uint64_t> entries(last - first + 1);
-    int const map = open("/proc/self/pagemap", O_RDONLY);
-    if (map < 0)
+    if (!read_page_map(first, entries))
         return std::size_t(-1);
-    std::size_t done = 0;
-    std::size_t const want = entries.size() * 8;
-    while (done < want) {
-        ssize_t const got = pread(map, reinterpret_cast<char*>(entries.data()) + done, want - done,
-                                  off_t(first * 8 + done));
-        if (got <= 0)
-            break;
-        done += std::size_t(got);
-    }
-    close(map);
-    if (done < want)
-        return std::size_t(-1);
-    constexpr std::uint64_t held = (std::uint64_t(1) << 63) | (std::uint64_t(1) << 56);
     std::size_t count = 0;
     for (std::uint64_t e : entries)
-        count += (e & held) == held;
+        count += (e & (kPresent | kExclusive)) == (kPresent | kExclusive);
     return count;
+}
+
+std::size_t mapped_pages(void const* data, std::size_t bytes)
+{
+    if (!data || !bytes)
+        return 0;
+    std::uintptr_t const first = reinterpret_cast<std::uintptr_t>(data) / system_page();
+    std::uintptr_t const last = (reinterpret_cast<std::uintptr_t>(data) + bytes - 1) / system_page();
+    std::vector<std::uint64_t> entries(last - first + 1);
+    if (!read_page_map(first, entries))
+        return std::size_t(-1);
+    return std::size_t(std::count_if(entries.begin(), entries.end(), [](std::uint64_t e) { return (e & kPresent) != 0; }));
+}
+
+void prefer_large_pages(void* data, std::size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t kLarge = std::uintptr_t(2) << 20;
+    std::uintptr_t const begin = (reinterpret_cast<std::uintptr_t>(data) + kLarge - 1) & ~(kLarge - 1);
+    std::uintptr_t const end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kLarge - 1);
+    // Only a hint: where the system says no, small pages serve as before.
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
 }

@@ -12,6 +12,7 @@
 #include "fluid/opacity_tables.h"
 #include "crafted_png.h"
 #include "fluid_test_support.h"
+#include "large_pages.h"
 #include "message_capture.h"
 #include "fluid/zero_pages.h"
 
@@ -177,7 +178,8 @@ TEST(FluidEnginePlanes, InitZeroesEveryPlaneAndClearAllKeepsPaperAndOtherLayers)
 
 TEST(FluidEnginePlanes, TheWaterAndStepPlanesOfADrySheetTakeNoPagesUntilWrittenAndClearAllKeepsThemSo)
 {
-    PlainEngine e(1024, 512);
+    // Planes of 8 MB and more: whole large pages fit in each.
+    PlainEngine e(2048, 1024);
     std::size_t const n = std::size_t(e->GetSize());
     struct Plane
     {
@@ -201,10 +203,18 @@ TEST(FluidEnginePlanes, TheWaterAndStepPlanesOfADrySheetTakeNoPagesUntilWrittenA
         {"dens RGB 1", e->GetDensRGBBuffer().Side(1), 3 * n},
     };
     // An allocator may write its first bytes; a plane zeroed by writing
-    // would hold hundreds of pages.
+    // would hold thousands of pages.
     std::size_t const slack = 2;
-    for (Plane const& p : planes)
+    // The planes ask for large pages, so that a step writing one for the
+    // first time takes a fault each 2 MB, not each page: water backs the
+    // 2 MB around it.
+    bool const large = large_pages_supported();
+    std::size_t const piece = large ? (std::size_t(2) << 20) / std::size_t(sysconf(_SC_PAGESIZE)) : 1;
+    for (Plane const& p : planes) {
         EXPECT_LE(resident_pages(p.data, p.floats * 4), slack) << p.name;
+        if (large)
+            EXPECT_TRUE(asks_for_large_pages(p.data + p.floats / 2)) << p.name;
+    }
 
     // A little water in the middle of each: ClearAll zeroes it (every byte)
     // and leaves the rest of the plane unbacked.
@@ -213,7 +223,7 @@ TEST(FluidEnginePlanes, TheWaterAndStepPlanesOfADrySheetTakeNoPagesUntilWrittenA
     e->ClearAll();
     for (Plane const& p : planes) {
         EXPECT_EQ(p.data[p.floats / 2], 0.0f) << p.name;
-        EXPECT_LE(resident_pages(p.data, p.floats * 4), slack + 1) << p.name;
+        EXPECT_LE(resident_pages(p.data, p.floats * 4), slack + piece) << p.name;
     }
 }
 

@@ -31,6 +31,22 @@ PlaneRecord state(UndoArtwork& art)
     return capture(art.Engine(), grid_of(art.Engine()), 12);
 }
 
+// Undoes every step back to states[0], then redoes them all, each landing
+// bit for bit on the state recorded after that step.
+void expect_undo_and_redo_through(UndoArtwork& art, std::vector<PlaneRecord> const& states)
+{
+    int const steps = int(states.size()) - 1;
+    ASSERT_EQ(art.actions.GetCount(), steps);
+    for (int k = steps - 1; k >= 0; --k) {
+        ASSERT_NE(art.actions.Undo(), nullptr);
+        EXPECT_TRUE(state(art) == states[std::size_t(k)]) << "undo to " << k;
+    }
+    for (int k = 1; k <= steps; ++k) {
+        ASSERT_NE(art.actions.Redo(), nullptr);
+        EXPECT_TRUE(state(art) == states[std::size_t(k)]) << "redo to " << k;
+    }
+}
+
 bool change_map_all(FluidEngine& engine, int value)
 {
     FluidPlaneView const v = engine.Layer_GetView(L::LayerChangeMap, 0);
@@ -473,16 +489,9 @@ TEST_P(ActionBrushStrokeFluidOnEngine, ACommitNeverWaitsForThePreviousRecordsCom
             }
         }
         EXPECT_EQ(art.Snapshot().TakeHandOffFigures().secondRecords, row.room ? 1 : 0);
-        int const steps = int(states.size()) - 1;
-        ASSERT_EQ(art.actions.GetCount(), steps);
-        for (int k = steps - 1; k >= 0; --k) {
-            ASSERT_NE(art.actions.Undo(), nullptr);
-            EXPECT_TRUE(state(art) == states[k]) << "undo to " << k;
-        }
-        for (int k = 1; k <= steps; ++k) {
-            ASSERT_NE(art.actions.Redo(), nullptr);
-            EXPECT_TRUE(state(art) == states[k]) << "redo to " << k;
-        }
+        expect_undo_and_redo_through(art, states);
+        if (HasFatalFailure())
+            return;
         {
             std::lock_guard<std::mutex> lock(spare->mutex);
             EXPECT_EQ(spare->lent, 0);
@@ -548,15 +557,8 @@ TEST(ActionBrushStrokeFluid, ACommitWaitingForALentRecordCompressesItsBandsItsel
     EXPECT_EQ(figures.spareWaits, 1);
     // At the crawlers' pace the record takes 65 bands / 4 threads x 400 ms.
     EXPECT_LT(waitedMs, 3000.0) << "the third commit waited " << waitedMs << " ms";
-    ASSERT_EQ(art.actions.GetCount(), 3);
-    for (int k = 2; k >= 0; --k) {
-        ASSERT_NE(art.actions.Undo(), nullptr);
-        EXPECT_TRUE(state(art) == states[std::size_t(k)]) << "undo to " << k;
-    }
-    for (int k = 1; k <= 3; ++k) {
-        ASSERT_NE(art.actions.Redo(), nullptr);
-        EXPECT_TRUE(state(art) == states[std::size_t(k)]) << "redo to " << k;
-    }
+    ASSERT_EQ(states.size(), 4u);
+    expect_undo_and_redo_through(art, states);
 }
 
 TEST_P(ActionBrushStrokeFluidOnEngine, UndoMarksTheLayerPixelsOfTheBox)
@@ -631,15 +633,8 @@ TEST(ActionBrushStrokeFluid, ACommitWaitingForALentRecordGetsItOnceItsBandsAreRe
     ActionBrushStrokeFluid_Snapshot::HandOffFigures const figures = art.Snapshot().TakeHandOffFigures();
     EXPECT_EQ(figures.secondRecords, 1);
     EXPECT_EQ(figures.spareWaits, 1);
-    ASSERT_EQ(art.actions.GetCount(), 3);
-    for (int k = 2; k >= 0; --k) {
-        ASSERT_NE(art.actions.Undo(), nullptr);
-        EXPECT_TRUE(state(art) == states[std::size_t(k)]) << "undo to " << k;
-    }
-    for (int k = 1; k <= 3; ++k) {
-        ASSERT_NE(art.actions.Redo(), nullptr);
-        EXPECT_TRUE(state(art) == states[std::size_t(k)]) << "redo to " << k;
-    }
+    ASSERT_EQ(states.size(), 4u);
+    expect_undo_and_redo_through(art, states);
 }
 
 TEST_P(ActionBrushStrokeFluidOnEngine, WideningKeepsTheRecordInsideAndTakesTheSnapshotOutside)
