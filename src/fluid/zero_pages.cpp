@@ -63,6 +63,20 @@ bool read_page_map(std::uintptr_t first, std::vector<std::uint64_t>& entries)
     return done == want;
 }
 
+// Pages of [data, data + bytes) whose word holds all of bits;
+// std::size_t(-1) when the map can't be read.
+std::size_t count_pages(void const* data, std::size_t bytes, std::uint64_t bits)
+{
+    if (!data || !bytes)
+        return 0;
+    std::uintptr_t const first = reinterpret_cast<std::uintptr_t>(data) / system_page();
+    std::uintptr_t const last = (reinterpret_cast<std::uintptr_t>(data) + bytes - 1) / system_page();
+    std::vector<std::uint64_t> entries(last - first + 1);
+    if (!read_page_map(first, entries))
+        return std::size_t(-1);
+    return std::size_t(std::count_if(entries.begin(), entries.end(), [bits](std::uint64_t e) { return (e & bits) == bits; }));
+}
+
 } // namespace
 
 bool bytes_all_zero(void const* data, std::size_t bytes)
@@ -107,29 +121,12 @@ void zero_written_pages(void* data, std::size_t bytes)
 
 std::size_t resident_pages(void const* data, std::size_t bytes)
 {
-    if (!data || !bytes)
-        return 0;
-    std::uintptr_t const first = reinterpret_cast<std::uintptr_t>(data) / system_page();
-    std::uintptr_t const last = (reinterpret_cast<std::uintptr_t>(data) + bytes - 1) / system_page();
-    std::vector<std::uint64_t> entries(last - first + 1);
-    if (!read_page_map(first, entries))
-        return std::size_t(-1);
-    std::size_t count = 0;
-    for (std::uint64_t e : entries)
-        count += (e & (kPresent | kExclusive)) == (kPresent | kExclusive);
-    return count;
+    return count_pages(data, bytes, kPresent | kExclusive);
 }
 
 std::size_t mapped_pages(void const* data, std::size_t bytes)
 {
-    if (!data || !bytes)
-        return 0;
-    std::uintptr_t const first = reinterpret_cast<std::uintptr_t>(data) / system_page();
-    std::uintptr_t const last = (reinterpret_cast<std::uintptr_t>(data) + bytes - 1) / system_page();
-    std::vector<std::uint64_t> entries(last - first + 1);
-    if (!read_page_map(first, entries))
-        return std::size_t(-1);
-    return std::size_t(std::count_if(entries.begin(), entries.end(), [](std::uint64_t e) { return (e & kPresent) != 0; }));
+    return count_pages(data, bytes, kPresent);
 }
 
 void prefer_large_pages(void* data, std::size_t bytes)
