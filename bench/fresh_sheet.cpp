@@ -25,7 +25,7 @@ namespace {
 using L = FluidEngine_LayerType;
 using bench::Clock;
 
-constexpr int kSteps = 8;
+constexpr int kSteps = 24;
 
 long minor_faults()
 {
