@@ -95,7 +95,7 @@ void zero_written_pages(void* data, std::size_t bytes)
     // Pages never touched read as zero without being looked at: reading one
     // would map the system's zero page there, and the first write after
     // that makes the system flush the page from every processor the
-    // process runs on, tens of microseconds a page, in the first steps.
+    // process runs on, microseconds a page, in the first steps.
     std::vector<std::uint64_t> entries;
     std::uintptr_t mapFirst = 0;
     std::size_t at = 0;
