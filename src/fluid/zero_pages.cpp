@@ -98,6 +98,7 @@ void zero_written_pages(void* data, std::size_t bytes)
     // process runs on, microseconds a page, in the first steps.
     std::vector<std::uint64_t> entries;
     std::uintptr_t mapFirst = 0;
+    std::uintptr_t const lastPage = bytes ? (reinterpret_cast<std::uintptr_t>(p) + bytes - 1) / kPage : 0;
     std::size_t at = 0;
     // Pieces end on page boundaries of the address, so a piece that is
     // skipped leaves whole pages untouched.
@@ -106,8 +107,7 @@ void zero_written_pages(void* data, std::size_t bytes)
         std::size_t const piece = std::min(kPage - address % kPage, bytes - at);
         std::uintptr_t const page = address / kPage;
         if (entries.empty() || page >= mapFirst + entries.size()) {
-            std::uintptr_t const last = (reinterpret_cast<std::uintptr_t>(p) + bytes - 1) / kPage;
-            entries.resize(std::min<std::size_t>(kMapWindow, last - page + 1));
+            entries.resize(std::min<std::size_t>(kMapWindow, lastPage - page + 1));
             mapFirst = page;
             if (system_page() != kPage || !read_page_map(page, entries))
                 std::fill(entries.begin(), entries.end(), kPresent);

@@ -547,13 +547,7 @@ void ActionBrushStrokeFluid_Snapshot::Spare::GiveBack(std::unique_ptr<ActionBrus
 
 void ActionBrushStrokeFluid_Snapshot::Spare::Lost()
 {
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (--lent < kMostLent)
-            behind.reset();
-        returns.fetch_add(1);
-    }
-    returned.notify_all();
+    GiveBack(nullptr);
 }
 
 std::unique_ptr<ActionBrushStrokeFluid_Layers> ActionBrushStrokeFluid_Snapshot::TakeSpare()
