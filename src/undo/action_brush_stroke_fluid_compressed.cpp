@@ -258,9 +258,17 @@ bool ActionBrushStrokeFluid_Compressed::HelpCompress(int threads, std::function<
         return false;
     std::atomic<bool> took{false};
     auto const take = [&work, &took, &enough] {
-        for (std::shared_ptr<BandWork> const& w : work)
+        for (std::shared_ptr<BandWork> const& w : work) {
             if (w->Take(false, enough))
                 took.store(true);
+            if (!enough)
+                continue;
+            // Its last bands are under way on other threads: once they
+            // end its record is back, sooner than a later record would be.
+            w->WaitUntilDone();
+            if (enough())
+                break;
+        }
     };
     std::vector<std::thread> helpers;
     for (int t = 1; t < threads; ++t) {
