@@ -11,7 +11,8 @@ set -euo pipefail
 # qt5-image-formats-plugins: Qt's TIFF writer, for Save as TIFF (PNG, JPEG and
 # BMP come with Qt's own libraries). ffmpeg (with ffprobe): the video encoder
 # of final renders and the tests that check its output. procps: pgrep, which
-# the render end-to-end run asks for the encoder's child processes.
+# the render end-to-end run asks for the encoder's child processes. gdb: the
+# end-to-end runs' stacks of a program that stopped answering.
 packages=(
   build-essential cmake make ninja-build mold pkg-config ccache
   clang-14 libclang-rt-14-dev libomp-14-dev
@@ -21,7 +22,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev zlib1g-dev libpng-dev
   xvfb xauth ffmpeg procps
   xdotool imagemagick unzip libxml2-utils pngcheck universal-ctags
-  python3 openssl x11-utils
+  python3 openssl x11-utils gdb
 )
 
 missing=()

@@ -9,6 +9,7 @@
 # E2E_TOOLS names further commands the caller needs, space-separated.
 
 E2E_TOOLS=${E2E_TOOLS:-}
+STEPS_LOG=""
 ARTWORK_RATIO=${ARTWORK_RATIO-1280:900}
 # Where the canvas area starts, right of the left docks, from the window's
 # left edge at a fresh start.
@@ -46,6 +47,19 @@ fail() {
   if [ -n "$PROGRAM_LOG" ] && [ -f "$PROGRAM_LOG" ]; then
     echo "--- the program's last lines ($PROGRAM_LOG):" >&2
     grep -v "Timer t" "$PROGRAM_LOG" | tail -n 15 >&2 || true
+  fi
+  # Where each of the program's threads stood: a program that stopped
+  # answering shows what it waits for.
+  if [ -n "${PID:-}" ] && kill -0 "$PID" 2>/dev/null && command -v gdb >/dev/null; then
+    echo "--- the program's threads at the failure:" >&2
+    # Each thread that runs our code (and the main one): its name, innermost
+    # frame and first frames in our sources; threads idle in a team alike
+    # are counted, not repeated.
+    timeout 60 gdb -p "$PID" -batch -nx -ex "set pagination off" -ex "thread apply all bt 30" 2>/dev/null |
+      awk 'function flush() { if (head == "") return; if (ours > 0 || head ~ /^Thread 1 /) { if (seen[body]++) idle++; else print head body } head = "" }
+           /^Thread / { flush(); head = $0; sub(/ \(Thread 0x[0-9a-f]+ /, " (", head); body = ""; ours = 0; next }
+           /^#0 / || (/\/src\// && ours < 4) { if (/\/src\//) ours++; line = $0; sub(/ \(.*\) at /, " at ", line); sub(/^#[0-9]+ +(0x[0-9a-f]+ in )?/, "    ", line); sub(/ at [^ ]*\/src\//, " at src/", line); body = body "\n" line }
+           END { flush(); if (idle) print idle " more threads as one above" }' | head -n 150 >&2 || true
   fi
   # A display that went away under the run: say how it ended, the log is
   # overwritten when the test runs again.
@@ -113,6 +127,13 @@ clean_up() {
     end_process "$WATCHDOG_PID"
   fi
   end_process "$XVFB_PID"
+  if [ -n "${STEPS_LOG:-}" ]; then
+    exec >&5 2>&6 5>&- 6>&-
+    sed -n '/^FAIL: /,$p' "$STEPS_LOG" >&2
+    grep -q '^FAIL: ' "$STEPS_LOG" && echo "--- the run's steps:" >&2
+    cat "$STEPS_LOG"
+    rm -f "$STEPS_LOG"
+  fi
 }
 
 e2e_begin() {
@@ -145,6 +166,10 @@ e2e_begin() {
   TIME_LIMIT=$(scaled "$TIME_LIMIT")
   trap clean_up EXIT
   trap 'fail "interrupted, or over the time limit of $TIME_LIMIT s"' INT TERM
+  # The run's lines are told when it ends, a failure's report first: a long
+  # test log cut short for a reader still shows why the run failed.
+  STEPS_LOG=$(mktemp "${TMPDIR:-/tmp}/vellora-e2e-steps.XXXXXX")
+  exec 5>&1 6>&2 >"$STEPS_LOG" 2>&1
   # The watchdog is not reported as a job when it is ended, nor its sleep.
   { sleep "$TIME_LIMIT" && kill -TERM $$; } 2>/dev/null &
   WATCHDOG_PID=$!
