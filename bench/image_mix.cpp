@@ -149,7 +149,7 @@ void stream_words(std::uint32_t* dst, std::uint32_t const* src, int count)
         dst[i] ^= src[i];
 }
 
-#if defined(__x86_64__) && defined(__clang__)
+#if defined(__x86_64__)
 __attribute__((target("avx512f"))) void stream_avx512(std::uint32_t* d, std::uint32_t const* s, int count)
 {
     stream_words<64>(d, s, count);
@@ -165,7 +165,7 @@ void stream(Image& dst, Image const& src)
     auto* const d = reinterpret_cast<std::uint32_t*>(dst.mpPixels);
     auto const* const s = reinterpret_cast<std::uint32_t const*>(src.mpPixels);
     int const count = std::min(dst.mCount, src.mCount);
-#if defined(__x86_64__) && defined(__clang__)
+#if defined(__x86_64__)
     if (__builtin_cpu_supports("avx512f"))
         return stream_avx512(d, s, count);
     if (__builtin_cpu_supports("avx2"))
