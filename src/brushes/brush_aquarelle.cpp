@@ -18,6 +18,7 @@
 #include "parameters/parameter_number.h"
 #include "parameters/diagnostics.h"
 #include "parameters/parameter_string.h"
+#include "settings/settings.h"
 
 float BrushAquarelle::sLastPressure = 0;
 float BrushAquarelle::sLastSegmentLength = 0;
@@ -36,6 +37,7 @@ BrushAquarelle::BrushAquarelle(ToolId::Enum id, Mouse const* mouse, int width, i
     , mpFinishTimer(new QTimer(this))
 {
     mpTexturePathParam = std::make_unique<ParameterString>(&mTexturePath, 0, "BrushAquarelle::TEXTURE_PATH", "");
+    ReadLazyMouseStrength();
     mpFinishTimer->setSingleShot(true);
     connect(mpFinishTimer, &QTimer::timeout, this, [this] {
         mDrawing = false;
@@ -44,6 +46,14 @@ BrushAquarelle::BrushAquarelle(ToolId::Enum id, Mouse const* mouse, int width, i
 }
 
 BrushAquarelle::~BrushAquarelle() = default;
+
+void BrushAquarelle::ReadLazyMouseStrength()
+{
+    Settings settings;
+    settings.BeginGroup("tools");
+    mLazyMouseStrength = settings.GetValue("lazy_mouse_strength").toInt();
+    settings.endGroup();
+}
 
 void BrushAquarelle::SetFinishing(bool on)
 {
@@ -65,6 +75,7 @@ void BrushAquarelle::StartDrawingInternal(AffineTransformMapper const&)
     mFirstDab = true;
     mClick = false;
     SetFinishing(false);
+    ReadLazyMouseStrength();
     if (mpPrerendEngine) {
         int const r1 = aquarelle_rand();
         int const r2 = aquarelle_rand();

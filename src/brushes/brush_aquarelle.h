@@ -101,6 +101,11 @@ public:
     Palette* mpPalette;
     FluidEngine* mpFluidEngine = nullptr;
     BrushAquarellePrerendEngine* mpPrerendEngine = nullptr;
+    // "tools"/"lazy_mouse_strength", read when the brush is made and at each
+    // press: the settings store is never opened while a stroke paints. (The
+    // idle steps' smoothing is refilled at the press, so a change made between
+    // strokes shows from the next one.)
+    int mLazyMouseStrength = 1;
     bool mFirstStep = true;
     bool mFirstDab = true;
     bool mClick = false;
@@ -127,6 +132,7 @@ public:
     int mBatchCount = 0;
 
 private:
+    void ReadLazyMouseStrength();
     // One dab position of the stroke step: footprint refresh, batching, and
     // the engine dab when the batch is full.
     void DabPosition(float pressure, float spacing, int batchLimit);

@@ -15,7 +15,6 @@
 #include "fluid/fluid_engine.h"
 #include "fluid/fluid_params.h"
 #include "parameters/scoped_guard.h"
-#include "settings/settings.h"
 
 namespace {
 
@@ -90,13 +89,7 @@ void BrushAquarelle::UpdateInternal(AffineTransformMapper const&)
 
     // Lazy mouse: the new buffer point is pulled toward the newest one.
     Coord2d<float> const pointer = mpMouse ? mpMouse->mPos : Coord2d<float>(0, 0);
-    int strength = 1;
-    {
-        Settings settings;
-        settings.BeginGroup("tools");
-        strength = settings.GetValue("lazy_mouse_strength").toInt();
-        settings.endGroup();
-    }
+    int const strength = mLazyMouseStrength;
     Coord2d<float> point = pointer;
     if (2 * strength > 0) {
         float const e = 2.0f / float(strength);

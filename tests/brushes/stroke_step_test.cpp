@@ -86,6 +86,29 @@ TEST(StrokeStep, LazyMousePullsTheNewPointTowardTheNewest)
     set_lazy_mouse(1);
 }
 
+TEST(StrokeStep, TheLazyMouseStrengthIsTakenAtThePressAndKeptForTheWholeStroke)
+{
+    // Strength 2 pulls the new point halfway toward the newest buffer point;
+    // 0 follows the pointer.
+    set_lazy_mouse(2);
+    StrokeRig s(Family::Plain);
+    s.Press(20, 50);
+    s.Brush().Update(s.view);
+    set_lazy_mouse(0);
+    s.MoveAndStep(40, 50);
+    EXPECT_FLOAT_EQ((*s.Brush().mpPosBuffer)[3].x, 30);
+    s.Brush().StopDrawing();
+    s.Brush().StopFinishTimer();
+
+    // The next stroke takes the value stored in between.
+    s.Press(20, 50);
+    s.Brush().Update(s.view);
+    s.MoveAndStep(40, 50);
+    EXPECT_FLOAT_EQ((*s.Brush().mpPosBuffer)[3].x, 40);
+    s.Brush().StopFinishTimer();
+    set_lazy_mouse(1);
+}
+
 TEST(StrokeStep, FirstStepGivesExactlyOneDabAtThePressPoint)
 {
     for (Family f : {Family::Plain, Family::Second}) {

@@ -30,6 +30,12 @@ int PointerSensitivity::GetPixelsPerStep() const
     return std::max(1, DpiManager::GetInstance().GetScaledPixels(n, 72));
 }
 
+void PointerSensitivity::StartDrag(QPoint const& position)
+{
+    mStartPos = position;
+    mDragPixelsPerStep = GetPixelsPerStep();
+}
+
 void PointerSensitivity::AddMove(QPoint const& position)
 {
     QPoint const d = position - mStartPos;

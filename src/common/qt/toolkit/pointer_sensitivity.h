@@ -7,9 +7,9 @@
 // dead zone around the press are jitter; the first move past it fixes the
 // axis (vertical only when the vertical part is the larger); after that the
 // movement along the axis, averaged over the last two moves, adds to a
-// signed distance (right and up count positive). The owner keeps the
-// reference point current, takes whole steps out of mDistance and asks
-// GetPixelsPerStep how long a step is. GUI thread.
+// signed distance (right and up count positive). The owner starts each drag
+// with StartDrag, keeps the reference point current and takes whole steps of
+// DragPixelsPerStep out of mDistance. GUI thread.
 class PointerSensitivity : public QObject
 {
     Q_OBJECT
@@ -24,6 +24,12 @@ public:
     int GetPixelsPerStep() const;
     // The step length at 72 DPI for a sensitivity of 1 to 100.
     static int PixelsPerStepAt72Dpi(bool tablet, int sensitivity);
+
+    // A press: the reference point, and the step length read once for the
+    // whole drag (the settings are not read on every move; a saved change
+    // applies to the next drag).
+    void StartDrag(QPoint const& position);
+    int DragPixelsPerStep() const { return mDragPixelsPerStep; }
 
     void SetStartPos(QPoint const& position) { mStartPos = position; }
     QPoint GetStartPos() const { return mStartPos; }
@@ -40,6 +46,7 @@ public:
 private:
     // 0 none yet, 1 horizontal, 2 vertical.
     int mAxis = 0;
+    int mDragPixelsPerStep = 1;
     QPoint mStartPos;
     QPoint mMoves[2];
     int mMovesCount = 0;

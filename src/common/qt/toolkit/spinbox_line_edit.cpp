@@ -27,7 +27,7 @@ void SpinboxLineEdit::mousePressEvent(QMouseEvent* event)
         return;
     }
     mDragging = true;
-    mSensitivity.SetStartPos(event->globalPos());
+    mSensitivity.StartDrag(event->globalPos());
     event->accept();
 }
 
@@ -47,7 +47,7 @@ void SpinboxLineEdit::mouseMoveEvent(QMouseEvent* event)
     if (!mSensitivity.mAxisLocked)
         return;
     if (wasLocked) {
-        int const perStep = mSensitivity.GetPixelsPerStep();
+        int const perStep = mSensitivity.DragPixelsPerStep();
         int const steps = mSensitivity.mDistance / perStep;
         mSensitivity.mDistance -= steps * perStep;
         if (steps != 0)

@@ -203,4 +203,38 @@ TEST(SpinboxDrag, BothBoxesStepAlongTheLockedAxisAndAClickEdits)
     EXPECT_FALSE(box->TakesDrags());
 }
 
+TEST(SpinboxDrag, TheStepLengthIsReadAtThePressAndASavedChangeAppliesToTheNextDrag)
+{
+    ScopedDpi const dpi(ScopedDpi::Base);
+    QWidget window;
+    auto* const box = new Spinbox(&window);
+    box->setRange(0, 1000);
+    box->setValue(100);
+    window.show();
+    QLineEdit* const text = box->findChild<QLineEdit*>();
+    QPoint const start = text->mapToGlobal(text->rect().center());
+    QPoint const locked = start + QPoint(3, 1);
+
+    // Mouse sensitivity 50: 25 pixels a step. Saved as 100 (1 pixel) during
+    // the drag, the drag keeps its 25: 50 pixels are two steps, not fifty.
+    auto const drag = [&](int pixels) {
+        QTest::mousePress(text, Qt::LeftButton, Qt::NoModifier, text->rect().center());
+        send_move(text, locked);
+        if (pixels != 0)
+            send_move(text, locked + QPoint(pixels, 0));
+    };
+    {
+        StoredSensitivities const slow(QVariant(), 50);
+        drag(0);
+    }
+    StoredSensitivities const fast(QVariant(), 100);
+    send_move(text, locked + QPoint(50, 0));
+    QTest::mouseRelease(text, Qt::LeftButton, Qt::NoModifier, text->rect().center());
+    EXPECT_EQ(box->value(), 102);
+
+    drag(5);
+    QTest::mouseRelease(text, Qt::LeftButton, Qt::NoModifier, text->rect().center());
+    EXPECT_EQ(box->value(), 107);
+}
+
 } // namespace
