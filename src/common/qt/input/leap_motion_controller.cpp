@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "parameters/scoped_guard.h"
 #include "settings/settings.h"
 
 namespace {
@@ -52,7 +53,16 @@ LeapMotionController::LeapMotionController(QWidget* parent, quint16 port)
     LoadSettings();
 }
 
-LeapMotionController::~LeapMotionController() = default;
+LeapMotionController::~LeapMotionController()
+{
+    // Deleted while the socket delivers a message: the socket goes once it
+    // is back in the event loop, not under its own feet.
+    if (mInMessage) {
+        disconnect(mSocket, nullptr, this, nullptr);
+        mSocket->setParent(nullptr);
+        mSocket->deleteLater();
+    }
+}
 
 void LeapMotionController::LoadSettings()
 {
@@ -113,6 +123,14 @@ void LeapMotionController::Heartbeat()
 
 void LeapMotionController::OnMessage(QString const& message)
 {
+    // The socket is inside its own signal until this returns; the pressed
+    // button may close the window that owns this controller meanwhile.
+    QPointer<LeapMotionController> const self(this);
+    mInMessage = true;
+    ScopedGuard const delivered([self] {
+        if (self)
+            self->mInMessage = false;
+    });
     if (!mFrame.Decode(message))
         return;
 
@@ -136,6 +154,8 @@ void LeapMotionController::OnMessage(QString const& message)
             // Shift alone held keeps the press when the fingers leave.
             SimulateMouseRelease(EventOrigin::Leap);
         }
+        if (!self)
+            return;
     }
 
     emit FrameReceived(mFrame);

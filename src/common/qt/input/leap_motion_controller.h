@@ -73,4 +73,6 @@ private:
     EventOrigin::Enum mPressOrigin = EventOrigin::Leap;
     int mTwoFingerMode = 0;
     bool mEnabled = false;
+    // A message of the socket is being handled.
+    bool mInMessage = false;
 };

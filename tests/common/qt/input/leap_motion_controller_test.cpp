@@ -13,6 +13,7 @@
 #include <QWebSocketServer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -60,6 +61,17 @@ protected:
 
 private:
     void Record(QMouseEvent* event) { clicks.push_back({event->type(), event->pos(), event->button(), event->buttons()}); }
+};
+
+// Runs the work it is given when pressed.
+class PressAction : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    std::function<void()> onPress;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { onPress(); }
 };
 
 // The service on the loopback address, replaying the frames a test gives it.
@@ -331,6 +343,22 @@ TEST_F(LeapControllerTest, APressTargetDeletedBeforeTheReleaseEndsThePress)
     Replay({fixture("two_fingers.json")});
     ASSERT_EQ(recorder->clicks.size(), 1u);
     EXPECT_EQ(recorder->clicks[0].type, QEvent::MouseButtonPress);
+}
+
+// A button whose click closes the window that owns the controller.
+TEST_F(LeapControllerTest, APressThatDeletesTheControllerEndsItsFrameThere)
+{
+    ASSERT_NE(Start(true), nullptr);
+    auto* const closer = new PressAction(recorder);
+    closer->setGeometry(recorder->rect());
+    closer->show();
+    closer->onPress = [this] { controller.reset(); };
+    QSignalSpy closed(clients.back().get(), &QWebSocket::disconnected);
+    clients.back()->sendTextMessage(fixture("two_fingers.json"));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !controller; }, kWaitMs));
+    EXPECT_EQ(frames->count(), 0) << "a frame told by a controller that is gone";
+    // Its connection goes with it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closed.count() > 0; }, kWaitMs));
 }
 
 TEST_F(LeapControllerTest, ShiftIsTheButtonWhenTwoFingerModeIsOff)
