@@ -198,6 +198,16 @@ void SplashScreen::OnPicture(QByteArray const& bytes, SplashDefinition const& de
 void SplashScreen::Close()
 {
     hide();
+    TellClosed();
+}
+
+void SplashScreen::TellClosed()
+{
+    // A click closes it before its timer runs out: the window hears it once.
+    mCloseTimer.stop();
+    if (mCloseTold)
+        return;
+    mCloseTold = true;
     emit OnClose();
 }
 
@@ -232,6 +242,6 @@ void SplashScreen::paintEvent(QPaintEvent*)
 
 void SplashScreen::closeEvent(QCloseEvent* event)
 {
-    emit OnClose();
+    TellClosed();
     QWidget::closeEvent(event);
 }

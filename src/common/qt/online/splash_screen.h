@@ -57,6 +57,8 @@ protected:
 private:
     void OnDefinition(QByteArray const& body);
     void OnPicture(QByteArray const& bytes, SplashDefinition const& definition);
+    // OnClose, the first time only; the close timer is stopped.
+    void TellClosed();
 
     std::unique_ptr<QPixmap> mpPicture;
     QString mPicturePath;
@@ -65,4 +67,5 @@ private:
     RemoteData mRemote;
     float mTimeout = 1.0f;
     QTimer mCloseTimer;
+    bool mCloseTold = false;
 };

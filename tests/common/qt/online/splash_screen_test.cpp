@@ -125,6 +125,33 @@ TEST_F(SplashScreenTest, TheCloseTimerTakesTheTimeOutBoundedToTenSeconds)
     EXPECT_FALSE(splash.isVisible());
 }
 
+TEST_F(SplashScreenTest, TheWindowIsToldOfTheCloseOnceWhateverClosesItFirst)
+{
+    struct Row
+    {
+        char const* name;
+        bool clickFirst;
+    };
+    for (Row const row : {Row{"a click, then the timer's end", true}, Row{"the timer's end, then a close request", false}}) {
+        SCOPED_TRACE(row.name);
+        store_splash("", "", "", "0.05");
+        SplashScreen splash;
+        splash.show();
+        QSignalSpy closed(&splash, &SplashScreen::OnClose);
+        splash.StartCloseTimer();
+        if (row.clickFirst) {
+            press(splash, QPoint(5, 5));
+            EXPECT_EQ(closed.count(), 1);
+            ASSERT_TRUE(process_events_until([&] { return !splash.GetCloseTimer().isActive(); }));
+        } else {
+            ASSERT_TRUE(process_events_until([&] { return closed.count() > 0; }));
+            splash.close();
+        }
+        EXPECT_FALSE(splash.isVisible());
+        EXPECT_EQ(closed.count(), 1);
+    }
+}
+
 TEST_F(SplashScreenTest, ANewDefinitionIsCachedAndTheSameVersionFetchesNothing)
 {
     QByteArray const picture = picture_bytes(320, 180);
