@@ -69,9 +69,14 @@ bool KeyRouting::IsKeyForFocusedWidget(QKeyEvent* event) const
     QWidget* const focus = QApplication::focusWidget();
     if (!focus)
         return false;
+    // While a new brush icon is framed its name field has the focus, and
+    // does nothing with the keys that save or cancel the icon.
+    int const key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) && mpWindow
+        && mpWindow->IsNewBrushIconActive())
+        return false;
     if (qobject_cast<QLineEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus) || qobject_cast<QTextEdit*>(focus))
         return true;
-    int const key = event->key();
     int const modifiers = int(event->modifiers());
     if (qobject_cast<QSlider*>(focus))
         return matches_any(mSliderKeys, QKeySequence(key | modifiers));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -7,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QSignalSpy>
 
+#include <functional>
 #include <memory>
 
 #include "canvas_rig.h"
@@ -236,9 +238,9 @@ bool press_in_window(MainWindow& window, Qt::Key key)
     return window.OnKeyPress(&press);
 }
 
-} // namespace
-
-TEST(NewBrushIcon, ReturnAndEnterInTheWindowSaveTheCaptureAndEscCancelsIt)
+// Return and Enter save the capture and Esc cancels it, with the keyboard
+// wherever focus puts it once the capture is on.
+void expect_capture_keys(std::function<void(GuiNewBrushIcon*)> const& focus)
 {
     struct Row
     {
@@ -261,7 +263,8 @@ TEST(NewBrushIcon, ReturnAndEnterInTheWindowSaveTheCaptureAndEscCancelsIt)
         SCOPED_TRACE(row.key);
         rig.painter()->SetIsDrawingBrushIcon(true);
         ASSERT_TRUE(process_events_until([&] { return capture_active(*rig.glwidget); }));
-        rig.window->FocusCanvas();
+        ASSERT_TRUE(process_events_until([&] { return capture->GetControls()->isVisible(); }));
+        focus(capture);
         saved.clear();
         EXPECT_TRUE(press_in_window(*rig.window, row.key));
         QStringList expected;
@@ -277,6 +280,28 @@ TEST(NewBrushIcon, ReturnAndEnterInTheWindowSaveTheCaptureAndEscCancelsIt)
     saved.clear();
     press_in_window(*rig.window, Qt::Key_Return);
     EXPECT_TRUE(saved.isEmpty());
+}
+
+} // namespace
+
+TEST(NewBrushIcon, ReturnAndEnterInTheWindowSaveTheCaptureAndEscCancelsIt)
+{
+    expect_capture_keys([](GuiNewBrushIcon* capture) {
+        auto* const window = qobject_cast<MainWindow*>(capture->GetControls()->window());
+        ASSERT_NE(window, nullptr);
+        window->FocusCanvas();
+    });
+}
+
+// The name field does nothing with these keys itself.
+TEST(NewBrushIcon, WithTheNameFieldFocusedReturnEnterAndEscStillReachTheCapture)
+{
+    expect_capture_keys([](GuiNewBrushIcon* capture) {
+        QLineEdit* const name = capture->GetLineEdit();
+        name->activateWindow();
+        name->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(process_events_until([&] { return QApplication::focusWidget() == name; }));
+    });
 }
 
 // The buttons show pictures of their own, and a greyed one when disabled.
