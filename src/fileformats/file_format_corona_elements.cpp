@@ -446,12 +446,20 @@ void FileFormatCorona::ApplyTimeline(QDomElement const& root)
     int const max = std::clamp(frameOf("max", "100"), min, totalMax);
     // A missing current frame follows the first frame as the document gives it.
     int const current = std::clamp(frameOf("currentFrame", QString::number(frameOf("min", "1"))), totalMin, totalMax);
+    // The timeline, the navigator and the field editor follow the frames
+    // through their listeners.
     animation->mTotalMin = totalMin;
+    animation->mTotalMinCallbacks.Process("", totalMin);
     animation->mTotalMax = totalMax;
+    animation->mTotalMaxCallbacks.Process("", totalMax);
     animation->mMinFrame = min;
+    animation->mMinFrameCallbacks.Process("", min);
     animation->mMaxFrame = max;
-    if (current != animation->mCurrentFrame)
+    animation->mMaxFrameCallbacks.Process("", max);
+    if (current != animation->mCurrentFrame) {
         animation->mCurrentFrame = current;
+        animation->mCurrentFrameCallbacks.Process("", current);
+    }
 }
 
 bool FileFormatCorona::LoadFinalRender(QString const& path)

@@ -3,9 +3,13 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QMap>
+#include <QThread>
 #include <QVariant>
 
 #include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "corona_file_support.h"
 #include "scoped_env.h"
@@ -112,6 +116,44 @@ TEST(CoronaTimeline, ValuesTakeTheirDefaultsAndAreClampedIntoOrder)
         EXPECT_LE(a->mMinFrame, a->mMaxFrame);
         EXPECT_LE(a->mMaxFrame, a->mTotalMax);
     }
+    reset_animation();
+}
+
+TEST(CoronaTimeline, ALoadedTimelineRunsTheListenersOfEachFrameItSets)
+{
+    struct Row
+    {
+        char const* timeline;
+        QStringList heard;
+    };
+    Row const rows[] = {
+        {"<timeline currentFrame='42' totalMin='2' totalMax='300' min='10' max='250'/>",
+         {"totalMin 2", "totalMax 300", "min 10", "max 250", "current 42"}},
+        // The current frame as it was: its listeners are not told.
+        {"<timeline currentFrame='33' min='7' max='9'/>", {"totalMin 1", "totalMax 200", "min 7", "max 9"}},
+        {"", {"totalMin 1", "totalMax 200", "min 1", "max 100", "current 1"}},
+    };
+    AnimationManager* const a = AnimationManager::GetInstance();
+    QStringList heard;
+    using List = Callbacks_Impl<CallbacksMode::THREAD_TARGETED, int>;
+    std::vector<std::pair<List*, std::weak_ptr<List::Callback>>> listeners;
+    for (auto [list, name] : {std::pair{&a->mTotalMinCallbacks, "totalMin"}, {&a->mTotalMaxCallbacks, "totalMax"},
+                              {&a->mMinFrameCallbacks, "min"}, {&a->mMaxFrameCallbacks, "max"},
+                              {&a->mCurrentFrameCallbacks, "current"}}) {
+        QString const label = QString::fromLatin1(name);
+        listeners.emplace_back(list, list->Add(QThread::currentThread(), [&heard, label](int frame) {
+            heard << QStringLiteral("%1 %2").arg(label).arg(frame);
+        }));
+    }
+    for (Row const& row : rows) {
+        reset_animation();
+        a->mCurrentFrame = 33;
+        heard.clear();
+        load_timeline(row.timeline);
+        EXPECT_EQ(heard, row.heard) << row.timeline;
+    }
+    for (auto const& [list, handle] : listeners)
+        list->Remove(handle);
     reset_animation();
 }
 

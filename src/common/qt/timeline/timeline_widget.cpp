@@ -88,9 +88,10 @@ TimelineWidget::TimelineWidget(QWidget* parent)
     mpTimeLine->setEasingCurve(QEasingCurve::Linear);
 
     QPointer<TimelineWidget> self(this);
+    // Told on this thread: a document may load the frames on another.
     mIntListeners.emplace_back(&a.mCurrentFrameCallbacks,
                                a.mCurrentFrameCallbacks.Add(
-                                   "", CALLBACKS_ANY_THREAD,
+                                   "", thread(),
                                    [self](int value) {
                                        if (self && value != self->mpTimeLine->currentFrame())
                                            self->SetCurrentFrame(value);
@@ -131,11 +132,11 @@ TimelineWidget::TimelineWidget(QWidget* parent)
         };
     };
     mIntListeners.emplace_back(&a.mTotalMaxCallbacks,
-                               a.mTotalMaxCallbacks.Add("", CALLBACKS_ANY_THREAD,
+                               a.mTotalMaxCallbacks.Add("", thread(),
                                                         showIn(&Ui_TimelineWidget::spinboxMaxTotal), true,
                                                         a.mTotalMax));
     mIntListeners.emplace_back(&a.mTotalMinCallbacks,
-                               a.mTotalMinCallbacks.Add("", CALLBACKS_ANY_THREAD,
+                               a.mTotalMinCallbacks.Add("", thread(),
                                                         showIn(&Ui_TimelineWidget::spinboxMinTotal), true,
                                                         a.mTotalMin));
     // Each end of the animation range is kept off the other from the start,
@@ -146,10 +147,10 @@ TimelineWidget::TimelineWidget(QWidget* parent)
     connect(mpUi->spinboxMaxTotal, qOverload<int>(&QSpinBox::valueChanged), this, &TimelineWidget::SetTotalMax);
     mIntListeners.emplace_back(
         &a.mMinFrameCallbacks,
-        a.mMinFrameCallbacks.Add(CALLBACKS_ANY_THREAD, showIn(&Ui_TimelineWidget::spinboxMinFrames)));
+        a.mMinFrameCallbacks.Add(thread(), showIn(&Ui_TimelineWidget::spinboxMinFrames)));
     mIntListeners.emplace_back(
         &a.mMaxFrameCallbacks,
-        a.mMaxFrameCallbacks.Add(CALLBACKS_ANY_THREAD, showIn(&Ui_TimelineWidget::spinboxMaxFrames)));
+        a.mMaxFrameCallbacks.Add(thread(), showIn(&Ui_TimelineWidget::spinboxMaxFrames)));
 
     connect(mMenuKeyframes.addAction(tr("Copy")), &QAction::triggered, this, [this] { CopyKeyframes(false); });
     connect(mMenuKeyframes.addAction(tr("Cut")), &QAction::triggered, this, [this] { CopyKeyframes(true); });
