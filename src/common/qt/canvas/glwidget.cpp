@@ -491,6 +491,15 @@ void GLWidget::OnPainterCoreInitialized()
             },
             true);
     }
+    // The field editor's overlay covers the whole view: it comes and goes
+    // with a full repaint.
+    coronaEditor->AddOnActiveChangedCallback(
+        thread(),
+        [self] {
+            if (self)
+                self->UpdateWholeWidget();
+        },
+        true);
     if (ToolManager* const tools = painter->GetBrushManager())
         tools->AddToolSelectedAfterCallback(
             thread(),

@@ -82,6 +82,24 @@ public:
     int mPaints = 0;
 };
 
+// Whether one paint event a widget received covered all of it.
+class WholePaintSeen : public QObject
+{
+public:
+    explicit WholePaintSeen(QWidget* widget) : mpWidget(widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            mSeen = mSeen || static_cast<QPaintEvent*>(event)->region().contains(mpWidget->rect());
+            ++mPaints;
+        }
+        return false;
+    }
+    QWidget* mpWidget;
+    bool mSeen = false;
+    int mPaints = 0;
+};
+
 // A canvas that counts the layer transforms it is asked to start.
 class TransformCountingCanvas : public GLWidget
 {
@@ -388,6 +406,35 @@ TEST(CanvasWiring, TheFieldEditorWorksOnTheCurrentCoronaLayersFields)
         EXPECT_TRUE(choose(row.id, row.fields));
         EXPECT_TRUE(editor->GetSelectedFields().empty());
     }
+}
+
+// The editor's overlay spans the view: turning it on or off repaints all
+// of the canvas, also when nothing else would repaint it.
+TEST(CanvasWiring, TheFieldEditorTurningOnOrOffRepaintsTheWholeCanvas)
+{
+    std::unique_ptr<GLWidget> canvas = shown_canvas(200, 150);
+    PainterAquarelle* const painter = canvas->GetPainter();
+    ASSERT_TRUE(process_events_until([&] { return painter->IsArtworkInitialized() && painter_idle(painter); }, 20000));
+    CoronaFieldEditor* editor = nullptr;
+    run_on_thread(painter->thread(), [&] { editor = painter->GetCoronaFieldEditor(); });
+    ASSERT_NE(editor, nullptr);
+    canvas->StopPeriodicUpdate();
+    // The repaints asked for before the timer stopped are done first.
+    bool quiet = false;
+    for (int round = 0; round < 25 && !quiet; ++round) {
+        WholePaintSeen paints(canvas.get());
+        process_events_until([] { return false; }, 200);
+        quiet = paints.mPaints == 0;
+    }
+    ASSERT_TRUE(quiet) << "the canvas repaints on its own";
+    for (bool const active : {true, false}) {
+        SCOPED_TRACE(active ? "on" : "off");
+        WholePaintSeen paints(canvas.get());
+        // As an undo of a field edit turns it on, on the painter thread.
+        run_on_thread(painter->thread(), [&] { editor->SetActive(active); });
+        EXPECT_TRUE(process_events_until([&] { return paints.mSeen; }, 5000));
+    }
+    canvas->StartPeriodicUpdate();
 }
 
 // The canvas draws the fluid's debug overlay on every repaint while the
