@@ -2,9 +2,8 @@
 # Drives the real program from outside on a virtual X display: Window > Tilt
 # brings the Tilt panel in front of the Navigator; a wet blob painted
 # untilted keeps its place, a drag in the panel from beside its centre button
-# (a press on the button switches the tilt off) past its rim to the right
-# tilts the sheet, and a blob painted then runs to the
-# right. Ctrl+Z brings the panel's indicator back to untilted, Ctrl+Shift+Z
+# past its rim to the right tilts the sheet, and a blob painted then runs to
+# the right. Ctrl+Z brings the panel's indicator back to untilted, Ctrl+Shift+Z
 # tilts again; after quitting, Vellora.conf holds the tilt, and a restart
 # shows the panel tilted.
 #

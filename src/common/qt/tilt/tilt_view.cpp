@@ -262,16 +262,24 @@ void TiltView::mousePressEvent(QMouseEvent* event)
     if (!mpFluid)
         return;
     QPoint const p = event->localPos().toPoint();
+    // The button is what a newcomer grabs to drag: only a click, released
+    // without leaving it, switches the tilt.
     if (IsOverCenter(p)) {
-        SetActive(!mActive);
+        mCenterPressed = true;
         return;
     }
+    StartDrag(event->buttons(), p);
+}
+
+void TiltView::StartDrag(Qt::MouseButtons buttons, QPoint const& p)
+{
+    mCenterPressed = false;
     if (mMode == ACCELEROMETER)
         return;
     mActive = true;
     mOldTilt = GetTilt();
     mPressed = true;
-    if (event->buttons() == Qt::LeftButton)
+    if (buttons == Qt::LeftButton)
         SetTiltFromPosition(p);
 }
 
@@ -281,7 +289,15 @@ void TiltView::mouseMoveEvent(QMouseEvent* event)
         return;
     QPoint const p = event->localPos().toPoint();
     if (event->buttons() == Qt::LeftButton) {
-        if (mMode == ACCELEROMETER || IsOverCenter(p))
+        if (IsOverCenter(p))
+            return;
+        // Out of the button: the press was the start of a drag.
+        if (mCenterPressed) {
+            StartDrag(event->buttons(), p);
+            update();
+            return;
+        }
+        if (mMode == ACCELEROMETER)
             return;
         SetTiltFromPosition(p);
         update();
@@ -296,6 +312,10 @@ void TiltView::mouseReleaseEvent(QMouseEvent*)
     if (!mpFluid)
         return;
     mPressed = false;
+    if (mCenterPressed) {
+        mCenterPressed = false;
+        SetActive(!mActive);
+    }
     if (mpActions) {
         Actions* const actions = mpActions;
         FluidInterface* const fluid = mpFluid;

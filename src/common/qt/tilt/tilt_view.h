@@ -22,9 +22,10 @@ class PainterQtInterface;
 
 // The round control that shows and sets the canvas tilt, the fluid's tilt
 // speeds (tiltSpeedX, tiltSpeedY, canvas coordinates, at most 0.005 each).
-// A drag from the centre sets the direction and the strength (nothing inside
-// the centre button, full strength at the outer circle); a click on the
-// button switches the tilt off, holding it, and on again; every release adds
+// A drag, from anywhere, the centre button too, sets the direction and the
+// strength (nothing inside the centre button, full strength at the outer
+// circle); a click on the button that stays on it switches the tilt off,
+// holding it, and on again; every release adds
 // one ActionTilt to the undo stack. The drag is on screen, the tilt on the
 // canvas: in FOLLOW_SCREEN (and ACCELEROMETER) a turn or mirror of the view
 // recomputes the tilt so that it keeps its direction on screen, in
@@ -99,6 +100,8 @@ protected:
 private:
     static Coord2d<float> Map(QTransform const& t, Coord2d<float> v);
     void SetTiltFromPosition(QPoint const& p);
+    // A press outside the centre button, or a press on it leaving it.
+    void StartDrag(Qt::MouseButtons buttons, QPoint const& p);
     // A tilt written on the painter thread (an undo, a redo, our own write).
     void OnTiltWritten(int axis, float value);
     // Runs on the painter thread, at once when there is no painter.
@@ -114,6 +117,8 @@ private:
     // belong to the painter thread, which is told every change.
     Coord2d<float> mTilt;
     bool mPressed = false;
+    // A press on the centre button that has not left it yet: a click.
+    bool mCenterPressed = false;
     float mCenterRadius = 11.0f;
     bool mHover = false;
     bool mUndocked = false;

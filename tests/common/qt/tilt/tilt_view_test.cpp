@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "common/qt/tilt/tilt_view.h"
 #include "fluid/fluid_interface.h"
@@ -128,6 +129,47 @@ TEST(TiltView, EveryReleaseIsOneUndoStepAndSwitchingOffHoldsTheTilt)
     EXPECT_EQ(rig.view.GetHeldTilt(), (Coord2d<float>{0.0f, 0.0f}));
     EXPECT_NEAR(rig.Tilt().y, -0.005f, kTolerance);
     rig.Release({110, 4});
+}
+
+// A newcomer grabs the blue button to drag: a drag from anywhere tilts,
+// only a click that stays on the button switches the tilt.
+TEST(TiltView, ADragFromTheCentreButtonTiltsAndOnlyAClickOnItSwitches)
+{
+    struct Row
+    {
+        char const* gesture;
+        bool activeBefore;
+        std::vector<QPoint> moves; // between the press and the release, both on the last point
+        bool activeAfter;
+        float x;
+    };
+    QPoint const centre(110, 110);
+    Row const rows[] = {
+        {"a drag from the button", true, {{150, 110}, {216, 110}}, true, 0.005f},
+        {"a drag from the button while off", false, {{216, 110}}, true, 0.005f},
+        {"a drag out and back onto the button", true, {{216, 110}, {112, 110}}, true, 0.005f},
+        {"a click", true, {}, false, 0.0f},
+        {"a click while off", false, {}, true, 0.0f},
+        {"a click that wobbles on the button", true, {{114, 112}, {108, 109}}, false, 0.0f},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.gesture);
+        TiltRig rig;
+        rig.view.SetActive(row.activeBefore);
+        rig.Press(centre);
+        EXPECT_EQ(rig.view.IsActive(), row.activeBefore) << "nothing is switched at the press";
+        for (QPoint const& p : row.moves)
+            rig.Move(p);
+        rig.Release(row.moves.empty() ? centre : row.moves.back());
+        EXPECT_EQ(rig.view.IsActive(), row.activeAfter);
+        EXPECT_NEAR(rig.Tilt().x, row.x, kTolerance);
+        EXPECT_NEAR(rig.Tilt().y, 0.0f, kTolerance);
+        // One undo step for the gesture, back to no tilt.
+        ASSERT_TRUE(rig.actions.CanUndo());
+        rig.actions.Undo();
+        EXPECT_EQ(rig.Tilt(), (Coord2d<float>{0.0f, 0.0f}));
+        EXPECT_FALSE(rig.actions.CanUndo());
+    }
 }
 
 TEST(TiltView, AQuarterTurnOfTheViewKeepsTheScreenDirectionOnlyWhenFollowingTheScreen)
