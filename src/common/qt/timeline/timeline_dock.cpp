@@ -360,6 +360,13 @@ QString TimelineDock::FrameText(int done, int frame) const
 void TimelineDock::StartRender(bool on)
 {
     AnimationManager* const a = AnimationManager::GetInstance();
+    // A final render asked for while a preview runs (a render without frame
+    // files): the preview ends first, so the final one starts whole.
+    if (on && a->mRenderMode && a->mFinalRender && !mpFrameFiles) {
+        a->mFinalRender = false;
+        StartRender(false);
+        a->mFinalRender = true;
+    }
     if (on == a->mRenderMode)
         return;
     LayerCorona* const layer = CoronaLayer();

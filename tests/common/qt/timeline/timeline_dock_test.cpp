@@ -175,6 +175,26 @@ TEST(TimelineDock, AFinalVideoRenderEncodesEveryFrameAndRemovesItsFrameFolder)
     EXPECT_TRUE(messages.Messages().empty());
 }
 
+TEST(TimelineDock, AFinalRenderAskedForDuringAPreviewEndsThePreviewAndWritesEveryFrame)
+{
+    RenderRig rig;
+    MessageCapture messages;
+    AnimationManager& a = *AnimationManager::GetInstance();
+    a.mFinalRender = false;
+    rig.dock.StartRender(true);
+    ASSERT_TRUE(a.mRenderMode);
+    // The main window's part: the flag, then the start.
+    a.mFinalRender = true;
+    rig.Render([&] { rig.SimulateFrames(); });
+    // What the painter reports next, were the preview still running.
+    rig.SimulateFrames();
+    EXPECT_EQ(rig.Files(), frame_names(1, 30));
+    EXPECT_EQ(rig.finished, 1);
+    EXPECT_FALSE(a.mRenderMode);
+    EXPECT_TRUE(messages.Messages().empty());
+    a.mFrameCache.Clear(false);
+}
+
 TEST(TimelineDock, EscWhileEncodingEndsTheEncoderAndLeavesNoOutput)
 {
     RenderRig rig;
