@@ -26,6 +26,7 @@
 #include "common/qt/timeline/timeline_widget.h"
 #include "common/qt/timeline/ui_timeline_dock.h"
 #include "common/qt/toolkit/keyboard_action_manager.h"
+#include "common/qt/toolkit/message_box.h"
 #include "parameters/parameter_number.h"
 #include "settings/settings.h"
 
@@ -50,6 +51,14 @@ TimelineDock::TimelineDock(QWidget* parent)
         mpUi->buttonAutoKeyFrame->setChecked(AnimationManager::GetInstance()->mAutoKeyframe);
     }
     mpDialogRendering = new DialogRendering(this);
+    mpDialogRendering->setWindowFlags(mpDialogRendering->windowFlags() | Qt::WindowMinimizeButtonHint);
+    // The program goes down with its render's dialog, out of the way while
+    // the frames are rendered.
+    connect(mpDialogRendering, &DialogRendering::WindowStateChanged, this, [this] {
+        QWidget* const window = dialog_parent();
+        if (window && (mpDialogRendering->windowState() & Qt::WindowMinimized))
+            window->showMinimized();
+    });
     mpDialogRendering->SetTimeEstimate([this] { return EstimateRemainingTime(); });
     connect(mpDialogRendering, &DialogRendering::Canceled, this, [this] { StartRender(false); });
     mpEncoder = new VideoEncoder(this);

@@ -18,6 +18,7 @@
 #include "common/painter/painter_rig.h"
 #include "common/qt/timeline/dialog_rendering.h"
 #include "common/qt/timeline/timeline_dock.h"
+#include "common/qt/toolkit/message_box.h"
 #include "keyed_render_scene.h"
 #include "message_capture.h"
 #include "parameters/parameter_number.h"
@@ -283,6 +284,31 @@ TEST(TimelineDock, AnUnwritableFrameStopsTheRenderWithOneMessage)
     EXPECT_FALSE(AnimationManager::GetInstance()->mRenderMode);
     EXPECT_FALSE(QFile::exists(rig.out.filePath("anim.00006.png")));
     EXPECT_EQ(rig.finished, 1);
+}
+
+TEST(TimelineDock, MinimisingTheRenderingDialogMinimisesTheWindowBehindIt)
+{
+    struct Row
+    {
+        Qt::WindowState state;
+        bool windowMinimised;
+    } const rows[] = {{Qt::WindowMinimized, true}, {Qt::WindowMaximized, false}};
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.state);
+        QWidget window;
+        QWidget* const previous = dialog_parent();
+        set_dialog_parent(&window);
+        {
+            TimelineDock dock(&window);
+            window.show();
+            DialogRendering* const dialog = dock.GetDialogRendering();
+            EXPECT_TRUE(dialog->windowFlags() & Qt::WindowMinimizeButtonHint);
+            dialog->show();
+            dialog->setWindowState(row.state);
+            EXPECT_EQ(window.isMinimized(), row.windowMinimised);
+        }
+        set_dialog_parent(previous);
+    }
 }
 
 TEST(TimelineDock, TheFrameTimeAverageKeepsTheLastFive)
