@@ -68,14 +68,17 @@ VELLORA_PIXEL_INLINE void shade_block(ColorA8* px, ShadeRowInputs const& in, std
         F const contrast = V::min(V::max(in.plasterShiness * relief, -limit), limit);
         shade = V::sel(plaster, contrast + (1.0f - blend) * paper, paper);
     }
+    // The pixels' bytes, read and written as N 32-bit words: a pixel is
+    // trivially copyable, but not trivial, so it is reached as bytes.
+    unsigned char* const bytes = reinterpret_cast<unsigned char*>(px);
     I words;
-    std::memcpy(&words, px, sizeof words);
+    std::memcpy(&words, bytes, sizeof words);
     I const byte = V::splat(0xFF);
     I const b = shaded_channel<N>(words & byte, shade);
     I const g = shaded_channel<N>((words >> 8) & byte, shade);
     I const r = shaded_channel<N>((words >> 16) & byte, shade);
     I const out = (words & ~V::splat(0xFFFFFF)) | (r << 16) | (g << 8) | b;
-    std::memcpy(px, &out, sizeof out);
+    std::memcpy(bytes, &out, sizeof out);
 }
 
 // Whole blocks of pixels x0 .. x1 of row y; the rest from the returned

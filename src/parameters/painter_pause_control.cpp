@@ -85,13 +85,16 @@ void PainterPauseControl::Pause(QThread* painter_thread, std::function<void()> c
 
 void PainterPauseControl::Resume(QThread* painter_thread)
 {
+    std::shared_ptr<State> state = mState;
     {
         // Never below 0: an unmatched resume must not swallow the next pause.
-        QMutexLocker lock(&mState->mMutex);
-        if (mState->mCount > 0)
-            --mState->mCount;
+        // Through a reference: the locker's test of its mutex for null would
+        // tell the compiler that the state may be missing.
+        State& s = *state;
+        QMutexLocker lock(&s.mMutex);
+        if (s.mCount > 0)
+            --s.mCount;
     }
-    std::shared_ptr<State> state = mState;
     exec_in_thread(painter_thread, [state] { state->Start(); }, true, "");
 }
 
