@@ -13,6 +13,8 @@ set -euo pipefail
 # of final renders and the tests that check its output. procps: pgrep, which
 # the render end-to-end run asks for the encoder's child processes. gdb: the
 # end-to-end runs' stacks of a program that stopped answering.
+# desktop-file-utils, appstream and shared-mime-info: the checks of the
+# installed launcher, catalogue entry and artwork file type.
 packages=(
   build-essential cmake make ninja-build mold pkg-config ccache
   clang-14 libclang-rt-14-dev libomp-14-dev
@@ -23,6 +25,7 @@ packages=(
   xvfb xauth ffmpeg procps
   xdotool imagemagick unzip libxml2-utils pngcheck universal-ctags
   python3 openssl x11-utils gdb
+  desktop-file-utils appstream shared-mime-info
 )
 
 missing=()
@@ -38,6 +41,13 @@ fi
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "Missing packages: ${missing[*]}" >&2
+    echo "Installing them needs root, and sudo is not installed. Run as root:" >&2
+    echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
+    echo "or run this script as root: bash scripts/install-deps.sh" >&2
+    exit 1
+  fi
   SUDO="sudo"
 fi
 echo "Installing: ${missing[*]}"
