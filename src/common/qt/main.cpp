@@ -3,10 +3,12 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <cstdio>
 #include <exception>
 #include <memory>
 
 #include "common/qt/application.h"
+#include "common/qt/desktop_identity.h"
 #include "common/qt/main_window/command_line.h"
 #include "common/qt/main_window/main_window.h"
 #include "common/qt/startup.h"
@@ -49,7 +51,7 @@ int run(Application& app)
     // (a remote display, a virtual frame buffer) still runs the program.
     report_startup_step("opengl check");
     if (!opengl_available())
-        print_warning(opengl_missing_message().toStdString() + " Going on without OpenGL.");
+        print_warning(opengl_missing_message().toStdString());
 
     report_startup_step("style");
     app.setStyle(new GeneralStyle);
@@ -143,6 +145,17 @@ int run(Application& app)
 
 int main(int argc, char** argv)
 {
+    // Answered before anything starts: no window, no data folder, no display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    CommandLine const options = parse_command_line(arguments);
+    if (options.help || options.version) {
+        QString const text = options.help ? command_line_usage(arguments.value(0)) : command_line_version();
+        std::fputs(text.toLocal8Bit().constData(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+
     // Before any Settings is made, so that every one opens the same store.
     report_startup_step("identity");
     apply_application_identity();
@@ -159,6 +172,7 @@ int main(int argc, char** argv)
 
     report_startup_step("application");
     Application app(argc, argv);
+    apply_desktop_identity(app);
     install_message_boxes();
     try {
         return run(app);

@@ -40,9 +40,7 @@ bool opengl_available()
 
 QString opengl_missing_message()
 {
-    return QCoreApplication::translate("main",
-                                       "We are sorry, but %1 is unable to start, because your system has no OpenGL "
-                                       "support.")
+    return QCoreApplication::translate("main", "This system has no OpenGL support; %1 starts without it.")
         .arg(ApplicationInfoBase::GetProductName());
 }
 

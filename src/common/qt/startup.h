@@ -14,7 +14,8 @@ void report_startup_step(char const* step);
 // Whether an OpenGL context can be made and made current (on an offscreen
 // surface). Needs the application object.
 bool opengl_available();
-// The message for a system without OpenGL, with the product name.
+// The warning for a system without OpenGL, with the product name: the
+// program starts all the same, its canvas needs none.
 QString opengl_missing_message();
 
 // The default surface format: no sample buffers, no depth buffer.

@@ -213,3 +213,70 @@ TEST(Startup, AQuietStartWritesNoWarningOfASlotWithoutItsControl)
     for (QString const& line : run.out + run.err)
         EXPECT_FALSE(line.contains("connectSlotsByName") || line.contains("No matching signal")) << line.toStdString();
 }
+
+// --help and --version started the window (unknown options were dropped).
+// They print and end before anything starts: no start-up step, no data
+// folder. Every other argument goes on to start the program, an option's
+// value among them even when it reads like --help.
+TEST(Startup, HelpAndVersionPrintAndEndBeforeAnythingStarts)
+{
+    struct Row
+    {
+        QStringList arguments;
+        enum { Usage, Version, Starts } does;
+    };
+    Row const rows[] = {
+        {{"--help"}, Row::Usage},
+        {{"-h"}, Row::Usage},
+        {{"--version"}, Row::Version},
+        {{"picture.png", "-disable-debug", "--help"}, Row::Usage},
+        {{"--help", "--version"}, Row::Usage},
+        {{"-disable-debug", "--version"}, Row::Version},
+        // The engine's name: no engine of that name, and no option either.
+        {{"-fluid-engine", "--version"}, Row::Starts},
+        {{"--helpme", "-disable-debug"}, Row::Starts},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.arguments.join(' ').toStdString());
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VELLORA_STARTUP_CHECK", "1");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_CONFIG_HOME", home.path() + "/config");
+        env.insert("XDG_RUNTIME_DIR", home.path());
+        env.insert("VELLORA_DATA_DIR", home.path() + "/data");
+        env.insert("VELLORA_RESOURCES_DIR", VELLORA_SOURCE_RESOURCES);
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(VELLORA_PROGRAM, row.arguments);
+        ASSERT_TRUE(program.waitForFinished(120000)) << program.errorString().toStdString();
+        QString const out = QString::fromUtf8(program.readAllStandardOutput());
+        QString const errors = QString::fromUtf8(program.readAllStandardError());
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0) << errors.toStdString();
+        if (row.does == Row::Starts) {
+            EXPECT_TRUE(errors.contains("start-up: finished")) << errors.toStdString();
+            EXPECT_FALSE(out.contains("Usage:") || out.contains("Vellora 1.5.2")) << out.toStdString();
+            EXPECT_TRUE(QFileInfo(home.path() + "/data/Brushes").isDir());
+            // Without OpenGL the warning says what happens: the start goes on.
+            for (QString const& line : errors.split('\n'))
+                if (line.contains("OpenGL"))
+                    EXPECT_EQ(line, "WARNING: This system has no OpenGL support; Vellora starts without it.");
+            continue;
+        }
+        EXPECT_EQ(errors, QString());
+        EXPECT_FALSE(QFileInfo::exists(home.path() + "/data")) << "the user data was installed";
+        EXPECT_FALSE(QFileInfo::exists(home.path() + "/config")) << "the settings were opened";
+        if (row.does == Row::Version) {
+            EXPECT_EQ(out, "Vellora 1.5.2\n");
+        } else {
+            QStringList const lines = out.split('\n');
+            EXPECT_EQ(lines.value(0), "Usage: vellora [options] [FILE]");
+            for (char const* option : {"-replay-mouse FILE", "-disable-debug", "-fluid-engine NAME", "--help",
+                                       "--version"})
+                EXPECT_TRUE(out.contains(option)) << option << "\n" << out.toStdString();
+            EXPECT_TRUE(out.contains("cpp, simdmp or opencl")) << out.toStdString();
+        }
+    }
+}

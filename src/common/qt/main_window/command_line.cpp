@@ -1,5 +1,9 @@
 #include "common/qt/main_window/command_line.h"
 
+#include <QFileInfo>
+
+#include "settings/application_info.h"
+
 CommandLine parse_command_line(QStringList const& arguments)
 {
     CommandLine result;
@@ -24,6 +28,10 @@ CommandLine parse_command_line(QStringList const& arguments)
                 result.engine = AquarelleEngineType::ENGINE_CPP;
             else if (name == "simdmp")
                 result.engine = AquarelleEngineType::ENGINE_SIMDMP;
+        } else if (argument == "--help" || argument == "-h") {
+            result.help = true;
+        } else if (argument == "--version") {
+            result.version = true;
         } else if (argument.isEmpty() || argument.startsWith('-')) {
             // Nothing, or an option of no meaning here.
         } else if (result.startupFile.isEmpty()) {
@@ -33,4 +41,27 @@ CommandLine parse_command_line(QStringList const& arguments)
         }
     }
     return result;
+}
+
+QString command_line_usage(QString const& program)
+{
+    QString const name = QFileInfo(program).fileName().isEmpty() ? QStringLiteral("vellora")
+                                                                   : QFileInfo(program).fileName();
+    return QStringLiteral("Usage: %1 [options] [FILE]\n"
+                          "\n"
+                          "%2 paints with water and pigment on textured paper. FILE, an artwork (.vel)\n"
+                          "or a picture, opens once the canvas is ready.\n"
+                          "\n"
+                          "Options:\n"
+                          "  -replay-mouse FILE   replay a pointer recording, then close the window\n"
+                          "  -disable-debug       write no timing lines, debug lines or statistics\n"
+                          "  -fluid-engine NAME   the fluid simulation's engine: cpp, simdmp or opencl\n"
+                          "  -h, --help           print this help and exit\n"
+                          "  --version            print the version and exit\n")
+        .arg(name, ApplicationInfoBase::GetProductName());
+}
+
+QString command_line_version()
+{
+    return ApplicationInfoBase::GetProductName() + ' ' + ApplicationInfoBase::GetVersionString() + '\n';
 }

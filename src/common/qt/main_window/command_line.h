@@ -24,9 +24,17 @@ struct CommandLine
     bool disableDebug = false;
     // "-fluid-engine opencl|cpp|simdmp"; ENGINE_NONE when none was named.
     AquarelleEngineType::Enum engine = AquarelleEngineType::ENGINE_NONE;
+    // "--help" or "-h", "--version": print and end before anything starts.
+    bool help = false;
+    bool version = false;
 };
 
 // Reads the argument list as the application gives it, the program path
 // first. An option whose value is missing is skipped; an unknown engine
 // name or option is ignored.
 CommandLine parse_command_line(QStringList const& arguments);
+
+// What "--help" prints: the program's arguments, one a line.
+QString command_line_usage(QString const& program);
+// What "--version" prints: the display name and the version.
+QString command_line_version();
