@@ -50,7 +50,7 @@ test:
 # `make test`): the fuzz targets, built with the suite, run a few seconds
 # each, so a change that breaks them fails CI.
 # Then the thread checks: the threaded programs' tests under ThreadSanitizer;
-# any report fails the run. The README gives the time the whole run may take
+# any report fails the run. CONTRIBUTING.md gives the time the whole run may take
 # and what the suite leaves of it.
 test-more:
 	$(MAKE) fuzz-check
