@@ -262,17 +262,17 @@ TEST(Startup, HelpAndVersionPrintAndEndBeforeAnythingStarts)
             // Without OpenGL the warning says what happens: the start goes on.
             for (QString const& line : errors.split('\n'))
                 if (line.contains("OpenGL"))
-                    EXPECT_EQ(line, "WARNING: This system has no OpenGL support; Vellora starts without it.");
+                    EXPECT_EQ(line.toStdString(), "WARNING: This system has no OpenGL support; Vellora starts without it.");
             continue;
         }
-        EXPECT_EQ(errors, QString());
+        EXPECT_EQ(errors.toStdString(), "");
         EXPECT_FALSE(QFileInfo::exists(home.path() + "/data")) << "the user data was installed";
         EXPECT_FALSE(QFileInfo::exists(home.path() + "/config")) << "the settings were opened";
         if (row.does == Row::Version) {
-            EXPECT_EQ(out, "Vellora 1.5.2\n");
+            EXPECT_EQ(out.toStdString(), "Vellora 1.5.2\n");
         } else {
             QStringList const lines = out.split('\n');
-            EXPECT_EQ(lines.value(0), "Usage: vellora [options] [FILE]");
+            EXPECT_EQ(lines.value(0).toStdString(), "Usage: vellora [options] [FILE]");
             for (char const* option : {"-replay-mouse FILE", "-disable-debug", "-fluid-engine NAME", "--help",
                                        "--version"})
                 EXPECT_TRUE(out.contains(option)) << option << "\n" << out.toStdString();
