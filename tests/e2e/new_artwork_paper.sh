@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Drives the real program from outside on a virtual X display: Ctrl+N opens
-# New Artwork, a preset named "Screen" is added (the presets file ends with
-# its line), the Canvas button opens "Select Canvas", a texture added by
+# New Artwork, a preset named "Screen" is added (the presets file starts
+# with its line), the Canvas button opens "Select Canvas", a texture added by
 # typing its path in the file dialog lands in the Papers folder, OK twice
 # gives a new canvas that shows the texture, and the Layers panel's paper
 # button opens the same dialog.
@@ -40,9 +40,11 @@ click_in() {
   read_window_geometry "$1" || fail "the window $1 is gone"
   x mousemove $((WIN_X + $2)) $((WIN_Y + $3)) sleep 0.1 click 1 || fail "could not click $4"
 }
-last_line_is() {
-  SEEN="last line \"$(tail -n 1 "$1" 2>/dev/null | cat -A)\""
-  [ "$(tail -n 1 "$1" 2>/dev/null)" = "$2" ]
+# The check that the file is the line followed by what it held before
+# (kept in the second file).
+added_first() {
+  SEEN="the first line \"$(head -n 1 "$1" 2>/dev/null | cat -A)\", then $(tail -n +2 "$1" | wc -l) lines"
+  [ "$(head -n 1 "$1" 2>/dev/null)" = "$2" ] && tail -n +2 "$1" | cmp -s - "$3"
 }
 # The check that the paper's left strip, which no dialog covers, shows
 # upright stripes: its columns' mean greys spread (the shipped papers' hardly
@@ -81,9 +83,10 @@ numbered_shot "new artwork"
 # Placed from the dialog's corner the same at every fresh start.
 click_in "$NEW" 174 438 "the preset name"
 x type --delay 20 "Screen" || fail "could not type the preset name"
+cp "$DATA/Presets/paper.presets" "$WORK/presets.before"
 click_in "$NEW" 347 438 "the add button"
-wait_until 10 "the preset line at the end of $DATA/Presets/paper.presets" \
-  last_line_is "$DATA/Presets/paper.presets" $'Screen\t1280\t900\t0\t72'
+wait_until 10 "the preset line added at the start of $DATA/Presets/paper.presets" \
+  added_first "$DATA/Presets/paper.presets" $'Screen\t1280\t900\t0\t72' "$WORK/presets.before"
 
 step "the Canvas button opens Select Canvas"
 click_in "$NEW" 447 233 "the Canvas button"

@@ -11,8 +11,11 @@
 // With --timeline WORK_FOLDER it renders nothing. It answers requests left
 // as files in the work folder: "ask" (object names, one a line) with a line
 // "at NAME X Y W H" for each visible widget of that name, in screen
-// coordinates ("at NAME none" when there is none), and "keys" by adding a
-// Corona layer whose first field's position is keyed at frames 10 and 20.
+// coordinates ("at NAME none" when there is none; "NAME:ROW" asks for a row
+// of an item view, "rows NAME" for the texts of its rows), and "keys" by
+// adding a Corona layer whose first field's position is keyed at frames 10
+// and 20.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -67,16 +70,46 @@ QString entries(QString const& folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name).join(' ');
 }
 
-// The first visible widget of the name, in screen coordinates.
-QString where(QString const& name)
+QWidget* visible_widget(QString const& name)
 {
-    for (QWidget* const widget : QApplication::allWidgets()) {
-        if (widget->objectName() != name || !widget->isVisible())
-            continue;
-        QPoint const at = widget->mapToGlobal(QPoint(0, 0));
-        return QStringLiteral("at %1 %2 %3 %4 %5").arg(name).arg(at.x()).arg(at.y()).arg(widget->width()).arg(widget->height());
+    for (QWidget* const widget : QApplication::allWidgets())
+        if (widget->objectName() == name && widget->isVisible())
+            return widget;
+    return nullptr;
+}
+
+// The first visible widget of the name, or with ":ROW" the row of that item
+// view, in screen coordinates.
+QString where(QString const& request)
+{
+    QString const name = request.section(':', 0, 0);
+    QWidget* const widget = visible_widget(name);
+    auto* const view = qobject_cast<QAbstractItemView*>(widget);
+    bool isRow = false;
+    int const row = request.section(':', 1).toInt(&isRow);
+    QRect place = widget ? widget->rect() : QRect();
+    QWidget* frame = widget;
+    if (widget && request.contains(':')) {
+        QModelIndex const index = view && isRow ? view->model()->index(row, 0) : QModelIndex();
+        place = index.isValid() ? view->visualRect(index) : QRect();
+        frame = view ? view->viewport() : nullptr;
     }
-    return QStringLiteral("at %1 none").arg(name);
+    if (!frame || place.isEmpty())
+        return QStringLiteral("at %1 none").arg(request);
+    QPoint const at = frame->mapToGlobal(place.topLeft());
+    return QStringLiteral("at %1 %2 %3 %4 %5").arg(request).arg(at.x()).arg(at.y()).arg(place.width()).arg(place.height());
+}
+
+// "rows NAME": the texts of the visible item view's rows, " | " between.
+QString rows(QString const& name)
+{
+    auto* const view = qobject_cast<QAbstractItemView*>(visible_widget(name));
+    if (!view)
+        return QStringLiteral("rows %1 none").arg(name);
+    QStringList texts;
+    for (int row = 0; row < view->model()->rowCount(); ++row)
+        texts << view->model()->index(row, 0).data().toString();
+    return QStringLiteral("rows %1: %2").arg(name, texts.join(" | "));
 }
 
 // The requests of --timeline, looked for every 100 ms until the window goes.
@@ -90,7 +123,7 @@ void answer_timeline_requests(QString const& work, GLWidget* canvas, PainterAqua
             ask.close();
             ask.remove();
             for (QString const& name : names)
-                say(where(name.trimmed()));
+                say(name.startsWith("rows ") ? rows(name.mid(5).trimmed()) : where(name.trimmed()));
         }
         if (QFile::exists(work + "/keys") && canvas->IsCoreInitialized() && painter->IsArtworkInitialized()) {
             QFile::remove(work + "/keys");

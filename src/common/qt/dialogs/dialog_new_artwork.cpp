@@ -23,6 +23,7 @@
 #include "common/core/dpi_manager.h"
 #include "common/qt/dialogs/dialog_paper_select.h"
 #include "common/qt/dialogs/dialogs_icons.h"
+#include "common/qt/dialogs/paper_presets.h"
 #include "common/qt/toolkit/color_button.h"
 #include "common/qt/toolkit/combo_box_base.h"
 #include "common/qt/toolkit/double_spinbox.h"
@@ -68,7 +69,7 @@ int safe_boundary_pixels(int percent, float sideSum)
     return std::min(Singleton<detail::ApplicationInfo>::GetInstance().GetMaxSafeBoundary(), pixels);
 }
 
-DialogNewArtworkBase::DialogNewArtworkBase(QWidget* parent)
+DialogNewArtworkBase::DialogNewArtworkBase(QWidget* parent, PaperPresets* presets)
     : QDialog(parent)
 {
     setObjectName("DialogNewArtworkBase");
@@ -280,7 +281,12 @@ DialogNewArtworkBase::DialogNewArtworkBase(QWidget* parent)
     // Before any slot the owner connects: the owner reads what was stored.
     connect(this, &QDialog::accepted, this, &DialogNewArtworkBase::OnAccepted);
 
-    LoadPresets();
+    if (!presets) {
+        presets = new PaperPresets(GetPresetsPath(), this);
+        presets->Load();
+    }
+    mpPresets = presets;
+    ConnectPresets();
     DialogNewArtworkBase::LoadSettings();
 }
 
@@ -579,8 +585,8 @@ void DialogNewArtworkBase::OnAccepted()
     SavePaperSettings();
 }
 
-DialogNewArtwork::DialogNewArtwork(QWidget* parent)
-    : DialogNewArtworkBase(parent)
+DialogNewArtwork::DialogNewArtwork(QWidget* parent, PaperPresets* presets)
+    : DialogNewArtworkBase(parent, presets)
 {
     setObjectName("DialogNewArtwork");
 }
@@ -595,8 +601,8 @@ void DialogNewArtwork::LoadSettings()
     DialogNewArtworkBase::LoadSettings();
 }
 
-DialogResizeArtwork::DialogResizeArtwork(QWidget* parent)
-    : DialogNewArtworkBase(parent)
+DialogResizeArtwork::DialogResizeArtwork(QWidget* parent, PaperPresets* presets)
+    : DialogNewArtworkBase(parent, presets)
 {
     setObjectName("DialogResizeArtwork");
     setWindowTitle(tr("Resize Artwork"));

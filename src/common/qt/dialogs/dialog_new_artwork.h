@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QDialog>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +13,7 @@ class ColorButton;
 class ComboBoxBase;
 class DialogPaperSelect;
 class ListWidget;
+class PaperPresets;
 class QAbstractButton;
 class QButtonGroup;
 class QLineEdit;
@@ -42,12 +44,15 @@ int safe_boundary_pixels(int percent, float sideSum);
 // The size of an artwork in pixels, centimetres or inches with the DPI that
 // links them, and its paper. The pixel size is kept unrounded whatever unit
 // the boxes show; the values live in the "new" settings group, read at every
-// exec() and written when the dialog is accepted. GUI thread only.
+// exec() and written when the dialog is accepted. The named sizes are those
+// of the presets store given (not owned, and shared with the other dialogs
+// that offer them); without one the dialog reads the presets file into a
+// store of its own. GUI thread only.
 class DialogNewArtworkBase : public QDialog
 {
     Q_OBJECT
 public:
-    explicit DialogNewArtworkBase(QWidget* parent);
+    explicit DialogNewArtworkBase(QWidget* parent, PaperPresets* presets = nullptr);
     ~DialogNewArtworkBase() override;
 
     float GetCanvasWidth() const { return mPixelWidth; }
@@ -72,7 +77,7 @@ public:
     // the background indices 0 to 3; black for any other.
     QColor GetBackgroundColor() const;
     // The named sizes as the list shows them, one field list per row.
-    QList<QStringList> const& GetPresets() const { return mPresets; }
+    QList<QStringList> GetPresets() const;
     static QString GetPresetsPath();
 
     // The controls, for the owner and tests.
@@ -130,10 +135,9 @@ private:
     void OnValuesChanged(bool unitsChanged);
     void LoadPaperSettings();
     void SavePaperSettings();
-    void LoadPresets();
-    // Replaces the file's text as a whole; false, with the user told, when
-    // it could not be written (the old file then stays).
-    bool WritePresetsFile(QByteArray const& text);
+    // The list widget, row for row, follows the store.
+    void ConnectPresets();
+    void FillPresetList();
     static QString PresetText(QStringList const& fields);
     // The unit of the checked button; inches while none is checked.
     Units::Enum CheckedUnit() const;
@@ -146,7 +150,7 @@ private:
     int mBackgroundIndex = 3;
     QColor mCustomBackgroundColor{0, 0, 0, 0};
     NewArtworkPaper mPaper;
-    QList<QStringList> mPresets;
+    QPointer<PaperPresets> mpPresets;
     int mAppliedUnitId = -1;
     float mMaxPixelHeight = 99999.0f;
     float mMaxPixelWidth = 99999.0f;
@@ -158,7 +162,7 @@ class DialogNewArtwork : public DialogNewArtworkBase
 {
     Q_OBJECT
 public:
-    explicit DialogNewArtwork(QWidget* parent);
+    explicit DialogNewArtwork(QWidget* parent, PaperPresets* presets = nullptr);
 
     void LoadSettings() override;
 };
@@ -169,7 +173,7 @@ class DialogResizeArtwork : public DialogNewArtworkBase
 {
     Q_OBJECT
 public:
-    explicit DialogResizeArtwork(QWidget* parent);
+    explicit DialogResizeArtwork(QWidget* parent, PaperPresets* presets = nullptr);
 
     // Whether the fields of field layers scale with the canvas.
     QCheckBox* mpCheckboxScaleMagnets = nullptr;

@@ -1,47 +1,22 @@
-// The named paper sizes of the new-artwork dialog: the "paper.presets" file
-// of the user data folder, one preset a line, five TAB-separated fields
-// (name, width, height, unit code, DPI).
+// The named paper sizes of the new-artwork dialog, shown from the presets
+// store of the "paper.presets" file in the user data folder.
 
-#include <QDir>
 #include <QDoubleSpinBox>
-#include <QFile>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QSignalBlocker>
 #include <QButtonGroup>
 
 #include "common/core/paths.h"
 #include "common/qt/dialogs/dialog_new_artwork.h"
 #include "common/qt/dialogs/dialog_question.h"
+#include "common/qt/dialogs/paper_presets.h"
 #include "common/qt/toolkit/list_widget.h"
-#include "common/qt/toolkit/message_box.h"
 #include "common/qt/toolkit/spinbox.h"
 
 namespace {
-
-// Far more than any list of sizes; a larger file is not read whole.
-constexpr qint64 kMaxPresetsBytes = 1024 * 1024;
-
-QString open_failure(QString const& path)
-{
-    return DialogNewArtworkBase::tr("Can not open file '%1'").arg(path);
-}
-
-// Each failing file is told once, however many dialogs load it.
-void warn_once(QString const& text)
-{
-    static QString lastWarned;
-    if (text == lastWarned)
-        return;
-    lastWarned = text;
-    show_error(text);
-}
-
-QByteArray preset_line(QStringList const& fields) { return (fields.join('\t') + '\n').toLocal8Bit(); }
 
 // The spin box's value as the list and the file show it: a full stop, no
 // group separators.
@@ -50,6 +25,11 @@ QString shown_number(QDoubleSpinBox const* box) { return QString::number(box->va
 } // namespace
 
 QString DialogNewArtworkBase::GetPresetsPath() { return get_data_location() + "/Presets/paper.presets"; }
+
+QList<QStringList> DialogNewArtworkBase::GetPresets() const
+{
+    return mpPresets ? mpPresets->GetPresets() : QList<QStringList>();
+}
 
 QString DialogNewArtworkBase::PresetText(QStringList const& fields)
 {
@@ -67,52 +47,35 @@ QString DialogNewArtworkBase::PresetText(QStringList const& fields)
     return text + ", " + fields.value(4) + " DPI";
 }
 
-void DialogNewArtworkBase::LoadPresets()
+void DialogNewArtworkBase::ConnectPresets()
 {
-    // A presets file that cannot be read or made leaves the list empty: the
-    // window still opens, and adding or removing tells its own failure.
-    QString const path = GetPresetsPath();
-    QFile file(path);
-    if (!file.exists()) {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        if (!file.open(QIODevice::WriteOnly))
-            warn_once(open_failure(path));
-        return;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        warn_once(open_failure(path));
-        return;
-    }
-    QString const text = QString::fromLocal8Bit(file.read(kMaxPresetsBytes));
-    for (QString line : text.split('\n')) {
-        if (line.endsWith('\r'))
-            line.chop(1);
-        QStringList const fields = line.split('\t');
-        if (fields.size() < 5)
-            continue;
-        mPresets.append(fields);
-        mpListWidgetPreset->addItem(PresetText(fields));
-    }
+    // Inserting and taking rows keeps each list's current row on its preset,
+    // whichever dialog made the change.
+    connect(mpPresets, &PaperPresets::Reset, this, &DialogNewArtworkBase::FillPresetList);
+    connect(mpPresets, &PaperPresets::Inserted, this, [this](int index) {
+        mpListWidgetPreset->insertItem(index, PresetText(mpPresets->GetPresets().at(index)));
+    });
+    connect(mpPresets, &PaperPresets::Removed, this,
+            [this](int index) { delete mpListWidgetPreset->takeItem(index); });
+    FillPresetList();
 }
 
-bool DialogNewArtworkBase::WritePresetsFile(QByteArray const& text)
+void DialogNewArtworkBase::FillPresetList()
 {
-    QString const path = GetPresetsPath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        show_error(open_failure(path));
-        return false;
-    }
-    return true;
+    mpListWidgetPreset->clear();
+    if (!mpPresets)
+        return;
+    for (QStringList const& fields : mpPresets->GetPresets())
+        mpListWidgetPreset->addItem(PresetText(fields));
 }
 
 void DialogNewArtworkBase::on_listWidgetPreset_itemClicked(QListWidgetItem* item)
 {
     int const row = mpListWidgetPreset->row(item);
-    if (row < 0 || row >= mPresets.size())
+    QList<QStringList> const presets = GetPresets();
+    if (row < 0 || row >= presets.size())
         return;
-    QStringList const fields = mPresets.at(row);
+    QStringList const fields = presets.at(row);
     {
         QSignalBlocker const blockGroup(mpButtonGroup);
         QSignalBlocker const blockDpi(mpSpinboxDpi);
@@ -150,24 +113,8 @@ void DialogNewArtworkBase::on_buttonNewPreset_clicked()
                                  : Units::INCHES;
     QStringList const fields = {name, shown_number(mpSpinboxWidth), shown_number(mpSpinboxHeight),
                                 QString::number(int(unit)), QString::number(mpSpinboxDpi->value())};
-
-    // The new line goes at the end of the file, the file replaced as a
-    // whole; the list changes only once it is written.
-    QByteArray text;
-    QFile old(GetPresetsPath());
-    if (old.exists()) {
-        if (!old.open(QIODevice::ReadOnly)) {
-            show_error(open_failure(GetPresetsPath()));
-            return;
-        }
-        text = old.read(kMaxPresetsBytes);
-        if (!text.isEmpty() && !text.endsWith('\n'))
-            text += '\n';
-    }
-    if (!WritePresetsFile(text + preset_line(fields)))
+    if (!mpPresets || !mpPresets->Add(fields))
         return;
-    mPresets.prepend(fields);
-    mpListWidgetPreset->insertItem(0, PresetText(fields));
     mpListWidgetPreset->setCurrentRow(0);
     mpButtonRemovePreset->setEnabled(true);
 }
@@ -175,20 +122,13 @@ void DialogNewArtworkBase::on_buttonNewPreset_clicked()
 void DialogNewArtworkBase::on_buttonRemovePreset_clicked()
 {
     int const row = mpListWidgetPreset->currentRow();
-    if (row < 0 || row >= mPresets.size())
+    QList<QStringList> const presets = GetPresets();
+    if (row < 0 || row >= presets.size())
         return;
     DialogQuestion question(tr("Remove existing preset"),
-                            tr("Do you want remove preset %1?").arg("'" + mPresets.at(row).value(0) + "'"),
+                            tr("Do you want remove preset %1?").arg("'" + presets.at(row).value(0) + "'"),
                             DialogQuestion::Yes | DialogQuestion::Cancel, DialogQuestion::Cancel, this,
                             {{DialogQuestion::Yes, tr("OK")}});
-    if (question.Ask() != DialogQuestion::Yes)
-        return;
-    QByteArray text;
-    for (int i = 0; i < mPresets.size(); ++i)
-        if (i != row)
-            text += preset_line(mPresets.at(i));
-    if (!WritePresetsFile(text))
-        return;
-    delete mpListWidgetPreset->takeItem(row);
-    mPresets.removeAt(row);
+    if (question.Ask() == DialogQuestion::Yes && mpPresets)
+        mpPresets->Remove(row);
 }

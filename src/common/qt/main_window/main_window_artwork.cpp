@@ -29,6 +29,7 @@
 #include "common/qt/dialogs/dialog_info.h"
 #include "common/qt/dialogs/dialog_new_artwork.h"
 #include "common/qt/dialogs/dialog_paper_select.h"
+#include "common/qt/dialogs/paper_presets.h"
 #include "common/qt/toolkit/message_box.h"
 #include "common/core/color_qt.h"
 #include "common/core/critical_error.h"
@@ -82,7 +83,11 @@ Painter* MainWindow::GetArtworkPainter() const { return dynamic_cast<Painter*>(m
 
 void MainWindow::createArtworkDialogs()
 {
-    auto* const dialogNew = new DialogNewArtwork(this);
+    // One list of named sizes behind both dialogs: what one changes, the
+    // other shows, and neither writes the file from a stale copy.
+    auto* const presets = new PaperPresets(DialogNewArtworkBase::GetPresetsPath(), this);
+    presets->Load();
+    auto* const dialogNew = new DialogNewArtwork(this, presets);
     mDialogNewArtwork = dialogNew;
     // The Layers panel's paper dialog, one for the whole window.
     dialogNew->SetPaperSelectDialog(findChild<DialogPaperSelect*>(QString(), Qt::FindDirectChildrenOnly));
@@ -93,7 +98,7 @@ void MainWindow::createArtworkDialogs()
     });
     SetNewArtworkPaper(dialogNew->GetPaper());
     connect(dialogNew, &QDialog::accepted, this, &MainWindow::DialogNewArtworkAccepted);
-    mDialogResizeArtwork = new DialogResizeArtwork(this);
+    mDialogResizeArtwork = new DialogResizeArtwork(this, presets);
     connect(mDialogResizeArtwork, &QDialog::accepted, this, &MainWindow::DialogResizeArtworkAccepted);
     if (QFileDialog* const open = mFileNames->GetOpenDialog())
         connect(open, &QFileDialog::accepted, this, &MainWindow::OpenDialogAccepted);

@@ -1,6 +1,7 @@
 #include "common/qt/main_window/main_window.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -8,11 +9,15 @@
 #include <QShowEvent>
 #include <QTimer>
 
+#include <atomic>
+#include <memory>
+
 #include "common/painter/painter_qt_interface.h"
 #include "common/qt/dialogs/dialog_tutorial.h"
 #include "common/qt/startup.h"
 #include "common/qt/toolkit/application_settings.h"
 #include "common/qt/toolkit/dock_widget.h"
+#include "parameters/exec_in_thread.h"
 #include "settings/application_info.h"
 #include "settings/settings.h"
 
@@ -96,8 +101,25 @@ void MainWindow::closeEvent(QCloseEvent* event)
         QWidget::closeEvent(event);
         return;
     }
-    CloseArtwork([this] { mCloseConfirmed = true; });
-    if (mCloseConfirmed) {
+    // The answer can come after this returns, when the save it asked for
+    // ends on the painter thread; that close is then carried out with no
+    // second request. Whichever of the two comes second closes.
+    enum : int { kAsking, kReturned, kConfirmed };
+    auto const step = std::make_shared<std::atomic<int>>(kAsking);
+    QPointer<MainWindow> self(this);
+    CloseArtwork([this, self, step] {
+        mCloseConfirmed = true;
+        if (step->exchange(kConfirmed) != kReturned)
+            return;
+        exec_in_thread(QCoreApplication::instance()->thread(), [self] {
+            if (!self || !self->isVisible())
+                return;
+            if (self->mPainter)
+                self->mPainter->Pause();
+            self->close();
+        }, false, "");
+    });
+    if (step->exchange(kReturned) == kConfirmed) {
         if (mPainter)
             mPainter->Pause();
         closeEvent(event);

@@ -16,6 +16,7 @@
 #include "common/qt/dialogs/dialog_new_artwork.h"
 #include "common/qt/dialogs/dialog_paper_select.h"
 #include "common/qt/dialogs/dialog_question.h"
+#include "common/qt/dialogs/paper_presets.h"
 #include "dialog_answers.h"
 #include "common/qt/toolkit/list_widget.h"
 #include "scoped_env.h"
@@ -155,7 +156,9 @@ struct PresetsRig : DialogAnswers
 
 } // namespace
 
-TEST(DialogNewArtworkPresets, TheFileShowsAsTheListAndAddingAppendsTheShownSize)
+// A new preset showed first in the list but was appended to the file, so
+// the order after a restart was not the order the painter saw.
+TEST(DialogNewArtworkPresets, TheFileShowsAsTheListAndANewPresetComesFirstInBoth)
 {
     PresetsRig rig("A4\t21.00\t29.70\t1\t150\n"
                    "four\t1\t2\t0\n"
@@ -178,12 +181,17 @@ TEST(DialogNewArtworkPresets, TheFileShowsAsTheListAndAddingAppendsTheShownSize)
         {"Screen", "Screen\t1280\t900\t0\t72\n", "Screen, 1280 x 900 pixels, 72 DPI"},
         {"a\tb  c ", "a b c\t1280\t900\t0\t72\n", "a b c, 1280 x 900 pixels, 72 DPI"},
     };
+    // The lines of fewer than five fields are no presets: the first rewrite
+    // leaves them out.
+    QByteArray file = "A4\t21.00\t29.70\t1\t150\n"
+                      "\t1280\t900\t0\t72\n"
+                      "Odd\t3\t4\t7\t96\textra\n";
     for (Case const& c : cases) {
         SCOPED_TRACE(c.typed);
         dialog.mpLineEditPreset->setText(c.typed);
-        QByteArray const before = read_file(rig.Path());
         dialog.mpButtonNewPreset->click();
-        EXPECT_EQ(read_file(rig.Path()), before + c.line);
+        file = c.line + file;
+        EXPECT_EQ(read_file(rig.Path()), file);
         EXPECT_EQ(dialog.mpListWidgetPreset->item(0)->text(), c.row);
         EXPECT_EQ(dialog.mpListWidgetPreset->currentRow(), 0);
         EXPECT_TRUE(dialog.mpButtonRemovePreset->isEnabled());
@@ -204,8 +212,8 @@ TEST(DialogNewArtworkPresets, TheFileShowsAsTheListAndAddingAppendsTheShownSize)
     dialog.mpSpinboxDpi->setValue(80);
     EXPECT_EQ(dialog.mpLineEditPreset->text(), "Custom");
 
-    // A removal asks and rewrites the file in the list's order: the short
-    // lines go, the long one stays whole.
+    // A removal asks and rewrites the file in the list's order; the long
+    // line stays whole.
     dialog.mpListWidgetPreset->setCurrentRow(1);
     rig.answer = DialogQuestion::Cancel;
     dialog.mpButtonRemovePreset->click();
@@ -218,6 +226,83 @@ TEST(DialogNewArtworkPresets, TheFileShowsAsTheListAndAddingAppendsTheShownSize)
                                                 "\t1280\t900\t0\t72\n"
                                                 "Odd\t3\t4\t7\t96\textra\n"));
     EXPECT_EQ(PresetsRig::Rows(dialog).size(), 4);
+}
+
+// A preset of zero or negative size was taken as the boxes' smallest and
+// made a canvas of 1 x 1.
+TEST(DialogNewArtworkPresets, APresetWhoseSizeIsNoNumberAboveZeroIsLeftOutAndToldOnce)
+{
+    PresetsRig rig("Zero\t0\t900\t0\t72\n"
+                   "Negative\t1280\t-5\t0\t72\n"
+                   "Screen\t1280\t900\t0\t72\n"
+                   "Words\twide\ttall\t0\t72\n"
+                   "Empty\t\t900\t0\t72\n"
+                   "NaN\tnan\t900\t0\t72\n"
+                   "Infinite\t1280\tinf\t0\t72\n"
+                   "Huge\t32768\t32768\t0\t72\n");
+    DialogNewArtwork first(nullptr);
+    DialogResizeArtwork second(nullptr);
+    for (DialogNewArtworkBase const* dialog : {static_cast<DialogNewArtworkBase*>(&first),
+                                               static_cast<DialogNewArtworkBase*>(&second)})
+        EXPECT_EQ(PresetsRig::Rows(*dialog),
+                  (QStringList{"Screen, 1280 x 900 pixels, 72 DPI", "Huge, 32768 x 32768 pixels, 72 DPI"}));
+    EXPECT_EQ(rig.messages, QStringList{QString("6 presets in '%1' have a width or height that is not a number "
+                                                "above zero; they are left out.")
+                                            .arg(rig.Path())});
+
+    // The size a preset holds is the size the dialog hands on, so the checks
+    // of a new canvas see it as if it had been typed.
+    first.mpListWidgetPreset->setCurrentRow(1);
+    emit first.mpListWidgetPreset->itemClicked(first.mpListWidgetPreset->item(1));
+    EXPECT_FLOAT_EQ(first.GetCanvasWidth(), 32768.0f);
+    EXPECT_FLOAT_EQ(first.GetCanvasHeight(), 32768.0f);
+}
+
+// 200,000 presets held the start for seconds while two lists were filled
+// with them, and a read cut at its byte limit showed its last line cut short.
+TEST(DialogNewArtworkPresets, AFileBeyondTheLimitsShowsItsFirstWholePresetsAndSaysSo)
+{
+    QByteArray many;
+    for (int i = 0; i <= PaperPresets::kMaxCount; ++i)
+        many += "P" + QByteArray::number(i) + "\t100\t100\t0\t72\n";
+    // Cut by the byte limit between the 7 and the 2 of its DPI.
+    QByteArray const first = "First\t100\t100\t0\t72\n";
+    QByteArray const tail = "\t100\t100\t0\t72\n";
+    QByteArray const cut = first + "Cut" + QByteArray(int(PaperPresets::kMaxBytes) - first.size() - 3 - tail.size() + 2, 'x') + tail;
+    struct Case
+    {
+        char const* what;
+        QByteArray text;
+        int shown;
+        char const* last;
+    };
+    Case const cases[] = {
+        {"one preset more than the list takes", many, PaperPresets::kMaxCount,
+         "P999, 100 x 100 pixels, 72 DPI"},
+        {"a file cut inside its last line", cut, 1, "First, 100 x 100 pixels, 72 DPI"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        PresetsRig rig(c.text);
+        DialogNewArtwork dialog(nullptr);
+        QStringList const rows = PresetsRig::Rows(dialog);
+        EXPECT_EQ(rows.size(), c.shown);
+        EXPECT_EQ(rows.value(rows.size() - 1), c.last);
+        EXPECT_EQ(rig.messages,
+                  QStringList{QString("'%1' holds more presets than the list takes; only the first %2 are shown.")
+                                  .arg(rig.Path())
+                                  .arg(c.shown)});
+    }
+
+    // A full list takes no more: the file would not be read back whole.
+    PresetsRig rig(many);
+    DialogNewArtwork dialog(nullptr);
+    rig.messages.clear();
+    dialog.mpLineEditPreset->setText("One more");
+    dialog.mpButtonNewPreset->click();
+    EXPECT_EQ(rig.messages, QStringList{"The list of presets is full; remove one before adding another."});
+    EXPECT_EQ(read_file(rig.Path()), many);
+    EXPECT_EQ(dialog.mpListWidgetPreset->count(), PaperPresets::kMaxCount);
 }
 
 TEST(DialogNewArtworkPresets, AMissingFileIsCreatedEmptyWithItsFolder)

@@ -5,6 +5,8 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -21,8 +23,11 @@
 #include "common/qt/main_window/artwork_file_names.h"
 #include "common/qt/dialogs/dialog_new_artwork.h"
 #include "common/qt/main_window/main_window_menu.h"
+#include "common/qt/toolkit/list_widget.h"
+#include "common/qt/toolkit/spinbox.h"
 #include "common/core/critical_error.h"
 #include "crafted_png.h"
+#include "dialogs/dialog_answers.h"
 #include "fileformats/artwork_file_support.h"
 #include "fileformats/auto_saver.h"
 #include "fileformats/file_format_aquarelle.h"
@@ -370,6 +375,62 @@ TEST(MainWindowNewArtwork, AMemoryShortageFallsBackTo800x500OrEndsWithTheCritica
         ASSERT_TRUE(process_events_until([&] { return !window.IsProcessing(); }));
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     }
+}
+
+namespace {
+
+QStringList preset_names(DialogNewArtworkBase const* dialog)
+{
+    QStringList names;
+    for (int row = 0; row < dialog->mpListWidgetPreset->count(); ++row)
+        names << dialog->mpListWidgetPreset->item(row)->text().section(',', 0, 0);
+    return names;
+}
+
+// The row clicked, as a painter picks a preset.
+void choose_preset(DialogNewArtworkBase* dialog, int row)
+{
+    dialog->mpListWidgetPreset->setCurrentRow(row);
+    emit dialog->mpListWidgetPreset->itemClicked(dialog->mpListWidgetPreset->item(row));
+}
+
+} // namespace
+
+// New Artwork and the timeline's Scene Settings each read the presets once
+// and rewrote the file from their own copy: a preset added in one was missing
+// from the other, whose next removal wrote it out of the file and brought
+// back the one removed.
+TEST(MainWindowPresets, NewArtworkAndSceneSettingsShowAndWriteOneListInTheFilesOrder)
+{
+    QTemporaryDir dir;
+    ScopedEnv data{"VELLORA_DATA_DIR", dir.path().toUtf8()};
+    QString const path = dir.filePath("Presets/paper.presets");
+    write_file(path, "Square\t1000\t1000\t0\t72\nScreen\t1280\t900\t0\t72\n");
+    WindowRig rig;
+    auto* const fresh = qobject_cast<DialogNewArtworkBase*>(rig.window->GetDialogNewArtwork());
+    DialogNewArtworkBase* const scene = rig.window->GetDialogResizeArtwork();
+    ASSERT_NE(fresh, nullptr);
+    ASSERT_NE(scene, nullptr);
+    DialogAnswers answers;
+
+    fresh->mpRadiobuttonPx->setChecked(true);
+    fresh->mpSpinboxDpi->setValue(150);
+    fresh->mpSpinboxWidth->setValue(600);
+    fresh->mpSpinboxHeight->setValue(400);
+    fresh->mpLineEditPreset->setText("Poster");
+    fresh->mpButtonNewPreset->click();
+    choose_preset(fresh, 1);
+    fresh->mpButtonRemovePreset->click();
+    EXPECT_EQ(answers.questions, QStringList{"Remove existing preset|Do you want remove preset 'Square'?"});
+    EXPECT_EQ(read_file(path), QByteArray("Poster\t600\t400\t0\t150\nScreen\t1280\t900\t0\t72\n"));
+    EXPECT_EQ(preset_names(fresh), (QStringList{"Poster", "Screen"}));
+    EXPECT_EQ(preset_names(scene), preset_names(fresh));
+
+    choose_preset(scene, 1);
+    scene->mpButtonRemovePreset->click();
+    EXPECT_EQ(read_file(path), QByteArray("Poster\t600\t400\t0\t150\n"));
+    EXPECT_EQ(preset_names(scene), QStringList{"Poster"});
+    EXPECT_EQ(preset_names(fresh), QStringList{"Poster"});
 }
 
 TEST(MainWindowResize, ResizingKeepsTheLayersSetsTheResolutionAndMarksTheArtworkUnsaved)

@@ -264,6 +264,60 @@ TEST(MainWindowLifecycle, CloseTableAsksAsTheLayersAndSavedFlagsSayAndFollowsThe
     }
 }
 
+// Quitting with unsaved work, answered Yes: the close let only "the next
+// close request" through once the save had ended, and nothing made that
+// request, so the painter had to quit twice.
+TEST(MainWindowLifecycle, AQuitAnsweredYesClosesTheWindowOnceTheSaveEndsAndAFailedSaveKeepsIt)
+{
+    mark_tutorial_shown();
+    struct Row
+    {
+        char const* what;
+        bool saveFails;
+    };
+    Row const rows[] = {{"the save succeeds", false}, {"the save fails", true}};
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.what);
+        QTemporaryDir dir;
+        QString const file = dir.path() + "/harbour.png";
+        WindowRig rig;
+        MainWindow& window = *rig.window;
+        rig.canvas->SetUpCore();
+        PainterAquarelle* const painter = rig.canvas->painter();
+        window.SetCurrentFilename(file);
+        rig.canvas->Run([&] {
+            MemoryPool::GetInstance().Resize(painter->GetCanvas()->GetWidth(), painter->GetCanvas()->GetHeight(), 0);
+            painter->SetIsSaved(false);
+            painter->SetIsSavedInArtworkFormat(false);
+        });
+        if (row.saveFails)
+            window.GetSaver()->SetBeforeReplace([](QString const&) { return false; });
+        window.show();
+        ASSERT_TRUE(process_events_until([&] { return window.isVisible(); }));
+
+        MessageCapture messages;
+        ScriptedAnswers answers({DialogQuestion::Yes});
+        EXPECT_FALSE(window.close()) << "the window waits for the save";
+        if (!row.saveFails) {
+            EXPECT_TRUE(process_events_until([&] { return !window.isVisible(); }))
+                << "closed with no second request";
+            EXPECT_TRUE(QFileInfo::exists(file));
+            EXPECT_TRUE(messages.Messages().empty());
+            EXPECT_EQ(answers.mAsked.size(), 1u);
+            continue;
+        }
+        // The failure is told, and the window stays until it is asked again.
+        ASSERT_TRUE(messages.WaitFor(1));
+        rig.canvas->Run([] {});
+        EXPECT_FALSE(process_events_until([&] { return !window.isVisible(); }, 200));
+        EXPECT_FALSE(QFileInfo::exists(file));
+        EXPECT_FALSE(painter->mIsSaved);
+        ScriptedAnswers discard({DialogQuestion::No});
+        EXPECT_TRUE(window.close());
+        EXPECT_EQ(discard.mAsked.size(), 1u);
+    }
+}
+
 TEST(MainWindowLifecycle, CoreInitialisationBindsTheWindowToThePainterAndRecordsNothingMeanwhile)
 {
     mark_tutorial_shown();
