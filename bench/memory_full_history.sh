@@ -38,8 +38,8 @@ if [ $# -lt 1 ]; then
   echo "usage: $0 PROGRAM [WORK_DIR]" >&2
   exit 2
 fi
-# shellcheck source=e2e_helpers.sh
-source "$(dirname "$SCRIPT")/e2e_helpers.sh"
+# shellcheck source=../tests/e2e/e2e_helpers.sh
+source "$(dirname "$SCRIPT")/../tests/e2e/e2e_helpers.sh"
 e2e_begin "$1" "${2:-}"
 
 # The square sheet fills the view from top to bottom: the pointer rests in
