@@ -83,16 +83,31 @@ void RemoteData::Watch(QNetworkReply* reply, DataFunction const& onData, Failure
         *reason = kTimeoutError;
         reply->abort();
     });
-    connect(reply, &QNetworkReply::downloadProgress, timer, [reply, timer, reason, cap](qint64 received, qint64) {
-        if (received > cap || reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > cap) {
+    // The body is taken as it comes and held to the cap: the reply buffers
+    // little before it is read here (the transport waits for room), so a
+    // server streaming without end is cut off near the cap, not after it
+    // has sent gigabytes.
+    reply->setReadBufferSize(kReadBufferSize);
+    auto const body = std::make_shared<QByteArray>();
+    auto const take = [reply, reason, cap, body] {
+        if (*reason != 0)
+            return;
+        if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > cap) {
             *reason = kBodyTooLarge;
             reply->abort();
             return;
         }
-        timer->start();
-    });
+        body->append(reply->read(cap + 1 - body->size()));
+        if (body->size() > cap) {
+            *reason = kBodyTooLarge;
+            reply->abort();
+        }
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, timer, take);
+    connect(reply, &QNetworkReply::readyRead, timer, take);
+    connect(reply, &QNetworkReply::downloadProgress, timer, [timer](qint64, qint64) { timer->start(); });
     connect(reply, &QNetworkReply::uploadProgress, timer, [timer](qint64, qint64) { timer->start(); });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, reason, cap, onData, onFailure] {
+    connect(reply, &QNetworkReply::finished, this, [this, reply, reason, body, take, onData, onFailure] {
         --mRunning;
         reply->deleteLater();
         int const status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -107,8 +122,20 @@ void RemoteData::Watch(QNetworkReply* reply, DataFunction const& onData, Failure
             fail(kTimeoutError, status != 0 && !statusOk ? status : 0);
             return;
         }
+        // A failed status says more than the size of the page that came with it.
+        if (*reason == kBodyTooLarge && status != 0 && !statusOk) {
+            fail(0, status);
+            return;
+        }
         if (*reason != 0) {
             fail(*reason, 0);
+            return;
+        }
+        // A server that answered with a failed status was reached: the
+        // transport's error for it (InternalServerError for a 500, and so
+        // on) would tell the caller it could not connect.
+        if (status != 0 && !statusOk) {
+            fail(0, status);
             return;
         }
         if (reply->error() != QNetworkReply::NoError) {
@@ -119,13 +146,13 @@ void RemoteData::Watch(QNetworkReply* reply, DataFunction const& onData, Failure
             fail(0, status);
             return;
         }
-        QByteArray const body = reply->readAll();
-        if (body.size() > cap) {
-            fail(kBodyTooLarge, 0);
+        take();
+        if (*reason != 0) {
+            fail(*reason, 0);
             return;
         }
         if (onData)
-            onData(body);
+            onData(*body);
     });
     timer->start();
 }

@@ -58,6 +58,9 @@ protected:
     int mDefaultTimeoutMs = kDefaultTimeoutMs;
 
 private:
+    // What the transport may hold ahead of the body taken so far.
+    static constexpr qint64 kReadBufferSize = 256 * 1024;
+
     void Watch(QNetworkReply* reply, DataFunction const& onData, FailureFunction const& onFailure, int timeoutMs);
 
     std::unique_ptr<QNetworkAccessManager> mpManager;

@@ -3,7 +3,11 @@
 #include <QHttpMultiPart>
 #include <QNetworkReply>
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
 
+#include <atomic>
+#include <memory>
 #include <optional>
 
 #include "loopback_http_server.h"
@@ -136,6 +140,68 @@ TEST(RemoteData, ASilentServerTimesOutAndAnEndlessBodyIsCutOff)
     EXPECT_EQ(remote.GetRunningCount(), 0);
 }
 
+// Answers one request with a body that never ends, written from a thread of
+// its own as fast as the connection takes it, so the reader is not slowed
+// by a server sharing its event loop. Counts what the connection took.
+class EndlessServer : public QThread
+{
+public:
+    EndlessServer()
+    {
+        mServer.listen(QHostAddress::LocalHost, 0);
+        mServer.moveToThread(this);
+        start();
+    }
+    ~EndlessServer() override
+    {
+        mStop = true;
+        wait();
+    }
+    QString Url() const { return QString("http://127.0.0.1:%1/endless").arg(mServer.serverPort()); }
+    qint64 Sent() const { return mSent; }
+
+protected:
+    void run() override
+    {
+        if (!mServer.waitForNewConnection(10000))
+            return;
+        std::unique_ptr<QTcpSocket> const socket(mServer.nextPendingConnection());
+        socket->waitForReadyRead(2000);
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n");
+        QByteArray const chunk(64 * 1024, 'z');
+        qint64 written = 0;
+        while (!mStop && socket->state() == QAbstractSocket::ConnectedState && written < kGiveUp) {
+            if (socket->bytesToWrite() < 4 * chunk.size())
+                written += socket->write(chunk);
+            socket->waitForBytesWritten(50);
+            mSent = written - socket->bytesToWrite();
+        }
+    }
+
+private:
+    static constexpr qint64 kGiveUp = qint64(4) * 1024 * 1024 * 1024;
+    QTcpServer mServer;
+    std::atomic<bool> mStop{false};
+    std::atomic<qint64> mSent{0};
+};
+
+TEST(RemoteData, AnEndlessBodyIsAbortedAtTheCapWhileItStreams)
+{
+    constexpr qint64 kCap = 1024 * 1024;
+    EndlessServer server;
+    RemoteData remote;
+    remote.SetBodyCap(kCap);
+    Outcome outcome;
+    ASSERT_TRUE(fetch(remote, server.Url(), outcome));
+    ASSERT_TRUE(process_events_until([&] { return outcome.done; }, 60000));
+    EXPECT_EQ(outcome.error, RemoteData::kBodyTooLarge);
+    EXPECT_FALSE(outcome.data.has_value());
+    // The cap and what the system's socket buffers hold (a few megabytes),
+    // not the tens to hundreds of megabytes a reader takes in that looks at
+    // the size only now and then.
+    EXPECT_LT(server.Sent(), kCap + 7 * 1024 * 1024) << server.Sent();
+}
+
 TEST(RemoteData, ADestroyedObjectCallsNothing)
 {
     LoopbackHttpServer server;
@@ -157,6 +223,8 @@ TEST(RemoteData, EachOutcomeOfTransportStatusAndTimerGivesItsCallback)
     server.Set("/ok-stalled", {200, "0123456789", false, 0, 0, 2, 0, true});
     server.Set("/moved", {302, "elsewhere"});
     server.Set("/moved-stalled", {302, "0123456789", false, 0, 0, 2, 0, true});
+    server.Set("/broken", {500, "oops"});
+    server.Set("/gone", {404, "no"});
     server.Set("/silent", {200, "", true});
     struct Row
     {
@@ -173,6 +241,9 @@ TEST(RemoteData, EachOutcomeOfTransportStatusAndTimerGivesItsCallback)
         {server.Base() + "/ok-stalled", false, 4, 0},                    // 2xx, then the timer fired
         {server.Base() + "/moved", false, 0, 302},                       // not followed: a failed status
         {server.Base() + "/moved-stalled", false, 4, 302},               // failed status, then the timer fired
+        // The server answered: its status, not the transport's error for it.
+        {server.Base() + "/broken", false, 0, 500},
+        {server.Base() + "/gone", false, 0, 404},
     };
     RemoteData remote;
     for (Row const& row : rows) {
