@@ -13,6 +13,7 @@
 #include "common/qt/toolkit/message_box.h"
 #include "network/http_text_part.h"
 #include "network/parser_simple.h"
+#include "network/safe_rich_text.h"
 #include "network/service_address.h"
 #include "network/service_config.h"
 #include "settings/application_info.h"
@@ -78,8 +79,8 @@ DialogUpdateChecker::DialogUpdateChecker(QWidget* parent) : QDialog(parent)
     mpLayout->setObjectName("verticalLayout");
     mpLabel = new QLabel(this);
     mpLabel->setObjectName("label");
-    // The page comes from a server: rich text, but its links open nothing by
-    // themselves.
+    // The page comes from a server: rich text, filtered when it is filled
+    // in, and its links open nothing by themselves.
     mpLabel->setTextFormat(Qt::RichText);
     mpLabel->setOpenExternalLinks(false);
     mpLabel->setTextInteractionFlags(Qt::NoTextInteraction);
@@ -192,7 +193,10 @@ void DialogUpdateChecker::FillFromSettings(DialogUpdateCheckerMode::Enum mode)
     mMode = mode;
     Settings settings;
     settings.BeginGroup(DialogUpdateCheckerMode::ToStringId(mode));
-    mpLabel->setText(settings.GetValue("html", QString()).toString());
+    // Stored as the server sent it (or as anyone edited the settings): only
+    // text formatting reaches the label, never a table to nest without end
+    // or a picture to load from this computer.
+    mpLabel->setText(SafeRichText::Filter(settings.GetValue("html", QString()).toString()));
     mpButtonBox->button(QDialogButtonBox::Ok)->setText(settings.GetValue("button_ok", QString()).toString());
     mpButtonBox->button(QDialogButtonBox::Cancel)->setText(settings.GetValue("button_cancel", QString()).toString());
     setWindowTitle(settings.GetValue("menu_item", QString()).toString().remove(QRegularExpression("\\.\\.\\.$")));

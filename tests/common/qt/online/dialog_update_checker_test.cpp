@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QImage>
 #include <QLabel>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTextFormat>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
@@ -229,6 +234,44 @@ TEST_F(UpdateCheckerTest, OkOpensTheDownloadAddressWithTheEncipheredInformation)
     checker.ExecUpdate();
     ASSERT_TRUE(messages.WaitFor(1));
     EXPECT_EQ(messages.Messages()[0].text, "You can update later from the main menu:\nHelp -> Update... now....");
+}
+
+TEST_F(UpdateCheckerTest, AStoredPageOfDeepTablesAndALocalPictureShowsItsTextAndLoadsNothing)
+{
+    QTemporaryDir local;
+    QString const picture = local.path() + "/big.png";
+    QImage big(1600, 1600, QImage::Format_RGB32);
+    big.fill(Qt::blue);
+    ASSERT_TRUE(big.save(picture));
+    QString page = "<img src='" + picture + "'><img src='file://" + picture + "'>";
+    for (int i = 0; i < 4300; ++i)
+        page += "<table><tr><td>";
+    page += "Vellora 9.9.9 is here";
+    store_update({{"version", QString::number(kRunning + 1)}, {"html", page}, {"menu_item", "Update..."}});
+
+    DialogUpdateChecker checker(nullptr);
+    MessageCapture messages;
+    bool inspected = false;
+    QElapsedTimer timer;
+    timer.start();
+    QTimer::singleShot(0, &checker, [&] {
+        QLabel const* const label = checker.GetLabel();
+        EXPECT_TRUE(label->text().contains("Vellora 9.9.9 is here"));
+        EXPECT_FALSE(label->text().contains("<img"));
+        EXPECT_FALSE(label->text().contains("<table"));
+        // The laid-out document holds no picture, and the box is no larger
+        // than its text makes it.
+        for (QTextDocument const* const document : label->findChildren<QTextDocument*>())
+            for (QTextFormat const& format : document->allFormats())
+                EXPECT_FALSE(format.isImageFormat());
+        EXPECT_LT(label->sizeHint().height(), 400);
+        EXPECT_LT(checker.sizeHint().width(), 1600);
+        inspected = true;
+        checker.GetButtonBox()->button(QDialogButtonBox::Cancel)->click();
+    });
+    checker.ExecUpdate();
+    EXPECT_TRUE(inspected);
+    EXPECT_LT(timer.elapsed(), 5000);
 }
 
 } // namespace
