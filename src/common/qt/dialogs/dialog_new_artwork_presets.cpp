@@ -126,7 +126,7 @@ void DialogNewArtworkBase::on_buttonRemovePreset_clicked()
     if (row < 0 || row >= presets.size())
         return;
     DialogQuestion question(tr("Remove existing preset"),
-                            tr("Do you want remove preset %1?").arg("'" + presets.at(row).value(0) + "'"),
+                            tr("Do you want to remove preset %1?").arg("'" + presets.at(row).value(0) + "'"),
                             DialogQuestion::Yes | DialogQuestion::Cancel, DialogQuestion::Cancel, this,
                             {{DialogQuestion::Yes, tr("OK")}});
     if (question.Ask() == DialogQuestion::Yes && mpPresets)

@@ -15,7 +15,7 @@
 
 #include "common/core/messages.h"
 #include "common/qt/dialogs/dialog_pictures.h"
-#include "common/qt/online/gallery_reply.h"
+#include "common/qt/online/service_messages.h"
 #include "network/http_text_part.h"
 #include "network/parser_simple.h"
 #include "network/service_config.h"
@@ -163,7 +163,8 @@ void DialogFeedback::Send()
     // The service takes nothing without its enciphered field: without the
     // deployment's key there is no server to reach.
     if (!ServiceConfig::HasCipher()) {
-        OnFailure(0);
+        OnSendEnd();
+        show_error(service_not_configured_text());
         return;
     }
     using ServiceConfig::Line;
@@ -179,9 +180,12 @@ void DialogFeedback::Send()
     form->append(create_http_text_part("email", email));
     form->append(create_http_text_part("message", message));
     QString const address = Singleton<detail::ApplicationInfo>::GetInstance().GetFeedbackUrl();
+    mpRemote->SetBodyCap(kServiceReplyCap);
     if (!mpRemote->Post(address, form, [this](QByteArray const& body) { OnReply(body); },
-                        [this](int error, int) { OnFailure(error); }))
-        OnFailure(0);
+                        [this](int error, int status) { OnFailure(error, status); }, mTimeoutMs)) {
+        OnSendEnd();
+        show_error(service_not_configured_text());
+    }
 }
 
 void DialogFeedback::OnSendBegin()
@@ -196,13 +200,10 @@ void DialogFeedback::OnSendEnd()
     mpButtonBox->button(QDialogButtonBox::Ok)->setEnabled(true);
 }
 
-void DialogFeedback::OnFailure(int error)
+void DialogFeedback::OnFailure(int error, int status)
 {
     OnSendEnd();
-    QString text = tr("Unable to connect to the %1 server.").arg(ApplicationInfoBase::GetProductName());
-    if (error == RemoteData::kTimeoutError)
-        text += "\n\n" + tr("Connection timed out.");
-    show_error(text);
+    show_error(service_failure_text(OnlineService::Server, error, status));
 }
 
 void DialogFeedback::OnReply(QByteArray const& body)
@@ -210,9 +211,9 @@ void DialogFeedback::OnReply(QByteArray const& body)
     OnSendEnd();
     QString const text = service_reply_text(body);
     if (text.isEmpty()) {
-        show_info(tr("Thank you, your feedback was succesfully sent."));
+        show_info(tr("Thank you, your feedback was successfully sent."));
         accept();
         return;
     }
-    show_service_message(text);
+    show_service_message(OnlineService::Server, text);
 }

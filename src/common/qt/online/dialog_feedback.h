@@ -30,6 +30,8 @@ public:
     QPushButton* GetTypeButton(int index) const; // 0 bravo, 1 idea, 2 bug
     QDialogButtonBox* GetButtonBox() const { return mpButtonBox; }
     bool IsSending() const;
+    // The inactivity time-out of the requests sent from now on; 0 the default.
+    void SetTimeoutMs(int ms) { mTimeoutMs = ms; }
 
 private slots:
     void Send();
@@ -39,7 +41,7 @@ private slots:
 
 private:
     void OnReply(QByteArray const& body);
-    void OnFailure(int error);
+    void OnFailure(int error, int status);
 
     std::unique_ptr<RemoteData> mpRemote;
     QPushButton* mpButtonBravo = nullptr;
@@ -51,4 +53,5 @@ private:
     QLabel* mpLabelProcessing = nullptr;
     QDialogButtonBox* mpButtonBox = nullptr;
     DpiManager::Listener mDpiListener;
+    int mTimeoutMs = 0;
 };

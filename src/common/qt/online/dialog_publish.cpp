@@ -26,7 +26,7 @@
 #include "common/painter/layers/qimage_conversions.h"
 #include "common/painter/tools/painter_interface.h"
 #include "common/qt/online/dialog_publish_preferences.h"
-#include "common/qt/online/gallery_reply.h"
+#include "common/qt/online/service_messages.h"
 #include "network/gallery_account.h"
 #include "network/gallery_config.h"
 #include "network/http_text_part.h"
@@ -302,7 +302,8 @@ void DialogPublish::Send(Request const& request, Prepared const& prepared)
     QString const hash = GalleryConfig::RequestHash(email, request.name);
     // Without the deployment's proof texts the gallery takes nothing.
     if (hash.isEmpty()) {
-        OnFailure(0);
+        OnPublishEnd();
+        show_error(service_not_configured_text());
         return;
     }
     auto* const form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
@@ -332,18 +333,16 @@ void DialogPublish::Send(Request const& request, Prepared const& prepared)
             accept();
             return;
         }
-        show_service_message(text);
+        show_service_message(OnlineService::Gallery, text);
     };
-    if (!mpRemote->Post(GalleryConfig::GetPublishUrl(), form, onReply, [this](int error, int) { OnFailure(error); },
-                        mTimeoutMs))
+    mpRemote->SetBodyCap(kServiceReplyCap);
+    if (!mpRemote->Post(GalleryConfig::GetPublishUrl(), form, onReply,
+                        [this](int error, int status) { OnFailure(error, status); }, mTimeoutMs))
         OnPublishEnd();
 }
 
-void DialogPublish::OnFailure(int error)
+void DialogPublish::OnFailure(int error, int status)
 {
     OnPublishEnd();
-    QString text = tr("Unable to connect to the %1 Gallery.").arg(ApplicationInfoBase::GetProductName());
-    if (error == RemoteData::kTimeoutError)
-        text += "\n\n" + tr("Connection timed out.");
-    show_error(text);
+    show_error(service_failure_text(OnlineService::Gallery, error, status));
 }

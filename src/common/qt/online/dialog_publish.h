@@ -81,7 +81,7 @@ private:
     // On the painter thread: the picture captured, fitted and encoded.
     void Publish_Process(Request const& request);
     void Send(Request const& request, Prepared const& prepared);
-    void OnFailure(int error);
+    void OnFailure(int error, int status);
     QImage CaptureCanvas() const;
     void OpenPage(char const* path);
 

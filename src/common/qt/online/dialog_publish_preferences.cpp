@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "common/core/messages.h"
-#include "common/qt/online/gallery_reply.h"
+#include "common/qt/online/service_messages.h"
 #include "network/gallery_account.h"
 #include "network/gallery_config.h"
 #include "network/http_text_part.h"
@@ -129,10 +129,11 @@ void DialogPublishPreferences::Check()
         }
     }
     QString const address = GalleryConfig::GetListUrl();
-    QString const failed = tr("Unable to connect to the %1 Gallery.").arg(ApplicationInfoBase::GetProductName());
     if (!GalleryAccount::MaySendPasswordTo(RemoteData::ParseUrl(address))) {
         // A password goes over an encrypted connection or not at all.
-        show_error(failed);
+        show_error(tr("Nothing was sent: the %1 Gallery's address is not a secure (https) one, and the password "
+                      "goes only over a secure connection.")
+                       .arg(ApplicationInfoBase::GetProductName()));
         return;
     }
     auto* const form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
@@ -156,14 +157,15 @@ void DialogPublishPreferences::Check()
             accept();
             return;
         }
-        show_service_message(text);
+        show_service_message(OnlineService::Gallery, text);
     };
-    auto const onFailure = [=](int error, int) {
+    auto const onFailure = [=](int error, int status) {
         if (check != mCheck)
             return;
         EndCheck();
-        show_error(error == RemoteData::kTimeoutError ? failed + "\n\n" + tr("Connection timed out.") : failed);
+        show_error(service_failure_text(OnlineService::Gallery, error, status));
     };
+    mpRemote->SetBodyCap(kServiceReplyCap);
     mChecking = true;
     mpButtonBox->button(QDialogButtonBox::Ok)->setEnabled(false);
     if (!mpRemote->Post(address, form, onReply, onFailure))

@@ -45,6 +45,9 @@ void install_message_boxes()
                                        : kind == MessageKind::Warning   ? QMessageBox::Warning
                                                                         : QMessageBox::Critical;
         QMessageBox box(icon, title, text, QMessageBox::Ok, dialog_parent());
+        // Texts carry names from files and replies from servers: shown as
+        // they are, never read as markup that could load a picture.
+        box.setTextFormat(Qt::PlainText);
         box.exec();
     });
 }

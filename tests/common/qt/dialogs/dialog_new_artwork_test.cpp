@@ -220,7 +220,7 @@ TEST(DialogNewArtworkPresets, TheFileShowsAsTheListAndANewPresetComesFirstInBoth
     EXPECT_EQ(PresetsRig::Rows(dialog).size(), 5);
     rig.answer = DialogQuestion::Yes;
     dialog.mpButtonRemovePreset->click();
-    EXPECT_EQ(rig.questions.value(1), "Remove existing preset|Do you want remove preset 'Screen'?");
+    EXPECT_EQ(rig.questions.value(1), "Remove existing preset|Do you want to remove preset 'Screen'?");
     EXPECT_EQ(read_file(rig.Path()), QByteArray("a b c\t1280\t900\t0\t72\n"
                                                 "A4\t21.00\t29.70\t1\t150\n"
                                                 "\t1280\t900\t0\t72\n"

@@ -421,7 +421,7 @@ TEST(MainWindowPresets, NewArtworkAndSceneSettingsShowAndWriteOneListInTheFilesO
     fresh->mpButtonNewPreset->click();
     choose_preset(fresh, 1);
     fresh->mpButtonRemovePreset->click();
-    EXPECT_EQ(answers.questions, QStringList{"Remove existing preset|Do you want remove preset 'Square'?"});
+    EXPECT_EQ(answers.questions, QStringList{"Remove existing preset|Do you want to remove preset 'Square'?"});
     EXPECT_EQ(read_file(path), QByteArray("Poster\t600\t400\t0\t150\nScreen\t1280\t900\t0\t72\n"));
     EXPECT_EQ(preset_names(fresh), (QStringList{"Poster", "Screen"}));
     EXPECT_EQ(preset_names(scene), preset_names(fresh));

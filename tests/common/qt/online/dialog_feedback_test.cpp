@@ -4,6 +4,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTcpServer>
+
+#include <memory>
 
 #include "common/qt/online/dialog_feedback.h"
 #include "message_capture.h"
@@ -53,7 +56,7 @@ TEST_F(FeedbackTest, AnAddressWithoutADotAfterItsAtOrAnEmptyMessageSendsNothing)
         ClickSend(dialog);
         ASSERT_TRUE(messages.WaitFor(1));
         EXPECT_EQ(messages.Messages()[0].text,
-                  *row.shown ? QString(row.shown) : "Thank you, your feedback was succesfully sent.");
+                  *row.shown ? QString(row.shown) : "Thank you, your feedback was successfully sent.");
         EXPECT_EQ(RequestsTo(Service("/feedback.php")) - before, *row.shown ? 0 : 1);
         // Stored, trimmed, before the check.
         EXPECT_EQ(Settings().value("email").toString(), QString(row.email).trimmed());
@@ -71,7 +74,7 @@ TEST_F(FeedbackTest, ASendPostsTheFourPartsAndThanks)
     ClickSend(dialog);
     EXPECT_TRUE(dialog.IsSending());
     ASSERT_TRUE(messages.WaitFor(1));
-    EXPECT_EQ(messages.Messages()[0].text, "Thank you, your feedback was succesfully sent.");
+    EXPECT_EQ(messages.Messages()[0].text, "Thank you, your feedback was successfully sent.");
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_FALSE(dialog.IsSending());
 
@@ -97,29 +100,63 @@ TEST_F(FeedbackTest, ASendPostsTheFourPartsAndThanks)
     EXPECT_TRUE(dialog.GetTypeButton(2)->isChecked());
 }
 
-TEST_F(FeedbackTest, TheServicesMessagesAndFailuresKeepTheDialogOpen)
+// A port nothing listens on.
+int closed_port()
 {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+TEST_F(FeedbackTest, EachReplyAndFailureSaysWhatHappenedAndKeepsTheDialogOpen)
+{
+    enum class Setup
+    {
+        Served,
+        Refused,  // the web base on a port nothing listens on
+        NoKey,    // no service key in this copy
+    };
     struct Row
     {
         LoopbackHttpServer::Response response;
-        int timeoutMs;
+        Setup setup;
         MessageKind kind;
         QString text;
     };
-    QString const failed = "Unable to connect to the Vellora server.";
+    QString const unreachable = "Unable to connect to the Vellora server.";
     Row const rows[] = {
-        {{200, "**Wrong address"}, 0, MessageKind::Critical, "Wrong address"},
-        {{200, "***Careful"}, 0, MessageKind::Warning, "Careful"},
-        {{200, "****Noted"}, 0, MessageKind::Information, "Noted"},
-        {{200, "*****Five"}, 0, MessageKind::Information, "*Five"},
-        {{200, "Plain"}, 0, MessageKind::Information, "Plain"},
-        {{500, "oops"}, 0, MessageKind::Critical, failed},
+        {{200, "**Wrong address"}, Setup::Served, MessageKind::Critical, "Wrong address"},
+        {{200, "***Careful"}, Setup::Served, MessageKind::Warning, "Careful"},
+        {{200, "****Noted"}, Setup::Served, MessageKind::Information, "Noted"},
+        {{200, "*****Five"}, Setup::Served, MessageKind::Information, "*Five"},
+        {{200, "Plain"}, Setup::Served, MessageKind::Information, "Plain"},
+        {{200, QByteArray(3000, 'a')}, Setup::Served, MessageKind::Information, QString(2000, 'a') + QChar(0x2026)},
+        {{500, "oops"}, Setup::Served, MessageKind::Critical, "The Vellora server answered with an error (HTTP 500)."},
+        {{404, "gone"}, Setup::Served, MessageKind::Critical, "The Vellora server answered with an error (HTTP 404)."},
+        {{200, "{\"not\": [valid json"}, Setup::Served, MessageKind::Critical,
+         "The reply from the Vellora server could not be read."},
+        {{200, "**\xff\xfe binary"}, Setup::Served, MessageKind::Critical,
+         "The reply from the Vellora server could not be read."},
+        {{200, QByteArray(100 * 1024, 'x')}, Setup::Served, MessageKind::Critical,
+         "The reply from the Vellora server was too large to read."},
+        {{200, "", true}, Setup::Served, MessageKind::Critical, unreachable + "\n\nConnection timed out."},
+        {{200, ""}, Setup::Refused, MessageKind::Critical, unreachable + "\n\nThe connection was refused."},
+        {{200, ""}, Setup::NoKey, MessageKind::Critical,
+         "Nothing was sent: this copy of Vellora is not set up for its online services."},
     };
     for (Row const& row : rows) {
         SCOPED_TRACE(row.text.toStdString());
         server.Set(Service("/feedback.php"), row.response);
+        std::unique_ptr<ScopedEnv> env;
+        if (row.setup == Setup::Refused)
+            env = std::make_unique<ScopedEnv>("VELLORA_WEB_URL",
+                                              QString("http://127.0.0.1:%1").arg(closed_port()).toUtf8());
+        if (row.setup == Setup::NoKey)
+            env = std::make_unique<ScopedEnv>("VELLORA_SERVICE_KEY", QByteArray());
+        int const before = RequestsTo(Service("/feedback.php"));
         MessageCapture messages;
         DialogFeedback dialog(nullptr);
+        dialog.SetTimeoutMs(400);
         dialog.show();
         Fill(dialog, "a@b.c", "x");
         ClickSend(dialog);
@@ -128,6 +165,7 @@ TEST_F(FeedbackTest, TheServicesMessagesAndFailuresKeepTheDialogOpen)
         EXPECT_EQ(messages.Messages()[0].text, row.text);
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_FALSE(dialog.IsSending());
+        EXPECT_EQ(RequestsTo(Service("/feedback.php")) - before, row.setup == Setup::Served ? 1 : 0);
     }
 }
 

@@ -220,7 +220,9 @@ TEST_F(PublishPreferencesTest, APasswordGoesOnlyOverHttpsOrToThisMachine)
     ClickOk(dialog);
     ASSERT_TRUE(messages.WaitFor(1));
     EXPECT_EQ(messages.Messages()[0].kind, MessageKind::Critical);
-    EXPECT_EQ(messages.Messages()[0].text, "Unable to connect to the Vellora Gallery.");
+    EXPECT_EQ(messages.Messages()[0].text,
+              "Nothing was sent: the Vellora Gallery's address is not a secure (https) one, and the password goes "
+              "only over a secure connection.");
     EXPECT_FALSE(dialog.IsChecking());
 }
 

@@ -173,7 +173,8 @@ TEST_F(PublishTest, TheGallerysAnswersAndFailuresLeaveTheDialogOpenExceptSuccess
         {{200, "****Queued"}, MessageKind::Information, "Queued", false},
         {{200, "*****x"}, MessageKind::Information, "*x", false},
         {{200, "*one"}, MessageKind::Information, "*one", false},
-        {{503, "busy"}, MessageKind::Critical, failed, false},
+        {{503, "busy"}, MessageKind::Critical, "The Vellora Gallery answered with an error (HTTP 503).", false},
+        {{200, "[1, 2"}, MessageKind::Critical, "The reply from the Vellora Gallery could not be read.", false},
         {{200, "", true}, MessageKind::Critical, failed + "\n\nConnection timed out.", false},
     };
     QImage picture(64, 48, QImage::Format_RGB32);
@@ -222,7 +223,8 @@ TEST_F(PublishTest, NothingIsSentWithoutNameTermsOrProofTexts)
     dialog->GetNameEdit()->setText("Lake");
     dialog->GetPublishButton()->click();
     ASSERT_TRUE(messages.WaitFor(2));
-    EXPECT_EQ(messages.Messages()[1].text, "Unable to connect to the Vellora Gallery.");
+    EXPECT_EQ(messages.Messages()[1].text,
+              "Nothing was sent: this copy of Vellora is not set up for its online services.");
     EXPECT_EQ(RequestsTo(kPublish), 0);
 }
 

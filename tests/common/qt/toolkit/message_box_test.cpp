@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTimer>
 #include <QThread>
 #include <QWidget>
 #include <memory>
@@ -89,6 +95,53 @@ TEST(MessageBox, CalledOffTheGuiThreadTheMessageIsShownOnTheGuiThread)
     EXPECT_TRUE(process_events_until([&] { return shownOn != nullptr; }));
     EXPECT_EQ(shownOn, qApp->thread());
     set_message_sink(inner);
+}
+
+// A server's reply reaches the boxes as a message: nested tables and a
+// picture named by a local path are text, not markup to lay out or load.
+TEST(MessageBox, AMessageOfNestedTablesAndALocalPictureIsShownAsPlainTextInABoundedTime)
+{
+    QTemporaryDir local;
+    QString const picture = local.path() + "/big.png";
+    QImage big(1600, 1600, QImage::Format_RGB32);
+    big.fill(Qt::red);
+    ASSERT_TRUE(big.save(picture));
+    QString text = "<img src='" + picture + "'>";
+    while (text.size() < 2000)
+        text += "<table><tr><td>";
+
+    // The boxes the program opens, not a capture of their texts.
+    MessageSink const previous = set_message_presenter({});
+    install_message_boxes();
+    QString shown;
+    Qt::TextFormat format = Qt::AutoText;
+    QSize size;
+    bool picturesInDocument = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* const box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        shown = box->text();
+        format = box->textFormat();
+        size = box->sizeHint();
+        for (QTextDocument const* const document : box->findChildren<QTextDocument*>())
+            for (QTextFormat const& f : document->allFormats())
+                picturesInDocument = picturesInDocument || f.isImageFormat();
+        box->done(QMessageBox::Ok);
+        poll.stop();
+    });
+    poll.start(10);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    show_error(text);
+    EXPECT_LT(elapsed.elapsed(), 5000);
+    set_message_presenter(previous);
+
+    EXPECT_EQ(shown, text);
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_FALSE(picturesInDocument);
+    EXPECT_LT(size.height(), 1600);
 }
 
 TEST(MessageBox, DialogParentIsTheRegisteredWidgetUntilItIsDeleted)
