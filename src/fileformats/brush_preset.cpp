@@ -16,6 +16,7 @@
 #include "common/painter/tools/brush_tindra.h"
 #include "common/core/gradient.h"
 #include "common/core/metadata_handler.h"
+#include "common/core/regular_file.h"
 
 namespace {
 
@@ -361,10 +362,8 @@ bool BrushPreset::LoadFromFile(QString const& path)
 {
     mError.clear();
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        mError = file.errorString();
+    if (!open_regular_file(file, &mError))
         return false;
-    }
     // Bounded before anything is read; the file may still grow meanwhile.
     QByteArray const data = file.size() > MetadataHandler::kMaxFileSize
                                 ? QByteArray()

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "common/core/regular_file.h"
 #include "common/core/text_utils.h"
 #include "common/painter/images/image.h"
 #include "common/painter/layers/layer_bitmap.h"
@@ -101,7 +102,7 @@ ContainerReader::ContainerReader(QString const& path) : mFile(path), mZip(&mFile
 
 bool ContainerReader::Open()
 {
-    if (!mFile.open(QIODevice::ReadOnly) || !central_directory_sane(mFile))
+    if (!open_regular_file(mFile) || !central_directory_sane(mFile))
         return false;
     mZip.setFileNameCodec("UTF-8");
     return mZip.open(QuaZip::mdUnzip);
@@ -196,10 +197,8 @@ bool FileFormat::ReadArtworkInfo(QString const& path, float size[2], int* layerC
     {
         // The system's reason ("Permission denied") is the one to give.
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            reason = file.errorString();
+        if (!open_regular_file(file, &reason))
             return false;
-        }
     }
     QByteArray xml;
     if (!ReadEntry(path, "artwork.xml", xml)) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/core/paths.h"
+#include "common/core/regular_file.h"
 #include "network/crypto.h"
 #include "network/remote_data.h"
 #include "network/service_config.h"
@@ -62,10 +63,13 @@ GalleryConfig::GalleryConfig(QString const& builtInPath) : mpRemote(std::make_un
 {
     QString const folder = get_data_location();
     QFile::remove(folder + "/DAVadazuvIdazuvo.config");
-    QString const stored = GetStoredPath();
-    QFile source(QFileInfo::exists(stored) ? stored : builtInPath);
-    if (source.open(QIODevice::ReadOnly))
-        mConfig.SetText(decipher(source.readAll()));
+    QByteArray text;
+    if (!ReadStored(GetStoredPath(), text)) {
+        QFile builtIn(builtInPath);
+        if (open_regular_file(builtIn))
+            text = builtIn.read(kReplyCap + 1);
+    }
+    mConfig.SetText(decipher(text));
 
     mpRemote->SetBodyCap(kReplyCap);
     QString const address = Singleton<detail::ApplicationInfo>::GetInstance().GetGalleryDefaultDataUrl();
@@ -90,6 +94,19 @@ QString GalleryConfig::GetListUrl()
 }
 
 QString GalleryConfig::GetStoredPath() { return get_data_location() + "/Data/data.tpg"; }
+
+bool GalleryConfig::ReadStored(QString const& path, QByteArray& bytes)
+{
+    QFile file(path);
+    if (!open_regular_file(file) || file.size() > kReplyCap)
+        return false;
+    // The size is checked again as the bytes come: the file may grow.
+    QByteArray const read = file.read(kReplyCap + 1);
+    if (read.size() > kReplyCap || file.error() != QFileDevice::NoError)
+        return false;
+    bytes = read;
+    return true;
+}
 
 int GalleryConfig::Limit(char const* key, int fallback, int low, int high) const
 {

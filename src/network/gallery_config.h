@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QMutex>
 #include <QString>
 
@@ -35,6 +36,10 @@ public:
     static QString GetPublishUrl();
     static QString GetListUrl();
     static QString GetStoredPath();
+    // The stored copy's bytes into bytes; false, and the built-in copy
+    // serves, when it is missing, no regular file or larger than a reply may
+    // be (only replies within the cap are stored). Never reads past the cap.
+    static bool ReadStored(QString const& path, QByteArray& bytes);
 
     // Clamped to the sides a picture can sensibly have and to a JPEG
     // quality, whatever the text says.

@@ -14,6 +14,7 @@
 #include "common/core/data_folder_write.h"
 #include "common/core/messages.h"
 #include "common/core/paths.h"
+#include "common/core/regular_file.h"
 #include "settings/application_info.h"
 #include "settings/catalogue_check.h"
 #include "settings/settings.h"
@@ -48,7 +49,7 @@ public:
 QByteArray read_catalogue(QString const& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!open_regular_file(file))
         return QByteArray();
     return file.read(kMaxCatalogueBytes + 1);
 }

@@ -2,7 +2,21 @@
 
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+
+namespace detail {
+
+// Made before the QSettings part of a Settings, which reads the store as it
+// is made: sets aside a store file that is no regular file (a FIFO there
+// would hold the start for ever) and keeps the file readable by its owner
+// only, for it holds addresses, names and keys.
+struct SettingsStoreCheck
+{
+    SettingsStoreCheck();
+};
+
+} // namespace detail
 
 // The program's one settings store. Made as a short-lived local: enter a group
 // with BeginGroup, read with GetValue, write with setValue, leave with endGroup;
@@ -12,9 +26,16 @@
 // whenever the table holds one for the key; the caller's default counts only for
 // keys the table lacks. On Linux, and with any INI store, the group "general" is
 // the top level of the store; reads there are looked up under "general".
-class Settings : public QSettings
+class Settings : private detail::SettingsStoreCheck, public QSettings
 {
 public:
+    // The store's file and the organisation-wide file QSettings reads beside
+    // it, found without reading either.
+    static QStringList StoreFiles();
+    // Sets aside what is not a regular file among them, creates a missing
+    // store file and takes group and other permissions off both.
+    static void CheckStoreFiles();
+
     // The store named by the organisation and application names set at start-up.
     Settings();
     ~Settings() override;

@@ -7,6 +7,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -113,6 +114,46 @@ TEST_F(GalleryConfigTest, TheStoredCopyEvenEmptyBeatsTheBuiltInOneAndLimitsAreCl
         std::unique_ptr<GalleryConfig> const config = Loaded();
         EXPECT_EQ(Limits(*config), row.limits);
         EXPECT_FALSE(QFileInfo::exists(Data() + "/DAVadazuvIdazuvo.config"));
+    }
+}
+
+// The stored copy was read whole at every start whatever its size (52 MB
+// read). Only a reply within the cap is ever stored, so a larger file is no
+// copy of ours: the built-in one serves, and the file is not read.
+TEST_F(GalleryConfigTest, AStoredCopyLargerThanAReplyIsRefusedWithoutBeingRead)
+{
+    QByteArray const head = "picMaxWidth = 777\npicMaxHeight = 555\npicCompression = 80\n";
+    auto padded = [&head](qint64 size) { return head + QByteArray(int(size - head.size()), '\n'); };
+    struct Row
+    {
+        char const* what;
+        qint64 size;
+        bool sparse;
+        std::vector<int> limits;
+    };
+    Row const rows[] = {
+        {"the largest copy a reply can leave", GalleryConfig::kReplyCap, false, {777, 555, 80}},
+        {"one byte more", GalleryConfig::kReplyCap + 1, false, {800, 1280, 70}},
+        {"a quarter of a gigabyte", qint64(256) << 20, true, {800, 1280, 70}},
+    };
+    Write(BuiltIn(), encipher("picMaxWidth = 800\npicCompression = 70\n"));
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.sparse) {
+            Write(Stored(), encipher(head));
+            QFile file(Stored());
+            ASSERT_TRUE(file.resize(row.size));
+        } else {
+            Write(Stored(), encipher(padded(row.size)));
+        }
+        ASSERT_EQ(QFileInfo(Stored()).size(), row.size);
+        auto const start = std::chrono::steady_clock::now();
+        std::unique_ptr<GalleryConfig> const config = std::make_unique<GalleryConfig>(BuiltIn());
+        auto const took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(Limits(*config), row.limits);
+        // Reading and deciphering the large one took seconds.
+        EXPECT_LT(took, std::chrono::milliseconds(500));
+        process_events_until([&] { return !config->IsRefreshing(); });
     }
 }
 

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QStringList>
 #include <QVariant>
 #include <map>
 #include <string>
+
+#include <sys/stat.h>
 
 #include "scoped_env.h"
 #include "settings/settings.h"
@@ -254,6 +258,44 @@ TEST_F(SettingsStore, GroupMappingFollowsPlatformAndFormat)
 TEST_F(SettingsStore, StoreIsTheOrganisationsConfigFile)
 {
     EXPECT_EQ(Settings().fileName(), ConfigFolder() + "/Dunmere/Vellora.conf");
+    // Found without reading it, with the organisation-wide file read beside it.
+    EXPECT_EQ(Settings::StoreFiles(), QStringList({ConfigFolder() + "/Dunmere/Vellora.conf",
+                                                   ConfigFolder() + "/Dunmere/Vellora.conf.lock",
+                                                   ConfigFolder() + "/Dunmere.conf"}));
+}
+
+// The store holds the feedback address, the gallery author's details and the
+// service key: it was written with the mask's 0644 for anyone to read.
+TEST_F(SettingsStore, TheStoreIsReadableByItsOwnerOnlyWhenMadeRewrittenOrFoundOpen)
+{
+    mode_t const mask = ::umask(022);
+    QString const store = ConfigFolder() + "/Dunmere/Vellora.conf";
+    auto mode = [&store] {
+        struct stat info;
+        return ::stat(QFile::encodeName(store).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+    };
+    {
+        Settings settings;
+        settings.setValue("feedback_email", "painter@example.org");
+    }
+    EXPECT_EQ(mode(), 0600) << "made";
+    {
+        Settings settings;
+        settings.setValue("feedback_email", "another@example.org");
+        settings.sync();
+    }
+    EXPECT_EQ(mode(), 0600) << "rewritten";
+    ASSERT_EQ(::chmod(QFile::encodeName(store).constData(), 0644), 0);
+    EXPECT_EQ(Settings().value("feedback_email").toString(), "another@example.org");
+    EXPECT_EQ(mode(), 0600) << "an old one found open";
+    // A store removed while the program runs comes back private too.
+    ASSERT_TRUE(QFile::remove(store));
+    {
+        Settings settings;
+        settings.setValue("feedback_email", "third@example.org");
+    }
+    EXPECT_EQ(mode(), 0600) << "made again";
+    ::umask(mask);
 }
 
 } // namespace

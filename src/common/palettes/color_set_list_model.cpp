@@ -22,6 +22,7 @@
 #include "common/core/messages.h"
 #include "common/core/metadata_handler.h"
 #include "common/core/paths.h"
+#include "common/core/regular_file.h"
 #include "settings/settings.h"
 
 namespace {
@@ -353,7 +354,7 @@ QImage ColorSetListModel::DrawPreview(QVector<NamedColor> const& colors, QSize c
 bool ColorSetListModel::ReadColorSetFile(QString const& path, ColorSet& colorSet)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes)
+    if (!open_regular_file(file) || file.size() > kMaxFileBytes)
         return false;
     QByteArray bytes = file.read(kMaxFileBytes + 1);
     if (bytes.size() > kMaxFileBytes)

@@ -15,6 +15,7 @@
 #include "common/core/data_folder_write.h"
 #include "common/core/color_qt.h"
 #include "common/core/messages.h"
+#include "common/core/regular_file.h"
 
 namespace {
 
@@ -278,7 +279,7 @@ void ColorsModel::LoadFromFile(QString const& path, bool keepPath)
     if (keepPath)
         mFilePath = path;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!open_regular_file(file))
         throw std::runtime_error("Can not open file '" + path.toStdString() + "'");
     // Read up to one byte past the bound: a device or a growing file has no
     // size to trust.

@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "common/core/paths.h"
+#include "common/core/regular_file.h"
 #include "common/qt/dialogs/dialog_pictures.h"
 #include "network/crypto.h"
 #include "network/http_text_part.h"
@@ -79,7 +80,7 @@ SplashScreen::SplashScreen(QWidget* parent) : QWidget(parent)
     float const timeout = settings.GetValue("timeout", QString()).toFloat(&timeoutOk);
     mTimeout = timeoutOk ? SplashDefinition::ClampTimeout(timeout) : 1.0f;
     QString const cached = settings.GetValue("path", QString()).toString();
-    if (!cached.isEmpty() && QFileInfo(cached).isFile()) {
+    if (is_regular_file(cached)) {
         mPicturePath = cached;
         mTargets = settings.GetValue("targets", QString()).toString().trimmed().split('|', Qt::SkipEmptyParts);
         for (QString const& spot :

@@ -17,6 +17,7 @@
 
 #include "common/core/data_folder_write.h"
 #include "common/core/paths.h"
+#include "common/core/regular_file.h"
 #include "common/qt/toolkit/toolkit_resources.h"
 #include "settings/settings.h"
 
@@ -36,7 +37,7 @@ struct Binding
 std::vector<Binding> read_set(QString const& fileName)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > MAX_SET_FILE_SIZE)
+    if (!open_regular_file(file) || file.size() > MAX_SET_FILE_SIZE)
         return {};
     QDomDocument document;
     if (!document.setContent(&file))
