@@ -22,11 +22,7 @@ namespace {
 
 char const* const kNoArtwork = "The file is not an artwork document, or it is damaged.";
 
-bool size_within_limits(qint64 width, qint64 height)
-{
-    return width > 0 && height > 0 && width <= ArtworkLimits::kMaxSide && height <= ArtworkLimits::kMaxSide
-           && width * height <= ArtworkLimits::kMaxPixels;
-}
+bool size_within_limits(qint64 width, qint64 height) { return ArtworkMemory::WithinLimits(width, height); }
 
 quint32 le32(char const* p)
 {
@@ -243,7 +239,7 @@ bool FileFormat::ParseArtworkInfo(QByteArray const& xml, float size[2], int* lay
     // The set-up rounds the size to whole pixels.
     qint64 const w = qint64(std::lround(width)), h = qint64(std::lround(height));
     if (!size_within_limits(w, h))
-        return refuse(QString("The canvas is too large (%1 pixels).").arg(sizeText));
+        return refuse(ArtworkMemory::TooLargeText(sizeText));
     if (boundary < 0 || qint64(boundary) * 2 >= std::min(w, h))
         return refuse(QString("The safe boundary is invalid (%1 pixels).").arg(boundary));
     size[0] = width;

@@ -12,6 +12,8 @@
 
 #include <quazip/quazip.h>
 
+#include "common/painter/artwork_memory.h"
+
 class Image;
 class LayerBitmap;
 class QuaZipFile;
@@ -20,10 +22,10 @@ class QuaZipFile;
 // artwork beyond them is refused rather than allocated.
 struct ArtworkLimits
 {
-    // Canvas width and height, each.
-    static constexpr int kMaxSide = 32768;
-    // Canvas or picture pixels (a 512 MB image).
-    static constexpr qint64 kMaxPixels = qint64(1) << 27;
+    // Canvas width and height, each, and canvas or picture pixels: the
+    // bounds every canvas made from a size is held to.
+    static constexpr int kMaxSide = int(ArtworkMemory::kMaxSide);
+    static constexpr qint64 kMaxPixels = ArtworkMemory::kMaxPixels;
     // Stored layers of one document.
     static constexpr int kMaxLayers = 1000;
     // Entries of one container: a document has three per layer and three more.

@@ -45,6 +45,18 @@ QString ArtworkMemory::Shortage(std::int64_t width, std::int64_t height, int lay
     return Shortage(width, height, layers, gFreeMemorySource.load()());
 }
 
+QString ArtworkMemory::Refusal(std::int64_t width, std::int64_t height, int layers)
+{
+    if (!WithinLimits(width, height)) {
+        QString const sizeText = QString::number(width) + " x " + QString::number(height);
+        if (width <= 0 || height <= 0)
+            return QCoreApplication::translate("ArtworkMemory", "The canvas size is invalid (%1 pixels).")
+                .arg(sizeText);
+        return TooLargeText(sizeText);
+    }
+    return Shortage(width, height, layers);
+}
+
 ArtworkMemory::FreeMemorySource ArtworkMemory::SetFreeMemorySource(FreeMemorySource source)
 {
     return gFreeMemorySource.exchange(source ? source : &get_free_memory);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <cstdint>
@@ -9,6 +10,29 @@
 // hundred bytes may declare a canvas of a hundred million pixels).
 struct ArtworkMemory
 {
+    // The largest canvas the artwork reader accepts: each side, and the
+    // pixels (a 512 MB image).
+    static constexpr std::int64_t kMaxSide = 32768;
+    static constexpr std::int64_t kMaxPixels = std::int64_t(1) << 27;
+
+    static constexpr bool WithinLimits(std::int64_t width, std::int64_t height)
+    {
+        return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels;
+    }
+
+    // The reason for a canvas beyond the limits, naming its size as given.
+    static QString TooLargeText(QString const& sizeText)
+    {
+        return QCoreApplication::translate("ArtworkMemory", "The canvas is too large (%1 pixels).").arg(sizeText);
+    }
+
+    // Why an artwork of width x height pixels with the given number of
+    // layers is not made: a size beyond the limits or not positive, or more
+    // than the free memory (Shortage); empty when it may be. Asked before
+    // anything of the canvas is allocated by every path that makes one from
+    // a size: opening, a new artwork, a resize, a replayed recording.
+    static QString Refusal(std::int64_t width, std::int64_t height, int layers);
+
     // The painter's own planes per canvas pixel, whatever the layers: the
     // wet paint's engine, the undo snapshots, the composited canvas and the
     // scratch images. Measured: a set-up of 2000 x 2000 or 3000 x 2000

@@ -2,6 +2,9 @@
 
 #include <QTimer>
 
+#include <stdexcept>
+
+#include "common/painter/artwork_memory.h"
 #include "common/painter/layers/canvas.h"
 #include "common/painter/mouse_recorder.h"
 #include "common/painter/viewport/viewport.h"
@@ -67,6 +70,10 @@ void Painter::ReplayMouse_Process(QString const& file)
         print_warning(error.toStdString());
     if (mpCanvas && (recorder.mWidth != mpCanvas->GetWidth() || recorder.mHeight != mpCanvas->GetHeight())) {
         try {
+            // Refused before the set-up allocates anything.
+            QString const refusal = ArtworkMemory::Refusal(recorder.mWidth, recorder.mHeight, 1);
+            if (!refusal.isEmpty())
+                throw std::runtime_error(refusal.toStdString());
             SetupNewArtwork(float(recorder.mWidth), float(recorder.mHeight), [] {}, false);
         } catch (std::exception const& e) {
             recorder.mSamples.clear();

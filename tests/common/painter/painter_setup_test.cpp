@@ -325,6 +325,33 @@ TEST(PainterReplay, HeaderOnlyFinishesInTheFirstPassAndAnotherSizeMakesANewArtwo
     EXPECT_EQ(p.GetLayerManager()->GetLayersCount(), 1);
 }
 
+// A recording may name any canvas up to 32768 pixels a side: one past what
+// an artwork may be is refused before the set-up allocates it.
+TEST(PainterReplay, ARecordingOfACanvasPastTheArtworkLimitsIsRefusedBeforeTheSetUp)
+{
+    QTemporaryDir dir;
+    QString const path = dir.filePath("rec.dat");
+    MouseRecorder recording;
+    recording.mWidth = 32768;
+    recording.mHeight = 32768;
+    ASSERT_TRUE(recording.Save(path, nullptr));
+
+    WetPainter rig;
+    TestPainter& p = rig.painter;
+    int const width = p.GetCanvas()->GetWidth();
+    MessageCapture messages;
+    int finished = 0;
+    QObject::connect(&p, &PainterQtInterface::ReplayMouseFinished, [&] { ++finished; });
+    p.ReplayMouse(path);
+    p.MainLoop();
+    EXPECT_EQ(finished, 1);
+    EXPECT_FALSE(p.IsReplayingMouse());
+    EXPECT_EQ(p.GetCanvas()->GetWidth(), width);
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_TRUE(messages.Messages()[0].text.contains("The canvas is too large (32768 x 32768 pixels)."))
+        << messages.Messages()[0].text.toStdString();
+}
+
 TEST(PainterReplay, ADamagedRecordingIsReportedAndNothingReplays)
 {
     QTemporaryDir dir;

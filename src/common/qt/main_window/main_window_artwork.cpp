@@ -11,7 +11,9 @@
 #include <QMutexLocker>
 #include <QPointer>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <stdexcept>
 
@@ -58,6 +60,15 @@ QString open_failure_text(QString const& path, QString const& reason)
     if (reason.isEmpty())
         return MainWindow::tr("Unable to open the file '%1'.").arg(path);
     return MainWindow::tr("Unable to open the file '%1'.\n\nError: %2").arg(path, reason);
+}
+
+// A side of a canvas in whole pixels, for the size check: one that is no
+// number is no side, and one past any limit stays past it.
+std::int64_t canvas_side(double whole)
+{
+    if (!(whole >= 0.0))
+        return 0;
+    return std::int64_t(std::min(whole, 1e12));
 }
 
 // Writes the paper the artwork starts on into the wet paint's parameters.
@@ -164,6 +175,13 @@ void MainWindow::SetupNewArtwork_Process(float width, float height, int dpi, Uni
     emit ProcessingStart(tr("New Artwork"), tr("Creating a new artwork..."), tr("Done."));
     ScopedGuard const end([this] { emit ProcessingEnd(); });
 
+    // Refused before the set-up allocates anything: the open artwork stays.
+    QString const refusal = ArtworkMemory::Refusal(canvas_side(std::round(width + 2.0f * border)),
+                                                   canvas_side(std::round(height + 2.0f * border)), 1);
+    if (!refusal.isEmpty()) {
+        show_error(tr("Unable to create the new artwork.\n\nError: %1").arg(refusal));
+        return;
+    }
     auto setUp = [painter, paper](float w, float h, int b) {
         painter->SetupNewArtwork(w + 2 * b, h + 2 * b, [painter, paper, b] {
             painter->GetCanvas()->mBorder = b;
@@ -301,6 +319,16 @@ void MainWindow::ResizeArtwork_SetUp(float width, float height, int dpi, Units::
 void MainWindow::ResizeArtwork_Process(float width, float height, int dpi, Units::Enum units, int border,
                                        int oldWidth, int oldHeight, int oldBorder, bool scaleFields)
 {
+    // Refused before the safety copy and the set-up: the artwork stays as it is.
+    LayerManager* const manager = GetArtworkPainter()->GetLayerManager();
+    QString const refusal = ArtworkMemory::Refusal(canvas_side(std::trunc(width + 2.0f * border)),
+                                                   canvas_side(std::trunc(height + 2.0f * border)),
+                                                   manager ? manager->GetLayersCount() : 1);
+    if (!refusal.isEmpty()) {
+        QString const text = tr("Unable to resize the artwork.\n\nError: %1").arg(refusal);
+        exec_in_gui_thread([text] { show_error(text); }, "");
+        return;
+    }
     AutoSaver::GetInstance().Save();
     try {
         ResizeArtwork_SetUp(width, height, dpi, units, border, scaleFields);
@@ -442,7 +470,7 @@ void MainWindow::OpenArtwork_Process(QString fileName, bool rememberFolder)
             }
             // Refused before the set-up allocates anything: the open artwork stays.
             QString const shortage =
-                ArtworkMemory::Shortage(std::lround(size[0]), std::lround(size[1]), layerCount);
+                ArtworkMemory::Refusal(std::lround(size[0]), std::lround(size[1]), layerCount);
             if (!shortage.isEmpty()) {
                 show_error(open_failure_text(path, shortage));
                 return;
@@ -483,7 +511,7 @@ void MainWindow::OpenArtwork_Process(QString fileName, bool rememberFolder)
             show_error(open_failure_text(path, QString()));
             return;
         }
-        QString const shortage = ArtworkMemory::Shortage(picture.width(), picture.height(), 1);
+        QString const shortage = ArtworkMemory::Refusal(picture.width(), picture.height(), 1);
         if (!shortage.isEmpty()) {
             show_error(open_failure_text(path, shortage));
             return;

@@ -15,7 +15,13 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cstdint>
+#include <cstdio>
 #include <new>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
 
 #include "common/painter/artwork_memory.h"
 #include "common/painter/images/image.h"
@@ -65,6 +71,73 @@ public:
 PainterFactory short_of_memory(float maxPixels)
 {
     return [maxPixels] { return new ShortOfMemoryPainter(maxPixels); };
+}
+
+// A painter that counts the artwork set-ups asked of it, and fails those of
+// a large canvas rather than allocating it: a refused size must never get
+// here, and if it does the test fails at once, not by exhausting the machine.
+class CountingPainter : public PainterAquarelle
+{
+public:
+    void SetupNewArtwork(float width, float height, std::function<void()> fill, bool keepLayers) override
+    {
+        ++mSetUps;
+        if (width * height > 4e6f)
+            throw std::bad_alloc();
+        PainterAquarelle::SetupNewArtwork(width, height, std::move(fill), keepLayers);
+    }
+
+    std::atomic<int> mSetUps{0};
+};
+
+// The free memory a test pins for the size check: what the machine running
+// it has free must not decide.
+class PinnedFreeMemory
+{
+public:
+    explicit PinnedFreeMemory(std::uint64_t gib)
+    {
+        sFree = gib << 30;
+        mPrevious = ArtworkMemory::SetFreeMemorySource([] { return sFree.load(); });
+    }
+    ~PinnedFreeMemory() { ArtworkMemory::SetFreeMemorySource(mPrevious); }
+
+private:
+    static inline std::atomic<std::uint64_t> sFree{0};
+    ArtworkMemory::FreeMemorySource mPrevious;
+};
+
+// The size check's cases, and the reason the open flow gives for each.
+struct RefusedSize
+{
+    char const* what;
+    float width, height;
+    int border;
+    QString reason;
+};
+
+// layers: those of the artwork the size is for.
+std::vector<RefusedSize> refused_sizes(int layers)
+{
+    std::uint64_t const free = std::uint64_t(8) << 30;
+    return {
+        {"past the reader's pixels", 32768, 32768, 0, "The canvas is too large (32768 x 32768 pixels)."},
+        {"past the reader's side", 99999, 99999, 0, "The canvas is too large (99999 x 99999 pixels)."},
+        {"past the side with the boundary", 32000, 2000, 400, "The canvas is too large (32800 x 2800 pixels)."},
+        {"past the free memory", 16384, 8192, 0, ArtworkMemory::Shortage(16384, 8192, layers, free)},
+    };
+}
+
+// Reads the address space the process holds now, in bytes.
+std::uint64_t address_space_in_use()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (QByteArray const& line : status.readAll().split('\n'))
+        if (line.startsWith("VmSize:"))
+            return line.mid(7).trimmed().split(' ').value(0).toULongLong() * 1024;
+    return 0;
 }
 
 // What the tests read of the open artwork.
@@ -335,6 +408,8 @@ TEST(MainWindowNewArtwork, AMemoryShortageFallsBackTo800x500OrEndsWithTheCritica
         {"700 x 400 is no larger than the fallback", 1e5f, 700, 400, QString()},
         {"the fallback fails too", 1e5f, 5000, 5000, QString()},
     };
+    // The set-up fails here, not the size check.
+    PinnedFreeMemory const free(64);
     for (Row const& row : rows) {
         SCOPED_TRACE(row.name);
         MessageCapture messages;
@@ -433,6 +508,95 @@ TEST(MainWindowPresets, NewArtworkAndSceneSettingsShowAndWriteOneListInTheFilesO
     EXPECT_EQ(preset_names(fresh), QStringList{"Poster"});
 }
 
+// File > New with 32768 x 32768 was taken: memory grew to 22 GB and the
+// system killed the program. A new or resized canvas is held to the bounds
+// opening holds a file to (the reader's limits and the free memory), with the
+// reason opening gives, before anything of it is allocated; the open artwork
+// stays.
+TEST(MainWindowNewArtwork, ACanvasPastTheReadersLimitsOrTheFreeMemoryIsRefusedBeforeItIsSetUp)
+{
+    QTemporaryDir dir;
+    ScopedEnv data{"VELLORA_DATA_DIR", (dir.path() + "/data").toUtf8()};
+    PinnedFreeMemory const free(8);
+    CountingPainter* painter = nullptr;
+    WindowRig rig(true, [&painter] { return painter = new CountingPainter; });
+    MainWindow& window = *rig.window;
+    rig.canvas->SetUpCore(true);
+    window.SetCurrentFilename("/pictures/current.vel");
+    Artwork const before = artwork_of(rig);
+    int const setUps = painter->mSetUps;
+    AutoSaver& saver = AutoSaver::GetInstance();
+    saver.mpPainter = rig.canvas->painter();
+    for (bool const resize : {false, true}) {
+        for (RefusedSize const& row : refused_sizes(resize ? before.layers : 1)) {
+            SCOPED_TRACE(std::string(resize ? "resize: " : "new: ") + row.what);
+            MessageCapture messages;
+            if (resize)
+                window.ResizeArtwork(row.width, row.height, 72, Units::PIXELS, row.border);
+            else
+                window.SetupNewArtwork(row.width, row.height, 72, Units::PIXELS, row.border);
+            ASSERT_TRUE(messages.WaitFor(1, kWaitMs));
+            settle(rig);
+            ASSERT_EQ(messages.Messages().size(), 1u);
+            EXPECT_EQ(messages.Messages()[0].kind, MessageKind::Critical);
+            QString const head = resize ? "Unable to resize the artwork." : "Unable to create the new artwork.";
+            EXPECT_EQ(messages.Messages()[0].text.toStdString(), (head + "\n\nError: " + row.reason).toStdString());
+            EXPECT_EQ(painter->mSetUps, setUps) << "the set-up was asked";
+            Artwork const after = artwork_of(rig);
+            EXPECT_EQ(after.width, before.width);
+            EXPECT_EQ(after.height, before.height);
+            EXPECT_EQ(after.names, before.names);
+            EXPECT_EQ(window.GetCurrentFilename(), "/pictures/current.vel");
+            EXPECT_FALSE(QFileInfo::exists(saver.GetFilePath())) << "a refused resize writes no safety copy";
+        }
+    }
+    saver.mpPainter = nullptr;
+    // The same check lets a canvas within the bounds through.
+    window.SetupNewArtwork(640, 480, 72, Units::PIXELS, 0);
+    settle(rig);
+    EXPECT_EQ(artwork_of(rig).width, 640);
+    EXPECT_EQ(painter->mSetUps, setUps + 1);
+}
+
+// Asks for each refused canvas under an address space with room for what
+// the window does and none for a canvas of a gigabyte; 0 when each was
+// refused with its reason and the artwork stayed.
+static int refuse_canvases_under_address_space_limit()
+{
+    PinnedFreeMemory const free(8);
+    WindowRig rig;
+    MainWindow& window = *rig.window;
+    rig.canvas->SetUpCore(true);
+    int const width = artwork_of(rig).width;
+    std::uint64_t const inUse = address_space_in_use();
+    struct rlimit limit;
+    limit.rlim_cur = rlim_t(inUse + (std::uint64_t(1) << 30));
+    limit.rlim_max = RLIM_INFINITY;
+    bool good = inUse > 0 && ::setrlimit(RLIMIT_AS, &limit) == 0;
+    for (RefusedSize const& row : refused_sizes(1)) {
+        MessageCapture messages;
+        window.SetupNewArtwork(row.width, row.height, 72, Units::PIXELS, row.border);
+        good = messages.WaitFor(1, kWaitMs) && good;
+        settle(rig);
+        QString const text = messages.Messages().empty() ? QString() : messages.Messages()[0].text;
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        good = good && text == "Unable to create the new artwork.\n\nError: " + row.reason
+               && artwork_of(rig).width == width;
+    }
+    std::fflush(stderr);
+    return good ? 0 : 1;
+}
+
+// A set-up that allocated one of the refused canvases would fail under the
+// limit (or, with the sanitizers, end the process) instead of being refused
+// with the reason. A child process of its own holds the limit.
+TEST(MainWindowNewArtworkDeathTest, ARefusedCanvasAllocatesNothingUnderAnAddressSpaceLimit)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(refuse_canvases_under_address_space_limit()), testing::ExitedWithCode(0),
+                "message: Unable to create the new artwork.");
+}
+
 TEST(MainWindowResize, ResizingKeepsTheLayersSetsTheResolutionAndMarksTheArtworkUnsaved)
 {
     WindowRig rig;
@@ -477,6 +641,8 @@ TEST(MainWindowResize, AFailingResizeReturnsToThePreviousSizeAndKeepsTheSafetyCo
     QTemporaryDir dir;
     ScopedEnv data{"VELLORA_DATA_DIR", (dir.path() + "/data").toUtf8()};
     write_paper(dir.path() + "/paper.png", Qt::white);
+    // The set-up fails here, not the size check.
+    PinnedFreeMemory const free(64);
     MessageCapture messages;
     WindowRig rig(true, short_of_memory(1e5f));
     MainWindow& window = *rig.window;
