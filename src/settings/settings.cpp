@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 
 #include <cstdio>
 
@@ -17,7 +19,8 @@ namespace {
 bool locate_read(QIODevice&, QSettings::SettingsMap&) { return true; }
 bool locate_write(QIODevice&, QSettings::SettingsMap const&) { return true; }
 
-QString const kLocateExtension = QStringLiteral(".vellora-locate");
+// The extension of the locating store's files, which nothing makes.
+constexpr char kLocateFormat[] = "vellora-locate";
 
 // The extension QSettings gives the store's file; empty where the store is
 // no file of ours to check (the registry, a property list).
@@ -36,6 +39,28 @@ bool exists_at_all(QString const& path)
 {
     QFileInfo const info(path);
     return info.exists() || info.isSymLink();
+}
+
+struct StoreNotices
+{
+    QMutex mutex;
+    bool held = false;
+    QStringList texts;
+};
+
+StoreNotices& store_notices()
+{
+    static StoreNotices notices;
+    return notices;
+}
+
+void post_warning(QString const& text)
+{
+    if (QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [text] { show_warning(text); }, Qt::QueuedConnection);
+    else
+        show_warning(text);
 }
 
 // Renamed, not read: what cannot be renamed is removed. The settings start
@@ -59,12 +84,12 @@ void set_store_file_aside(QString const& path)
                                               "The settings file \"%1\" is not a regular file and was removed; the "
                                               "settings start from their defaults.")
                       .arg(path);
-    // After the start-up has finished: no box stands in the way of the window.
-    if (QCoreApplication::instance())
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [text] { show_warning(text); }, Qt::QueuedConnection);
+    StoreNotices& notices = store_notices();
+    QMutexLocker const lock(&notices.mutex);
+    if (notices.held)
+        notices.texts << text;
     else
-        show_warning(text);
+        post_warning(text);
 }
 
 // Group and other permissions off; the owner keeps reading and writing.
@@ -109,17 +134,34 @@ QStringList Settings::StoreFiles()
         return {};
     // A store of a format of our own finds the files where QSettings looks
     // without opening the real ones: its own names exist nowhere.
-    static QSettings::Format const locate = QSettings::registerFormat(kLocateExtension.mid(1), locate_read,
-                                                                      locate_write);
+    static QSettings::Format const locate = QSettings::registerFormat(kLocateFormat, locate_read, locate_write);
+    QString const locateExtension = QStringLiteral(".") + kLocateFormat;
     QString located = QSettings(locate, QSettings::UserScope, QCoreApplication::organizationName(),
                                 QCoreApplication::applicationName())
                           .fileName();
-    if (!located.endsWith(kLocateExtension))
+    if (!located.endsWith(locateExtension))
         return {};
-    located.chop(kLocateExtension.size());
+    located.chop(locateExtension.size());
     QString const store = located + extension;
     QString const organisation = QFileInfo(store).absolutePath() + extension;
     return {store, store + ".lock", organisation};
+}
+
+void Settings::HoldStoreNotices()
+{
+    StoreNotices& notices = store_notices();
+    QMutexLocker const lock(&notices.mutex);
+    notices.held = true;
+}
+
+void Settings::ReleaseStoreNotices()
+{
+    StoreNotices& notices = store_notices();
+    QMutexLocker const lock(&notices.mutex);
+    notices.held = false;
+    for (QString const& text : notices.texts)
+        post_warning(text);
+    notices.texts.clear();
 }
 
 void Settings::CheckStoreFiles()

@@ -35,6 +35,11 @@ public:
     // Sets aside what is not a regular file among them, creates a missing
     // store file and takes group and other permissions off both.
     static void CheckStoreFiles();
+    // The start holds what CheckStoreFiles has to tell until its window
+    // shows: a box opened before would stand in its way (showing the splash
+    // runs the pending events). Release shows what was held.
+    static void HoldStoreNotices();
+    static void ReleaseStoreNotices();
 
     // The store named by the organisation and application names set at start-up.
     Settings();

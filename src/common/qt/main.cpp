@@ -25,6 +25,7 @@
 #include "settings/application_info.h"
 #include "settings/first_start.h"
 #include "settings/language.h"
+#include "settings/settings.h"
 
 #ifdef _OPENMP
 #include <omp.h>
@@ -121,6 +122,7 @@ int run(Application& app)
     // Without a window manager the window just shown would cover it.
     if (splash->isVisible())
         splash->raise();
+    Settings::ReleaseStoreNotices();
     QObject::connect(&app, &QApplication::focusChanged, window.get(), &MainWindow::OnFocusChanged);
     app.SetMainWindow(window.get(), window.get());
 
@@ -159,6 +161,7 @@ int main(int argc, char** argv)
     // Before any Settings is made, so that every one opens the same store.
     report_startup_step("identity");
     apply_application_identity();
+    Settings::HoldStoreNotices();
     report_startup_step("locale");
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 

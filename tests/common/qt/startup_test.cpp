@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <sys/stat.h>
+
 // Runs the built program with the start-up check: it must go through the
 // start-up steps in their order, quit once its event loop runs, and exit 0.
 TEST(Startup, ProgramRunsTheStartUpStepsInOrderAndQuitsCleanly)
@@ -96,6 +98,45 @@ TEST(Startup, ADamagedCatalogueInTheDataFolderIsSetAsideAndTheWindowShows)
         << errors.toStdString();
     EXPECT_FALSE(QFileInfo::exists(home.path() + "/data/Languages/de.lang"));
     EXPECT_TRUE(QFileInfo::exists(home.path() + "/data/Languages/de.lang.broken"));
+}
+
+// A FIFO in place of the keyboard set, the stored gallery configuration or
+// the settings file held the start in open() with no window. The start goes
+// through with FIFOs in place of the files it reads, and sets aside the
+// settings file.
+TEST(Startup, FifosInPlaceOfTheFilesTheStartReadsHoldNothingUp)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QStringList const planted = {"/config/Dunmere/Vellora.conf", "/data/Data/data.tpg",
+                                 "/data/Keyboard/keyboard_active.xml", "/data/Colors/default.colors",
+                                 "/data/Colors/paper.colors"};
+    for (QString const& file : planted) {
+        QString const path = home.path() + file;
+        QDir().mkpath(QFileInfo(path).path());
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0) << path.toStdString();
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VELLORA_STARTUP_CHECK", "1");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_CONFIG_HOME", home.path() + "/config");
+    env.insert("VELLORA_DATA_DIR", home.path() + "/data");
+    env.insert("VELLORA_RESOURCES_DIR", VELLORA_SOURCE_RESOURCES);
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(VELLORA_PROGRAM, QStringList());
+    bool const finished = program.waitForFinished(120000);
+    if (!finished) {
+        program.kill();
+        program.waitForFinished(30000);
+    }
+    QString const errors = QString::fromUtf8(program.readAllStandardError());
+    ASSERT_TRUE(finished) << "the start waited on a FIFO:\n" << errors.toStdString();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+    EXPECT_EQ(program.exitCode(), 0) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("start-up: event loop")) << errors.toStdString();
+    EXPECT_TRUE(QFileInfo(home.path() + "/config/Dunmere/Vellora.conf").isFile());
+    EXPECT_TRUE(QFileInfo::exists(home.path() + "/config/Dunmere/Vellora.conf.damaged"));
 }
 
 TEST(Startup, WithoutTheCheckNoStepIsReported)
