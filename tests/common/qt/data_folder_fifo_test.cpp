@@ -11,6 +11,7 @@
 
 #include "common/palettes/color_set_list_model.h"
 #include "common/palettes/colors_model.h"
+#include "common/qt/dialogs/paper_presets.h"
 #include "common/qt/toolkit/keyboard_action_manager.h"
 #include "fileformats/auto_saver.h"
 #include "fileformats/brush_preset.h"
@@ -85,6 +86,12 @@ TEST(DataFolderReaders, AFifoInPlaceOfAFileIsTakenForADamagedOneWithoutWaiting)
              BrushPreset preset;
              EXPECT_FALSE(preset.LoadFromFile(dir.path() + "/data/Brushes/Soft.png"));
              EXPECT_EQ(preset.GetError().toStdString(), "It is not a regular file.");
+         }},
+        {"new-artwork presets", dir.path() + "/data/Presets/paper.presets",
+         [&] {
+             PaperPresets presets(dir.path() + "/data/Presets/paper.presets");
+             presets.Load();
+             EXPECT_TRUE(presets.GetPresets().isEmpty());
          }},
         {"safety copy of the artwork", AutoSaver::GetInstance().GetFilePath(),
          [] {

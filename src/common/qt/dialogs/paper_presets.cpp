@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "common/core/messages.h"
+#include "common/core/regular_file.h"
 
 namespace {
 
@@ -91,7 +92,8 @@ void PaperPresets::Load()
         emit Reset();
         return;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A FIFO or a device in its place would hold the open: such a file is unreadable.
+    if (!open_regular_file(file)) {
         tell_once(open_failure(mPath), true);
         emit Reset();
         return;
