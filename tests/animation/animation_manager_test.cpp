@@ -63,7 +63,8 @@ TEST(AnimationManager, SettingKeyframesReportsTheFramesWhoseCurveChanged)
     AnimatedFloat a;
     AnimationManager& m = *AnimationManager::GetInstance();
     int told = 0;
-    m.mFrameCache.mCallbacks.Add("", CALLBACKS_ANY_THREAD, [&told] { ++told; }, false);
+    // Only this listener goes at the end: the model's own forwarding one stays.
+    auto const listener = m.mFrameCache.mCallbacks.Add("", CALLBACKS_ANY_THREAD, [&told] { ++told; }, false);
     EXPECT_EQ(m.SetKeyframe(&a.parameter, Keyframe(10, {0}), true), AnimationManager::FrameRange(9, 2));
     EXPECT_EQ(told, 1) << "the dropped frames are announced";
     EXPECT_EQ(m.SetKeyframe(&a.parameter, Keyframe(30, {10}), false), AnimationManager::FrameRange(10, 21));
@@ -83,7 +84,7 @@ TEST(AnimationManager, SettingKeyframesReportsTheFramesWhoseCurveChanged)
     EXPECT_TRUE(after->mManualHandles);
     EXPECT_FLOAT_EQ(after->mHandleIn[0], 5.2f);
     EXPECT_FLOAT_EQ(after->mHandleOut[0], 8.8f);
-    m.mFrameCache.mCallbacks.Clear();
+    EXPECT_TRUE(m.mFrameCache.mCallbacks.Remove(listener));
 }
 
 TEST(AnimationManager, AutomaticHandlesAreFlatAtAnExtreme)

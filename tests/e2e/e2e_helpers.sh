@@ -216,8 +216,16 @@ e2e_begin() {
 # Every call bounded: xdotool can wait for ever on a window that never maps.
 x() { timeout 10 xdotool "$@"; }
 
+# A screenshot takes a fraction of a second, but on a busy machine the X
+# server and import can stall for longer than a fixed bound: the bound grows
+# with the slowdown, and a check polled until a deadline takes a screenshot
+# that did not come as a poll that saw nothing (try_shot), not as the end of
+# the run.
+try_shot() {
+  timeout "$(scaled 20)" import -silent -window root "$1" 2>/dev/null
+}
 shot() {
-  timeout 20 import -silent -window root "$1" || fail "could not take a screenshot ($1)"
+  try_shot "$1" || fail "could not take a screenshot ($1) within $(scaled 20) s"
 }
 
 # SHOT: a new numbered screenshot named after what it shows, all kept.
@@ -433,7 +441,10 @@ wait_for_screen() {
 screen_shows() {
   local check=$1
   shift
-  shot "$WORK/poll.png"
+  try_shot "$WORK/poll.png" || {
+    SEEN="no screenshot within $(scaled 20) s"
+    return 1
+  }
   SEEN="the screen as in $WORK/failure.png"
   "$check" "$WORK/poll.png" "$@"
 }
@@ -457,7 +468,10 @@ paper_holds_still() {
     SEEN="no main window"
     return 1
   }
-  shot "$WORK/layout.png"
+  try_shot "$WORK/layout.png" || {
+    SEEN="no screenshot within $(scaled 20) s"
+    return 1
+  }
   find_paper "$WORK/layout.png"
   local now="window ${WIN_W}x${WIN_H}+${WIN_X}+${WIN_Y}, paper ${PAPER:-not found}"
   SEEN=$now
@@ -537,7 +551,10 @@ select_tool() {
 # the given number of pixels, each channel allowed the fuzz in percent.
 region_changed() {
   local region=$1 least=$2 fuzz=${3:-0}
-  shot "$WORK/poll.png"
+  try_shot "$WORK/poll.png" || {
+    SEEN="no screenshot within $(scaled 20) s"
+    return 1
+  }
   count_differing "$LAST_SHOT" "$region" "$WORK/poll.png" "$region" "$fuzz"
   SEEN="$DIFF pixels of $region changed"
   ((DIFF >= least))

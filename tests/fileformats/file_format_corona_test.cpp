@@ -7,7 +7,6 @@
 #include <QPixmap>
 #include <QRegularExpression>
 
-#include <unistd.h>
 
 #include <functional>
 #include <stdexcept>
@@ -16,6 +15,7 @@
 #include "fileformats/artwork_layer_creator.h"
 #include "settings/settings.h"
 #include "test_support.h"
+#include "unprivileged_scope.h"
 
 namespace {
 
@@ -157,8 +157,6 @@ TEST(CoronaDocument, AFailedSaveKeepsTheOldFile)
 
 TEST(CoronaDocument, ASaveIntoAReadOnlyFolderKeepsTheOldFile)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "a read-only folder does not stop the superuser";
     CoronaFixture a;
     a.painter.Manager().AddNewLayerBitmap(ColorA8(0, 0, 0, 0));
     QString const path = a.Save("keep.lum");
@@ -168,6 +166,7 @@ TEST(CoronaDocument, ASaveIntoAReadOnlyFolderKeepsTheOldFile)
     ASSERT_TRUE(QFile::setPermissions(a.folder.dir.path(), QFile::ReadOwner | QFile::ExeOwner));
     bool failed = false;
     try {
+        UnprivilegedScope const unprivileged(a.folder.dir.path());
         a.Save("keep.lum");
     } catch (std::runtime_error const& error) {
         failed = true;

@@ -10,12 +10,12 @@
 #include <QTextStream>
 #include <functional>
 #include <memory>
-#include <unistd.h>
 
 #include "message_capture.h"
 #include "scoped_env.h"
 #include "settings/first_start.h"
 #include "temporary_store.h"
+#include "unprivileged_scope.h"
 
 namespace {
 
@@ -298,12 +298,10 @@ TEST_F(FirstStartTest, RemoveDirectoryStopsAtAnEntryThatCannotBeRemoved)
     write_file(root + "/a_locked/inside.png", "locked");
     write_file(root + "/z.png", "z");
     QFile::setPermissions(root + "/a_locked", QFile::ReadOwner | QFile::ExeOwner);
-    // A privileged user removes it anyway; the case then cannot be set up.
-    if (::access(QFile::encodeName(root + "/a_locked").constData(), W_OK) == 0) {
-        QFile::setPermissions(root + "/a_locked", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        GTEST_SKIP() << "running with rights that ignore folder permissions";
+    {
+        UnprivilegedScope const unprivileged(mDir.path());
+        EXPECT_FALSE(FirstStart::RemoveDirectory(root));
     }
-    EXPECT_FALSE(FirstStart::RemoveDirectory(root));
     EXPECT_EQ(read_file(root + "/a_locked/inside.png"), "locked");
     EXPECT_EQ(read_file(root + "/z.png"), "z");
     QFile::setPermissions(root + "/a_locked", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

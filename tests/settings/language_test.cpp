@@ -90,8 +90,14 @@ TEST_F(LanguageTest, FilesThatAreNoCataloguesAreSkippedAndNoFolderLeavesEnglish)
     Install({"it"});
     write_file(Folder() + "/broken.lang", "not a catalogue");
     write_file(Folder() + "/.hidden.lang", CatalogueBytes("de_3"));
+    // The damaged file is told once the start-up's events run: here, not in
+    // whichever test of this process runs them next.
+    MessageCapture messages;
     Language language;
     EXPECT_EQ(names_of(language), (QStringList{"English ", "Italiano 1.5.2.0"}));
+    ASSERT_TRUE(messages.WaitFor(1));
+    EXPECT_TRUE(messages.Messages()[0].text.startsWith("The language file \"broken.lang\" is damaged"))
+        << messages.Messages()[0].text.toStdString();
 }
 
 TEST_F(LanguageTest, TheStoredCodeChoosesTheLanguageAndEmptyOrUnknownChooseEnglish)

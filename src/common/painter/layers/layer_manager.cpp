@@ -7,6 +7,7 @@
 #include "debug/debug_log.h"
 
 #include <QMutexLocker>
+#include <QPointer>
 
 #include <algorithm>
 #include <sstream>
@@ -29,12 +30,17 @@ LayerManager::LayerManager(LayerManagerHost* painter)
     CreateTempCanvas();
 
     QMutexLocker lock(&mMutex);
-    // No layer exists yet, so calling it now would hear nothing.
-    mLayerParameterChangedCallbacks.Add(thread(), [this](int id, Parameter* p) {
-        if (!p || p->mId != LayerParameterIds::IS_REFERENTIAL)
+    // No layer exists yet, so calling it now would hear nothing. A change
+    // made on another thread is posted here: a call still queued when this
+    // manager or the layer has gone must find them gone, not read them, so
+    // the parameter is only compared with the layer's own.
+    QPointer<LayerManager> const self(this);
+    mLayerParameterChangedCallbacks.Add(thread(), [self](int id, Parameter* p) {
+        if (!self || !p)
             return;
-        if (Layer* const layer = GetLayer(id))
-            KeepSingleReferentialLayer(layer);
+        Layer* const layer = self->GetLayer(id);
+        if (layer && p == layer->GetParameters().GetBool(LayerParameterIds::IS_REFERENTIAL))
+            self->KeepSingleReferentialLayer(layer);
     });
     mpCurrentLayerIdParameter->mOnChangeCallbacks.Add(CALLBACKS_ANY_THREAD, [this](Parameter*) { mChanged = true; });
     lock.unlock();

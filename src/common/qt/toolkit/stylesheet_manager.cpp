@@ -29,6 +29,15 @@ void StylesheetManager::Start()
     Reload();
 }
 
+void StylesheetManager::Stop()
+{
+    if (!mStarted)
+        return;
+    mStarted = false;
+    DpiManager::GetInstance().RemoveOnDpiChangedCallback(mDpiListener);
+    mDpiListener = {};
+}
+
 void StylesheetManager::Reload()
 {
     init_toolkit_resources();

@@ -14,6 +14,8 @@ public:
 
     // Applies the sheet and follows DPI changes from now on.
     void Start();
+    // Follows DPI changes no more; the sheet applied stays.
+    void Stop();
     // Applies the sheet again.
     void Reload();
 

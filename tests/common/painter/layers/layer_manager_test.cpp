@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QThread>
 
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -239,6 +241,33 @@ TEST(LayerManager, OneReferentialLayer)
     EXPECT_FALSE(a->IsReferential());
     EXPECT_TRUE(b->IsReferential());
     EXPECT_EQ(s.mManager->GetReferentialLayer(), b);
+}
+
+// A layer's change made on another thread reaches the manager on its own
+// thread later. A call still queued when the layer or the manager had gone
+// read them freed (the next test in the same process ran it).
+TEST(LayerManager, AReferentialChangeQueuedFromAnotherThreadFindsItsLayerOrManagerGone)
+{
+    enum class Then { Stays, LayerGoes, ManagerGoes };
+    for (Then const then : {Then::Stays, Then::LayerGoes, Then::ManagerGoes}) {
+        SCOPED_TRACE(int(then));
+        Stack s(2);
+        Layer* const a = s.mManager->GetLayerAt(0);
+        Layer* const b = s.mManager->GetLayerAt(1);
+        b->SetReferential(true);
+        std::thread([a] { a->SetReferential(true); }).join();
+        if (then == Then::LayerGoes)
+            s.mManager->RemoveLayerAt(0);
+        if (then == Then::ManagerGoes)
+            s.mManager.reset();
+        QCoreApplication::processEvents();
+        if (then == Then::Stays) {
+            EXPECT_TRUE(a->IsReferential());
+            EXPECT_FALSE(b->IsReferential()) << "the queued change keeps one referential layer";
+        }
+        if (then == Then::LayerGoes)
+            EXPECT_TRUE(b->IsReferential());
+    }
 }
 
 TEST(LayerManager, PrintAndTypes)

@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <functional>
 
-#include <unistd.h>
 
 #include "common/core/messages.h"
 #include "common/palettes/colors_model.h"
@@ -25,6 +24,7 @@
 #include "common/qt/toolkit/list_view_drop_sort.h"
 #include "settings/settings.h"
 #include "test_support.h"
+#include "unprivileged_scope.h"
 #include "common/qt/toolkit/spinbox.h"
 #include "crafted_png.h"
 #include "scoped_env.h"
@@ -294,8 +294,6 @@ TEST(DialogPaperSelect, PaperColoursAreWrittenBackOnlyWhenTheyWereReadOrEdited)
         {"read and edited", false, true, true},
         {"unreadable, edited", true, true, false},
     };
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         PaperDialogRig rig;
@@ -305,6 +303,7 @@ TEST(DialogPaperSelect, PaperColoursAreWrittenBackOnlyWhenTheyWereReadOrEdited)
         if (c.unreadable)
             QFile::setPermissions(path, QFile::Permissions());
         {
+            UnprivilegedScope const unprivileged(rig.data.path());
             DialogPaperSelect dialog;
             EXPECT_EQ(dialog.mpColorsModel->rowCount(), c.unreadable ? 100 : 1);
             if (c.edit)

@@ -6,13 +6,13 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-#include <unistd.h>
 
 #include "common/core/messages.h"
 #include "common/qt/dialogs/paper_list_model.h"
 #include "scoped_env.h"
 #include "settings/settings.h"
 #include "test_support.h"
+#include "unprivileged_scope.h"
 
 namespace {
 
@@ -190,8 +190,6 @@ TEST(PaperListModel, RenamingRenamesTheFileWithinThePapersFolderOnly)
 // not exist, and removing it deleted nothing.
 TEST(PaperListModel, AFailedRenameOrRemovalIsToldAndLeavesTheRowAndFile)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
     PapersRig rig;
     ASSERT_TRUE(write_grey_png(rig.Paper("a.png")));
     PaperListModel model;
@@ -199,16 +197,18 @@ TEST(PaperListModel, AFailedRenameOrRemovalIsToldAndLeavesTheRowAndFile)
     QString const path = model.index(0).data(Qt::UserRole).toString();
     QFile::Permissions const writable = QFile::permissions(rig.Papers());
     ASSERT_TRUE(QFile::setPermissions(rig.Papers(), QFile::ReadOwner | QFile::ExeOwner));
+    {
+        UnprivilegedScope const unprivileged(rig.data.path());
+        EXPECT_FALSE(model.setData(model.index(0), QString("b"), Qt::EditRole));
+        EXPECT_EQ(model.index(0).data().toString(), "a");
+        EXPECT_EQ(model.index(0).data(Qt::UserRole).toString(), path);
+        EXPECT_EQ(rig.messages.size(), 1);
 
-    EXPECT_FALSE(model.setData(model.index(0), QString("b"), Qt::EditRole));
-    EXPECT_EQ(model.index(0).data().toString(), "a");
-    EXPECT_EQ(model.index(0).data(Qt::UserRole).toString(), path);
-    EXPECT_EQ(rig.messages.size(), 1);
-
-    EXPECT_FALSE(model.removeRows(0, 1));
-    EXPECT_EQ(model.rowCount(), 1);
-    EXPECT_EQ(rig.messages.size(), 2);
-    EXPECT_TRUE(QFileInfo::exists(path));
+        EXPECT_FALSE(model.removeRows(0, 1));
+        EXPECT_EQ(model.rowCount(), 1);
+        EXPECT_EQ(rig.messages.size(), 2);
+        EXPECT_TRUE(QFileInfo::exists(path));
+    }
 
     QFile::setPermissions(rig.Papers(), writable);
     EXPECT_TRUE(model.removeRows(0, 1));

@@ -15,7 +15,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <memory>
-#include <unistd.h>
 
 #include "common/painter/headless_painter.h"
 #include "common/painter/images/image.h"
@@ -29,6 +28,7 @@
 #include "message_capture.h"
 #include "settings/settings.h"
 #include "test_support.h"
+#include "unprivileged_scope.h"
 
 namespace {
 
@@ -485,8 +485,6 @@ TEST(ArtworkSaver, AFailingArtworkWriteKeepsTheOldFileAndGivesTheWritersError)
 
 TEST(ArtworkSaver, APictureIntoAReadOnlyFolderKeepsTheOldFile)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "folder permissions do not stop root; the injected failure covers this path";
     SaverRig rig;
     MessageCapture messages;
     QString const folder = rig.Path("locked");
@@ -494,9 +492,13 @@ TEST(ArtworkSaver, APictureIntoAReadOnlyFolderKeepsTheOldFile)
     QString const png = folder + "/kept.png";
     write_file(png, "the old file");
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    rig.Save(png);
+    {
+        UnprivilegedScope const unprivileged(rig.dir.path());
+        rig.Save(png);
+        EXPECT_TRUE(messages.WaitFor(1, kWaitMs));
+    }
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    ASSERT_TRUE(messages.WaitFor(1, kWaitMs));
+    ASSERT_EQ(messages.Messages().size(), 1);
     EXPECT_TRUE(messages.Messages()[0].text.startsWith(
         QString("Unable to save the file into '%1'.\n\nError: ").arg(png)))
         << messages.Messages()[0].text.toStdString();

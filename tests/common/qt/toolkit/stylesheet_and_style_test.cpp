@@ -31,7 +31,13 @@ TEST(StylesheetManager, PixelSizesScaleWithTheDpiAndTheSheetIsAppliedAgainOnChan
     EXPECT_TRUE(app->styleSheet().contains("min-height: 36px"));
     dpi.SetDpiMultiplier(1.0f);
     EXPECT_EQ(app->styleSheet(), atOne);
+    // Started, the sheet came back at every later DPI change of this process
+    // and painted the other tests' widgets.
+    StylesheetManager::GetInstance().Stop();
     app->setStyleSheet(QString());
+    dpi.SetDpiMultiplier(2.0f);
+    EXPECT_TRUE(app->styleSheet().isEmpty()) << "stopped, it follows the DPI no more";
+    dpi.SetDpiMultiplier(1.0f);
 }
 
 TEST(GeneralStyle, WrapsFusionWherePlastiqueIsGone)
