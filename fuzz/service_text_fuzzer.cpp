@@ -4,7 +4,7 @@
 // Any bytes are shown, and each window opens and closes.
 #include "common/core/messages.h"
 #include "common/qt/online/dialog_update_checker.h"
-#include "common/qt/online/gallery_reply.h"
+#include "common/qt/online/service_messages.h"
 #include "fuzz_home.h"
 #include "network/parser_simple.h"
 #include "settings/settings.h"
@@ -25,10 +25,11 @@ FuzzHome<QApplication>* home = nullptr;
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     home = new FuzzHome<QApplication>("fuzz_service_text");
-    // The boxes a real run opens, each closed as soon as it waits for the
-    // user.
+    // The boxes a real run opens (as install_message_boxes makes them),
+    // each closed as soon as it waits for the user.
     set_message_sink([](MessageKind, QString const& title, QString const& text) {
         QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok);
+        box.setTextFormat(Qt::PlainText);
         QTimer::singleShot(0, &box, [&box] { box.done(0); });
         box.exec();
     });
@@ -38,7 +39,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
 {
     QString const text = service_reply_text(QByteArray(reinterpret_cast<char const*>(data), int(size)));
-    show_service_message(text);
+    (void)is_readable_service_message(text);
+    show_service_message(size % 2 ? OnlineService::Server : OnlineService::Gallery, text);
     {
         Settings settings;
         settings.BeginGroup("update");
