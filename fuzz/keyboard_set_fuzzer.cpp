@@ -1,6 +1,7 @@
 // Shortcut sets of the data folder's "Keyboard" folder: any bytes as the set
 // file, loaded into a table of a held key action and a menu command, so
 // that the bindings reach both kinds of action.
+#include "common/core/messages.h"
 #include "fuzz_home.h"
 #include "common/qt/toolkit/keyboard_action.h"
 #include "common/qt/toolkit/keyboard_action_manager.h"
@@ -41,6 +42,8 @@ State* state = nullptr;
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     state = new State;
+    // A damaged set is named in a warning; read, not printed.
+    set_message_sink([](MessageKind, QString const&, QString const&) {});
     state->menuAction = std::make_unique<QAction>("Save");
     state->menuAction->setProperty("id", "save");
     state->menuAction->setProperty("name", "Save");

@@ -3,7 +3,8 @@
 # time (FUZZ_SECONDS, default 60), keeping a corpus per target in
 # build/fuzz/corpus/<target>, starting also from the files in
 # fuzz/seeds/<name> where there are some. Fails when a target finds a crash; the input is
-# left in build/fuzz/crashes. FUZZ_OPT (e.g. -O1) builds at that level
+# left in build/fuzz/crashes. Inputs are capped at 64 KB, the XML readers'
+# and the service text's at 256 KB. FUZZ_OPT (e.g. -O1) builds at that level
 # instead of -O2.
 #   scripts/fuzz.sh [target...]      (default: every fuzz_* target)
 # FUZZ_BUILD=DIR runs the targets of that configured build instead (the
@@ -55,8 +56,16 @@ for target in "$@"; do
   # its way past the format's checks alone; read, never written.
   seeds=$root/fuzz/seeds/${target#fuzz_}
   [ -d "$seeds" ] || seeds=
+  # The XML readers take text that nests past their limit in plain form
+  # (seven bytes a level, tens of thousands of levels), and the service
+  # text thousands of nested tables; the others stay at 64 KB.
+  case $target in
+    fuzz_artwork_loader|fuzz_tindra_document|fuzz_corona_document|fuzz_keyboard_set|fuzz_service_text)
+      max_len=262144 ;;
+    *) max_len=65536 ;;
+  esac
   echo "== $target for ${seconds}s"
-  if ! "$build/fuzz/$target" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=4096 -timeout=10 \
+  if ! "$build/fuzz/$target" -max_total_time="$seconds" -max_len=$max_len -rss_limit_mb=4096 -timeout=10 \
     -artifact_prefix="$out/crashes/$target-" "$corpus" ${seeds:+"$seeds"} >"$out/$target.log" 2>&1; then
     echo "$target failed; see $out/$target.log and $out/crashes"
     status=1

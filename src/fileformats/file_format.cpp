@@ -13,6 +13,7 @@
 
 #include "common/core/regular_file.h"
 #include "common/core/text_utils.h"
+#include "common/core/xml_document.h"
 #include "common/painter/images/image.h"
 #include "common/painter/layers/layer_bitmap.h"
 #include "common/painter/layers/qimage_conversions.h"
@@ -213,7 +214,7 @@ bool FileFormat::ParseArtworkInfo(QByteArray const& xml, float size[2], int* lay
         return false;
     };
     QDomDocument document;
-    if (!document.setContent(XmlText(xml), false))
+    if (!read_xml_document(XmlText(xml), document))
         return refuse(kNoArtwork);
     QDomElement const root = document.documentElement();
     QDomElement const canvas = root.firstChildElement("canvas");

@@ -36,6 +36,7 @@
 #include "common/core/messages.h"
 #include "common/core/paths.h"
 #include "common/core/text_utils.h"
+#include "common/core/xml_document.h"
 #include "fileformats/artwork_layer_creator.h"
 #include "fileformats/binary_array.h"
 #include "fileformats/parallel_deflate.h"
@@ -664,7 +665,7 @@ bool FileFormatAquarelle::CheckDocument(QString const& path, QByteArray& xml)
     if (!ReadEntry(path, "artwork.xml", xml))
         return false;
     QDomDocument document;
-    if (!document.setContent(XmlText(xml), false))
+    if (!read_xml_document(XmlText(xml), document))
         return false;
     QDomElement const root = document.documentElement();
     QDomElement const layers = root.firstChildElement("layers");
@@ -775,7 +776,7 @@ bool FileFormatAquarelle::LoadArtworkXml(QString const& path)
     if (!ReadEntry(path, "artwork.xml", xml))
         return false;
     QDomDocument document;
-    if (!document.setContent(XmlText(xml), false))
+    if (!read_xml_document(XmlText(xml), document))
         return false;
     QDomElement const root = document.documentElement();
     QDomElement const canvas = root.firstChildElement("canvas");

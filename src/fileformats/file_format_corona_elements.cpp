@@ -19,6 +19,7 @@
 #include "animation/animation_manager.h"
 #include "common/core/color_qt.h"
 #include "common/core/text_utils.h"
+#include "common/core/xml_document.h"
 #include "common/painter/images/image.h"
 #include "common/painter/images/image_one_frame.h"
 #include "common/painter/images/palette.h"
@@ -402,7 +403,7 @@ bool corona_parse(QString const& path, QDomDocument& document)
     QByteArray xml;
     if (!FileFormat::ReadEntry(path, "artwork.xml", xml))
         return false;
-    return document.setContent(FileFormat::XmlText(xml), false);
+    return read_xml_document(FileFormat::XmlText(xml), document);
 }
 
 QString corona_folder_of(QString const& path)

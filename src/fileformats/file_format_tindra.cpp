@@ -17,6 +17,7 @@
 
 #include "common/core/gradient.h"
 #include "common/core/text_utils.h"
+#include "common/core/xml_document.h"
 #include "common/painter/editors/bounding_box_editor.h"
 #include "common/painter/editors/editor_path.h"
 #include "common/painter/images/image.h"
@@ -296,7 +297,7 @@ bool FileFormatTindra::LoadLayers(QString const& path)
     if (!ReadEntry(path, "artwork.xml", xml))
         return false;
     QDomDocument document;
-    if (!document.setContent(XmlText(xml), false))
+    if (!read_xml_document(XmlText(xml), document))
         return false;
     QDomElement const layers = document.documentElement().firstChildElement("layers");
     if (layers.isNull())

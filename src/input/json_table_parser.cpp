@@ -156,7 +156,7 @@ void JsonTableParser::Reduce(int production)
     states[t] = kGoto[below][p.left];
 }
 
-void JsonTableParser::Fail(int state, JsonTokenScanner const& scanner)
+void JsonTableParser::Fail(int state, JsonToken lookahead, JsonTokenScanner const& scanner)
 {
     QStringList expected;
     int count = 0;
@@ -168,9 +168,14 @@ void JsonTableParser::Fail(int state, JsonTokenScanner const& scanner)
     }
     errorLine = scanner.line;
     errorPosition = scanner.position;
-    errorMessage.clear();
+    // A list of what would fit reads well when short; else the reason is
+    // what came instead.
     if (count == 1 || count == 2)
         errorMessage = "Expected " + expected.join(", ");
+    else if (lookahead == JsonToken::Error)
+        errorMessage = scanner.error;
+    else
+        errorMessage = QString("Unexpected '%1'").arg(QLatin1String(json_token_name(lookahead)));
 }
 
 bool JsonTableParser::Run(JsonTokenScanner& scanner)
@@ -222,7 +227,7 @@ bool JsonTableParser::Run(JsonTokenScanner& scanner)
             Reduce(fallback);
             continue;
         }
-        Fail(state, scanner);
+        Fail(state, lookahead, scanner);
         result = QVariant();
         return false;
     }

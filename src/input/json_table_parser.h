@@ -27,7 +27,7 @@ public:
 private:
     void Grow();
     void Reduce(int production);
-    void Fail(int state, JsonTokenScanner const& scanner);
+    void Fail(int state, JsonToken lookahead, JsonTokenScanner const& scanner);
 
     int top = 0;
     int depth = 0;

@@ -63,6 +63,7 @@ JsonToken JsonTokenScanner::NextToken()
         return ReadNumber();
     if (u >= 'a' && u <= 'z')
         return ReadKeyword();
+    error = QString("Unexpected character '%1'").arg(text.at(position));
     return JsonToken::Error;
 }
 
@@ -74,6 +75,7 @@ JsonToken JsonTokenScanner::ReadString()
         ++end;
     if (end >= length) {
         position = length;
+        error = "Unterminated string";
         return JsonToken::Error;
     }
     if (text.at(end) == QLatin1Char('"')) {
@@ -123,6 +125,7 @@ JsonToken JsonTokenScanner::ReadString()
         }
     }
     position = length;
+    error = "Unterminated string";
     return JsonToken::Error;
 }
 
@@ -190,5 +193,6 @@ JsonToken JsonTokenScanner::ReadKeyword()
         return JsonToken::False;
     if (word == QLatin1String("null"))
         return JsonToken::Null;
+    error = QString("Unknown word '%1'").arg(word.left(32));
     return JsonToken::Error;
 }

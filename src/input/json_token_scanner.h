@@ -41,6 +41,8 @@ public:
     // The next unread UTF-16 unit of the whole text.
     int position = 0;
     QVariant value;
+    // Why the last Error token is one ("unterminated string", ...).
+    QString error;
 
 private:
     JsonToken ReadString();

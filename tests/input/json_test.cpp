@@ -113,7 +113,7 @@ TEST(JsonReader, ObjectsAndArraysBuildMapsAndListsWithTheLastOfARepeatedKey)
     EXPECT_FALSE(reader.Result().isValid());
 }
 
-TEST(JsonReader, FailuresNameWhatWasExpectedWithTheLineAndPosition)
+TEST(JsonReader, FailuresSayTheReasonNotOnlyTheLineAndPosition)
 {
     struct Row
     {
@@ -121,20 +121,20 @@ TEST(JsonReader, FailuresNameWhatWasExpectedWithTheLineAndPosition)
         char const* error;
     };
     Row const rows[] = {
-        {"", " at line 1 pos 0"},
+        {"", "Unexpected 'end of file' at line 1 pos 0"},
         {"[1 2]", "Expected ']', ',' at line 1 pos 4"},
         {"1 2", "Expected 'end of file' at line 1 pos 3"},
-        {"[1,]", " at line 1 pos 4"},
-        {"[,]", " at line 1 pos 3"},
+        {"[1,]", "Unexpected ']' at line 1 pos 4"},
+        {"[,]", "Unexpected ']' at line 1 pos 3"},
         {R"({"a":1,})", "Expected 'string' at line 1 pos 8"},
         {R"({"a" 1})", "Expected ':' at line 1 pos 6"},
         {R"({"a":1 "b"})", "Expected '}', ',' at line 1 pos 10"},
         {"{1}", "Expected '}', ',' at line 1 pos 2"},
         {"[\n1\n2]", "Expected ']', ',' at line 3 pos 5"},
         {"[\"a\nb\" x]", "Expected ']', ',' at line 1 pos 8"},
-        {"\"open", " at line 1 pos 5"},
-        {"nope", " at line 1 pos 4"},
-        {".5", " at line 1 pos 0"},
+        {"\"open", "Unterminated string at line 1 pos 5"},
+        {"nope", "Unknown word 'nope' at line 1 pos 4"},
+        {".5", "Unexpected character '.' at line 1 pos 0"},
     };
     for (Row const& row : rows) {
         SCOPED_TRACE(row.text);

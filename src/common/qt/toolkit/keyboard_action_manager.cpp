@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QHash>
+#include <QKeySequence>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -16,8 +18,10 @@
 #include <stdexcept>
 
 #include "common/core/data_folder_write.h"
+#include "common/core/messages.h"
 #include "common/core/paths.h"
 #include "common/core/regular_file.h"
+#include "common/core/xml_document.h"
 #include "common/qt/toolkit/toolkit_resources.h"
 #include "settings/settings.h"
 
@@ -33,26 +37,112 @@ struct Binding
     PointerType::Enum pointer;
 };
 
-// The bindings of a set file in file order; empty when it cannot be read.
-std::vector<Binding> read_set(QString const& fileName)
+// What a set file gave: its bindings in file order, and what was wrong with
+// it. A set that cannot be used at all has no bindings and a reason; entries
+// that cannot be used are skipped and named in skipped.
+struct SetRead
 {
+    std::vector<Binding> bindings;
+    QString refused;
+    QString skipped;
+    // Tells this file's contents from those of the last one reported.
+    uint fingerprint = 0;
+};
+
+bool shortcut_readable(QString const& shortcut)
+{
+    if (shortcut.isEmpty())
+        return true;
+    QKeySequence const keys = QKeySequence::fromString(shortcut, QKeySequence::PortableText);
+    if (keys.isEmpty())
+        return false;
+    for (int i = 0; i < keys.count(); ++i) {
+        if ((keys[i] & ~Qt::KeyboardModifierMask) == Qt::Key_unknown)
+            return false;
+    }
+    return true;
+}
+
+SetRead read_set(QString const& fileName)
+{
+    SetRead read;
     QFile file(fileName);
-    if (!open_regular_file(file) || file.size() > MAX_SET_FILE_SIZE)
-        return {};
+    if (!file.exists())
+        return read;
+    auto refuse = [&read](QString const& reason) {
+        read.bindings.clear();
+        read.refused = reason;
+        return read;
+    };
+    QString unopened;
+    if (!open_regular_file(file, &unopened))
+        return refuse(unopened);
+    if (file.size() > MAX_SET_FILE_SIZE)
+        return refuse(QString("it is larger than %1 MB").arg(MAX_SET_FILE_SIZE >> 20));
+    QByteArray const bytes = file.read(MAX_SET_FILE_SIZE + 1);
+    read.fingerprint = qHash(bytes);
+    if (bytes.isEmpty())
+        return refuse("it is empty");
+    if (bytes.size() > MAX_SET_FILE_SIZE)
+        return refuse(QString("it is larger than %1 MB").arg(MAX_SET_FILE_SIZE >> 20));
     QDomDocument document;
-    if (!document.setContent(&file))
-        return {};
+    QString problem;
+    if (!read_xml_document(bytes, document, &problem))
+        return refuse(problem);
     QDomElement const root = document.documentElement();
     if (root.tagName() != "actions")
-        return {};
-    std::vector<Binding> bindings;
-    for (QDomElement e = root.firstChildElement("action"); !e.isNull(); e = e.nextSiblingElement("action")) {
+        return refuse(QString("it holds <%1> where a set holds <actions>").arg(root.tagName()));
+    int unusable = 0;
+    QString first;
+    for (QDomElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         Binding binding;
         binding.id = e.attribute("id");
         binding_from_text(e.attribute("shortcut"), &binding.shortcut, &binding.pointer);
-        bindings.push_back(binding);
+        QString why;
+        if (e.tagName() != "action")
+            why = QString("<%1> is not a shortcut").arg(e.tagName());
+        else if (binding.id.isEmpty())
+            why = QString("an entry at line %1 names no action").arg(e.lineNumber());
+        else if (!e.hasAttribute("shortcut"))
+            why = QString("'%1' has no shortcut").arg(binding.id);
+        else if (!shortcut_readable(binding.shortcut))
+            why = QString("'%1' has the unknown keys '%2'").arg(binding.id, e.attribute("shortcut"));
+        if (why.isEmpty()) {
+            read.bindings.push_back(binding);
+        } else if (++unusable == 1) {
+            first = why;
+        }
     }
-    return bindings;
+    if (read.bindings.empty())
+        return refuse(unusable == 0 ? QString("it holds no shortcuts") : first);
+    if (unusable > 0)
+        read.skipped = unusable == 1 ? first : QString("%1 entries, the first: %2").arg(unusable).arg(first);
+    return read;
+}
+
+// Every load of a set reads it again (the tools and the timeline add their
+// keys after the menus), so what is wrong with a file is said only when it
+// differs from what was said last.
+void tell_once(QString const& fileName, SetRead const& read)
+{
+    static QString told;
+    QString const message =
+        !read.refused.isEmpty()
+            ? QCoreApplication::translate("KeyboardActionManager",
+                                          "The keyboard shortcuts in '%1' cannot be used: %2.\n\nThe default "
+                                          "shortcuts are used instead.")
+                  .arg(QDir::toNativeSeparators(fileName), read.refused)
+            : !read.skipped.isEmpty()
+                  ? QCoreApplication::translate("KeyboardActionManager",
+                                                "Some keyboard shortcuts in '%1' were skipped: %2.")
+                        .arg(QDir::toNativeSeparators(fileName), read.skipped)
+                  : QString();
+    QString const key = message.isEmpty() ? QString() : message + QString::number(read.fingerprint);
+    if (key == told)
+        return;
+    told = key;
+    if (!message.isEmpty())
+        show_warning(message);
 }
 
 PointerType::Enum pointer_of(QTouchEvent* touch, QTabletEvent* tablet)
@@ -162,7 +252,9 @@ QString KeyboardActionManager::GetActiveSetName()
 
 bool KeyboardActionManager::LoadSet(QString const& fileName)
 {
-    std::vector<Binding> const bindings = read_set(fileName);
+    SetRead const read = read_set(fileName);
+    tell_once(fileName, read);
+    std::vector<Binding> const& bindings = read.bindings;
     for (Binding const& binding : bindings) {
         for (ActionPtr const& action : mActions) {
             if (action->GetId() != binding.id)
@@ -256,7 +348,7 @@ void KeyboardActionManager::ResetActionShortcut(QString const& id)
     ActionPtr const action = GetAction(id);
     if (!action)
         return;
-    for (Binding const& binding : read_set(DEFAULT_SET_FILE)) {
+    for (Binding const& binding : read_set(DEFAULT_SET_FILE).bindings) {
         if (binding.id == id) {
             action->SetEditedPointerType(binding.pointer);
             action->SetEditedShortcut(binding.shortcut, true);
@@ -267,7 +359,7 @@ void KeyboardActionManager::ResetActionShortcut(QString const& id)
 
 void KeyboardActionManager::ResetAllShortcuts()
 {
-    std::vector<Binding> const bindings = read_set(DEFAULT_SET_FILE);
+    std::vector<Binding> const bindings = read_set(DEFAULT_SET_FILE).bindings;
     for (auto const& category : mCategories) {
         for (ActionPtr const& action : category) {
             for (Binding const& binding : bindings) {

@@ -55,6 +55,9 @@ public:
 
     // Each action the file lists gets the file's binding as its active,
     // default and edited binding. False when the file is missing or no set.
+    // A file that is there but cannot be used, or some of whose entries
+    // cannot, is named in a warning with what was wrong, once for as long
+    // as it stays so: the actions keep the bindings they had.
     bool LoadSet(QString const& fileName);
 
     // A key press an action is bound to (key and modifiers, exactly) becomes

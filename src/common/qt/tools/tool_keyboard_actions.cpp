@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/core/xml_document.h"
 #include "common/painter/painter_qt_interface.h"
 #include "common/painter/tools/brush_pick_color.h"
 #include "common/painter/tools/tool_manager.h"
@@ -33,7 +34,7 @@ void load_default_bindings(std::vector<KeyboardActionManager::ActionPtr> const& 
 {
     QFile file(KeyboardActionManager::DEFAULT_SET_FILE);
     QDomDocument document;
-    if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
+    if (!file.open(QIODevice::ReadOnly) || !read_xml_document(file.readAll(), document))
         return;
     for (QDomElement e = document.documentElement().firstChildElement("action"); !e.isNull();
          e = e.nextSiblingElement("action")) {

@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "common/qt/toolkit/keyboard_action_manager.h"
+#include "message_capture.h"
 #include "planted_link.h"
 #include "scoped_env.h"
 #include "settings/settings.h"
@@ -260,15 +261,54 @@ TEST_F(MenuFixture, ALinkPlantedWhereTheSetIsSavedIsRefusedWithAMessage)
     }
 }
 
-TEST_F(MenuFixture, ABrokenOrForeignUserSetLoadsNothing)
+TEST_F(MenuFixture, ADamagedUserSetIsNeverDroppedWithoutAWordAndTheWordIsSaidOnce)
 {
     ActiveSet set("broken");
-    for (QByteArray const& content : {QByteArray("<actions><action id="), QByteArray("<other><action "
-                                                                                   "id=\"menuView_zoom_in\" "
-                                                                                   "shortcut=\"Z\"/></other>")}) {
-        write_file(mData.path() + "/Keyboard/keyboard_broken.xml", content);
-        KeyboardActionManager::GetInstance().Init(mWindow.menuBar());
-        EXPECT_EQ(mZoomIn->shortcuts().size(), 3);
+    QString const path = mData.path() + "/Keyboard/keyboard_broken.xml";
+    QByteArray const zoom = "<action id=\"menuView_zoom_in\" shortcut=\"Z\"/>";
+    struct Row
+    {
+        QByteArray content;
+        // What the message says was wrong; empty when nothing is.
+        char const* reason;
+        // Whether the set's good entries are used.
+        bool used;
+    };
+    Row const rows[] = {
+        {"", "it is empty", false},
+        {"<actions><action id=", "Premature end of document", false},
+        {"this is no set", "Start tag expected", false},
+        {"<other>" + zoom + "</other>", "it holds <other> where a set holds <actions>", false},
+        {"<actions/>", "it holds no shortcuts", false},
+        {"<actions><action shortcut=\"Z\"/></actions>", "an entry at line 1 names no action", false},
+        {"<actions><action id=\"menuView_zoom_in\" shortcut=\"Ctrl+Nokey\"/></actions>",
+         "'menuView_zoom_in' has the unknown keys 'Ctrl+Nokey'", false},
+        {"<actions>" + QByteArray(" ").repeated((1 << 20) + 1) + zoom + "</actions>", "it is larger than 1 MB", false},
+        {"<actions>" + zoom + "<action id=\"menuFile_new\"/><key/></actions>",
+         "2 entries, the first: 'menuFile_new' has no shortcut", true},
+        {"<actions>" + zoom + "</actions>", "", true},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.reason);
+        write_file(path, row.content);
+        MessageCapture messages;
+        KeyboardActionManager& manager = KeyboardActionManager::GetInstance();
+        manager.Init(mWindow.menuBar());
+        // The tools and the timeline load the set again after the menus.
+        manager.LoadSet(path);
+        manager.LoadSet(path);
+        EXPECT_EQ(mZoomIn->shortcuts().size(), row.used ? 1 : 3);
+        std::vector<MessageCapture::Message> const said = messages.Messages();
+        if (!*row.reason) {
+            EXPECT_TRUE(said.empty());
+            continue;
+        }
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_EQ(said[0].kind, MessageKind::Warning);
+        QString const text = said[0].text;
+        EXPECT_TRUE(text.contains(path)) << text.toStdString();
+        EXPECT_TRUE(text.contains(row.reason)) << text.toStdString();
+        EXPECT_EQ(text.contains("The default shortcuts are used instead."), !row.used) << text.toStdString();
     }
 }
 
