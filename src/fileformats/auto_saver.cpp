@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include <exception>
+#include <utility>
 
 #ifdef _OPENMP
 #include <omp.h>
@@ -87,6 +88,28 @@ void AutoSaver::Remove()
         QFile::remove(GetFilePath());
     }
     QDir().rmdir(GetFolder());
+}
+
+void AutoSaver::Attach(PainterInterface* painter, std::function<QImage*()> saveImage)
+{
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mChanged = false;
+    }
+    mpPainter = painter;
+    mSaveImage = std::move(saveImage);
+}
+
+void AutoSaver::Detach(PainterInterface* painter)
+{
+    if (!painter || mpPainter != painter)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mChanged = false;
+    }
+    mpPainter = nullptr;
+    mSaveImage = nullptr;
 }
 
 void AutoSaver::NoteChange(Clock::time_point now)

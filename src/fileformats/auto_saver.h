@@ -58,7 +58,16 @@ public:
     // otherwise two minutes.
     static Clock::duration DefaultInterval();
 
-    // Not owned; set by the main window once the painter core exists.
+    // The window's painter, whose artwork the copies hold from now on, with
+    // its save image. Changes noted before belong to an artwork that is gone
+    // (a window closed in the same process) and are dropped, so no copy of
+    // the new artwork is taken for them.
+    void Attach(PainterInterface* painter, std::function<QImage*()> saveImage);
+    // The painter is going: when it is the attached one, nothing is copied
+    // from it any more and its changes are dropped.
+    void Detach(PainterInterface* painter);
+
+    // Not owned; set through Attach by the main window once the painter core exists.
     PainterInterface* mpPainter = nullptr;
     // The painter's save image (the scratch image of the artwork writer);
     // while it is unset or gives null, a save makes one of the canvas size.

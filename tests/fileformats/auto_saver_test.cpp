@@ -318,6 +318,37 @@ TEST(SafetyCopy, ComesOnceTheIntervalHasPassedSinceTheFirstChangeAndThePenHasBee
     }
 }
 
+TEST(SafetyCopy, ChangesOfAWindowThatClosedAreNotCopiedFromTheNextWindowsArtwork)
+{
+    // A window's artwork changed, then the window went before a copy was
+    // due; the next window's painter attaches in the same process.
+    AutoSaveRig rig;
+    rig.saver.mInterval = 0s;
+    rig.saver.mPenUpDelay = 0s;
+    ArtworkFilePainter gone{6, 4};
+    rig.saver.Attach(&gone, nullptr);
+    rig.saver.NoteChange();
+    rig.saver.Detach(&rig.painter);
+    EXPECT_EQ(rig.saver.mpPainter, &gone) << "another painter's going leaves the attached one";
+    rig.saver.Detach(&gone);
+    EXPECT_EQ(rig.saver.mpPainter, nullptr);
+    rig.saver.Attach(&rig.painter, nullptr);
+    EXPECT_FALSE(poll(rig.saver, &rig.painter, false)) << "a copy for the closed window's changes";
+    EXPECT_FALSE(rig.saver.Exists());
+
+    // Its own changes are copied as before; attaching again drops what is
+    // not yet copied.
+    rig.saver.NoteChange();
+    EXPECT_TRUE(poll(rig.saver, &rig.painter, false));
+    rig.saver.WaitForCopy();
+    EXPECT_TRUE(rig.saver.Exists());
+    rig.saver.Remove();
+    rig.saver.NoteChange();
+    rig.saver.Attach(&rig.painter, nullptr);
+    EXPECT_FALSE(poll(rig.saver, &rig.painter, false));
+    EXPECT_FALSE(rig.saver.Exists());
+}
+
 TEST(SafetyCopy, NeverTakenWhileAStrokeIsInProgress)
 {
     AutoSaveRig rig;

@@ -253,11 +253,7 @@ MainWindow::~MainWindow()
     // Saved-state changes the painter sent are still queued for the names.
     if (mFileNames)
         mFileNames->SetPainter(nullptr);
-    AutoSaver& autoSaver = AutoSaver::GetInstance();
-    if (mPainter && autoSaver.mpPainter == static_cast<PainterInterface*>(mPainter)) {
-        autoSaver.mpPainter = nullptr;
-        autoSaver.mSaveImage = nullptr;
-    }
+    AutoSaver::GetInstance().Detach(mPainter);
     mPainter = nullptr;
     if (mGLWidget) {
         QWidget* const canvas = mGLWidget->GetWidget();

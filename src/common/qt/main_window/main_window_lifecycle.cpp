@@ -240,8 +240,7 @@ void MainWindow::PainterCoreInitialized()
     // The Show Layer check follows the current layer through the menu.
 
     AutoSaver& autoSaver = AutoSaver::GetInstance();
-    autoSaver.mpPainter = painter;
-    autoSaver.mSaveImage = [painter] { return painter->GetQImageSaveWithSafeBoundary(); };
+    autoSaver.Attach(painter, [painter] { return painter->GetQImageSaveWithSafeBoundary(); });
     bool const recovering = OfferCrashRecovery();
     mRecoveredAtStart = recovering;
     StartSafetyCopies(painter);
