@@ -54,15 +54,6 @@ StoreNotices& store_notices()
     return notices;
 }
 
-void post_warning(QString const& text)
-{
-    if (QCoreApplication::instance())
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [text] { show_warning(text); }, Qt::QueuedConnection);
-    else
-        show_warning(text);
-}
-
 // Renamed, not read: what cannot be renamed is removed. The settings start
 // from their defaults, and the user is told once.
 void set_store_file_aside(QString const& path)
@@ -73,17 +64,20 @@ void set_store_file_aside(QString const& path)
     // std::rename, not QFile::rename, which copies what it cannot rename
     // and would read the FIFO.
     bool const renamed = std::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) == 0;
-    if (!renamed)
-        QFile::remove(path);
+    bool const removed = !renamed && QFile::remove(path);
     QString const text =
         renamed ? QCoreApplication::translate("Settings",
                                               "The settings file \"%1\" is not a regular file. It was set aside as "
                                               "\"%2\"; the settings start from their defaults.")
                       .arg(path, QFileInfo(aside).fileName())
-                : QCoreApplication::translate("Settings",
-                                              "The settings file \"%1\" is not a regular file and was removed; the "
-                                              "settings start from their defaults.")
-                      .arg(path);
+        : removed ? QCoreApplication::translate("Settings",
+                                                "The settings file \"%1\" is not a regular file and was removed; the "
+                                                "settings start from their defaults.")
+                        .arg(path)
+                  : QCoreApplication::translate("Settings",
+                                                "The settings file \"%1\" is not a regular file and could not be set "
+                                                "aside or removed.")
+                        .arg(path);
     StoreNotices& notices = store_notices();
     QMutexLocker const lock(&notices.mutex);
     if (notices.held)
@@ -168,7 +162,7 @@ void Settings::CheckStoreFiles()
 {
     QStringList const files = StoreFiles();
     for (QString const& path : files)
-        if (exists_at_all(path) && !is_regular_file(path))
+        if (is_known_irregular_file(path))
             set_store_file_aside(path);
     if (files.isEmpty())
         return;

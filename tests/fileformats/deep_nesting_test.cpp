@@ -144,6 +144,8 @@ TEST(DeepNesting, EveryXmlReaderRefusesADocumentNestedPastAnyRealDepthAndReadsAR
                                   + "</actions>");
              MessageCapture messages;
              bool const read = manager.LoadSet(path);
+             // The warning is posted to the event loop.
+             messages.WaitFor(1, read ? 300 : 5000);
              std::string said;
              for (auto const& message : messages.Messages())
                  said += message.text.toStdString();

@@ -79,6 +79,15 @@ void show_warning(QString const& text)
     show_message(MessageKind::Warning, text);
 }
 
+void post_warning(QString const& text)
+{
+    if (QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [text] { show_warning(text); }, Qt::QueuedConnection);
+    else
+        show_warning(text);
+}
+
 void show_error(QString const& text)
 {
     show_message(MessageKind::Critical, text);

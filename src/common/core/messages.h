@@ -21,6 +21,10 @@ enum class MessageKind
 void show_info(QString const& text);
 void show_warning(QString const& text);
 void show_error(QString const& text);
+// A warning opened from the event loop, never at once, even on the GUI
+// thread: for what is read while the window is being made, where a box would
+// hold the start before any window shows.
+void post_warning(QString const& text);
 // An information message under its own title instead of the application name.
 void show_titled_info(QString const& title, QString const& text);
 

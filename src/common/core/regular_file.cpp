@@ -33,6 +33,24 @@ bool is_regular_file(QString const& path)
 #endif
 }
 
+bool is_known_irregular_file(QString const& path)
+{
+    if (path.isEmpty() || is_qt_resource(path))
+        return false;
+#ifdef Q_OS_UNIX
+    QByteArray const name = QFile::encodeName(path);
+    struct stat info;
+    if (::lstat(name.constData(), &info) != 0)
+        return false;
+    if (::stat(name.constData(), &info) != 0)
+        return errno == ENOENT;
+    return !S_ISREG(info.st_mode);
+#else
+    QFileInfo const info(path);
+    return (info.exists() || info.isSymLink()) && !info.isFile();
+#endif
+}
+
 bool open_regular_file(QFile& file, QString* reason)
 {
     QString const path = file.fileName();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -114,6 +115,8 @@ TEST(DataFolderReaders, AFifoInPlaceOfAFileIsTakenForADamagedOneWithoutWaiting)
             EXPECT_TRUE(fifo.ReturnsUnreleased(row.read)) << "the reader waited on the FIFO";
             EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
         }
+        // Warnings posted by the read are this row's.
+        QCoreApplication::processEvents();
         if (row.path == store) {
             // Set aside once, said once; a fresh store takes its place.
             EXPECT_TRUE(QFileInfo(store).isFile());

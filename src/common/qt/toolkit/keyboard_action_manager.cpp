@@ -75,8 +75,14 @@ SetRead read_set(QString const& fileName)
         return read;
     };
     QString unopened;
-    if (!open_regular_file(file, &unopened))
+    if (!open_regular_file(file, &unopened)) {
+        // Its reasons are sentences; here one ends the warning's own sentence.
+        if (unopened.endsWith('.'))
+            unopened.chop(1);
+        if (!unopened.isEmpty())
+            unopened[0] = unopened[0].toLower();
         return refuse(unopened);
+    }
     if (file.size() > MAX_SET_FILE_SIZE)
         return refuse(QString("it is larger than %1 MB").arg(MAX_SET_FILE_SIZE >> 20));
     QByteArray const bytes = file.read(MAX_SET_FILE_SIZE + 1);
@@ -141,8 +147,9 @@ void tell_once(QString const& fileName, SetRead const& read)
     if (key == told)
         return;
     told = key;
+    // Posted: the menus read the set while the window is being made.
     if (!message.isEmpty())
-        show_warning(message);
+        post_warning(message);
 }
 
 PointerType::Enum pointer_of(QTouchEvent* touch, QTabletEvent* tablet)

@@ -298,6 +298,8 @@ TEST_F(MenuFixture, ADamagedUserSetIsNeverDroppedWithoutAWordAndTheWordIsSaidOnc
         manager.LoadSet(path);
         manager.LoadSet(path);
         EXPECT_EQ(mZoomIn->shortcuts().size(), row.used ? 1 : 3);
+        // The warning is posted; a second one would come in the same turn.
+        messages.WaitFor(1, *row.reason ? 5000 : 300);
         std::vector<MessageCapture::Message> const said = messages.Messages();
         if (!*row.reason) {
             EXPECT_TRUE(said.empty());
