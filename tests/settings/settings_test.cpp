@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QStringList>
 #include <QVariant>
 #include <map>
@@ -8,10 +11,12 @@
 
 #include <sys/stat.h>
 
+#include "message_capture.h"
 #include "scoped_env.h"
 #include "settings/settings.h"
 #include "settings/settings_defaults.h"
 #include "temporary_store.h"
+#include "unprivileged_scope.h"
 
 namespace {
 
@@ -296,6 +301,34 @@ TEST_F(SettingsStore, TheStoreIsReadableByItsOwnerOnlyWhenMadeRewrittenOrFoundOp
     }
     EXPECT_EQ(mode(), 0600) << "made again";
     ::umask(mask);
+}
+
+// Run by a user who may not look into the store's folder (a test handing a
+// folder to an ordinary user, a store on a share), the check of the store's
+// files saw no regular file there and set the painter's settings aside.
+TEST_F(SettingsStore, AStoreInAFolderTheUserCannotLookIntoIsLeftWhereItIs)
+{
+    QString const store = ConfigFolder() + "/Dunmere/Vellora.conf";
+    {
+        Settings settings;
+        settings.setValue("feedback_email", "painter@example.org");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(ConfigFolder() + "/Dunmere").constData(), 0700), 0);
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    MessageCapture messages;
+    {
+        UnprivilegedScope const user(elsewhere.path());
+        Settings settings;
+        settings.value("feedback_email");
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(messages.Messages().empty()) << messages.Messages()[0].text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(store + ".damaged"));
+    // Read from the file: the process's settings cache holds what the user saw.
+    QFile file(store);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("painter@example.org"));
 }
 
 } // namespace
