@@ -22,20 +22,6 @@ fi
 source "$(dirname "$SCRIPT")/e2e_helpers.sh"
 e2e_begin "$1" "${2:-}"
 
-# WINDOW: the program's window with the title, when it shows.
-window_titled() {
-  local id
-  WINDOW=""
-  SEEN="windows $(window_titles)"
-  for id in $(program_windows); do
-    [ "$(window_title "$id")" = "$1" ] && WINDOW=$id
-  done
-  [ -n "$WINDOW" ]
-}
-window_gone() {
-  SEEN="windows $(window_titles)"
-  ! program_windows | grep -qx "$1"
-}
 click_in() {
   read_window_geometry "$1" || fail "the window $1 is gone"
   x mousemove $((WIN_X + $2)) $((WIN_Y + $3)) sleep 0.1 click 1 || fail "could not click $4"

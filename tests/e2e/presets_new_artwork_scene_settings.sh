@@ -80,19 +80,6 @@ row_of() {
   done < <(printf '%s\n' "$NAMES" | tr '|' '\n')
   fail "no preset $1 in the list \"$NAMES\""
 }
-window_titled() {
-  local id
-  WINDOW=""
-  SEEN="windows $(window_titles)"
-  for id in $(program_windows); do
-    [ "$(window_title "$id")" = "$1" ] && WINDOW=$id
-  done
-  [ -n "$WINDOW" ]
-}
-window_gone() {
-  SEEN="windows $(window_titles)"
-  ! program_windows | grep -qx "$1"
-}
 # Selects the preset's row, presses Remove and OK to the question (its
 # default is Cancel; Y is OK's key).
 remove_preset() {

@@ -54,11 +54,6 @@ window_titled() {
   SEEN="windows $(window_titles)"
   return 1
 }
-# True once the window is gone.
-window_gone() {
-  SEEN="windows $(window_titles)"
-  ! program_windows | grep -qx "$1"
-}
 account_checked() {
   SEEN=$(tail -n 1 "$REQUESTS")
   grep -q "^POST /gallery/list.php email=$EMAIL heslo=$PASSWORD tpversion=[0-9]* store=[^ ]* platform=[^ ]*$" "$REQUESTS"

@@ -23,16 +23,6 @@ E2E_TOOLS=unzip
 source "$(dirname "$SCRIPT")/e2e_helpers.sh"
 e2e_begin "$1" "${2:-}"
 
-# WINDOW: the program's window with the title, when it shows.
-window_titled() {
-  local id
-  WINDOW=""
-  SEEN="windows $(window_titles)"
-  for id in $(program_windows); do
-    [ "$(window_title "$id")" = "$1" ] && WINDOW=$id
-  done
-  [ -n "$WINDOW" ]
-}
 # WINDOW: the program's window whose title starts with the text.
 window_titled_like() {
   local id
@@ -42,10 +32,6 @@ window_titled_like() {
     [[ $(window_title "$id") == "$1"* ]] && WINDOW=$id
   done
   [ -n "$WINDOW" ]
-}
-window_gone() {
-  SEEN="windows $(window_titles)"
-  ! program_windows | grep -qx "$1"
 }
 # Ctrl+W on the main window and Yes to the question it brings.
 quit_and_answer_yes() {

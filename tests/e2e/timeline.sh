@@ -48,15 +48,6 @@ click_widget() {
   # Away from the buttons, so that no tooltip covers what is looked at next.
   x mousemove $((WIN_X + 120)) $((WIN_Y + WIN_H - 40)) || true
 }
-window_titled() {
-  local id
-  WINDOW=""
-  SEEN="windows $(window_titles)"
-  for id in $(program_windows); do
-    [ "$(window_title "$id")" = "$1" ] && WINDOW=$id
-  done
-  [ -n "$WINDOW" ]
-}
 said() {
   SEEN=$(grep -v "Timer t" "$PROGRAM_LOG" | tail -n 1)
   grep -q -- "$1" "$PROGRAM_LOG"
