@@ -93,10 +93,10 @@ DialogNewArtworkBase::DialogNewArtworkBase(QWidget* parent, PaperPresets* preset
     mpSpinboxHeight = makeSize("spinboxHeight");
     mpLabelUnits = new QLabel(tr("pixels"), this);
     mpLabelUnits->setObjectName("labelUnits");
-    mpLabelUnits->setFixedWidth(40);
+    mpLabelUnits->setMinimumWidth(40);
     mpLabelUnits2 = new QLabel(tr("pixels"), this);
     mpLabelUnits2->setObjectName("labelUnits_2");
-    mpLabelUnits2->setFixedWidth(40);
+    mpLabelUnits2->setMinimumWidth(40);
 
     mpSpinboxDpi = new Spinbox(this);
     mpSpinboxDpi->setObjectName("spinboxDpi");
@@ -138,6 +138,7 @@ DialogNewArtworkBase::DialogNewArtworkBase(QWidget* parent, PaperPresets* preset
     mpSwitchWidthHeight = new QPushButton(this);
     mpSwitchWidthHeight->setObjectName("switchWidthHeight");
     mpSwitchWidthHeight->setIcon(QIcon(":/icons/final/hires/swap.png"));
+    mpSwitchWidthHeight->setToolTip(tr("Swap Width and Height"));
     mpSwitchWidthHeight->setMaximumSize(16, 40);
     mpSwitchWidthHeight->setFocusPolicy(Qt::NoFocus);
 

@@ -115,15 +115,17 @@ public:
         gridLayout->setObjectName(QString::fromUtf8("gridLayout"));
         gridLayout->setSpacing(0);
         gridLayout->setContentsMargins(1, -1, 0, 0);
+        gridLayout->setColumnMinimumWidth(0, 45);
         label = Caption(panel, "label");
         gridLayout->addWidget(label, 1, 0, 1, 1);
         comboboxBlending = new ComboBoxBase(panel);
         comboboxBlending->setObjectName(QString::fromUtf8("comboboxBlending"));
-        comboboxBlending->setMinimumSize(QSize(0, 18));
-        comboboxBlending->setMaximumSize(QSize(1000, 18));
+        comboboxBlending->setMaximumWidth(1000);
         comboboxBlending->setFocusPolicy(Qt::ClickFocus);
         comboboxBlending->setMaxVisibleItems(50);
-        comboboxBlending->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        // The longest mode's room, without widening the panel past its minimum.
+        comboboxBlending->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        comboboxBlending->setMinimumContentsLength(9);
         comboboxBlending->setFrame(true);
         gridLayout->addWidget(comboboxBlending, 1, 1, 1, 2);
         label_2 = Caption(panel, "label_2");
@@ -136,8 +138,9 @@ public:
         gridLayout->addWidget(sliderOpacity, 2, 1, 1, 1);
         spinboxOpacity = new Spinbox(panel);
         spinboxOpacity->setObjectName(QString::fromUtf8("spinboxOpacity"));
-        spinboxOpacity->setMinimumSize(QSize(32, 22));
-        spinboxOpacity->setMaximumSize(QSize(32, 22));
+        // As wide as "100" needs in the interface's font.
+        spinboxOpacity->setMinimumHeight(22);
+        spinboxOpacity->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         spinboxOpacity->setFocusPolicy(Qt::StrongFocus);
         spinboxOpacity->setButtonSymbols(QAbstractSpinBox::NoButtons);
         gridLayout->addWidget(spinboxOpacity, 2, 2, 1, 1);
@@ -339,7 +342,7 @@ private:
     {
         auto* const caption = new QLabel(parent);
         caption->setObjectName(QString::fromUtf8(name));
-        caption->setMinimumSize(QSize(45, 0));
+        // No fixed minimum: it would cut a caption longer than it.
         return caption;
     }
 

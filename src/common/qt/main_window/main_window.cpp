@@ -405,9 +405,12 @@ void MainWindow::createMenu()
     targets.dialogPublishPreferences = new DialogPublishPreferences(this);
     // The Window menu's order, by the docks' names.
     char const* const docks[] = {"DockTools", "DockProperties", "DockGradients", "DockColors",
-                                 "DockTilt",  "DockNavigator",  "DockLayers"};
+                                 "DockTilt",  "DockNavigator",  "DockLayers",    "DockTimeline"};
+    std::vector<QDockWidget*> all = mDocks;
+    if (mTimelineDock)
+        all.push_back(mTimelineDock);
     for (std::size_t i = 0; i < targets.panels.size(); ++i)
-        for (QDockWidget* const dock : mDocks)
+        for (QDockWidget* const dock : all)
             if (dock->objectName() == docks[i])
                 targets.panels[i] = dock->widget();
 

@@ -133,8 +133,8 @@ void MainWindow::createDockWindows()
     place(layers, Qt::AllDockWidgetAreas, mPanelLayers, Qt::RightDockWidgetArea);
     PRINT_TIMING_LINE("t4", t);
 
-    // The timeline has no Window-menu entry: it is not one of the panels. It
-    // lies under the canvas only, the side panels keep their full height.
+    // The timeline lies under the canvas only: the side panels keep their
+    // full height.
     t = SteadyClock::now();
     setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
     setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);

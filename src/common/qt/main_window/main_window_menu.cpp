@@ -165,6 +165,7 @@ PanelToggle const kPanelToggles[] = {
     {"menuWindow_panel_tilt", QT_TRANSLATE_NOOP("MainWindow", "Tilt")},
     {"menuWindow_panel_navigator", QT_TRANSLATE_NOOP("MainWindow", "Navigator")},
     {"menuWindow_panel_layers", QT_TRANSLATE_NOOP("MainWindow", "Layers")},
+    {"menuWindow_panel_timeline", QT_TRANSLATE_NOOP("MainWindow", "Timeline")},
 };
 
 QString tr_main(char const* text) { return QCoreApplication::translate("MainWindow", text); }

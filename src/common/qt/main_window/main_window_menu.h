@@ -47,8 +47,8 @@ struct MainWindowMenuTargets
     QObject* dialogTutorial = nullptr;
     // The panel widgets whose docks (their parents) the Window menu shows and
     // hides, in menu order: tools, properties, gradients, colour set, tilt,
-    // navigator, layers.
-    std::array<QWidget*, 7> panels{};
+    // navigator, layers, timeline.
+    std::array<QWidget*, 8> panels{};
 };
 
 // The main window's menu bar: File, Edit, Layer, View, Window and Help with

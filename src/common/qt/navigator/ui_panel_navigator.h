@@ -156,8 +156,9 @@ private:
     {
         auto* const box = new Spinbox(parent);
         box->setObjectName(QString::fromUtf8(name));
-        box->setMinimumSize(40, 18);
-        box->setMaximumSize(60, 100);
+        // No fixed minimum width: the box's own keeps its longest value whole.
+        box->setMinimumHeight(18);
+        box->setMaximumSize(100, 100);
         box->setFocusPolicy(Qt::StrongFocus);
         box->setButtonSymbols(QAbstractSpinBox::NoButtons);
         box->setKeyboardTracking(false);

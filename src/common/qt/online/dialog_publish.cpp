@@ -77,7 +77,7 @@ DialogPublish::DialogPublish(PainterInterface* painter, QWidget* parent)
     grid->addWidget(mpEditTags, 3, 1);
     mpLabelInstructions = new QLabel(this);
     mpLabelInstructions->setObjectName("labelInstructions");
-    mpLabelInstructions->setWordWrap(true);
+    // Its lines are broken where they are written: the box grows to them.
     grid->addWidget(mpLabelInstructions, 4, 1);
     outer->addLayout(grid);
 

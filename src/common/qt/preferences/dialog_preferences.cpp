@@ -48,7 +48,6 @@ DialogPreferences::DialogPreferences(QWidget* parent, PageFactory const& makePag
     setObjectName("DialogPreferences");
     setWindowTitle(tr("Preferences"));
     resize(580, 500);
-    setMinimumSize(580, 400);
     setMaximumSize(10000, 10000);
 
     mContents = new ListWidgetOneColumn(this);
@@ -101,6 +100,16 @@ DialogPreferences::DialogPreferences(QWidget* parent, PageFactory const& makePag
         connect(keyboard, &DialogPreferencesPageInterface::cancel, this, &QDialog::reject);
     }
     setMinimumHeight(680);
+    // The page names and the pages' texts whole, in the style sheet's fonts
+    // and in any language.
+    ensurePolished();
+    int widest = kItemWidth;
+    for (int i = 0; i < mContents->count(); ++i)
+        widest = std::max(widest, mContents->fontMetrics().horizontalAdvance(mContents->item(i)->text()) + 12);
+    for (int i = 0; i < mContents->count(); ++i)
+        mContents->item(i)->setSizeHint(QSize(widest, kItemHeight));
+    mContents->ScaleItemSizes(DpiManager::GetInstance().GetCurrentDpi());
+    setMinimumWidth(std::max(580, layout->totalMinimumSize().width()));
     mContents->setCurrentRow(0);
 
     QPointer<DialogPreferences> self(this);

@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 #include "common/qt/toolkit/qslider_click_n_go.h"
@@ -84,5 +85,7 @@ Spinbox* PreferencesForm::AddSpinbox(QHBoxLayout* row, char const* objectName, i
 void PreferencesForm::Finish()
 {
     mpMainLayout->addStretch(1);
-    mpMain->setMinimumWidth(415);
+    // At least 415 wide, and wider where a text needs it: a fixed minimum
+    // cut the longer check boxes.
+    mpMainLayout->addItem(new QSpacerItem(415, 0, QSizePolicy::Fixed, QSizePolicy::Minimum));
 }

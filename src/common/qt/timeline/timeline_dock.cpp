@@ -1,6 +1,8 @@
 #include "common/qt/timeline/timeline_dock.h"
 
 #include <QImage>
+#include <QPointer>
+#include <QPushButton>
 
 #include <algorithm>
 #include <limits>
@@ -42,6 +44,8 @@ TimelineDock::TimelineDock(QWidget* parent)
     connect(mpUi->timelineWidget, &TimelineWidget::FrameChanged, this, &TimelineDock::OnFrameChanged);
     connect(mpUi->timelineWidget, &TimelineWidget::Finished, mpUi->buttonPlay, &QPushButton::toggle);
     connect(mpUi->buttonOpenSettings, &QPushButton::clicked, this, &TimelineDock::SceneSettingsRequested);
+    mAddKeyframeTip = mpUi->buttonAddKeyframe->toolTip();
+    UpdateAddKeyframeButton();
     {
         QSignalBlocker block(mpUi->buttonAllFields);
         mpUi->buttonAllFields->setChecked(AnimationManager::GetInstance()->mAllFields);
@@ -110,6 +114,29 @@ void TimelineDock::PainterInitializationFinished()
 {
     mPainterInitialized = true;
     mpUi->timelineWidget->PainterInitializationFinished();
+    if (LayerManager* const layers = mpPainter ? mpPainter->GetLayerManager() : nullptr) {
+        // Told with the layer list locked: the list is read once it is free.
+        QPointer<TimelineDock> self(this);
+        layers->AddLayersChangedCallback(
+            thread(),
+            [self] {
+                if (self)
+                    QMetaObject::invokeMethod(self.data(), &TimelineDock::UpdateAddKeyframeButton,
+                                              Qt::QueuedConnection);
+            },
+            false);
+    }
+    UpdateAddKeyframeButton();
+}
+
+void TimelineDock::UpdateAddKeyframeButton()
+{
+    QPushButton* const button = mpUi->buttonAddKeyframe;
+    bool const canSet = mPainterInitialized && !mControlsDisabled && CoronaLayer();
+    button->setEnabled(canSet);
+    button->setToolTip(canSet || mControlsDisabled ? mAddKeyframeTip
+                                                   : tr("Keys are set on the fields of a Corona layer; "
+                                                        "this artwork has none."));
 }
 
 TimelineWidget* TimelineDock::GetTimelineWidget() const
@@ -137,16 +164,24 @@ void TimelineDock::UpdateShortcutTooltips()
     };
     KeyboardActionManager& manager = KeyboardActionManager::GetInstance();
     for (Tip const& tip : tips) {
-        if (KeyboardActionManager::ActionPtr const action = manager.GetAction(QString::fromLatin1(tip.id)))
-            tip.button->setToolTip(tr(tip.text) + " " + action->GetShortcutHint());
+        KeyboardActionManager::ActionPtr const action = manager.GetAction(QString::fromLatin1(tip.id));
+        if (!action)
+            continue;
+        QString const text = tr(tip.text) + " " + action->GetShortcutHint();
+        if (tip.button == mpUi->buttonAddKeyframe)
+            mAddKeyframeTip = text;
+        else
+            tip.button->setToolTip(text);
     }
+    UpdateAddKeyframeButton();
 }
 
 void TimelineDock::SetControlsDisabled(bool disabled)
 {
+    mControlsDisabled = disabled;
+    UpdateAddKeyframeButton();
     for (QWidget* const widget :
-         {static_cast<QWidget*>(mpUi->timelineWidget), static_cast<QWidget*>(mpUi->buttonAddKeyframe),
-          static_cast<QWidget*>(mpUi->buttonNext), static_cast<QWidget*>(mpUi->buttonPrev),
+         {static_cast<QWidget*>(mpUi->timelineWidget), static_cast<QWidget*>(mpUi->buttonNext), static_cast<QWidget*>(mpUi->buttonPrev),
           static_cast<QWidget*>(mpUi->buttonNextKf), static_cast<QWidget*>(mpUi->buttonPrevKf),
           static_cast<QWidget*>(mpUi->buttonRemoveKeyframe), static_cast<QWidget*>(mpUi->buttonStartPos),
           static_cast<QWidget*>(mpUi->buttonEndPos), static_cast<QWidget*>(mpUi->buttonOpenSettings)})
@@ -222,10 +257,14 @@ void TimelineDock::on_buttonAllFields_toggled(bool checked)
 void TimelineDock::OnFrameChanged(int frame)
 {
     AnimationManager* const a = AnimationManager::GetInstance();
-    LayerCorona* const layer = CoronaLayer();
-    if (!mPainterInitialized || a->mRenderMode || !layer)
+    if (a->mRenderMode)
         return;
+    // The ruler, its frame box and the steps all go on from this frame, with
+    // or without a layer to animate.
     SetCurrentFrame(frame);
+    LayerCorona* const layer = CoronaLayer();
+    if (!mPainterInitialized || !layer)
+        return;
     a->ApplyCurrentFrame();
     // The cached picture is shown instead of a new simulation.
     if (a->IsFrameCached())

@@ -81,6 +81,9 @@ private slots:
     void on_buttonAllFields_toggled(bool checked);
     void on_buttonStartPos_pressed();
     void on_buttonEndPos_pressed();
+    // Set Key can act only on a Corona layer's fields: without one it is
+    // disabled and its tooltip says why.
+    void UpdateAddKeyframeButton();
 
 private:
     // The current frame set with the ruler's clock held, so that playback
@@ -100,6 +103,9 @@ private:
     PainterQtInterface* mpPainter = nullptr;
     bool mPainterInitialized = false;
     bool mPaused = true;
+    bool mControlsDisabled = false;
+    // Set Key's tooltip while it can act.
+    QString mAddKeyframeTip;
     // A frame was asked for and its pass has not reported its start yet.
     bool mAwaitingRepaint = false;
     DialogRendering* mpDialogRendering = nullptr;

@@ -979,12 +979,14 @@ void TimelineWidget::PaintTimeline()
 
     int const step = LabelStep(ppf, float(metrics.horizontalAdvance(QString::number(last - 1) + "X")));
 
-    float const xc = float(mpTimeLine->currentFrame() - first) * ppf;
+    // The cursor and its label show one frame: the one playback goes on from.
+    int const frame = mpTimeLine->currentFrame();
+    float const xc = float(frame - first) * ppf;
     float const mid = height / 2 - float(pt) / 2;
     painter.fillRect(QRectF(xc, pt, markWidth, mid - pt), QColor("#c03010"));
     painter.fillRect(QRectF(xc, mid, markWidth, (height - pt) - mid), QColor("#80c03010"));
 
-    QString const current = QString::number(a.mCurrentFrame);
+    QString const current = QString::number(frame);
     float const textWidth = metrics.horizontalAdvance(current);
     float const lx = xc + textWidth > width ? width - textWidth : xc;
     painter.setPen(ruler->palette().color(QPalette::WindowText));

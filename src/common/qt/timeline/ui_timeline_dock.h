@@ -86,10 +86,10 @@ public:
         buttonAddKeyframe = MakeButton(dockWidgetContents, layoutRow2, "buttonAddKeyframe", "timeline-key-add.png");
         buttonRemoveKeyframe =
             MakeButton(dockWidgetContents, layoutRow2, "buttonRemoveKeyframe", "timeline-key-remove.png");
-        buttonAutoKeyFrame = MakeButton(dockWidgetContents, layoutRow2, "buttonAutoKeyFrame", nullptr, 60);
+        buttonAutoKeyFrame = MakeButton(dockWidgetContents, layoutRow2, "buttonAutoKeyFrame", nullptr);
         buttonAutoKeyFrame->setCheckable(true);
         buttonAutoKeyFrame->setChecked(true);
-        buttonAllFields = MakeButton(dockWidgetContents, layoutRow2, "buttonAllFields", nullptr, 60);
+        buttonAllFields = MakeButton(dockWidgetContents, layoutRow2, "buttonAllFields", nullptr);
         buttonAllFields->setCheckable(true);
         buttonOpenSettings = MakeButton(dockWidgetContents, layoutRow2, "buttonOpenSettings", "timeline-settings.png");
         layoutButtons->addLayout(layoutRow2);
@@ -128,7 +128,13 @@ private:
     {
         QPushButton* const button = new QPushButton(parent);
         button->setObjectName(QString::fromUtf8(name));
-        button->setFixedSize(width, 28);
+        if (icon) {
+            button->setFixedSize(width, 28);
+        } else {
+            // A text button is as wide as its text needs, in any language.
+            button->setFixedHeight(28);
+            button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        }
         button->setFocusPolicy(Qt::ClickFocus);
         if (icon)
             button->setIcon(QIcon(Icon(icon)));

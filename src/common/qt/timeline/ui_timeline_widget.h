@@ -105,7 +105,8 @@ private:
     {
         Spinbox* const box = new Spinbox(parent, 0);
         box->setObjectName(QString::fromUtf8(name));
-        box->setFixedWidth(40);
+        // As wide as the longest number of its range needs.
+        box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         box->setFocusPolicy(Qt::StrongFocus);
         box->setButtonSymbols(QAbstractSpinBox::NoButtons);
         box->setKeyboardTracking(false);

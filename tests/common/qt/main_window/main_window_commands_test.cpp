@@ -128,7 +128,7 @@ TEST(MainWindowCommands, TheMenuBarHoldsTheSixMenusWithTheCommandsTheSaverAndThe
             if (!action->property("id").toString().isEmpty())
                 ids.push_back(action->property("id").toString());
     EXPECT_EQ(ids, window.GetMenu()->GetIds());
-    EXPECT_EQ(ids.size(), 43u);
+    EXPECT_EQ(ids.size(), 44u);
 
     // The Window menu shows and hides the window's own docks; Show Panels is
     // the check the panel toggle keeps.
@@ -435,8 +435,10 @@ TEST(MainWindowCommands, AWindowComingActiveGivesTheKeyboardToTheCanvasUnlessThe
         for (QAbstractSpinBox* spin : dock->findChildren<QAbstractSpinBox*>())
             if (!box && spin->isVisible() && (spin->focusPolicy() & Qt::TabFocus))
                 box = spin;
+        // A panel's own label: a press on a dock's title may take the dock
+        // out of a window wider than the test's screen.
         for (QLabel* l : dock->findChildren<QLabel*>())
-            if (!label && l->isVisible() && !l->text().isEmpty())
+            if (!label && l->isVisible() && !l->text().isEmpty() && dock->widget()->isAncestorOf(l))
                 label = l;
     }
     ASSERT_NE(box, nullptr);

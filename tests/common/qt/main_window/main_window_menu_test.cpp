@@ -127,6 +127,7 @@ TEST(MainWindowMenu, CommandTableIdsTextsShortcutsAndEnabledState)
         {"menuWindow_panel_tilt", "Tilt", {}, "", true, 1, false},
         {"menuWindow_panel_navigator", "Navigator", {}, "", true, 1, false},
         {"menuWindow_panel_layers", "Layers", {}, "", true, 1, false},
+        {"menuWindow_panel_timeline", "Timeline", {}, "", true, 1, false},
         {"menuWindow_show_panels", "&Show &Panels    Tab", empty, "", false, 1, true},
         {"menuWindow_set_default", "Reset to Default", empty, nullptr, false, 0, true},
         {"menuHelp_help", "&Help", {QKeySequence::HelpContents}, "F1", true, 0, false},

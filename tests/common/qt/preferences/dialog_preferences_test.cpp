@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QLayout>
+
 #include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -112,10 +114,20 @@ TEST(PreferencesDialog, ListsTheFourPagesInOrderWithTheirIcons)
     EXPECT_EQ(dialog.GetPages()->currentIndex(), 0);
     dialog.GetContents()->setCurrentRow(2);
     EXPECT_EQ(dialog.GetPages()->currentWidget(), dialog.GetPage(2));
-    EXPECT_EQ(dialog.minimumSize(), QSize(580, 680));
+    // At least 580 wide, wider where a page's text needs it; the page names
+    // whole under their icons.
+    EXPECT_GE(dialog.minimumWidth(), 580);
+    EXPECT_GE(dialog.minimumWidth(), dialog.layout()->totalMinimumSize().width());
+    EXPECT_EQ(dialog.minimumHeight(), 680);
     EXPECT_EQ(dialog.GetContents()->iconSize(), QSize(48, 48));
     EXPECT_EQ(dialog.GetContents()->spacing(), 10);
-    EXPECT_EQ(dialog.GetContents()->item(0)->sizeHint(), QSize(64, 70));
+    QFontMetrics const metrics(dialog.GetContents()->font());
+    for (int i = 0; i < 4; ++i) {
+        QSize const item = dialog.GetContents()->item(i)->sizeHint();
+        EXPECT_EQ(item.height(), 70);
+        EXPECT_GE(item.width(), 64);
+        EXPECT_GT(item.width(), metrics.horizontalAdvance(titles[i])) << titles[i];
+    }
 }
 
 TEST(PreferencesDialog, OkSavesEveryPageInOrderThenAcceptsAndTheOtherWaysOutSaveNothing)
@@ -181,21 +193,27 @@ TEST(PreferencesDialog, SizesFollowTheInterfaceScaleFromTheScaleTheyWereMadeFor)
     RecordingDialog r;
     DialogPreferences& dialog = *r.dialog;
     QSize const size = dialog.size();
+    // The sizes made at 72 DPI: the minimum width and the page names' width
+    // follow the texts.
+    int const minimumWidth = dialog.minimumWidth();
+    int const itemWidth = dialog.GetContents()->item(0)->sizeHint().width();
 
     DpiManager::GetInstance().SetDpiMultiplier(2.0f); // 144 DPI
-    EXPECT_EQ(dialog.minimumSize(), QSize(1160, 1360));
-    EXPECT_EQ(dialog.size(), QSize(std::max(1160, size.width() * 2), std::max(1360, size.height() * 2)));
+    EXPECT_EQ(dialog.minimumSize(), QSize(minimumWidth * 2, 1360));
+    EXPECT_EQ(dialog.size(), QSize(std::max(minimumWidth * 2, size.width() * 2), std::max(1360, size.height() * 2)));
     EXPECT_EQ(dialog.GetContents()->iconSize(), QSize(96, 96));
     EXPECT_EQ(dialog.GetContents()->spacing(), 20);
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(dialog.GetContents()->item(i)->sizeHint(), QSize(128, 140)) << i;
-    EXPECT_EQ(dialog.GetContents()->gridSize(), QSize(128, 140));
-    EXPECT_EQ(dialog.GetContents()->maximumWidth(), 128 + 2 * dialog.GetContents()->frameWidth());
+        EXPECT_EQ(dialog.GetContents()->item(i)->sizeHint(), QSize(itemWidth * 2, 140)) << i;
+    EXPECT_EQ(dialog.GetContents()->gridSize(), QSize(itemWidth * 2, 140));
+    EXPECT_EQ(dialog.GetContents()->maximumWidth(), itemWidth * 2 + 2 * dialog.GetContents()->frameWidth());
 
     // The next change scales from 144, not from 72.
     DpiManager::GetInstance().SetDpiMultiplier(1.5f); // 108 DPI
-    EXPECT_EQ(dialog.minimumSize(), QSize(870, 1020));
+    EXPECT_NEAR(dialog.minimumWidth(), minimumWidth * 1.5, 1.0);
+    EXPECT_EQ(dialog.minimumHeight(), 1020);
     EXPECT_EQ(dialog.GetContents()->iconSize(), QSize(72, 72));
     EXPECT_EQ(dialog.GetContents()->spacing(), 15);
-    EXPECT_EQ(dialog.GetContents()->item(0)->sizeHint(), QSize(96, 105));
+    EXPECT_NEAR(dialog.GetContents()->item(0)->sizeHint().width(), itemWidth * 1.5, 1.0);
+    EXPECT_EQ(dialog.GetContents()->item(0)->sizeHint().height(), 105);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QIcon>
 #include <QImage>
 #include <QPushButton>
@@ -16,6 +18,7 @@
 #include "common/qt/timeline/timeline_widget.h"
 #include "common/qt/toolkit/keyboard_action_manager.h"
 #include "common/qt/toolkit/spinbox.h"
+#include "scoped_dpi.h"
 #include "settings/settings.h"
 
 namespace {
@@ -71,6 +74,14 @@ protected:
         return fields->FieldAt(field).mpParameters->GetParameter(CoronaFieldsParameterIds::FIELD_POS);
     }
     QPushButton* Button(char const* name) const { return dock->findChild<QPushButton*>(name); }
+    // The artwork without its Corona layer, as a new artwork starts; the
+    // dock hears of it once the event loop runs.
+    void RemoveCoronaLayer()
+    {
+        LayerManager& layers = *painter.mpLayerManager;
+        layers.RemoveLayerById(layers.GetFirstLayerOfType(LayerType::CORONA)->GetId());
+        QCoreApplication::processEvents();
+    }
     // Where the ruler's clock stands: what playback would go on from.
     int RulerFrame() const { return dock->GetTimelineWidget()->findChild<QTimeLine*>()->currentFrame(); }
 
@@ -189,7 +200,11 @@ TEST_F(TimelineDockControlsTest, EveryButtonButTheTwoTextOnesShowsAPictureAndPla
     EXPECT_NE(play.pixmap(28, 28, QIcon::Normal, QIcon::Off).toImage(), play.pixmap(28, 28, QIcon::Normal, QIcon::On).toImage());
     EXPECT_EQ(Button("buttonAutoKeyFrame")->text(), "Auto Key");
     EXPECT_EQ(Button("buttonAllFields")->text(), "All Fields");
-    EXPECT_EQ(Button("buttonAutoKeyFrame")->size(), QSize(60, 28));
+    // Laid out, the text buttons are as wide as their texts need.
+    dock->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dock.get()));
+    EXPECT_EQ(Button("buttonAutoKeyFrame")->height(), 28);
+    EXPECT_GE(Button("buttonAutoKeyFrame")->width(), Button("buttonAutoKeyFrame")->sizeHint().width());
     EXPECT_EQ(Button("buttonStartPos")->size(), QSize(28, 28));
 }
 
@@ -216,6 +231,73 @@ TEST_F(TimelineDockControlsTest, WhileRenderingOnlyAutoKeyAndAllFieldsStayEnable
     EXPECT_EQ(animation().mCurrentFrame, 50);
     emit painter.EndFrame_signal();
     EXPECT_EQ(animation().mCurrentFrame, 100);
+}
+
+// The ruler's clock, its frame box, its cursor label and the frame steps
+// went from two values when no layer took the frame.
+TEST_F(TimelineDockControlsTest, WithoutACoronaLayerAClickOnTheRulerMovesTheOneFrameAllOfItShows)
+{
+    ScopedDpi dpi(ScopedDpi::Base); // one point, one pixel
+    RemoveCoronaLayer();
+    QWidget* const ruler = dock->GetTimelineWidget()->findChild<QWidget*>("timeline");
+    ruler->setFixedSize(600, 100);
+    dock->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dock.get()));
+    Spinbox* const box = dock->findChild<Spinbox*>("spinboxCurrentFrame");
+
+    // Six pixels a frame: 297 lies in frame 50.
+    QTest::mouseClick(ruler, Qt::LeftButton, Qt::NoModifier, QPoint(297, 25));
+    EXPECT_EQ(RulerFrame(), 50);
+    EXPECT_EQ(box->value(), 50);
+    EXPECT_EQ(animation().mCurrentFrame, 50);
+
+    // The label above the cursor: the dark pixels of the upper band (ticks,
+    // tick labels and the cursor are lighter or red) span the box's number.
+    QImage const image = ruler->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int left = image.width(), right = -1;
+    for (int y = 0; y < 18; ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            QColor const c = image.pixelColor(x, y);
+            if (c.red() < 0x50 && c.green() < 0x50 && c.blue() < 0x50) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    ASSERT_GE(right, left);
+    float const expected = QFontMetricsF(ruler->font()).horizontalAdvance(QString::number(box->value()));
+    EXPECT_NEAR(float(right - left + 1), expected, 3.0f);
+    EXPECT_GE(left, (50 - 1) * 6); // at the cursor
+
+    QTest::mouseClick(Button("buttonNext"), Qt::LeftButton);
+    EXPECT_EQ(animation().mCurrentFrame, 51);
+    EXPECT_EQ(box->value(), 51);
+    EXPECT_EQ(RulerFrame(), 51);
+}
+
+// Set Key did nothing and said nothing where there were no fields to key.
+TEST_F(TimelineDockControlsTest, SetKeyIsEnabledOnlyWhereItCanActAndSaysWhyNot)
+{
+    QPushButton* const setKey = Button("buttonAddKeyframe");
+    QString const tip = setKey->toolTip();
+    EXPECT_TRUE(setKey->isEnabled());
+    EXPECT_FALSE(tip.contains("Corona"));
+
+    RemoveCoronaLayer();
+    EXPECT_FALSE(setKey->isEnabled());
+    EXPECT_TRUE(setKey->toolTip().contains("Corona layer")) << setKey->toolTip().toStdString();
+    // Ending a render does not bring back a button that cannot act.
+    dock->SetControlsDisabled(true);
+    dock->SetControlsDisabled(false);
+    EXPECT_FALSE(setKey->isEnabled());
+
+    painter.mpLayerManager->AddNewLayerCorona();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(setKey->isEnabled());
+    EXPECT_EQ(setKey->toolTip(), tip);
+
+    // Before the painter is ready nothing can be keyed either.
+    TimelineDock early;
+    EXPECT_FALSE(early.findChild<QPushButton*>("buttonAddKeyframe")->isEnabled());
 }
 
 TEST_F(TimelineDockControlsTest, ACurrentFrameTypedFarOutsideReachesTheModelInsideTheAnimationRange)

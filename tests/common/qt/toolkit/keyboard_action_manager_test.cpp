@@ -148,8 +148,8 @@ TEST(KeyboardDefaultSet, HoldsEveryCommandOfTheMenusButResetToDefaultAndTheToolK
         EXPECT_FALSE(set.contains(e.attribute("id"))) << e.attribute("id").toStdString();
         set.insert(e.attribute("id"), e.attribute("shortcut"));
     }
-    // 42 menu commands, 17 tool keys and 8 timeline keys.
-    EXPECT_EQ(set.size(), 67);
+    // 43 menu commands, 17 tool keys and 8 timeline keys.
+    EXPECT_EQ(set.size(), 68);
     EXPECT_FALSE(set.contains("menuWindow_set_default"));
     QMap<QString, QString> const samples = {
         {"menuFile_save_as", "Ctrl+Shift+S"}, {"menuFile_preferences", "Ctrl+,"}, {"menuEdit_redo", "Ctrl+Shift+Z"},
