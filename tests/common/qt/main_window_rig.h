@@ -204,6 +204,9 @@ struct WindowRig
             canvas = new TestCanvas(parent, makePainter);
             return canvas;
         });
+        // The offer waits for a splash; these windows start without one.
+        if (offerNewArtwork)
+            window->SplashScreenOnClose();
     }
 
     // Outlives the window, which takes its screen's DPI when it moves there.
@@ -238,6 +241,9 @@ struct PainterWindowRig
             glwidget->mSetupPainterCore = [p, width, height](bool) { p->SetupPainterCore(width, height); };
             return canvas;
         });
+        // The offer waits for a splash; these windows start without one.
+        if (offerNewArtwork)
+            window->SplashScreenOnClose();
     }
 
     // Shows the window and returns once the window has done its part of the

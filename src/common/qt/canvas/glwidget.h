@@ -302,6 +302,10 @@ protected:
 
     BoundingBox<int> mCursorBox;
     Coord2d<float> mCursorUpdatePos{0, 0};
+    // The tool cursor is drawn only where the pointer is: until a pointer
+    // event gives its place (and after it left) there is none.
+    bool mPointerOnCanvas = false;
+    void PlacePointer(Coord2d<float> const& p);
     QRectF mPendingUpdateRect;
     bool mRepaintAll = false;
     QPoint mLastWidgetPos;

@@ -323,6 +323,7 @@ void GLWidget::PointerPressEvent(QMouseEvent* mouse, QTabletEvent* tablet, QTouc
     Coord2d<float> const p = position_of(mouse, tablet, touch, mMouse.mPos);
     mMouse.SetButtons(button);
     mMouse.Press(int(p.x), int(p.y));
+    PlacePointer(p);
 
     if (button == Mouse::RIGHT_BUTTON) {
         bool const toCoronaEditor = mpCoronaFieldEditor && mpCoronaFieldEditor->IsShown()
@@ -377,6 +378,14 @@ void GLWidget::PointerPressEvent(QMouseEvent* mouse, QTabletEvent* tablet, QTouc
     PostRecord(record);
 }
 
+void GLWidget::PlacePointer(Coord2d<float> const& p)
+{
+    // Arriving, the cursor has no earlier place whose ring is to be cleared.
+    if (!mPointerOnCanvas)
+        mCursorUpdatePos = p;
+    mPointerOnCanvas = true;
+}
+
 void GLWidget::PointerMoveEvent(QMouseEvent* mouse, QTabletEvent* tablet, QTouchEvent* touch)
 {
     mStillRepeatSent = false;
@@ -385,6 +394,7 @@ void GLWidget::PointerMoveEvent(QMouseEvent* mouse, QTabletEvent* tablet, QTouch
 
     Coord2d<float> const p = position_of(mouse, tablet, touch, mMouse.mPos);
     mMouse.Move(p);
+    PlacePointer(p);
     Mouse::TimePoint const when = mMouse.mTimeMove;
     Update();
 

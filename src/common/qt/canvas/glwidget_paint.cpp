@@ -162,7 +162,7 @@ void GLWidget::paintEvent(QPaintEvent* event)
 
     StatisticsBunch* const painterStatistics = painter->GetStatistics();
     bool const drawing = painter->IsBrushDrawing();
-    if (mpUpdateTimer && mpUpdateTimer->isActive() && viewport && tools) {
+    if (mpUpdateTimer && mpUpdateTimer->isActive() && viewport && tools && mPointerOnCanvas) {
         SteadyClock::time_point const cursorStart = SteadyClock::now();
         // The cursor is drawn at the size its repaint box was computed for,
         // over the frame on show.
@@ -218,7 +218,7 @@ void GLWidget::Update()
     PainterAquarelle* const painter = mpPainter;
     Viewport* const viewport = mCoreInitialized ? painter->GetViewport() : nullptr;
     ToolManager* const tools = mCoreInitialized ? painter->GetBrushManager() : nullptr;
-    if (viewport && tools) {
+    if (viewport && tools && mPointerOnCanvas) {
         // The growth covers the way from the last repaint to here.
         float const dx = mMouse.mPos.x - mCursorUpdatePos.x;
         float const dy = mMouse.mPos.y - mCursorUpdatePos.y;
@@ -313,6 +313,8 @@ void GLWidget::enterEvent(QEvent* event)
 
 void GLWidget::leaveEvent(QEvent* event)
 {
+    // The ring left behind goes with the next update of its box.
+    mPointerOnCanvas = false;
     CursorManager::GetInstance().SetCursor(CursorType::ARROW, nullptr, QTransform());
     QWidget::leaveEvent(event);
 }

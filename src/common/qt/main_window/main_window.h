@@ -330,6 +330,8 @@ private:
     void ToggleDock(QDockWidget* dock);
     // Before a dialog: the animation playback stops, when there is a timeline.
     void StopTimelinePlayback();
+    // The new-artwork dialog's run, posted to the event loop.
+    void PostNewArtworkOffer();
     bool AnyDockVisible() const;
 
     CanvasWidgetInterface* mGLWidget = nullptr;
@@ -387,6 +389,8 @@ private:
     bool mShowNewArtworkAtStart = true;
     // The user chose to open the auto-saved artwork at start.
     bool mRecoveredAtStart = false;
+    // The start's new-artwork offer waits for the splash to close.
+    bool mNewArtworkAfterSplash = false;
     bool mHasSavedWindowState = false;
     bool mSaveWindowState = true;
     bool mSaveMaximized = true;

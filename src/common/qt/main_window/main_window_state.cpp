@@ -48,11 +48,21 @@ void MainWindow::showEvent(QShowEvent* event)
     RequirePainterCoreInitialized([self] {
         if (!self || self->mRecoveredAtStart)
             return;
-        // Posted: the work waiting behind it does not wait for the dialog.
-        QTimer::singleShot(0, self.data(), [self] {
-            if (self && !self->mDestroying && self->mDialogNewArtwork)
-                self->mDialogNewArtwork->exec();
-        });
+        // A splash still up would stand behind the dialog, which waits for it.
+        if (self->mGLWidget && self->mGLWidget->IsSplashShown())
+            self->mNewArtworkAfterSplash = true;
+        else
+            self->PostNewArtworkOffer();
+    });
+}
+
+void MainWindow::PostNewArtworkOffer()
+{
+    QPointer<MainWindow> self(this);
+    // Posted: the work waiting behind it does not wait for the dialog.
+    QTimer::singleShot(0, this, [self] {
+        if (self && !self->mDestroying && self->mDialogNewArtwork)
+            self->mDialogNewArtwork->exec();
     });
 }
 
@@ -170,6 +180,10 @@ void MainWindow::SplashScreenOnClose()
     if (mGLWidget)
         mGLWidget->SetSplashShown(false);
     mSplashClosedEvent.Process();
+    if (mNewArtworkAfterSplash) {
+        mNewArtworkAfterSplash = false;
+        PostNewArtworkOffer();
+    }
 }
 
 void MainWindow::OnMenuShow()

@@ -96,7 +96,9 @@ DialogAbout::DialogAbout(QWidget* parent) : QDialog(parent)
 
     mpLabelVersion->setText(QString("v. %1").arg(ApplicationInfoBase::GetVersionString()));
     int const dpi = DpiManager::GetInstance().GetCurrentDpi();
-    setGeometry(QRect(0, 0, std::max(1, int(std::lround(dpi * 5.75))), std::max(1, int(std::lround(dpi * 7.611111)))));
+    // Sized, not placed: shown, the box centres on its window as the other
+    // dialogs do.
+    resize(std::max(1, int(std::lround(dpi * 5.75))), std::max(1, int(std::lround(dpi * 7.611111))));
     mSourceLogo = mpLabelLogo->pixmap(Qt::ReturnByValue);
     mDpiListener = DpiManager::GetInstance().AddOnDpiChangedCallback(
         thread(), [this](int oldDpi, int) { OnDpiChanged(oldDpi); }, true);

@@ -7,6 +7,7 @@
 #include <QRegion>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QMutexLocker>
 #include <QThread>
 #include <QTimer>
@@ -411,6 +412,9 @@ TEST(GLWidgetRepaint, TheCursorBoxGrowsByFourTimesTheDistanceMoved)
     tools->SelectBrush(ToolId::AQUARELLE_ERASER);
     ASSERT_NE(tools->mpSelectedBrush.load(), nullptr);
     process_events_until([] { return false; }, 200);
+    // The pointer comes onto the canvas; the test then places it by hand.
+    QMouseEvent enter(QEvent::MouseMove, QPointF(200, 150), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget.get(), &enter);
 
     auto const repaintAfterMove = [&](float x, float y) {
         widget->mMouse.mPos = Coord2d<float>(x, y);
@@ -428,6 +432,41 @@ TEST(GLWidgetRepaint, TheCursorBoxGrowsByFourTimesTheDistanceMoved)
     EXPECT_EQ(moved.width(), still.width() + 80);
     EXPECT_EQ(moved.height(), still.height() + 80);
     EXPECT_EQ(moved.center().x(), still.center().x() + 10);
+}
+
+// A piece of the ring stood at the top-left corner after start, drawn for
+// a pointer place no event had given.
+TEST(GLWidgetRepaint, NoCursorIsDrawnUntilThePointerIsOnTheCanvasNorAfterItLeft)
+{
+    std::unique_ptr<GLWidget> widget = shown_canvas(400, 300);
+    ToolManager* const tools = widget->GetPainter()->GetBrushManager();
+    tools->SelectBrush(ToolId::AQUARELLE_ERASER);
+    ASSERT_NE(tools->mpSelectedBrush.load(), nullptr);
+    process_events_until([] { return false; }, 200);
+    // What one update repaints, waited for a little.
+    auto const repainted = [&] {
+        PaintRecorder recorder(widget.get());
+        QMetaObject::invokeMethod(widget.get(), "Update");
+        process_events_until([&] { return !recorder.mRegion.isEmpty(); }, 300);
+        return recorder.mRegion;
+    };
+    QRect const corner(0, 0, 8, 8);
+    EXPECT_FALSE(repainted().intersects(corner)) << "before the pointer came";
+
+    QMouseEvent move(QEvent::MouseMove, QPointF(200, 150), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget.get(), &move);
+    QRegion const over = repainted();
+    EXPECT_TRUE(over.contains(QPoint(200, 150)));
+    EXPECT_FALSE(over.intersects(corner));
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(widget.get(), &leave);
+    // The ring's last place may be repainted once to clear it; then no
+    // cursor is drawn.
+    repainted();
+    QRegion const after = repainted();
+    EXPECT_FALSE(after.contains(QPoint(200, 150)));
+    EXPECT_FALSE(after.intersects(corner));
 }
 
 TEST(GLWidgetRepaint, MovingTheWidgetInItsWindowKeepsTheViewAndThePointerOnScreen)

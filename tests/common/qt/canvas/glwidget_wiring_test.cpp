@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QMutexLocker>
 #include <QPaintEvent>
 #include <QTest>
@@ -248,7 +249,8 @@ TEST(CanvasWiring, SelectingAToolRepaintsTheCanvasUnderThePointer)
     std::unique_ptr<GLWidget> widget = shown_canvas(200, 150);
     PainterAquarelle* const painter = widget->GetPainter();
     ASSERT_TRUE(process_events_until([&] { return painter->IsArtworkInitialized() && painter_idle(painter); }, 20000));
-    widget->mMouse.mPos = Coord2d<float>(100, 75);
+    QMouseEvent move(QEvent::MouseMove, QPointF(100, 75), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget.get(), &move);
     process_events_until([] { return false; }, 200);
 
     PaintCounter counter(widget.get());

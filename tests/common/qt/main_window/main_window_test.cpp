@@ -300,6 +300,27 @@ TEST(MainWindow, FirstStartOfAVersionShowsTheTutorialInsteadOfTheNewArtworkDialo
     EXPECT_FALSE(window.GetDialogTutorial()->isVisible()) << "shown once a version";
 }
 
+// The splash of a start stood behind the new-artwork dialog, covered.
+TEST(MainWindow, TheNewArtworkOfferWaitsForTheSplashToClose)
+{
+    WindowRig rig(true, PainterFactory(), true);
+    mark_tutorial_shown();
+    MainWindow& window = *rig.window;
+    auto* const dialog = new CountingDialog(&window);
+    window.SetDialogNewArtwork(dialog);
+    rig.canvas->SetSplashShown(true);
+    window.show();
+    rig.canvas->SetUpCore();
+    process_events_until([&] { return dialog->mRuns > 0; }, 300);
+    EXPECT_EQ(dialog->mRuns, 0) << "offered while the splash was up";
+    window.SplashScreenOnClose();
+    ASSERT_TRUE(process_events_until([&] { return dialog->mRuns == 1; }));
+    // A second close report offers nothing more.
+    window.SplashScreenOnClose();
+    process_events_until([] { return false; }, 100);
+    EXPECT_EQ(dialog->mRuns, 1);
+}
+
 // The file asked for at start is what the user sees first: neither the
 // welcome of a first start nor the new-artwork offer comes before it, and the
 // welcome waits for a start without a file.

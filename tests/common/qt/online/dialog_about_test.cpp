@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QtTest/QTest>
 
 #include "common/qt/online/dialog_about.h"
 #include "online_fixture.h"
@@ -22,6 +23,21 @@ TEST_F(DialogAboutTest, ShowsTheVersionAndOpensTheProductPage)
     about.findChild<QPushButton*>("buttonWebsite")->click();
     ASSERT_EQ(urls.opened.size(), 1);
     EXPECT_EQ(urls.opened.front().toString(), server.Base() + "/products/vellora");
+}
+
+// The box opened at the screen's corner, over the window's menu bar.
+TEST_F(DialogAboutTest, OpensCentredOnItsWindowNotAtTheScreensCorner)
+{
+    ScopedDpi dpi(ScopedDpi::Base);
+    QWidget window;
+    window.setGeometry(100, 50, 600, 500);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    DialogAbout about(&window);
+    about.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+    QPoint const offset = about.geometry().center() - window.geometry().center();
+    EXPECT_LE(offset.manhattanLength(), 2) << offset.x() << "," << offset.y();
 }
 
 TEST_F(DialogAboutTest, DoublingTheScaleDoublesEveryLimitTheMaximumToo)
