@@ -1359,5 +1359,115 @@ int main(int argc, char** argv)
     for (auto const& glyph : preferenceGlyphs)
         ok = save_png(panel_glyph(glyph.second), root.filePath(QString("icons/preferences/%1.png").arg(glyph.first)))
              && ok;
+
+    // The colour panel's and the layers panel's other buttons, with their
+    // greyed forms, and the new-artwork dialog's width and height swap.
+    std::pair<char const*, std::function<void(QPainter&)>> const buttonGlyphs[] = {
+        {"palette-color-2", [](QPainter& p) {
+             p.setBrush(QColor(215, 215, 215));
+             p.drawRoundedRect(QRectF(12, 12, 24, 24), 3, 3);
+         }},
+        {"palette-gradient", [](QPainter& p) {
+             p.drawRoundedRect(QRectF(8, 14, 32, 20), 3, 3);
+             for (int x = 14; x <= 34; x += 5)
+                 p.drawLine(QPointF(x, 18 + (x - 14) / 5), QPointF(x, 30 - (x - 14) / 5));
+         }},
+        {"palette-repeat", [](QPainter& p) {
+             p.drawRoundedRect(QRectF(6, 16, 16, 16), 2, 2);
+             p.drawRoundedRect(QRectF(26, 16, 16, 16), 2, 2);
+         }},
+        {"palette-symmetry-2", [](QPainter& p) {
+             p.drawLine(QPointF(24, 8), QPointF(24, 40));
+             p.drawPolyline(QPolygonF({QPointF(19, 14), QPointF(8, 24), QPointF(19, 34)}));
+             p.drawPolyline(QPolygonF({QPointF(29, 14), QPointF(40, 24), QPointF(29, 34)}));
+         }},
+        {"layer-duplicate-4", [](QPainter& p) {
+             p.drawRoundedRect(QRectF(9, 9, 20, 20), 2, 2);
+             p.drawRoundedRect(QRectF(19, 19, 20, 20), 2, 2);
+         }},
+        {"layer-tp2psd", [](QPainter& p) {
+             p.drawRoundedRect(QRectF(8, 8, 22, 28), 2, 2);
+             p.drawLine(QPointF(22, 24), QPointF(40, 24));
+             p.drawPolyline(QPolygonF({QPointF(34, 18), QPointF(40, 24), QPointF(34, 30)}));
+         }},
+        {"layer-add-vector-3", [](QPainter& p) {
+             QPainterPath curve;
+             curve.moveTo(8, 36);
+             curve.cubicTo(14, 10, 26, 40, 32, 14);
+             p.drawPath(curve);
+             p.drawLine(QPointF(36, 30), QPointF(36, 42));
+             p.drawLine(QPointF(30, 36), QPointF(42, 36));
+         }},
+    };
+    for (auto const& glyph : buttonGlyphs) {
+        ok = save_png(panel_glyph(glyph.second), root.filePath(QString("icons/final/%1.png").arg(glyph.first))) && ok;
+        ok = save_png(panel_glyph(glyph.second, QColor(110, 110, 110)),
+                      root.filePath(QString("icons/final/disabled/%1.png").arg(glyph.first)))
+             && ok;
+    }
+    std::pair<char const*, QImage> const hiresGlyphs[] = {
+        {"swap", panel_glyph([](QPainter& p) {
+             p.drawLine(QPointF(10, 17), QPointF(38, 17));
+             p.drawPolyline(QPolygonF({QPointF(32, 11), QPointF(38, 17), QPointF(32, 23)}));
+             p.drawLine(QPointF(38, 31), QPointF(10, 31));
+             p.drawPolyline(QPolygonF({QPointF(16, 25), QPointF(10, 31), QPointF(16, 37)}));
+         })},
+        {"vel-palette-square", panel_glyph([](QPainter& p) { p.drawRect(QRectF(11, 11, 26, 26)); })},
+        {"vel-palette-circle", panel_glyph([](QPainter& p) { p.drawEllipse(QPointF(24, 24), 14, 14); })},
+    };
+    for (auto const& icon : hiresGlyphs)
+        ok = save_png(icon.second, root.filePath(QString("icons/final/hires/%1.png").arg(icon.first))) && ok;
+
+    // The picture under the pointer while a colour is dragged.
+    QImage drag(24, 24, QImage::Format_ARGB32);
+    drag.fill(Qt::transparent);
+    {
+        QPainter p(&drag);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setPen(QPen(QColor(30, 30, 30), 1.5));
+        p.setBrush(QColor(255, 255, 255, 160));
+        p.drawRoundedRect(QRectF(2.5, 2.5, 19, 19), 3, 3);
+    }
+    ok = save_png(drag, root.filePath("images/drag.png")) && ok;
+
+    // The layer list's badges: the referential layer's ring (16 x 16) and
+    // the editable layer's dot (8 x 8).
+    root.mkpath("icons/16x16");
+    root.mkpath("icons/8x8");
+    QImage referential(16, 16, QImage::Format_ARGB32);
+    referential.fill(Qt::transparent);
+    {
+        QPainter p(&referential);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setPen(QPen(QColor(20, 20, 20), 1.0));
+        p.setBrush(QColor(240, 190, 40));
+        p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+        p.setBrush(QColor(20, 20, 20));
+        p.drawEllipse(QRectF(6, 6, 4, 4));
+    }
+    ok = save_png(referential, root.filePath("icons/16x16/referential.png")) && ok;
+    QImage editable(8, 8, QImage::Format_ARGB32);
+    editable.fill(Qt::transparent);
+    {
+        QPainter p(&editable);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setPen(QPen(QColor(20, 20, 20), 1.0));
+        p.setBrush(QColor(60, 170, 230));
+        p.drawEllipse(QRectF(1, 1, 6, 6));
+    }
+    ok = save_png(editable, root.filePath("icons/8x8/hq.png")) && ok;
+
+    // The curve editor's keyframe marks: the grabbed one and the others.
+    root.mkpath("cursors/hires");
+    ok = save_png(snap_key_mark(), root.filePath("cursors/hires/snap_9_key.png")) && ok;
+    QImage selection(9, 9, QImage::Format_ARGB32);
+    selection.fill(Qt::transparent);
+    {
+        QPainter p(&selection);
+        p.setPen(QPen(QColor(20, 20, 20), 1.0));
+        p.setBrush(QColor(230, 120, 40));
+        p.drawRect(QRectF(1.5, 1.5, 6, 6));
+    }
+    ok = save_png(selection, root.filePath("cursors/hires/snap_9_selection.png")) && ok;
     return ok ? 0 : 1;
 }

@@ -64,12 +64,18 @@ GalleryConfig::GalleryConfig(QString const& builtInPath) : mpRemote(std::make_un
     QString const folder = get_data_location();
     QFile::remove(folder + "/DAVadazuvIdazuvo.config");
     QByteArray text;
+    bool builtInRead = false;
     if (!ReadStored(GetStoredPath(), text)) {
         QFile builtIn(builtInPath);
-        if (open_regular_file(builtIn))
+        if (open_regular_file(builtIn)) {
             text = builtIn.read(kReplyCap + 1);
+            builtInRead = true;
+        }
     }
-    mConfig.SetText(decipher(text));
+    // The program's own copy may stand as plain text: the cipher is the
+    // deployment's, and a build without one still has its limits.
+    QString const plain = QString::fromLatin1(text);
+    mConfig.SetText(builtInRead && IsConfiguration(plain) ? plain : decipher(text));
 
     mpRemote->SetBodyCap(kReplyCap);
     QString const address = Singleton<detail::ApplicationInfo>::GetInstance().GetGalleryDefaultDataUrl();

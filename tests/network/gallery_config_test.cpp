@@ -195,6 +195,45 @@ TEST_F(GalleryConfigTest, AGoodDownloadIsTakenAndStoredAnythingElseLeavesTheStor
     EXPECT_EQ(Limits(*Loaded()), (std::vector<int>{1024, 768, 80}));
 }
 
+// The program's own copy was in no resource file; a build without the
+// deployment's cipher could not have read an enciphered one either.
+TEST_F(GalleryConfigTest, TheBuiltInCopyReadsAsPlainTextWithOrWithoutACipher)
+{
+    struct Row
+    {
+        char const* label;
+        QString builtIn;
+        QByteArray bytes; // written to builtIn unless empty
+        std::vector<int> limits;
+    };
+    Row const rows[] = {
+        {"the shipped copy", VELLORA_SOURCE_RESOURCES "/configs/DAVadazuvIdazuvo.dat", {}, {1280, 1280, 99}},
+        {"plain text", BuiltIn(), "picMaxWidth = 800\npicCompression = 70\n", {800, 1280, 70}},
+        {"enciphered", BuiltIn(), encipher("picMaxWidth = 700\n"), {700, 1280, 99}},
+    };
+    for (bool const cipher : {true, false}) {
+        ScopedEnv key("VELLORA_SERVICE_KEY", cipher ? kKeyHex : "");
+        for (Row const& row : rows) {
+            if (!cipher && QString(row.label) == "enciphered")
+                continue;
+            SCOPED_TRACE(testing::Message() << row.label << (cipher ? " with" : " without") << " a cipher");
+            QFile::remove(Stored());
+            if (!row.bytes.isEmpty())
+                Write(row.builtIn, row.bytes);
+            auto const config = std::make_unique<GalleryConfig>(row.builtIn);
+            process_events_until([&] { return !config->IsRefreshing(); });
+            EXPECT_EQ(Limits(*config), row.limits);
+        }
+    }
+    // The shipped copy names each limit: none stands on the coded fallback.
+    QFile shipped(VELLORA_SOURCE_RESOURCES "/configs/DAVadazuvIdazuvo.dat");
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    QString const text = QString::fromLatin1(shipped.readAll());
+    EXPECT_TRUE(GalleryConfig::IsConfiguration(text));
+    for (char const* key : {"picMaxWidth = 1280", "picMaxHeight = 1280", "picCompression = 99"})
+        EXPECT_TRUE(text.contains(key)) << key;
+}
+
 TEST_F(GalleryConfigTest, TheRequestHashSplitsEmailAndNameAtHalfPlusOneAroundTheConstant)
 {
     struct Row

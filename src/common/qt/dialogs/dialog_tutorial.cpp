@@ -108,6 +108,7 @@ void DialogTutorial::Display(bool atStartUp)
 {
     mCurrentPage = 0;
     LoadPages();
+    LoadPicture();
     UpdateButtons();
     setFixedSize(S(1200), S(700));
     UpdateButtonsGeometry();
@@ -133,6 +134,7 @@ void DialogTutorial::on_buttonPrevious_clicked()
 {
     if (mCurrentPage > 0)
         --mCurrentPage;
+    LoadPicture();
     update();
     UpdateButtons();
 }
@@ -140,24 +142,24 @@ void DialogTutorial::on_buttonPrevious_clicked()
 void DialogTutorial::on_buttonNext_clicked()
 {
     mCurrentPage = mPages.isEmpty() ? 0 : std::min(mCurrentPage + 1, unsigned(mPages.size() - 1));
+    LoadPicture();
     update();
     UpdateButtons();
 }
 
-QImage DialogTutorial::CurrentPicture() const
+void DialogTutorial::LoadPicture()
 {
-    QImage picture;
+    mPicture = QImage();
     if (!mPages.isEmpty())
-        picture.load(mPages[int(std::min(mCurrentPage, unsigned(mPages.size() - 1)))]);
-    if (picture.isNull())
-        picture.load(mDefaultImage);
-    return picture;
+        mPicture.load(mPages[int(std::min(mCurrentPage, unsigned(mPages.size() - 1)))]);
+    if (mPicture.isNull())
+        mPicture.load(mDefaultImage);
 }
 
 void DialogTutorial::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.drawImage(QRect(0, 0, S(1200), S(700)), CurrentPicture());
+    painter.drawImage(QRect(0, 0, S(1200), S(700)), mPicture);
 }
 
 void DialogTutorial::mousePressEvent(QMouseEvent* event)

@@ -26,8 +26,9 @@ public:
     QPushButton* GetNextButton() const { return mpNext; }
     QPushButton* GetCloseButton() const { return mpClose; }
     // The picture the page shows: the default one when there are no pages
-    // or the page's file is no readable picture.
-    QImage CurrentPicture() const;
+    // or the page's file is no readable picture. Read when the page is
+    // turned to, not at every paint.
+    QImage CurrentPicture() const { return mPicture; }
 
 public slots:
     void Display();
@@ -47,6 +48,7 @@ protected:
 
 private:
     void LoadPages();
+    void LoadPicture();
     void UpdateButtons();
     void UpdateButtonsGeometry();
     void CreateButtons();
@@ -54,6 +56,7 @@ private:
     QPointer<QWidget> mMainWindow;
     QStringList mPages;
     unsigned mCurrentPage = 0;
+    QImage mPicture;
     QString mDefaultImage = ":/images/tutorial_default.png";
     QPushButton* mpPrevious = nullptr;
     QPushButton* mpNext = nullptr;

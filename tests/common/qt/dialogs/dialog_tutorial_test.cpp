@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -85,6 +86,43 @@ TEST(DialogTutorial, PagesGoInNameOrderAndTheButtonsFollowThePage)
     // The close button closes it.
     tutorial.GetCloseButton()->click();
     EXPECT_FALSE(tutorial.isVisible());
+}
+
+// Every paint read the page's file from disk again.
+TEST(DialogTutorial, APageIsReadWhenTurnedToNotAtEveryPaint)
+{
+    QTemporaryDir resources;
+    ScopedEnv env("VELLORA_RESOURCES_DIR", resources.path().toUtf8());
+    ScopedDpi dpi(ScopedDpi::Base);
+    QString const page = resources.path() + "/Tutorial/A.png";
+    write_file(page, page_png(Qt::red));
+    DialogTutorial tutorial(nullptr);
+    tutorial.Display(true);
+    ASSERT_TRUE(QFile::remove(page));
+    QImage const shown = tutorial.grab().toImage();
+    EXPECT_EQ(shown.pixelColor(600, 350), QColor(Qt::red));
+    tutorial.close();
+}
+
+// The program shipped no pages: the tutorial showed only its placeholder.
+TEST(DialogTutorial, TheShippedPagesShowAtTheWindowsSizeAndPageThrough)
+{
+    ScopedEnv env("VELLORA_RESOURCES_DIR", VELLORA_SOURCE_RESOURCES);
+    ScopedDpi dpi(ScopedDpi::Base);
+    DialogTutorial tutorial(nullptr);
+    tutorial.Display(true);
+    QStringList const pages = tutorial.GetPages();
+    ASSERT_GE(pages.size(), 2);
+    QImage const fallback(":/images/tutorial_default.png");
+    for (int i = 0; i < pages.size(); ++i) {
+        SCOPED_TRACE(pages[i].toStdString());
+        QImage const picture = tutorial.CurrentPicture();
+        EXPECT_EQ(picture.size(), QSize(1200, 700));
+        EXPECT_NE(picture, fallback);
+        EXPECT_EQ(tutorial.GetNextButton()->isEnabled(), i + 1 < pages.size());
+        tutorial.GetNextButton()->click();
+    }
+    tutorial.close();
 }
 
 } // namespace
