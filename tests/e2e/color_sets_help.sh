@@ -128,7 +128,7 @@ step "a colour set from a four-colour picture"
 PICTURE="$WORK/four.quarters.png"
 convert -size 512x384 xc:'#d02020' xc:'#20b030' +append \
   \( -size 512x384 xc:'#2030c8' xc:'#808080' +append \) -append "$PICTURE"
-MENU_X=$((WIN_X + WIN_W - 19)) MENU_Y=$((WIN_Y + 216))
+MENU_X=$((WIN_X + WIN_W - 19)) MENU_Y=$((WIN_Y + 204))
 open_menu_at "$MENU_X" "$MENU_Y" "the Color Set dock's menu"
 numbered_shot "color set menu"
 # The second entry, after "Show color names".

@@ -332,14 +332,8 @@ void PanelColors::FitColorSetList()
     // got a strip a few pixels high. It gets one row of sets and its buttons,
     // the colours at least their recent row, a row of swatches and their
     // buttons.
-    // One row of set previews as the style sheet sizes them, inside the
-    // list's frame: less, and the buttons lay over the list.
-    int const row = ui.colorSetsView->model() && ui.colorSetsView->model()->rowCount() > 0
-                        ? ui.colorSetsView->sizeHintForRow(0)
-                        : ui.colorSetsView->iconSize().height();
-    int const list = std::max(ui.colorSetsView->minimumHeight(), row + 2 * ui.colorSetsView->frameWidth());
-    int const setsNeed = list + ui.colorSetsViewLayout->spacing() + ui.buttonColorSetCreate->sizeHint().height();
-
+    int const setsNeed = ui.colorSetsView->minimumHeight() + ui.colorSetsViewLayout->spacing()
+                         + ui.buttonColorSetCreate->sizeHint().height();
     int const colorsNeed = ui.colorsViewRecent->maximumHeight() + ui.verticalLayout->spacing() * 2
                            + ui.colorsView->minimumHeight() + ui.buttonSaveColor->sizeHint().height();
     // Never less than the list's own minimum above its buttons, whoever
