@@ -60,7 +60,7 @@ ResourceIndex read_resource_files()
 }
 
 // The ":/..." names written in the sources, each with the first file that
-// names it. Patterns and stems ("timeline-*", ":/icons/final/...") and
+// names it. Patterns and stems ("timeline-*", "%1x%1", ":/icons/final/...") and
 // prefixes ending in "/" are built on, not opened.
 std::map<QString, QString> named_resources()
 {
@@ -75,7 +75,7 @@ std::map<QString, QString> named_resources()
         QString const text = QString::fromUtf8(file.readAll());
         for (QRegularExpressionMatchIterator m = literal.globalMatch(text); m.hasNext();) {
             QString const name = m.next().captured(1);
-            if (name.contains('*') || name.contains("...") || name.endsWith('/'))
+            if (name.contains('*') || name.contains('%') || name.contains("...") || name.endsWith('/'))
                 continue;
             names.emplace(QDir::cleanPath(name), QDir(source_root()).relativeFilePath(path));
         }
