@@ -40,11 +40,31 @@ reddish() {
 
 step "starting the program with a fresh home"
 start_program first.log "| VelloraArtwork.vel |"
-# The Color dock lies under the Navigator at the right, placed from the
-# window's right edge the same at every fresh start.
-MENU_X=$((WIN_X + WIN_W - 19)) MENU_Y=$((WIN_Y + 216))
+# RUNS: the runs of one colour down a column of a picture from the given
+# height, one "top bottom" a line, at least the given length.
+column_runs() {
+  local picture=$1 column=$2 top=$3 height=$4 colour=$5 least=$6
+  RUNS=$(convert "$picture" -crop "1x${height}+${column}+${top}" +repage -depth 8 txt:- |
+    awk -v colour="$colour" -v least="$least" -v top="$top" -F'[,: ]+' 'NR > 1 {
+        if (index($0, colour)) { if (run == 0) first = $2; run++ } else { if (run >= least) print top + first, top + first + run - 1; run = 0 } }
+      END { if (run >= least) print top + first, top + first + run - 1 }') || fail "could not read $picture"
+}
+
+# The Color dock lies under the Navigator at the right, its swatch of the
+# current colour (blue at a fresh start) at its top left and the menu button
+# at the right end of the title bar just above it.
+numbered_shot "the docks at the start"
+column_runs "$SHOT" $((WIN_X + WIN_W - 197)) "$WIN_Y" "$WIN_H" "#1765B3" 20
+SWATCH_TOP=${RUNS%% *}
+[ -n "$SWATCH_TOP" ] || fail "no blue swatch of the current colour in the Color dock (see $SHOT)"
+MENU_X=$((WIN_X + WIN_W - 19))
+column_runs "$SHOT" "$MENU_X" "$WIN_Y" $((SWATCH_TOP - WIN_Y)) "#404040" 15
+MENU_RUN=$(tail -n 1 <<<"$RUNS")
+[ -n "$MENU_RUN" ] || fail "no menu button above the Color dock's swatch at $SWATCH_TOP (see $SHOT)"
+MENU_Y=$(((${MENU_RUN% *} + ${MENU_RUN#* }) / 2))
+log "the Color dock's swatch from $SWATCH_TOP, its menu button at $MENU_X,$MENU_Y"
 BOXES_X=$((WIN_X + WIN_W - 22))
-SWATCH="10x10+$((WIN_X + WIN_W - 197))+$((WIN_Y + 248))"
+SWATCH="10x10+$((WIN_X + WIN_W - 197))+$((SWATCH_TOP + 15))"
 
 # Opens the dock's menu and picks its entry by the keyboard: the number of
 # Down presses from the top, separators and disabled entries skipped.
@@ -63,18 +83,25 @@ BEFORE=$SHOT
 menu_entry 3 Sliders
 menu_entry 5 RGB
 # The sliders take room from the selector: the dock shows another picture.
-SELECTOR="250x160+$((WIN_X + WIN_W - 255))+$((WIN_Y + 204))"
+SELECTOR="250x160+$((WIN_X + WIN_W - 255))+${SWATCH_TOP}"
 wait_for_screen 20 "sliders in RGB" region_differs "$SELECTOR" "$BEFORE" "$SELECTOR" more 500
 
 step "typing 200, 30, 30 into the three boxes"
-y=$((WIN_Y + 316))
+# The boxes of R, G and B: the first three dark runs a box high down their
+# right ends below the swatch, in the screenshot with the sliders.
+column_runs "$SHOT" $((WIN_X + WIN_W - 10)) "$SWATCH_TOP" $((WIN_Y + WIN_H - SWATCH_TOP)) "#262626" 18
+mapfile -t BOXES < <(head -n 3 <<<"$RUNS")
+((${#BOXES[@]} == 3)) || fail "not three value boxes below the Color dock's swatch (runs: ${RUNS//$'\n'/, }, see $SHOT)"
+log "the value boxes at ${BOXES[*]}"
+i=0
 for value in 200 30 30; do
+  y=$(((${BOXES[$i]% *} + ${BOXES[$i]#* }) / 2))
   x mousemove "$BOXES_X" "$y" sleep 0.1 click 1 || fail "could not click the box at $BOXES_X,$y"
   sleep 0.3
   x key --clearmodifiers ctrl+a || true
   x type --delay 20 -- "$value" || fail "could not type $value"
   x key --clearmodifiers Return || fail "could not press Return"
-  y=$((y + 23))
+  i=$((i + 1))
 done
 rest_pointer
 numbered_shot "colour typed"
