@@ -25,17 +25,49 @@ E2E_TOOLS="xmllint sha256sum"
 source "$(dirname "$SCRIPT")/e2e_helpers.sh"
 e2e_begin "$1" "${2:-}"
 
-# Places in the dialog at 72 DPI, from its top-left corner: the page list's
-# rows, the JPEG quality box and the scale slider's handle at 100 % on the
-# General page, the File > Save row of the Keyboard page, and OK.
-LIST_REGION() { echo "60x300+$((DLG_X + 15))+$((DLG_Y + 12))"; }
-GENERAL_ROW_X=45 GENERAL_ROW_Y=45
-KEYBOARD_ROW_X=45 KEYBOARD_ROW_Y=260
-JPEG_X=459 JPEG_Y=393
-JPEG_REGION() { echo "30x16+$((DLG_X + 444))+$((DLG_Y + 385))"; }
-SCALE_X=234 SCALE_Y=244
+# Places in the dialog at 72 DPI, from its top-left corner: the heights of
+# the page list's rows, the JPEG quality box and the scale slider's handle at
+# 100 % on the General page, the File > Save row of the Keyboard page, and
+# OK. Across, each is found on the General page at the first opening
+# (find_dialog_places).
+GENERAL_ROW_Y=45
+KEYBOARD_ROW_Y=260
+JPEG_Y=393
+SCALE_Y=244
 SAVE_ROW_X=260 SAVE_ROW_Y=128
-OK_X=553 OK_Y=22
+OK_Y=22
+LIST_REGION() { echo "${LIST_W}x300+$((DLG_X + LIST_X))+$((DLG_Y + 12))"; }
+JPEG_REGION() { echo "30x16+$((DLG_X + JPEG_X - 15))+$((DLG_Y + 385))"; }
+
+# SPAN: "first last", the left- and rightmost pixels of a colour in a row of
+# the dialog's picture from the given offset on, relative to the dialog;
+# "first" alone gives the first run only.
+span_in_row() {
+  local picture=$1 row=$2 from=$3 colour=$4 which=${5:-all}
+  SPAN=$(convert "$picture" -crop "$((DLG_W - from))x1+$((DLG_X + from))+$((DLG_Y + row))" +repage -depth 8 txt:- |
+    awk -v colour="$colour" -v from="$from" -v which="$which" -F'[,: ]+' 'NR > 1 {
+        if (done) next; if (index($0, colour)) { if (first == "") first = $1; last = $1 } else if (which == "first" && first != "") done = 1 }
+      END { if (first != "") print from + first, from + last }') || fail "could not read $picture"
+  [ -n "$SPAN" ] || fail "no $colour in the row $row of the dialog from $from (see $picture)"
+}
+span_middle() { echo $(((${SPAN% *} + ${SPAN#* }) / 2)); }
+find_dialog_places() {
+  local picture=$1
+  # The page list: its dark inside along its empty top row.
+  span_in_row "$picture" 12 0 "#262626" first
+  LIST_X=${SPAN% *} LIST_W=$((${SPAN#* } - ${SPAN% *} + 1))
+  GENERAL_ROW_X=$(span_middle) KEYBOARD_ROW_X=$GENERAL_ROW_X
+  local page=$((LIST_X + LIST_W))
+  # The quality box's dark inside right of the slider, the scale slider's
+  # handle and the OK button's face.
+  span_in_row "$picture" "$JPEG_Y" "$page" "#262626"
+  JPEG_X=$(span_middle)
+  span_in_row "$picture" "$SCALE_Y" "$page" "#434343" first
+  SCALE_X=$(span_middle)
+  span_in_row "$picture" "$OK_Y" "$page" "#404040"
+  OK_X=$(span_middle)
+  log "page list ${LIST_W} wide at $LIST_X, quality box at $JPEG_X, scale handle at $SCALE_X, OK at $OK_X"
+}
 
 # DIALOG, DLG_X, DLG_Y: the program's window titled "Preferences", once shown.
 preferences_shown() {
@@ -49,7 +81,7 @@ preferences_shown() {
   local geometry
   geometry=$(x getwindowgeometry --shell "$DIALOG" 2>/dev/null) || return 1
   eval "$geometry"
-  DLG_X=$X DLG_Y=$Y
+  DLG_X=$X DLG_Y=$Y DLG_W=$WIDTH
 }
 preferences_gone() {
   SEEN="windows: $(window_titles)"
@@ -64,10 +96,11 @@ open_preferences() {
 click_dialog() { x mousemove $((DLG_X + $1)) $((DLG_Y + $2)) sleep 0.1 click 1 || fail "could not click the dialog at $1,$2"; }
 
 # The bright bands of the page list, top to bottom: one for each icon and
-# one for each title below it.
+# one for each title below it; a descender a row or two below its line, apart
+# at the threshold, is part of its band.
 list_bands() {
   convert "$1" -crop "$(LIST_REGION)" +repage -colorspace gray -threshold 60% -scale '1x!' -threshold 1% \
-    -depth 8 txt:- | awk -F'[,:]' 'NR > 1 { bright = ($0 ~ /#FFFFFF|white/); if (bright && !was) n++; was = bright }
+    -depth 8 txt:- | awk -F'[,:]' 'BEGIN { end = -100 } NR > 1 { bright = ($0 ~ /#FFFFFF|white/); if (bright && !was && $2 - end > 3) n++; if (bright) end = $2; was = bright }
       END { print n + 0 }'
 }
 
@@ -100,6 +133,7 @@ CONF="$XDG_CONFIG_HOME/Dunmere/Vellora.conf"
 step "Ctrl+, shows the dialog with its four pages"
 open_preferences
 cp "$WORK/dialog.png" "$WORK/preferences.png"
+find_dialog_places "$WORK/preferences.png"
 BANDS=$(list_bands "$WORK/preferences.png")
 [ "$BANDS" -eq 8 ] || fail "the page list shows $BANDS bright bands, not four icons with their titles (see $WORK/preferences.png)"
 
