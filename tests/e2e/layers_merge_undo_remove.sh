@@ -23,16 +23,17 @@ source "$(dirname "$SCRIPT")/e2e_helpers.sh"
 e2e_begin "$1" "${2:-}"
 
 # ROW_Y: the screen height of the middle of the selected row of the layer
-# list: the first run of 20 blue pixels down a column of the list, tried at a
-# few places across the row (a long name's letters can break the run); empty
-# when there is none.
+# list: the first run of 20 pixels or more of the selection's blue down a
+# column of the list (the Color dock's selector above it shows other blues),
+# tried at a few places across the row (a long name's letters can break the
+# run); empty when there is none.
 find_selected_row() {
   local offset
   ROW_Y=""
   for offset in 70 150 40; do
     ROW_Y=$(convert "$1" -crop "1x${WIN_H}+$((RIGHT - offset))+${WIN_Y}" +repage -depth 8 txt:- |
       sed -n 's/^0,\([0-9]*\): (\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3 \4/p' |
-      awk '{ if ($2 < 100 && $4 > 180) { if (run == 0) top = $1; run++; if (run == 20) { print top + 14; exit } } else run = 0 }') || true
+      awk '!found { if ($2 == 51 && $3 == 138 && $4 == 205) { if (run == 0) top = $1; run++ } else { if (run >= 20) { print top + int(run / 2); found = 1 } run = 0 } }') || true
     if [ -n "$ROW_Y" ]; then
       ROW_Y=$((ROW_Y + WIN_Y))
       return 0
