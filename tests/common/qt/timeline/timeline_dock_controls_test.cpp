@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QIcon>
@@ -8,6 +10,7 @@
 #include <QTimeLine>
 #include <QtTest/QTest>
 
+#include "parameters/scoped_guard.h"
 #include "animation/animation_manager.h"
 #include "common/painter/corona/corona_field_editor.h"
 #include "common/painter/layers/corona_fields.h"
@@ -238,6 +241,12 @@ TEST_F(TimelineDockControlsTest, WhileRenderingOnlyAutoKeyAndAllFieldsStayEnable
 TEST_F(TimelineDockControlsTest, WithoutACoronaLayerAClickOnTheRulerMovesTheOneFrameAllOfItShows)
 {
     ScopedDpi dpi(ScopedDpi::Base); // one point, one pixel
+    // The label is found by its dark pixels on the light band: the program's
+    // style sheet, which an earlier test in the process may have set, paints
+    // the band dark.
+    QString const sheet = qApp->styleSheet();
+    qApp->setStyleSheet(QString());
+    ScopedGuard const restoreSheet([sheet] { qApp->setStyleSheet(sheet); });
     RemoveCoronaLayer();
     QWidget* const ruler = dock->GetTimelineWidget()->findChild<QWidget*>("timeline");
     ruler->setFixedSize(600, 100);
