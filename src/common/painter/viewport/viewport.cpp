@@ -479,7 +479,8 @@ void Viewport::Resize(int width, int height, int dx, int dy)
     float const H = float(CanvasFullHeight());
     float const ow = float(mWidth);
     float const oh = float(mHeight);
-    bool refit = tx > 0 && ty > 0 && tx + W * s < ow && ty + H * s < oh && (W * s > ow * 0.5f || H * s > oh * 0.5f)
+    // Only a new size refits: a widget that just moved keeps its picture.
+    bool refit = (width != mWidth || height != mHeight) && tx > 0 && ty > 0 && tx + W * s < ow && ty + H * s < oh && (W * s > ow * 0.5f || H * s > oh * 0.5f)
                  && mViewMapper.angle == 0 && !(mPanelsChanging && mPanelsChanging());
     // A fit that found no view to fit into runs now that there is one.
     if (mFitPending && width > 0 && height > 0)

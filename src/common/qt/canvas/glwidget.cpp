@@ -390,6 +390,9 @@ void GLWidget::OnPainterCoreInitialized()
                 target->mPanelsChanging = changing;
         }, true, "");
     }
+    // Where the widget was at its last resize no longer matters: a move since
+    // then must not shift the first fit at the next resize.
+    mLastWidgetPos = pos();
     ResizeViewport(width(), height(), 0, 0);
 
     // The open transform overlay follows every view change.

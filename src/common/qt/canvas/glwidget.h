@@ -243,9 +243,13 @@ protected:
     // Hands the new view size and pan to the viewport on its own thread.
     // after runs on the viewport's thread once the view took the size.
     void ResizeViewport(int width, int height, int dx, int dy, std::function<void()> const& after = {});
+    // How far the widget moved since it was last followed, the cursor's
+    // marks moved with it.
+    QPoint TakeWidgetMove();
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void enterEvent(QEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

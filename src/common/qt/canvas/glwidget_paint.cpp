@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QMoveEvent>
 #include <QResizeEvent>
 #include <QLoggingCategory>
 #include <QTimer>
@@ -321,13 +322,38 @@ void GLWidget::leaveEvent(QEvent* event)
 
 // --- Resize -----------------------------------------------------------------
 
+QPoint GLWidget::TakeWidgetMove()
+{
+    QPoint const d = mLastWidgetPos - pos();
+    mLastWidgetPos = pos();
+    if (!d.isNull()) {
+        if (!mCursorBox.IsEmpty())
+            mCursorBox = BoundingBox<int>(mCursorBox.x0 + d.x(), mCursorBox.y0 + d.y(), mCursorBox.x1 + d.x(),
+                                          mCursorBox.y1 + d.y());
+        mMouse.Translate(Coord2d<float>(float(d.x()), float(d.y())));
+    }
+    return d;
+}
+
+void GLWidget::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    // The picture keeps its place on screen when the layout moves the widget
+    // without resizing it too; before the first fit there is nothing to keep.
+    if (!mCoreInitialized)
+        return;
+    QPoint const d = TakeWidgetMove();
+    if (!d.isNull())
+        ResizeViewport(width(), height(), d.x(), d.y());
+}
+
 void GLWidget::resizeEvent(QResizeEvent* event)
 {
     if (!mGLInitialized) {
         mLastWidgetPos = pos();
         initializeGL();
     }
-    QPoint const d = mLastWidgetPos - pos();
+    QPoint const d = TakeWidgetMove();
     int const w = event->size().width();
     int const h = event->size().height();
     if (mpGuiNewBrushIcon)
@@ -339,13 +365,6 @@ void GLWidget::resizeEvent(QResizeEvent* event)
     }
     mpRenderer->mWidth = w;
     mpRenderer->mHeight = h;
-    if (!d.isNull()) {
-        if (!mCursorBox.IsEmpty())
-            mCursorBox = BoundingBox<int>(mCursorBox.x0 + d.x(), mCursorBox.y0 + d.y(), mCursorBox.x1 + d.x(),
-                                          mCursorBox.y1 + d.y());
-        mMouse.Translate(Coord2d<float>(float(d.x()), float(d.y())));
-    }
-    mLastWidgetPos = pos();
     mViewportResized = true;
 }
 

@@ -237,6 +237,15 @@ bool view_sized(PainterWindowRig<>& rig)
     return rig.painter()->GetViewport()->GetViewSize() == rig.glwidget->size();
 }
 
+// Room for every dock at its smallest: a window smaller than that grows
+// once its docks settle, which would resize the canvas under the test.
+bool give_room(PainterWindowRig<>& rig)
+{
+    QSize const room = rig.window->size().expandedTo(QSize(1000, 1000));
+    rig.window->resize(room);
+    return process_events_until([&] { return rig.window->size() == room && view_sized(rig); }, 20000);
+}
+
 // Docks coming and going change the canvas's size; at a zoom where the
 // artwork lies wholly in the view and fills most of it, a resize would
 // refit it. Neither the panels toggle nor a stroke under the docks may move
@@ -247,7 +256,7 @@ TEST(DocksWhilePainting, PanelsComingAndGoingNeverRefitTheViewUnderThePen)
     ASSERT_TRUE(rig.ShowAndWaitForCore());
     Viewport* const viewport = rig.painter()->GetViewport();
     ASSERT_NE(viewport, nullptr);
-    ASSERT_TRUE(process_events_until([&] { return view_sized(rig); }, 20000));
+    ASSERT_TRUE(give_room(rig));
     QDockWidget* left = nullptr;
     for (QDockWidget* dock : rig.window->GetDocksInArea(Qt::LeftDockWidgetArea))
         if (dock->isVisible() && !left)
@@ -308,6 +317,46 @@ TEST(DocksWhilePainting, PanelsComingAndGoingNeverRefitTheViewUnderThePen)
     ASSERT_TRUE(process_events_until([&] { return left->isVisible() && rig.glwidget->width() == w && view_sized(rig); },
                                      20000));
     expect_same_place(placement(rig), before, "docks back after the stroke");
+}
+
+// Docks beside the canvas trading room move it without resizing it; the
+// picture stays where it was on screen.
+TEST(DocksWhilePainting, ACanvasMovedWithoutAResizeKeepsThePictureInPlace)
+{
+    PainterWindowRig<> rig(600, 100);
+    ASSERT_TRUE(rig.ShowAndWaitForCore());
+    Viewport* const viewport = rig.painter()->GetViewport();
+    ASSERT_NE(viewport, nullptr);
+    ASSERT_TRUE(give_room(rig));
+    QDockWidget* left = nullptr;
+    QDockWidget* right = nullptr;
+    for (QDockWidget* dock : rig.window->GetDocksInArea(Qt::LeftDockWidgetArea))
+        if (dock->isVisible() && !left)
+            left = dock;
+    for (QDockWidget* dock : rig.window->GetDocksInArea(Qt::RightDockWidgetArea))
+        if (dock->isVisible() && !right)
+            right = dock;
+    ASSERT_TRUE(left && right);
+    viewport->SetScale(0.5f);
+    ASSERT_TRUE(process_events_until([&] { return placement(rig).scale == 0.5; }, 20000));
+    ScreenPlacement const before = placement(rig);
+    QSize const size = rig.glwidget->size();
+    QPoint const from = rig.glwidget->pos();
+
+    int const by = 30;
+    int const leftWidth = left->width(), rightWidth = right->width();
+    left->setMinimumWidth(leftWidth + by);
+    // Every dock of the right column, which is as wide as its widest.
+    for (QDockWidget* dock : rig.window->GetDocksInArea(Qt::RightDockWidgetArea))
+        dock->setMaximumWidth(rightWidth - by);
+    ASSERT_TRUE(process_events_until([&] { return rig.glwidget->pos() != from; }, 20000));
+    ASSERT_EQ(rig.glwidget->size(), size) << "the docks resized the canvas";
+    ASSERT_EQ(rig.glwidget->pos(), from + QPoint(by, 0));
+    double const target = before.origin.x() - rig.glwidget->mapToGlobal(QPoint(0, 0)).x();
+    EXPECT_TRUE(process_events_until(
+        [&] { return std::abs(viewport->GetTransforms().forward.dx - target) < 0.5; }, 20000))
+        << "the view was not told the canvas moved";
+    expect_same_place(placement(rig), before, "after the move");
 }
 
 } // namespace
