@@ -238,7 +238,7 @@ bool view_sized(PainterWindowRig<>& rig)
 }
 
 // Room for every dock at its smallest: a window smaller than that grows
-// once its docks settle, which would resize the canvas under the test.
+// once its docks are laid out, which would resize the canvas under the test.
 bool give_room(PainterWindowRig<>& rig)
 {
     QSize const room = rig.window->size().expandedTo(QSize(1000, 1000));
