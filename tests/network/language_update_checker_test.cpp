@@ -7,6 +7,8 @@
 #include <QJsonObject>
 #include <QtEndian>
 
+#include <utility>
+
 #include "language_folder.h"
 #include "loopback_http_server.h"
 #include "message_capture.h"
@@ -17,6 +19,10 @@ namespace {
 
 struct Listed
 {
+    Listed(QString c, QString f, QString v, QString s, QString m = {})
+        : code(std::move(c)), fileName(std::move(f)), version(std::move(v)), stem(std::move(s)), md5(std::move(m))
+    {
+    }
     QString code;
     QString fileName;
     QString version;

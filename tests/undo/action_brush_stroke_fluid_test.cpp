@@ -461,7 +461,7 @@ TEST_P(ActionBrushStrokeFluidOnEngine, ACommitNeverWaitsForThePreviousRecordsCom
                 MemoryManager::GetInstance()->mpActions = &art.actions;
                 std::uint64_t const total = std::uint64_t(8) << 30;
                 std::uint64_t const reserve = std::uint64_t(Actions::MemoryReserve(total));
-                art.actions.SetMemoryFigures([total] { return total; }, [reserve] { return reserve + 1000; });
+                art.actions.SetMemoryFigures([] { return total; }, [reserve] { return reserve + 1000; });
                 commit_opening_the_gate();
                 EXPECT_TRUE(opened.load());
                 MemoryManager::GetInstance()->mpActions = nullptr;
@@ -851,7 +851,7 @@ TEST_P(ActionBrushStrokeFluidOnEngine, ARecordThatWouldEatIntoTheFreeMemoryReser
     std::uint64_t const reserve = std::uint64_t(Actions::MemoryReserve(total));
     // Above the reserve by less than the record takes; every dropped step
     // gives back plenty.
-    art.actions.SetMemoryFigures([total] { return total; },
+    art.actions.SetMemoryFigures([] { return total; },
                                  [&log, reserve] { return reserve + 1000 + std::uint64_t(log.destroyed) * 100000; });
 
     art.Stroke(art.Cells(-1, -1, 4, 4), rng);
@@ -860,7 +860,7 @@ TEST_P(ActionBrushStrokeFluidOnEngine, ARecordThatWouldEatIntoTheFreeMemoryReser
     EXPECT_NE(dynamic_cast<ActionBrushStrokeFluid*>(art.actions.GetCurrentAction()), nullptr);
 
     // With room enough nothing goes.
-    art.actions.SetMemoryFigures([total] { return total; }, [reserve] { return reserve + 100000; });
+    art.actions.SetMemoryFigures([] { return total; }, [reserve] { return reserve + 100000; });
     art.Stroke(art.Cells(-1, -1, 4, 4), rng);
     EXPECT_EQ(log.destroyed, 1);
     EXPECT_EQ(art.actions.GetCount(), 6);
@@ -870,7 +870,7 @@ TEST_P(ActionBrushStrokeFluidOnEngine, ARecordThatWouldEatIntoTheFreeMemoryReser
     art.Stroke(grid_of(art.Engine()), rng);
     art.recorder.WaitForCapture();
     EXPECT_EQ(log.destroyed, 1);
-    art.actions.SetMemoryFigures([total] { return total; },
+    art.actions.SetMemoryFigures([] { return total; },
                                  [&log, reserve] { return reserve + 1000 + std::uint64_t(log.destroyed - 1) * 100000; });
     art.Stroke(grid_of(art.Engine()), rng);
     art.recorder.WaitForCapture();

@@ -16,7 +16,7 @@ std::unique_ptr<ColorSelector> make_frame(int type, QSize size)
     auto frame = std::make_unique<ColorSelector>(nullptr, type);
     frame->resize(size);
     frame->show();
-    QTest::qWaitForWindowExposed(frame.get());
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
     return frame;
 }
 

@@ -29,7 +29,7 @@ std::shared_ptr<ColorSelectorInterface> make_shown(ColorSelectorFactoryInterface
     selector->setContentsMargins(3, 3, 3, 3);
     selector->resize(size);
     selector->show();
-    QTest::qWaitForWindowExposed(selector.get());
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(selector.get()));
     return selector;
 }
 
@@ -63,7 +63,7 @@ TEST(ColorSelectors, LayoutAt72Dpi)
     bare->setContentsMargins(3, 3, 3, 3);
     bare->resize(200, 150);
     bare->show();
-    QTest::qWaitForWindowExposed(bare.get());
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(bare.get()));
     EXPECT_FALSE(bare->mColorViewComponent);
     EXPECT_EQ(rect_of(bare->mPointComponent.get()), QRect(3, 3, 178, 144));
 }
