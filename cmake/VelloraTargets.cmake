@@ -230,14 +230,25 @@ function(vellora_tsan_shards target processors)
   endforeach()
 endfunction()
 
+# Before vellora_fast_build: the precompiled header is made with the same
+# optimisation level as the files that read it.
+function(vellora_test_code_options target)
+  cmake_parse_arguments(O "OPTIMISED" "" "" ${ARGN})
+  if(VELLORA_TESTS_UNOPTIMISED AND NOT O_OPTIMISED)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+endfunction()
+
 # One GoogleTest executable per test folder, every test registered with CTest.
+# OPTIMISED: the folder's own code is compiled as the code under test is,
+# for tests whose reference loops of their own run over whole sheets.
 # Each test declares to CTest the
 # processors it keeps busy: PROCESSORS n for the folder's tests (1 if not
 # given), and before the call VELLORA_TEST_PROCESSORS, a list of
 # "REGEX=n" for the tests that run wider teams of their own most of the time
 # (the regex matches the whole test name).
 function(vellora_test_folder name)
-  cmake_parse_arguments(T "" "PROCESSORS" "SUBFOLDERS" ${ARGN})
+  cmake_parse_arguments(T "OPTIMISED" "PROCESSORS" "SUBFOLDERS" ${ARGN})
   if(NOT T_PROCESSORS)
     set(T_PROCESSORS 1)
   endif()
@@ -256,6 +267,11 @@ function(vellora_test_folder name)
   add_executable(test_${name} ${srcs} ${headers})
   vellora_link(test_${name} PRIVATE ${T_UNPARSED_ARGUMENTS})
   target_link_libraries(test_${name} PRIVATE vellora_test_main)
+  if(T_OPTIMISED)
+    vellora_test_code_options(test_${name} OPTIMISED)
+  else()
+    vellora_test_code_options(test_${name})
+  endif()
   vellora_tsan_hand_offs(test_${name})
   vellora_fast_build(test_${name})
   if(VELLORA_TSAN)

@@ -6,7 +6,8 @@
 # left in build/fuzz/crashes. Inputs are capped at 64 KB, the XML readers'
 # and the service text's at 256 KB. FUZZ_OPT (e.g. -O1) builds at that level
 # instead of -O2.
-#   scripts/fuzz.sh [target...]      (default: every fuzz_* target)
+#   scripts/fuzz.sh [target...]      (default: every fuzz_* target), JOBS of
+#                                    them at a time (default 6)
 # FUZZ_BUILD=DIR runs the targets of that configured build instead (the
 # sanitizer test build made with clang has them; `make fuzz-check`), building
 # what is missing there (its corpus, crashes and logs in DIR/fuzz-check); a
@@ -48,8 +49,9 @@ mkdir -p "$out/crashes"
 export QT_QPA_PLATFORM=offscreen
 # What Qt and its font helpers keep until exit, as in the tests.
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-status=0
-for target in "$@"; do
+# Each target runs on one processor: JOBS of them at a time.
+run_target() {
+  target=$1
   corpus=$out/corpus/$target
   mkdir -p "$corpus"
   # Real files of the kind the target reads, where the fuzzer would not find
@@ -64,12 +66,28 @@ for target in "$@"; do
       max_len=262144 ;;
     *) max_len=65536 ;;
   esac
-  echo "== $target for ${seconds}s"
   if ! "$build/fuzz/$target" -max_total_time="$seconds" -max_len=$max_len -rss_limit_mb=4096 -timeout=10 \
     -artifact_prefix="$out/crashes/$target-" "$corpus" ${seeds:+"$seeds"} >"$out/$target.log" 2>&1; then
-    echo "$target failed; see $out/$target.log and $out/crashes"
-    status=1
+    echo "== $target for ${seconds}s: failed; see $out/$target.log and $out/crashes"
+    return 1
   fi
-  tail -n 1 "$out/$target.log"
+  echo "== $target for ${seconds}s: $(tail -n 1 "$out/$target.log")"
+}
+status=0
+batch=
+count=0
+for target in "$@"; do
+  batch="$batch $target"
+  count=$((count + 1))
+  if [ "$count" -ge "${JOBS:-6}" ]; then
+    pids=
+    for t in $batch; do run_target "$t" & pids="$pids $!"; done
+    for pid in $pids; do wait "$pid" || status=1; done
+    batch=
+    count=0
+  fi
 done
+pids=
+for t in $batch; do run_target "$t" & pids="$pids $!"; done
+for pid in $pids; do wait "$pid" || status=1; done
 exit $status
