@@ -950,6 +950,48 @@ int TimelineWidget::LabelStep(float pixelsPerFrame, float labelWidth)
     }
 }
 
+std::vector<TimelineWidget::RulerText> TimelineWidget::RulerTexts(int first, int last, int current, float width,
+                                                                   float height, int pt, QFontMetricsF const& metrics)
+{
+    std::vector<RulerText> texts;
+    int const count = last - first + 1;
+    if (width <= 0 || count <= 0)
+        return texts;
+    float const ppf = width / float(count);
+    // Left-aligned a point past its frame, and a point short of the right
+    // edge at most, so no stroke of a digit touches it.
+    auto place = [&](long long frame, float y) {
+        QString const text = QString::number(frame);
+        float const advance = float(metrics.horizontalAdvance(text));
+        float const x = std::max(0.0f, std::min(float(frame - first) * ppf + float(pt), width - advance - float(pt)));
+        texts.push_back({static_cast<int>(frame), text, QPointF(x, y),
+                         QRectF(x, y - float(metrics.ascent()), advance, float(metrics.ascent() + metrics.descent()))});
+    };
+    place(current, float(15 * pt));
+
+    // Only the labelled frames: a range of a million frames must not cost a
+    // million steps per repaint.
+    int const step = LabelStep(ppf, float(metrics.horizontalAdvance(QString::number(last - 1) + "X")));
+    long long firstLabel = first / step;
+    if (first > 0 && first % step != 0)
+        ++firstLabel;
+    firstLabel *= step;
+    for (long long f = firstLabel; f <= last; f += step)
+        place(f, height - 1.5f * float(pt) - 6.0f * float(pt));
+    // A label pushed back from the edge may cover the one before it: that
+    // one keeps its tick and loses its text.
+    float nextLeft = std::numeric_limits<float>::max();
+    for (std::size_t i = texts.size() - 1; i >= 1; --i) {
+        if (texts[i].box.right() > nextLeft) {
+            texts[i].text.clear();
+            texts[i].box = QRectF();
+        } else {
+            nextLeft = float(texts[i].box.left());
+        }
+    }
+    return texts;
+}
+
 std::set<int> TimelineWidget::ShownSelection() const
 {
     std::set<int> shown;
@@ -977,8 +1019,6 @@ void TimelineWidget::PaintTimeline()
     painter.setFont(ruler->font());
     QFontMetricsF const metrics(ruler->font());
 
-    int const step = LabelStep(ppf, float(metrics.horizontalAdvance(QString::number(last - 1) + "X")));
-
     // The cursor and its label show one frame: the one playback goes on from.
     int const frame = mpTimeLine->currentFrame();
     float const xc = float(frame - first) * ppf;
@@ -986,26 +1026,18 @@ void TimelineWidget::PaintTimeline()
     painter.fillRect(QRectF(xc, pt, markWidth, mid - pt), QColor("#c03010"));
     painter.fillRect(QRectF(xc, mid, markWidth, (height - pt) - mid), QColor("#80c03010"));
 
-    QString const current = QString::number(frame);
-    float const textWidth = metrics.horizontalAdvance(current);
-    float const lx = xc + textWidth > width ? width - textWidth : xc;
+    std::vector<RulerText> const texts = RulerTexts(first, last, frame, width, height, pt, metrics);
     painter.setPen(ruler->palette().color(QPalette::WindowText));
-    painter.drawText(QPointF(lx + pt, 15 * pt), current);
+    painter.drawText(texts.front().baseline, texts.front().text);
 
     PaintKeyframeMarks(painter, ppf, markWidth, pt);
 
-    // Only the labelled frames: a range of a million frames must not cost a
-    // million steps per repaint.
-    long long firstLabel = first / step;
-    if (first > 0 && first % step != 0)
-        ++firstLabel;
-    firstLabel *= step;
-    for (long long f = firstLabel; f <= last; f += step) {
-        float const x = float(f - first) * ppf;
+    for (std::size_t i = 1; i < texts.size(); ++i) {
+        float const x = float(texts[i].frame - first) * ppf;
         painter.setPen(QColor("#707070"));
         painter.drawLine(QLineF(x, pt, x, height - 1.5f * pt));
         painter.setPen(QColor("#d0d0d0"));
-        painter.drawText(QPointF(x + pt, height - 1.5f * pt - 6 * pt), QString::number(f));
+        painter.drawText(texts[i].baseline, texts[i].text);
     }
     PaintCachedFrames(painter, ppf, pt);
 

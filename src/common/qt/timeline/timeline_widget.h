@@ -14,6 +14,7 @@
 
 class ActionRemoveKeyframes;
 class CoronaFields;
+class QFontMetricsF;
 class Parameter;
 class PainterQtInterface;
 class QPainter;
@@ -54,6 +55,22 @@ public:
     // The step between labelled frames: 1 when a label fits in a frame,
     // else the first of 2, 4, 5, 10, 20, 40, 50, 100 ... frames wide enough.
     static int LabelStep(float pixelsPerFrame, float labelWidth);
+
+    // A text the ruler paints: drawn from baseline, filling box.
+    struct RulerText
+    {
+        int frame;
+        QString text;
+        QPointF baseline;
+        QRectF box;
+    };
+    // The ruler's texts for frames first to last on a ruler of width x
+    // height pixels: the current frame's label first, then the labels of the
+    // ticks. Each lies wholly inside the ruler; a tick label that would run
+    // past the right edge ends a point short of it, and one it would then
+    // cover keeps its frame with no text.
+    static std::vector<RulerText> RulerTexts(int first, int last, int current, float width, float height, int pt,
+                                             QFontMetricsF const& metrics);
 
     // The selected frames' keyframes into the clipboard, with cut removed
     // as one undo step.

@@ -285,6 +285,59 @@ TEST_F(TimelineWidgetTest, TheLabelStepIsTheFirstOfOneTwoFourFiveTimesATenThatFi
     EXPECT_GT(TimelineWidget::LabelStep(0, 20), 1000000);
 }
 
+TEST_F(TimelineWidgetTest, ALabelAtTheRightEdgeIsDrawnWhollyInsideTheRuler)
+{
+    // A ruler as wide as at first start and at the window's minimum, and
+    // narrower, with the frames the newcomer met and longer ranges.
+    struct Case
+    {
+        int first, last;
+        float width;
+        int pixelSize;
+    } const cases[] = {{1, 100, 600, 10}, {1, 100, 917, 11}, {1, 100, 412, 11}, {0, 100, 600, 10},
+                       {1, 100, 101, 10}, {1, 1000, 917, 11}, {95, 105, 300, 12}, {1, 250, 333, 11}};
+    int lastLabelled = 0;
+    for (Case const& c : cases) {
+        QFont font;
+        font.setPixelSize(c.pixelSize);
+        QFontMetricsF const metrics(font);
+        float const height = 40;
+        for (int current : {c.first, c.last}) {
+            std::vector<TimelineWidget::RulerText> const texts =
+                TimelineWidget::RulerTexts(c.first, c.last, current, c.width, height, 1, metrics);
+            std::string const where = std::to_string(c.first) + ".." + std::to_string(c.last) + " on "
+                                      + std::to_string(int(c.width)) + " px, cursor at " + std::to_string(current);
+            ASSERT_GE(texts.size(), 2u) << where;
+            EXPECT_EQ(texts.front().text, QString::number(current)) << where;
+            float previousRight = -1;
+            for (std::size_t i = 0; i < texts.size(); ++i) {
+                TimelineWidget::RulerText const& t = texts[i];
+                if (t.text.isEmpty())
+                    continue;
+                // The strokes, not only the advance, stay off the edges.
+                QRectF const ink = metrics.tightBoundingRect(t.text).translated(t.baseline);
+                EXPECT_GE(ink.left(), 0) << where << ": " << t.text.toStdString();
+                EXPECT_LT(ink.right(), c.width) << where << ": " << t.text.toStdString();
+                EXPECT_GE(t.box.left(), 0) << where << ": " << t.text.toStdString();
+                EXPECT_LE(t.box.right(), c.width) << where << ": " << t.text.toStdString();
+                EXPECT_GE(t.box.top(), 0) << where << ": " << t.text.toStdString();
+                EXPECT_LE(t.box.bottom(), height) << where << ": " << t.text.toStdString();
+                if (i == 0)
+                    continue;
+                // Tick labels do not cover one another.
+                EXPECT_GE(t.box.left(), previousRight) << where << ": " << t.text.toStdString();
+                previousRight = float(t.box.right());
+            }
+            // The last frame's label, the one that ran past the edge, stays.
+            if (texts.back().frame == c.last) {
+                ++lastLabelled;
+                EXPECT_EQ(texts.back().text, QString::number(c.last)) << where;
+            }
+        }
+    }
+    EXPECT_GT(lastLabelled, 0);
+}
+
 TEST_F(TimelineWidgetTest, AGrabShowsTheCursorTheTicksAndTheCachedFrames)
 {
     ScopedDpi dpi(ScopedDpi::Base); // one point, one pixel
