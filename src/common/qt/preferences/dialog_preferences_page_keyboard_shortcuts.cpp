@@ -115,6 +115,9 @@ DialogPreferencesPageKeyboardShortcuts::DialogPreferencesPageKeyboardShortcuts(Q
     auto* const messageRow = new QHBoxLayout;
     labelShortcut = new QLabel(this);
     labelShortcut->setObjectName("labelShortcut");
+    // A clash names a shortcut and a command, either as long as it likes:
+    // the message takes the lines it needs rather than losing its end.
+    labelShortcut->setWordWrap(true);
     buttonReplaceShortcut = new QPushButton(tr("Change"), this);
     buttonReplaceShortcut->setObjectName("buttonReplaceShortcut");
     buttonReplaceShortcut->hide();
@@ -473,7 +476,8 @@ void DialogPreferencesPageKeyboardShortcuts::showEvent(QShowEvent* event)
     DialogPreferencesPageInterface::showEvent(event);
     if (!mSplitterSized && splitter->count() >= 2) {
         QList<int> sizes = splitter->sizes();
-        int const left = Scaled(1.25f);
+        // The items' width inside the list's frame, so no item is cut.
+        int const left = Scaled(1.25f) + 2 * categories->frameWidth();
         int const right = std::max(0, sizes[0] + sizes[1] - left);
         splitter->setSizes({left, right});
         mSplitterSized = true;

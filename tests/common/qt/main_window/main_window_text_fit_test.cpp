@@ -23,13 +23,18 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QTest>
 #include <QTextDocument>
 #include <QToolButton>
 
 #include <typeinfo>
 
 #include "common/qt/main_window_rig.h"
+#include "common/qt/preferences/dialog_preferences_page_keyboard_shortcuts.h"
 #include "common/qt/toolkit/general_style.h"
+#include "common/qt/toolkit/key_sequence_edit.h"
+#include "common/qt/toolkit/keyboard_action_manager.h"
 #include "common/qt/toolkit/stylesheet_manager.h"
 #include "parameters/scoped_guard.h"
 #include "common/qt/timeline/timeline_dock.h"
@@ -170,7 +175,8 @@ private:
         if (auto* const list = qobject_cast<QListView*>(w)) {
             // Rows drawn by the plain delegate elide what does not fit.
             QAbstractItemModel const* const model = list->model();
-            if (!model || typeid(*list->itemDelegate()) != typeid(QStyledItemDelegate))
+            QAbstractItemDelegate const* const delegate = list->itemDelegate();
+            if (!model || !delegate || typeid(*delegate) != typeid(QStyledItemDelegate))
                 return;
             bool const icons = list->viewMode() == QListView::IconMode;
             int const textMargin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
@@ -239,6 +245,59 @@ void settle()
         QApplication::processEvents();
 }
 
+// The painted frame labels of the timeline's ruler: no stroke of a digit on
+// its rightmost column, where a label running past the edge is cut. Nothing
+// else is drawn there in the labels' rows at first start (the cursor stands
+// at the first frame, no field has keys).
+QString ruler_label_cut(QWidget* ruler)
+{
+    QImage const image = ruler->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (image.isNull())
+        return "the ruler paints nothing";
+    int const x = image.width() - 1;
+    QColor const background = image.pixelColor(x, image.height() / 2 - 2);
+    for (int y = image.height() / 2; y < image.height() - 2; ++y)
+        if (image.pixelColor(x, y) != background)
+            return QString("a label reaches the ruler's right edge (%1 px wide) at row %2").arg(image.width()).arg(y);
+    return QString();
+}
+
+// A capture on another command of the shortcut the command with the longest
+// name and shortcut holds: the message that names both. Returns that
+// command's name.
+QString show_longest_clash(DialogPreferencesPageKeyboardShortcuts& page)
+{
+    KeyboardActionManager const& manager = KeyboardActionManager::GetInstance();
+    KeyboardActionManager::ActionPtr holder;
+    for (QString const& category : manager.GetCategoryList())
+        for (KeyboardActionManager::ActionPtr const& action : manager.GetCategories().value(category))
+            if (!action->IsHold() && QKeySequence(action->GetEditedShortcutText(true)).count() == 1
+                && (!holder || action->GetName().size() + action->GetEditedShortcutText(true).size()
+                                   > holder->GetName().size() + holder->GetEditedShortcutText(true).size()))
+                holder = action;
+    if (!holder)
+        return QString();
+    for (QString const& category : manager.GetCategoryList()) {
+        std::vector<KeyboardActionManager::ActionPtr> const actions = manager.GetCategories().value(category);
+        for (std::size_t row = 0; row < actions.size(); ++row) {
+            if (actions[row] == holder || actions[row]->IsHold())
+                continue;
+            QList<QListWidgetItem*> const items = page.categories->findItems(category, Qt::MatchExactly);
+            if (items.isEmpty())
+                continue;
+            page.categories->setCurrentItem(items.front());
+            page.tableWidgetShortcuts->setCurrentCell(int(row), 0);
+            int const combined = QKeySequence(holder->GetEditedShortcutText(true))[0];
+            auto const key = Qt::Key(combined & ~Qt::KeyboardModifierMask);
+            auto const modifiers = Qt::KeyboardModifiers(combined & Qt::KeyboardModifierMask);
+            QTest::keyPress(page.keySequenceEdit, key, modifiers);
+            QTest::keyRelease(page.keySequenceEdit, key, modifiers);
+            return holder->GetName();
+        }
+    }
+    return QString();
+}
+
 } // namespace
 
 // At the first start's size and at the window's minimum, every dock and
@@ -277,6 +336,11 @@ TEST(MainWindowTextFit, EveryDockAndDialogShowsItsTextsWholeAndNothingOverlaps)
             if (dock->isVisible())
                 checker.Check(dock, QString("%1, %2").arg(s.what, dock->objectName()));
         }
+        QWidget* const ruler = window.GetTimelineDock()->findChild<QWidget*>("timeline");
+        ASSERT_NE(ruler, nullptr);
+        QString const cut = ruler_label_cut(ruler);
+        if (!cut.isEmpty())
+            checker.faults << QString("%1, the timeline's ruler: %2").arg(s.what, cut);
     }
 
     // The swatch table takes what its dock gains when the window grows.
@@ -304,6 +368,9 @@ TEST(MainWindowTextFit, EveryDockAndDialogShowsItsTextsWholeAndNothingOverlaps)
     for (QDialog* const dialog : dialogs) {
         if (qobject_cast<QFileDialog*>(dialog) || qobject_cast<QMessageBox*>(dialog) || !dialog->objectName().size())
             continue;
+        // What opening a paged dialog does: its pages load what they show.
+        for (auto* const page : dialog->findChildren<DialogPreferencesPageInterface*>())
+            page->UpdateBeforeShow();
         dialog->show();
         settle();
         QSize const own = dialog->size();
@@ -318,6 +385,17 @@ TEST(MainWindowTextFit, EveryDockAndDialogShowsItsTextsWholeAndNothingOverlaps)
                     pages->setCurrentRow(page);
                 settle();
                 checker.Check(dialog, QString("%1, %2 page %3").arg(s.what, dialog->objectName()).arg(page));
+            }
+            auto* const keyboard = dialog->findChild<DialogPreferencesPageKeyboardShortcuts*>();
+            auto* const stack = keyboard ? qobject_cast<QStackedWidget*>(keyboard->parentWidget()) : nullptr;
+            if (pages && stack) {
+                pages->setCurrentRow(stack->indexOf(keyboard));
+                settle();
+                QString const holder = show_longest_clash(*keyboard);
+                ASSERT_FALSE(holder.isEmpty()) << "no command holds a shortcut to clash with";
+                EXPECT_TRUE(keyboard->labelShortcut->text().contains("is already used in action"))
+                    << holder.toStdString() << ": " << keyboard->labelShortcut->text().toStdString();
+                checker.Check(dialog, QString("%1, %2 shortcut clash").arg(s.what, dialog->objectName()));
             }
         }
         dialog->hide();
