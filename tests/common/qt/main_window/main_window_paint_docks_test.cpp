@@ -246,6 +246,20 @@ bool give_room(PainterWindowRig<>& rig)
     return process_events_until([&] { return rig.window->size() == room && view_sized(rig); }, 20000);
 }
 
+// Shown, its core and view set up, with room for every dock.
+bool show_with_room(PainterWindowRig<>& rig)
+{
+    return rig.ShowAndWaitForCore() && rig.painter()->GetViewport() && give_room(rig);
+}
+
+QDockWidget* first_shown(PainterWindowRig<>& rig, Qt::DockWidgetArea area)
+{
+    for (QDockWidget* dock : rig.window->GetDocksInArea(area))
+        if (dock->isVisible())
+            return dock;
+    return nullptr;
+}
+
 // Docks coming and going change the canvas's size; at a zoom where the
 // artwork lies wholly in the view and fills most of it, a resize would
 // refit it. Neither the panels toggle nor a stroke under the docks may move
@@ -253,14 +267,9 @@ bool give_room(PainterWindowRig<>& rig)
 TEST(DocksWhilePainting, PanelsComingAndGoingNeverRefitTheViewUnderThePen)
 {
     PainterWindowRig<> rig(600, 100);
-    ASSERT_TRUE(rig.ShowAndWaitForCore());
+    ASSERT_TRUE(show_with_room(rig));
     Viewport* const viewport = rig.painter()->GetViewport();
-    ASSERT_NE(viewport, nullptr);
-    ASSERT_TRUE(give_room(rig));
-    QDockWidget* left = nullptr;
-    for (QDockWidget* dock : rig.window->GetDocksInArea(Qt::LeftDockWidgetArea))
-        if (dock->isVisible() && !left)
-            left = dock;
+    QDockWidget* const left = first_shown(rig, Qt::LeftDockWidgetArea);
     ASSERT_NE(left, nullptr);
 
     // The panels toggle at the fitted zoom. View changes run in order: once
@@ -324,18 +333,10 @@ TEST(DocksWhilePainting, PanelsComingAndGoingNeverRefitTheViewUnderThePen)
 TEST(DocksWhilePainting, ACanvasMovedWithoutAResizeKeepsThePictureInPlace)
 {
     PainterWindowRig<> rig(600, 100);
-    ASSERT_TRUE(rig.ShowAndWaitForCore());
+    ASSERT_TRUE(show_with_room(rig));
     Viewport* const viewport = rig.painter()->GetViewport();
-    ASSERT_NE(viewport, nullptr);
-    ASSERT_TRUE(give_room(rig));
-    QDockWidget* left = nullptr;
-    QDockWidget* right = nullptr;
-    for (QDockWidget* dock : rig.window->GetDocksInArea(Qt::LeftDockWidgetArea))
-        if (dock->isVisible() && !left)
-            left = dock;
-    for (QDockWidget* dock : rig.window->GetDocksInArea(Qt::RightDockWidgetArea))
-        if (dock->isVisible() && !right)
-            right = dock;
+    QDockWidget* const left = first_shown(rig, Qt::LeftDockWidgetArea);
+    QDockWidget* const right = first_shown(rig, Qt::RightDockWidgetArea);
     ASSERT_TRUE(left && right);
     viewport->SetScale(0.5f);
     ASSERT_TRUE(process_events_until([&] { return placement(rig).scale == 0.5; }, 20000));
