@@ -5,7 +5,9 @@
 // paper soaked, the water still), "washed" (the Water tool drawn over the
 // whole sheet, as a painter washes it, so the water moves everywhere) and
 // "random" (every cell's water, pigment and velocity random: a record
-// that barely compresses).
+// that barely compresses); last "flowing", the sheet bench_fluid_step
+// times (water 0.5 to 2.5 on every cell, pigment, a gentle flow), whose
+// water step is the longest of them.
 // Timed is the part of the pass that closes the stroke into its undo step
 // ("timer_fluid_commit") and what the next pass then waits for the
 // snapshot's copy of the sheet, which runs on a worker while the commit
@@ -276,11 +278,12 @@ enum class Sheet
     Soaked,
     Washed,
     Random,
+    Flowing,
 };
 
 char const* sheet_name(Sheet sheet)
 {
-    return sheet == Sheet::Soaked ? "soaked" : sheet == Sheet::Washed ? "washed" : "random";
+    return sheet == Sheet::Soaked ? "soaked" : sheet == Sheet::Washed ? "washed" : sheet == Sheet::Random ? "random" : "flowing";
 }
 
 // Water on every canvas cell: the paper soaked and the water still.
@@ -313,8 +316,10 @@ public:
                 soak(p);
             else if (sheet == Sheet::Washed)
                 bench::wash_sheet(p);
-            else
+            else if (sheet == Sheet::Random)
                 bench::randomise_sheet(p);
+            else
+                bench::flow_sheet(p);
             for (int pass = 0; pass < 5; ++pass)
                 p.MainLoop();
             // The wash's own steps are not what is measured.
@@ -737,7 +742,8 @@ int main(int argc, char** argv)
 
     std::vector<SheetRun> runs = {{Sheet::Soaked, kStrokes, 0},
                                   {Sheet::Washed, kFullHistoryStrokes, kUndos},
-                                  {Sheet::Random, kStrokes, 0}};
+                                  {Sheet::Random, kStrokes, 0},
+                                  {Sheet::Flowing, kStrokes, 0}};
     for (SheetRun& run : runs) {
         std::string const name = std::string("commit_") + sheet_name(run.sheet) + "_2048";
         benchmark::RegisterBenchmark(name.c_str(),

@@ -36,7 +36,10 @@
 // out, the presses' waits for the copy and the process's page faults. The
 // washed and the random 4096 x 4096 sheets run also with a commit waiting
 // for the one spare record while the last record is still compressed out
-// of it, as before. A last row holds the pen still for 2 s
+// of it, as before. On the flowing 4096 x 4096 sheet (bench_fluid_step's:
+// water, pigment and a gentle flow on every cell), five runs of 8 strokes,
+// each on the sheet made afresh, print the worst move of each. A last row
+// holds the pen still for 2 s
 // on the wet 2048 x 2048 sheet and reads the painter thread's CPU clock.
 
 #include "bench_support.h"
@@ -434,11 +437,11 @@ public:
     // The sheets painters make, beside the still water above: washed with
     // the Water tool, or random in every cell; the watercolour chosen again
     // and the wash's own steps left out of the history.
-    void WashedAllOver(bool random)
+    void WashedAllOver(bool random, bool flowing = false)
     {
         PainterAquarelle* const painter = mPainter;
-        bench::run_on(painter->thread(), [painter, random] {
-            bench::paint_sheet(*painter, random);
+        bench::run_on(painter->thread(), [painter, random, flowing] {
+            bench::paint_sheet(*painter, random, flowing);
             painter->GetActions()->Clear();
             painter->UpdateOldSnapPix();
             painter->GetBrushManager()->SelectBrush(ToolId::AQUARELLE_PAINT_WATERCOLOR);
@@ -676,6 +679,7 @@ enum class WetSheet
     Still,
     Washed,
     Random,
+    Flowing,
 };
 
 struct Case
@@ -714,6 +718,11 @@ struct Case
     std::vector<double> stepMs;
     int missed = 0;
     WorstMove worst;
+    // Strokes in a run, and runs, each on the sheet made afresh with an
+    // empty history: the worst move of each.
+    int strokes = kStrokes;
+    int runs = 1;
+    std::vector<WorstMove> runWorst;
 };
 
 void append(std::vector<double>& to, std::vector<double> const& from) { to.insert(to.end(), from.begin(), from.end()); }
@@ -775,8 +784,11 @@ int main(int argc, char** argv)
         wet_all_over("washed_4096_six_busy", kLargeCanvasSize, kBusyProcesses, 100.0, 250.0, WetSheet::Washed),
         wet_all_over("random_4096_six_busy", kLargeCanvasSize, kBusyProcesses, 100.0, 250.0, WetSheet::Random),
         wet_all_over("wet_all_over_2048_safety_copies", kCanvasSize, 0, 50.0, 100.0),
+        wet_all_over("flowing_4096_8_strokes_5_runs", kLargeCanvasSize, 0, 100.0, 250.0, WetSheet::Flowing),
     };
-    cases.back().safetyCopies = true;
+    cases[cases.size() - 2].safetyCopies = true;
+    cases.back().strokes = 8;
+    cases.back().runs = 5;
     for (Case& c : cases) {
         c.handOffAsBefore = std::strstr(c.name, "_hand_off_as_before") != nullptr;
         c.spareWaits = std::strstr(c.name, "_spare_waits") != nullptr;
@@ -809,11 +821,14 @@ int main(int argc, char** argv)
                                          Rig& r = rig_of(c.canvasSize);
                                          r.SetWholeWetRegionRedrawn(c.wholeWetRegion);
                                          std::unique_ptr<bench::BusyProcesses::Spinning> busy;
-                                         if (c.wetAllOver) {
+                                         auto const make_sheet = [&r, &c] {
                                              if (c.sheet == WetSheet::Still)
                                                  r.WetAllOver();
                                              else
-                                                 r.WashedAllOver(c.sheet == WetSheet::Random);
+                                                 r.WashedAllOver(c.sheet == WetSheet::Random, c.sheet == WetSheet::Flowing);
+                                         };
+                                         if (c.wetAllOver) {
+                                             make_sheet();
                                              if (c.busyProcesses > 0)
                                                  busy = std::make_unique<bench::BusyProcesses::Spinning>(spinners, &c.busyCores);
                                          }
@@ -840,11 +855,19 @@ int main(int argc, char** argv)
                                          snapshot.TakeHandOffFigures();
                                          StatisticsBunch::Series const waitsBefore = captureWaits();
                                          long const faultsBefore = minor_faults();
+                                         int run = 0;
                                          for (auto _ : state) {
+                                             if (c.wetAllOver && run++ > 0) {
+                                                 state.PauseTiming();
+                                                 make_sheet();
+                                                 state.ResumeTiming();
+                                             }
                                              // The series is one iteration: its strokes never wait.
                                              Rig::StrokeResult const result = c.wetAllOver
-                                                 ? r.Series(row, kStrokes, c.intervalMs, kStrokeGapMs)
+                                                 ? r.Series(row, c.strokes, c.intervalMs, kStrokeGapMs)
                                                  : r.Stroke(row++, c.intervalMs, c.dryFirst);
+                                             if (c.runs > 1)
+                                                 c.runWorst.push_back(result.worst);
                                              append(c.latencies, result.latencies);
                                              append(c.passMs, result.passMs);
                                              append(c.renderMs, result.renderMs);
@@ -875,7 +898,7 @@ int main(int argc, char** argv)
                                      })
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
-            ->Iterations(c.wetAllOver ? 1 : kStrokes);
+            ->Iterations(c.wetAllOver ? c.runs : kStrokes);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
@@ -925,6 +948,19 @@ int main(int argc, char** argv)
                     h.exchanges ? h.copyMs / h.exchanges : 0.0, h.longestCopyMs, h.spareWaits,
                     h.spareWaits ? h.spareWaitMs / h.spareWaits : 0.0, h.longestSpareWaitMs, h.secondRecords,
                     c.captureWaits, c.captureWaits ? c.captureWaitMs / c.captureWaits : 0.0, c.minorFaults);
+    }
+    for (Case const& c : cases) {
+        if (c.runWorst.empty())
+            continue;
+        std::printf("%-32s %zu runs of %d strokes, %d ms apart, each on the sheet made afresh; the worst move of each"
+                    " run (target %.0f ms):",
+                    c.name, c.runWorst.size(), c.strokes, kStrokeGapMs, c.targetMaxMs);
+        bool met = true;
+        for (WorstMove const& w : c.runWorst) {
+            std::printf(" %.1f (stroke %d)", w.shownMs, w.stroke);
+            met = met && w.stroke >= 0 && w.shownMs <= c.targetMaxMs;
+        }
+        std::printf("; %s\n", met ? "met in every run" : "miss");
     }
     for (Case const& c : cases) {
         if (!c.stepMs.empty())

@@ -3,8 +3,9 @@
 // Wet sheets as painters make them, for the benchmarks that measure the
 // painter on one, built on the painter's own thread pass by pass: "washed"
 // (the Water tool drawn over the whole sheet, so the water moves
-// everywhere) and "random" (every cell's water, pigment and velocity
-// random: a sheet whose records barely compress).
+// everywhere), "random" (every cell's water, pigment and velocity
+// random: a sheet whose records barely compress) and "flowing" (the sheet
+// bench_fluid_step times: water on every cell, pigment, a gentle flow).
 
 #include "brushes/brush_aquarelle.h"
 #include "common/painter/editors/mouse.h"
@@ -137,11 +138,59 @@ inline void randomise_sheet(Painter& p)
     e.mProcessBBox = e.GetBBox();
 }
 
-// The washed or the random sheet, then a few idle passes: the sheet as the
-// painter leaves it. On the painter's thread.
-inline void paint_sheet(Painter& p, bool random)
+// A well-mixed value for cell k of plane p, from lo to hi.
+inline float flow_sheet_uniform(std::uint64_t k, std::uint64_t p, float lo, float hi)
 {
-    if (random)
+    std::uint64_t z = k * 0x9E3779B97F4A7C15ull + p * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    std::uint32_t const h = std::uint32_t((z ^ (z >> 31)) >> 32);
+    return lo + (hi - lo) * float(h >> 8) * (1.0f / 16777216.0f);
+}
+
+// The sheet the water step is timed on (bench_fluid_step): water 0.5 to 2.5
+// on every canvas cell, pigment in most cells, a gentle flow everywhere.
+inline void flow_sheet(Painter& p)
+{
+    using L = FluidEngine_LayerType;
+    FluidEngine& e = *p.GetFluid()->GetEngine();
+    FluidPlaneView views[L::LayerChangeMap];
+    for (int plane = L::LayerU; plane < L::LayerChangeMap; ++plane)
+        views[plane] = e.Layer_GetView(L::Enum(plane), 2);
+    int const width = e.GetWidth();
+    for (int y = 0; y < e.GetHeight(); ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint64_t const k = std::uint64_t(y) * std::uint64_t(width) + std::uint64_t(x);
+            auto const set = [&](int plane, float value) {
+                FluidPlaneView const& v = views[plane];
+                if (v.element == FluidPlaneElement::Int)
+                    v.At<std::int32_t>(v.CanvasCellIndex(x, y)) = std::int32_t(value);
+                else
+                    v.At<float>(v.CanvasCellIndex(x, y)) = value;
+            };
+            set(L::LayerMass, flow_sheet_uniform(k, 0, 0.5f, 2.5f));
+            set(L::LayerDensA, flow_sheet_uniform(k, 1, 0.0f, 1.0f) < 0.75f ? flow_sheet_uniform(k, 2, 0.0f, 1500.0f) : 0.0f);
+            set(L::LayerMidA, flow_sheet_uniform(k, 3, 0.0f, 1500.0f));
+            float const level = float(int(flow_sheet_uniform(k, 4, 0.0f, 255.99f)));
+            set(L::LayerFlow, views[L::LayerFlow].element == FluidPlaneElement::Int ? level : level / 255.0f);
+            set(L::LayerU, flow_sheet_uniform(k, 5, -0.3f, 0.3f));
+            set(L::LayerV, flow_sheet_uniform(k, 6, -0.3f, 0.3f));
+            for (int i = 0; i < 3; ++i) {
+                set(L::LayerDensR + i, flow_sheet_uniform(k, 7 + i, 0.0f, 255.0f));
+                set(L::LayerMidR + i, flow_sheet_uniform(k, 10 + i, 0.0f, 255.0f));
+            }
+        }
+    fill_plane(e.Layer_GetView(L::LayerChangeMap, 2), 1);
+    e.mProcessBBox = e.GetBBox();
+}
+
+// The washed, the random or the flowing sheet, then a few idle passes: the
+// sheet as the painter leaves it. On the painter's thread.
+inline void paint_sheet(Painter& p, bool random, bool flowing = false)
+{
+    if (flowing)
+        flow_sheet(p);
+    else if (random)
         randomise_sheet(p);
     else
         wash_sheet(p);

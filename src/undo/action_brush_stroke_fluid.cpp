@@ -517,6 +517,11 @@ void ActionBrushStrokeFluid_Snapshot::Resize(int width, int height)
 {
     WaitForCapture();
     mLayers.Resize(width, height);
+    // A second record of the sheet, lent out while the spare still is and
+    // given back, keeps its pages for the next one: mapping and unmapping
+    // a record of a large sheet at every such commit faulted it in again
+    // and held up every thread of the process with its unmapping.
+    RecordPages::SetKeptBudget(record_bytes(width, height) + std::size_t(ActionBrushStrokeFluid_Layers::kPlanes) * 65536);
     // One of the old size would only be dropped at the next exchange.
     std::lock_guard<std::mutex> lock(mpSpare->mutex);
     mpSpare->layers.reset();
@@ -560,8 +565,11 @@ std::unique_ptr<ActionBrushStrokeFluid_Layers> ActionBrushStrokeFluid_Snapshot::
         // out of it, which gives way to the painter and may take long: a
         // second record is made rather than waited for, never a third, and
         // only where it fits without dropping old steps.
+        // Pages kept from an earlier second record cost nothing more.
+        std::size_t const bytes = record_bytes(mLayers.GetWidth(), mLayers.GetHeight());
+        std::size_t const kept = RecordPages::KeptBytes();
         bool const second = !gSpareWaits.load(std::memory_order_relaxed)
-                            && MemoryManager::GetInstance()->HasRoom(record_bytes(mLayers.GetWidth(), mLayers.GetHeight()));
+                            && MemoryManager::GetInstance()->HasRoom(bytes > kept ? bytes - kept : 0);
         int const mostLent = second ? Spare::kMostLent : 1;
         auto const start = std::chrono::steady_clock::now();
         std::unique_lock<std::mutex> lock(mpSpare->mutex);

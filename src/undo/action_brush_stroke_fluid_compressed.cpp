@@ -50,16 +50,35 @@ constexpr std::size_t kLaneSlack = 64;
 
 // Off only for the benchmarks that compare with every lane compressed.
 std::atomic<bool> gNoiseStored{true};
+// Bits a byte above which a lane is coded by its byte frequencies alone.
+constexpr double kFrequenciesOnlyBits = 6.0;
 
-// Whether a lane's bytes look like noise, from the order-0 entropy of a
-// sample spread over it: the low mantissa bytes of random or finely varying
-// values. Deflate gains next to nothing on them and spends most of a
-// record's time there, so they are stored as they are.
-bool looks_like_noise(std::uint8_t const* lane, std::size_t bytes)
+// How a lane is coded: stored, by byte frequencies alone, or at the fastest level.
+enum class LaneCoding
+{
+    Stored,
+    Frequencies,
+    Matched,
+};
+
+// Raw deflate streams: a band's length and the stream's own end already
+// tell a damaged record, and the checksum over every byte (stored lanes
+// too) cost a tenth of the coder's time.
+constexpr int kRawWindowBits = -15;
+
+// A lane's coding, from the order-0 entropy of a sample spread over it.
+// Noise (the low mantissa bytes of random or finely varying values) is
+// stored: deflate gains next to nothing on it and spent most of a record's
+// time there. A lane of many different bytes (the high mantissa bytes of a
+// sheet wet and coloured everywhere) comes to its byte frequencies whatever
+// matches are looked for, which took most of the rest: it is coded by them
+// alone, several times faster. Only lanes of few values, where repeats pay
+// (dry or still planes, the paper's grain), are matched.
+LaneCoding lane_coding(std::uint8_t const* lane, std::size_t bytes)
 {
     constexpr std::size_t kSamples = 4096;
     if (bytes < kSamples || !gNoiseStored.load(std::memory_order_relaxed))
-        return false;
+        return LaneCoding::Matched;
     unsigned counts[256] = {};
     std::size_t const step = bytes / kSamples;
     for (std::size_t k = 0; k < kSamples; ++k)
@@ -71,7 +90,9 @@ bool looks_like_noise(std::uint8_t const* lane, std::size_t bytes)
             bits -= q * std::log2(q);
         }
     // A uniform sample of this size comes to about 7.95 bits a byte.
-    return bits > 7.8;
+    if (bits > 7.8)
+        return LaneCoding::Stored;
+    return bits > kFrequenciesOnlyBits ? LaneCoding::Frequencies : LaneCoding::Matched;
 }
 
 // Set while a thread that holds off for steps compresses a band: it holds
@@ -90,20 +111,24 @@ bool compress_lanes(std::uint8_t* to, std::size_t* room, std::uint8_t const* lan
                     std::size_t laneBytes)
 {
     z_stream z{};
-    if (deflateInit(&z, kLevel) != Z_OK)
+    if (deflateInit2(&z, kLevel, Z_DEFLATED, kRawWindowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return false;
     z.next_out = to;
     z.avail_out = uInt(*room);
     int level = kLevel;
+    int strategy = Z_DEFAULT_STRATEGY;
     bool ok = true;
     for (std::size_t b = 0; b < laneCount && ok; ++b) {
         if (b > 0 && tHoldsOff)
             FluidStepGate::WaitWhileStepping(kLongestHoldOff);
         std::uint8_t const* lane = lanes + b * laneBytes;
-        int const wanted = looks_like_noise(lane, laneBytes) ? Z_NO_COMPRESSION : kLevel;
-        if (wanted != level) {
-            ok = deflateParams(&z, wanted, Z_DEFAULT_STRATEGY) == Z_OK;
-            level = wanted;
+        LaneCoding const coding = lane_coding(lane, laneBytes);
+        int const wantedLevel = coding == LaneCoding::Stored ? Z_NO_COMPRESSION : kLevel;
+        int const wantedStrategy = coding == LaneCoding::Frequencies ? Z_HUFFMAN_ONLY : Z_DEFAULT_STRATEGY;
+        if (wantedLevel != level || wantedStrategy != strategy) {
+            ok = deflateParams(&z, wantedLevel, wantedStrategy) == Z_OK;
+            level = wantedLevel;
+            strategy = wantedStrategy;
         }
         z.next_in = const_cast<Bytef*>(lane);
         z.avail_in = uInt(laneBytes);
@@ -113,6 +138,22 @@ bool compress_lanes(std::uint8_t* to, std::size_t* room, std::uint8_t const* lan
     }
     *room = std::size_t(z.total_out);
     deflateEnd(&z);
+    return ok;
+}
+
+// A raw deflate stream of packedBytes into exactly bytes at to.
+bool inflate_exactly(std::uint8_t* to, std::size_t bytes, std::uint8_t const* packed, std::size_t packedBytes)
+{
+    z_stream z{};
+    if (inflateInit2(&z, kRawWindowBits) != Z_OK)
+        return false;
+    z.next_in = const_cast<Bytef*>(packed);
+    z.avail_in = uInt(packedBytes);
+    z.next_out = to;
+    z.avail_out = uInt(bytes);
+    int const result = inflate(&z, Z_FINISH);
+    bool const ok = result == Z_STREAM_END && z.total_out == bytes && z.avail_in == 0;
+    inflateEnd(&z);
     return ok;
 }
 
@@ -386,16 +427,14 @@ void ActionBrushStrokeFluid_Compressed::Decode(ActionBrushStrokeFluid_Layers& in
         std::size_t const cells = std::size_t(mWidth) * std::size_t(rows);
         auto* to = static_cast<std::uint8_t*>(into.Plane(plane)) + std::size_t(row0) * mWidth * size;
         std::uint8_t const* packed = mStorage.get() + mOffsets[std::size_t(i)];
-        uLong const packedBytes = uLong(mOffsets[std::size_t(i) + 1] - mOffsets[std::size_t(i)]);
+        std::size_t const packedBytes = mOffsets[std::size_t(i) + 1] - mOffsets[std::size_t(i)];
         if (size == 1) {
-            uLongf n = uLongf(cells);
-            if (uncompress(to, &n, packed, packedBytes) != Z_OK || n != cells)
+            if (!inflate_exactly(to, cells, packed, packedBytes))
                 throw std::runtime_error("A wet paint undo step is damaged.");
             return;
         }
         std::vector<std::uint8_t>& lanes = lanes_buffer(cells * 4);
-        uLongf n = uLongf(cells * 4);
-        if (uncompress(lanes.data(), &n, packed, packedBytes) != Z_OK || n != cells * 4)
+        if (!inflate_exactly(lanes.data(), cells * 4, packed, packedBytes))
             throw std::runtime_error("A wet paint undo step is damaged.");
         join_byte_lanes(to, lanes.data(), cells, cells);
     });

@@ -18,7 +18,9 @@ class ActionBrushStrokeFluid_Layers;
 // compresses several times over while a dry one (planes of zeros) comes to
 // almost nothing. A lane that looks like noise (the low mantissa bytes of
 // random or finely varying values) is stored as it is, in the same stream:
-// compressing it gains little and took most of the time. Bands are
+// compressing it gains little and took most of the time; one of many
+// different bytes is coded by their frequencies alone, without looking for
+// repeats that would not pay. Bands are
 // independent, so several threads share the work and give the same bytes
 // as one. The bands are kept one after another in a
 // block of pages of the record's own, which goes back to the system with it.

@@ -1,4 +1,5 @@
 #include "undo/actions.h"
+#include "undo/record_pages.h"
 
 #include <QCoreApplication>
 #include <QMutexLocker>
@@ -412,6 +413,12 @@ bool Actions::TrimToMemoryReserve(std::uint64_t need)
     auto enough = [this, need] { return RoomFor(need); };
     if (enough())
         return false;
+    // The pages kept for the next record go before any step does.
+    if (RecordPages::KeptBytes() > 0) {
+        RecordPages::Release();
+        if (enough())
+            return false;
+    }
     bool dropped = false;
     while (mActions.size() >= 2 && mCurrent > 0) {
         RemoveOldest(1);

@@ -22,6 +22,7 @@ struct State
     std::mutex mutex;
     std::vector<Kept> blocks;
     std::size_t keptBytes = 0;
+    std::size_t budget = RecordPages::kKeptBytes;
     std::atomic<std::size_t> liveBytes{0};
 };
 
@@ -105,10 +106,11 @@ void RecordPages::Give(void* block, std::size_t bytes, bool keep)
     live_bytes() -= size;
     {
         std::lock_guard<std::mutex> lock(kept_mutex());
-        if (keep && size <= kKeptBytes) {
+        std::size_t const budget = state().budget;
+        if (keep && size <= budget) {
             std::vector<Kept>& blocks = kept_blocks();
             // The oldest kept blocks make room for this one.
-            while (!blocks.empty() && (kept_bytes() + size > kKeptBytes || blocks.size() >= kKeptBlocks)) {
+            while (!blocks.empty() && (kept_bytes() + size > budget || blocks.size() >= kKeptBlocks)) {
                 unmap(blocks.front().block, blocks.front().bytes);
                 kept_bytes() -= whole_pages(blocks.front().bytes);
                 blocks.erase(blocks.begin());
@@ -122,6 +124,29 @@ void RecordPages::Give(void* block, std::size_t bytes, bool keep)
         }
     }
     unmap(block, size);
+}
+
+void RecordPages::SetKeptBudget(std::size_t bytes)
+{
+    std::vector<Kept> dropped;
+    {
+        std::lock_guard<std::mutex> lock(kept_mutex());
+        state().budget = std::max(kKeptBytes, whole_pages(bytes));
+        std::vector<Kept>& blocks = kept_blocks();
+        while (!blocks.empty() && kept_bytes() > state().budget) {
+            dropped.push_back(blocks.front());
+            kept_bytes() -= whole_pages(blocks.front().bytes);
+            blocks.erase(blocks.begin());
+        }
+    }
+    for (Kept const& k : dropped)
+        unmap(k.block, k.bytes);
+}
+
+std::size_t RecordPages::GetKeptBudget()
+{
+    std::lock_guard<std::mutex> lock(kept_mutex());
+    return state().budget;
 }
 
 void RecordPages::Release()

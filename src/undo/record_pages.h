@@ -15,9 +15,16 @@ class RecordPages
 {
 public:
     // Blocks kept for reuse: the planes of one record, at most this many
-    // bytes in all; the rest goes back at once.
+    // bytes in all (or the budget set, when larger); the rest goes back at
+    // once.
     static constexpr std::size_t kKeptBlocks = 13;
     static constexpr std::size_t kKeptBytes = std::size_t(64) << 20;
+    // The kept blocks may come to bytes: the planes of a record of the whole
+    // sheet, so that one lent out beside the snapshot's spare and given back
+    // lends its pages to the next one instead of being unmapped and faulted
+    // in again. 0 goes back to kKeptBytes.
+    static void SetKeptBudget(std::size_t bytes);
+    static std::size_t GetKeptBudget();
 
     // A block of at least bytes, zero when zero is set; throws std::bad_alloc.
     static void* Take(std::size_t bytes, bool zero);

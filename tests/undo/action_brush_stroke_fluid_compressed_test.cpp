@@ -151,6 +151,48 @@ TEST(ActionBrushStrokeFluidCompressed, NoiseLanesAndSmoothLanesInOneRecordComeBa
     EXPECT_LT(bytes[0], std::size_t(width - 2) * std::size_t(height - 3) * 49);
 }
 
+// Lanes of each coding in one band's stream, next to each other: a lane of
+// many different bytes (coded by their frequencies alone), noise (stored), a
+// lane of a few values (matched) and zeros, in every order over the planes,
+// so that every switch of coding inside a stream is met. Each comes back bit
+// for bit, and the lanes of many values come to about their entropy.
+TEST(ActionBrushStrokeFluidCompressed, LanesOfEveryCodingInOneStreamComeBackBitForBit)
+{
+    int const width = 256, height = kBand + 3;
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> hundred(0, 99), few(0, 3);
+    ActionBrushStrokeFluid_Layers source;
+    source.Allocate(width, height);
+    std::size_t const cells = std::size_t(width) * std::size_t(height);
+    for (int p = 0; p < kPlanes - 1; ++p) {
+        auto* words = static_cast<std::uint32_t*>(source.Plane(p));
+        for (std::size_t k = 0; k < cells; ++k) {
+            std::uint32_t lane[4] = {std::uint32_t(hundred(rng)) * 2u, std::uint32_t(rng()) & 0xFFu,
+                                     std::uint32_t(few(rng)) * 60u, 0u};
+            // The lanes' roles move round with the plane.
+            std::uint32_t w = 0;
+            for (int b = 0; b < 4; ++b)
+                w |= lane[(b + p) % 4] << (8 * b);
+            words[k] = w;
+        }
+    }
+    std::memset(source.Plane(kPlanes - 1), 7, cells);
+    std::size_t bytes[2] = {};
+    for (int threads : {1, 3}) {
+        ActionBrushStrokeFluid_Compressed c;
+        c.Encode(source, 0, 0, width, height, threads);
+        bytes[threads == 1 ? 0 : 1] = c.GetBytes();
+        ActionBrushStrokeFluid_Layers back;
+        c.Decode(back, 2);
+        EXPECT_TRUE(same_cells(source, 0, 0, back)) << threads << " threads";
+    }
+    EXPECT_EQ(bytes[0], bytes[1]);
+    // A plane: the hundred values at about 6.6 bits, the noise stored, two
+    // bits for the few values (less when matched), the zeros next to nothing.
+    double const entropyBytes = double(cells) * (std::log2(100.0) + 8.0 + 2.0) / 8.0;
+    EXPECT_LT(double(bytes[0]), 1.1 * entropyBytes * double(kPlanes - 1) + double(cells));
+}
+
 // One plane of noise among planes of zeros, over several bands: its bytes
 // are the noise's, stored, and every other plane costs next to nothing, so
 // a figure given to the wrong plane or band shows.
