@@ -1,17 +1,26 @@
 // The first steps on a sheet just made (a new or opened artwork), water on
 // every cell, against the steps after them on the same sheet: the planes
 // that were all zero are written for the first time there, and each page
-// the process touches first costs the system a fault. Prints the first
-// step, the median of the later ones, their ratio and the minor faults of
-// the first step, at 2048 x 2048 and 4096 x 4096 on all threads.
+// the process touches first costs the system a fault. Two forms in
+// alternated pairs, five of each: the sheet washed at once, as when the
+// painter starts a stroke before the planes are in, and the sheet washed
+// after they were brought in, as the painter's idle passes do. Prints, at
+// 2048 x 2048 and 4096 x 4096 on all threads, each run with the machine's
+// load beside it, then step by step the medians, each step of the first
+// 24 as the step 24 later (the same place among the projections every
+// third step) and the minor faults of the step; the figure to judge is the
+// worst of those ratios.
 
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 
+#include <cstdlib>
+
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bench_support.h"
@@ -25,7 +34,10 @@ namespace {
 using L = FluidEngine_LayerType;
 using bench::Clock;
 
-constexpr int kSteps = 24;
+// The first steps, and as many after them to set them against.
+constexpr int kFirst = 24;
+constexpr int kSteps = 2 * kFirst;
+constexpr int kPairs = 5;
 
 long minor_faults()
 {
@@ -34,11 +46,14 @@ long minor_faults()
     return long(usage.ru_minflt);
 }
 
-// Step i of every iteration: its times and the minor faults it took.
+// Step i of every run of one form: its times and the minor faults it took;
+// per run the load as it began and the time the planes took to come in.
 struct Figures
 {
     std::vector<std::vector<double>> ms{kSteps};
     std::vector<std::vector<double>> faults{kSteps};
+    std::vector<double> load;
+    std::vector<double> bringInMs;
 };
 
 // Water and a little pigment on every cell, as after a wash.
@@ -59,14 +74,48 @@ void wet_all_over(FluidEngineCPP& engine)
                                        engine.GetBBox().y0);
 }
 
-void first_steps(benchmark::State& state, int size, Figures& figures)
+double load_now()
+{
+    double load[1] = {0};
+    return getloadavg(load, 1) == 1 ? load[0] : 0.0;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The worst of the first steps' medians, each as the median of the step
+// kFirst later.
+double worst_ratio(Figures const& f)
+{
+    double worst = 0;
+    for (int k = 0; k < kFirst; ++k) {
+        double const later = median(f.ms[std::size_t(k + kFirst)]);
+        if (later > 0)
+            worst = std::max(worst, median(f.ms[std::size_t(k)]) / later);
+    }
+    return worst;
+}
+
+void first_steps(benchmark::State& state, int size, bool broughtIn, Figures& figures)
 {
     for (auto _ : state) {
+        figures.load.push_back(load_now());
         FluidParams params;
         auto engine = std::make_unique<FluidEngineCPP>(size, size, &params);
         engine->Init();
         Image image(size, size);
         engine->Update(&image, 0, L::LayerNone);
+        if (broughtIn) {
+            // What the idle passes do a few milliseconds at a time, here at once.
+            auto const t0 = Clock::now();
+            engine->BringPlanesIn([] { return true; });
+            figures.bringInMs.push_back(bench::seconds_since(t0) * 1e3);
+        }
         wet_all_over(*engine);
         double total = 0;
         for (int i = 0; i < kSteps; ++i) {
@@ -82,14 +131,6 @@ void first_steps(benchmark::State& state, int size, Figures& figures)
     }
 }
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -99,29 +140,62 @@ int main(int argc, char** argv)
     bench::all_threads();
     enable_flush_to_zero_in_openmp_workers();
     int const sizes[] = {2048, 4096};
-    std::vector<Figures> figures(std::size(sizes));
-    for (std::size_t i = 0; i < std::size(sizes); ++i) {
-        int const size = sizes[i];
-        benchmark::RegisterBenchmark(("fresh_sheet_first_steps_" + std::to_string(size)).c_str(),
-                                     [size, &f = figures[i]](benchmark::State& s) { first_steps(s, size, f); })
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime()
-            ->Iterations(3);
-    }
+    char const* const forms[] = {"washed at once", "brought in while idle"};
+    // [size][form]
+    std::vector<std::vector<Figures>> figures(std::size(sizes), std::vector<Figures>(2));
+    for (int pair = 0; pair < kPairs; ++pair)
+        for (std::size_t i = 0; i < std::size(sizes); ++i)
+            for (int form = 0; form < 2; ++form) {
+                int const size = sizes[i];
+                std::string const name = "fresh_sheet_first_steps_" + std::to_string(size)
+                                         + (form ? "_brought_in" : "_at_once") + "/" + std::to_string(pair + 1);
+                benchmark::RegisterBenchmark(name.c_str(), [size, form, &f = figures[i][std::size_t(form)]](
+                                                               benchmark::State& s) { first_steps(s, size, form, f); })
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseManualTime()
+                    ->Iterations(1);
+            }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    // Medians over the iterations, step by step; the last step stands for
-    // the steady ones.
     for (std::size_t i = 0; i < std::size(sizes); ++i) {
-        Figures const& f = figures[i];
-        if (f.ms[0].empty())
+        int const size = sizes[i];
+        std::vector<Figures> const& f = figures[i];
+        if (f[0].ms[0].empty() && f[1].ms[0].empty())
             continue;
-        double const steady = median(f.ms[kSteps - 1]);
-        std::printf("%d x %d, on a fresh sheet: step, ms, as the last step, minor faults\n", sizes[i], sizes[i]);
-        for (int k = 0; k < kSteps; ++k)
-            std::printf("  %d %9.1f %6.2f %9.0f\n", k + 1, median(f.ms[std::size_t(k)]),
-                        steady > 0 ? median(f.ms[std::size_t(k)]) / steady : 0.0, median(f.faults[std::size_t(k)]));
+        std::printf("%d x %d, run by run: load, steps 1-%d and %d-%d in ms (sums), first as later\n", size, size,
+                    kFirst, kFirst + 1, kSteps);
+        for (int form = 0; form < 2; ++form)
+            for (std::size_t run = 0; run < f[std::size_t(form)].load.size(); ++run) {
+                Figures const& g = f[std::size_t(form)];
+                double first = 0, later = 0;
+                for (int k = 0; k < kSteps; ++k)
+                    (k < kFirst ? first : later) += g.ms[std::size_t(k)][run];
+                std::printf("  %-22s pair %zu  load %5.2f  %8.1f %8.1f  %5.2f", forms[form], run + 1, g.load[run],
+                            first, later, later > 0 ? first / later : 0.0);
+                if (form)
+                    std::printf("  (brought in in %.0f ms)", g.bringInMs[run]);
+                std::printf("\n");
+            }
+        std::printf("%d x %d, medians by step: ms, as the step %d later, minor faults; %s | %s\n", size, size, kFirst,
+                    forms[0], forms[1]);
+        for (int k = 0; k < kSteps; ++k) {
+            std::printf("  %2d", k + 1);
+            for (int form = 0; form < 2; ++form) {
+                Figures const& g = f[std::size_t(form)];
+                double const ms = median(g.ms[std::size_t(k)]);
+                double const later = k < kFirst ? median(g.ms[std::size_t(k + kFirst)]) : 0.0;
+                std::printf("  %9.1f", ms);
+                if (k < kFirst)
+                    std::printf(" %5.2f", later > 0 ? ms / later : 0.0);
+                else
+                    std::printf("      ");
+                std::printf(" %8.0f %s", median(g.faults[std::size_t(k)]), form ? "" : "|");
+            }
+            std::printf("\n");
+        }
+        std::printf("%d x %d: steps 1-%d as the steps after them, the worst step: %s %.2f, %s %.2f\n", size, size,
+                    kFirst, forms[0], worst_ratio(f[0]), forms[1], worst_ratio(f[1]));
     }
     return 0;
 }

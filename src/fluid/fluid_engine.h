@@ -86,6 +86,12 @@ public:
     // Draws and reports what held steps left undrawn; the picture is then
     // what drawing every step at once gives.
     virtual void CatchUpPicture(Image* image) {}
+    // Backs the still unbacked pages of the planes a stroke's first steps
+    // write, a piece at a time while more() says so, without changing a
+    // value: a dry sheet keeps them unbacked until the painter rests on it.
+    // True once nothing is left to bring in. Engines that back every plane
+    // as they make it have nothing to do.
+    virtual bool BringPlanesIn(std::function<bool()> const& more) { return true; }
     bool IsPictureHeld() const { return !mHeldPictureBBox.IsEmpty(); }
     // Fills the paper plane from the paper texture named by the parameters.
     void LoadPaper();

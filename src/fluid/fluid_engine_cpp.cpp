@@ -5,6 +5,8 @@
 #include <new>
 #include <optional>
 
+#include <unistd.h>
+
 #include "debug/dbg.h"
 #include "debug/debug_channel_image.h"
 #include "fluid/fluid_engine_cpp_geometry.h"
@@ -112,6 +114,9 @@ bool FluidEngineCPP::Init()
     BoundingBox<int> const previousPairsDiffer = mPairsDifferBBox;
     mArrays.Swap(fresh);
     mArraysGeometry = SaveGeometry();
+    std::size_t const bringInArray = mBringInArray, bringInDone = mBringInDone;
+    mBringInArray = 0;
+    mBringInDone = 0;
     mPairsDifferBBox.Clear();
     mRendered.valid = false;
     mShownTotalsValid = false;
@@ -120,9 +125,64 @@ bool FluidEngineCPP::Init()
     } catch (...) {
         mArrays.Swap(fresh);
         mArraysGeometry = previousGeometry;
+        mBringInArray = bringInArray;
+        mBringInDone = bringInDone;
         mPairsDifferBBox = previousPairsDiffer;
         RestoreGeometry(previousGeometry);
         throw;
+    }
+    return true;
+}
+
+std::vector<FluidEngineCPP::LazyArray> FluidEngineCPP::LazyArrays() const
+{
+    std::size_t const n = std::size_t(std::max(mSize, 0));
+    if (!mArrays.mass.Current())
+        return {};
+    // The step's order of first writes, roughly: the transport's targets
+    // and the velocity first.
+    std::vector<LazyArray> arrays = {
+        {mArrays.mass.Side(0), n * 4},   {mArrays.mass.Side(1), n * 4},   {mArrays.densA.Side(0), n * 4},
+        {mArrays.densA.Side(1), n * 4},  {mArrays.densRGB.Side(0), 3 * n * 4}, {mArrays.densRGB.Side(1), 3 * n * 4},
+        {mArrays.uv.get(), 2 * n * 4},   {mArrays.uvDiffused.get(), 2 * n * 4}, {mArrays.ratio.get(), n * 4},
+        {mArrays.splitU.get(), n * 4},   {mArrays.splitV.get(), n * 4},   {mArrays.temp1.get(), n * 4},
+        {mArrays.temp2.get(), n * 4},
+    };
+    return arrays;
+}
+
+bool FluidEngineCPP::BringPlanesIn(std::function<bool()> const& more)
+{
+    std::vector<LazyArray> const arrays = LazyArrays();
+    if (mBringInArray == 0 && mBringInDone == 0) {
+        std::size_t total = 0;
+        for (LazyArray const& a : arrays)
+            total += a.bytes;
+        long const pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
+        if (pages > 0 && page > 0 && total > std::size_t(pages) / 8 * std::size_t(page))
+            mBringInArray = arrays.size();
+    }
+    // A large page's worth: one fault of a step's, a fraction of a
+    // millisecond, so that more() is asked often.
+    constexpr std::size_t kPiece = std::size_t(2) << 20;
+    while (mBringInArray < arrays.size()) {
+        LazyArray const& a = arrays[mBringInArray];
+        if (mBringInDone >= a.bytes) {
+            ++mBringInArray;
+            mBringInDone = 0;
+            continue;
+        }
+        if (!more())
+            return false;
+        auto* const at = static_cast<unsigned char*>(a.data) + mBringInDone;
+        // Pieces end on 2 MB boundaries of the address, where large pages do.
+        std::size_t const piece = std::min(kPiece - reinterpret_cast<std::uintptr_t>(at) % kPiece,
+                                           a.bytes - mBringInDone);
+        if (!bring_in_pages(at, piece)) {
+            mBringInArray = arrays.size();
+            break;
+        }
+        mBringInDone += piece;
     }
     return true;
 }

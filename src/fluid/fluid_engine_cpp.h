@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "common/painter/images/instruction_set.h"
 #include "fluid/fluid_engine.h"
@@ -60,6 +61,11 @@ public:
     void RenderBlend(Image* image, int mode, float const* midRGB, float const* midA, float const* densRGB,
                      float const* densA, std::int32_t const* flow, float const* mass);
     void CatchUpPicture(Image* image) override;
+    // The lazy planes (Init), in 2 MB pieces. A sheet whose lazy planes
+    // would take more than an eighth of the machine's memory keeps them
+    // unbacked (an 8000 x 6000 sheet's take 3.6 GB), as strokes rarely
+    // cover all of one that large.
+    bool BringPlanesIn(std::function<bool()> const& more) override;
 
     // The row loops of the drying, the diffusion, the advection, the
     // projection, the transport and the picture: vector blocks (the
@@ -185,7 +191,19 @@ private:
     // the held box; the rest of the picture shows its cells as they are.
     void HoldPicture(Image* image);
 
+    // The arrays Init leaves unbacked, in the order they are brought in.
+    struct LazyArray
+    {
+        void* data;
+        std::size_t bytes;
+    };
+    std::vector<LazyArray> LazyArrays() const;
+
     Arrays mArrays;
+    // How far BringPlanesIn has come over LazyArrays: the array, and the
+    // bytes of it done.
+    std::size_t mBringInArray = 0;
+    std::size_t mBringInDone = 0;
     // The geometry the arrays were allocated for, put back when Init fails.
     Geometry mArraysGeometry;
     // Where the two sides of the Mass, DensA and DensRGB pairs may differ:

@@ -28,20 +28,34 @@ void FluidPace::SetAlwaysTeam(bool always)
 
 int FluidPace::Unmeasured() const
 {
-    for (int r = kTeam; r < kRungs; ++r)
-        if (Present(r) && mRate[r] == 0)
+    if (mFirstRoundDone)
+        return kRungs;
+    // Down the ladder only while each choice beats the one above it: the
+    // first passes of a sheet can be whole-sheet passes, and a run on one
+    // thread of one of those costs more than the whole round saves, where a
+    // load that makes fewer threads faster shows at the half first.
+    int above = -1;
+    for (int r = kTeam; r < kRungs; ++r) {
+        if (!Present(r))
+            continue;
+        if (mRate[r] == 0)
             return r;
+        if (above >= 0 && mRate[r] >= mRate[above])
+            return kRungs;
+        above = r;
+    }
     return kRungs;
 }
 
 int FluidPace::Fastest() const
 {
-    // On a tie the fewer threads, which leaves more cores to the rest.
-    int best = kOne;
-    for (int r = kOne - 1; r >= kTeam; --r)
-        if (Present(r) && mRate[r] < mRate[best])
+    // On a tie the fewer threads, which leaves more cores to the rest; a
+    // choice not measured yet is none.
+    int best = -1;
+    for (int r = kOne; r >= kTeam; --r)
+        if (Present(r) && mRate[r] > 0 && (best < 0 || mRate[r] < mRate[best]))
             best = r;
-    return best;
+    return best < 0 ? kTeam : best;
 }
 
 int FluidPace::Threads(int team)
@@ -54,10 +68,11 @@ int FluidPace::Threads(int team)
         *this = FluidPace();
         mTeam = team;
     }
-    // Every choice measured first, from the team down.
+    // The choices measured first, from the team down.
     int const unmeasured = Unmeasured();
     if (unmeasured != kRungs)
         return ThreadsOn(unmeasured);
+    mFirstRoundDone = true;
     int const fastest = Fastest();
     if (mToCheck == 0 && ++mSinceCheck >= mInterval) {
         mSinceCheck = 0;

@@ -48,7 +48,7 @@ private:
     {
         return threads <= 1 ? kOne : threads >= mTeam ? kTeam : threads >= Half(mTeam) ? kHalf : kQuarter;
     }
-    // The first rung not measured yet, or kRungs.
+    // The next rung the first round measures, or kRungs once it is over.
     int Unmeasured() const;
     int Fastest() const;
 
@@ -60,6 +60,7 @@ private:
     // 0: not measured yet.
     double mRate[kRungs] = {};
     double mLast[kRungs] = {};
+    bool mFirstRoundDone = false;
     int mSinceCheck = 0;
     int mInterval = 8;
     // The rungs still to check in this round (bits), the winner when it

@@ -1,5 +1,6 @@
 #include "fluid/zero_pages.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -127,6 +128,29 @@ std::size_t resident_pages(void const* data, std::size_t bytes)
 std::size_t mapped_pages(void const* data, std::size_t bytes)
 {
     return count_pages(data, bytes, kPresent);
+}
+
+bool bring_in_pages(void* data, std::size_t bytes)
+{
+#ifdef MADV_POPULATE_WRITE
+    if (!bytes)
+        return true;
+    // The pages holding the first and the last byte are mapped for them, so
+    // the range rounded out to whole pages is too.
+    std::uintptr_t const page = system_page();
+    std::uintptr_t const begin = reinterpret_cast<std::uintptr_t>(data) / page * page;
+    std::uintptr_t const end = (reinterpret_cast<std::uintptr_t>(data) + bytes + page - 1) / page * page;
+    for (;;) {
+        if (madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE) == 0)
+            return true;
+        if (errno != EINTR)
+            return false;
+    }
+#else
+    (void)data;
+    (void)bytes;
+    return false;
+#endif
 }
 
 void prefer_large_pages(void* data, std::size_t bytes)

@@ -25,6 +25,12 @@ std::size_t resident_pages(void const* data, std::size_t bytes);
 // of a page only read among them; std::size_t(-1) when the map can't be read.
 std::size_t mapped_pages(void const* data, std::size_t bytes);
 
+// Backs the pages of [data, data + bytes) with memory of the process's own
+// without changing a byte, as a first write would: what a step then writes
+// there takes no fault. False when the system can't (older kernels), and
+// the pages then come in as they are written, as before.
+bool bring_in_pages(void* data, std::size_t bytes);
+
 // Asks the system to back the whole 2 MB pieces of [data, data + bytes) with
 // large pages as they are first written: a step that first writes a plane
 // then takes one fault a piece instead of one each 4 kB, which threads

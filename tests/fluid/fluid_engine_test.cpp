@@ -176,18 +176,22 @@ TEST(FluidEnginePlanes, InitZeroesEveryPlaneAndClearAllKeepsPaperAndOtherLayers)
         EXPECT_EQ(e->GetMassBuffer().Side(side)[3], 0.0f);
 }
 
-TEST(FluidEnginePlanes, TheWaterAndStepPlanesOfADrySheetTakeNoPagesUntilWrittenAndClearAllKeepsThemSo)
+namespace {
+
+// The planes of water, carried pigment and the step's scratch work: all
+// zero on a dry sheet, and their pages are not backed until needed.
+struct Plane
 {
-    // Planes of 8 MB and more: whole large pages fit in each.
-    PlainEngine e(2048, 1024);
+    char const* name;
+    float* data;
+    std::size_t floats;
+};
+
+std::vector<Plane> lazy_planes(FluidEngineCPP& engine)
+{
+    FluidEngineCPP* const e = &engine;
     std::size_t const n = std::size_t(e->GetSize());
-    struct Plane
-    {
-        char const* name;
-        float* data;
-        std::size_t floats;
-    };
-    std::vector<Plane> const planes = {
+    return {
         {"velocity", e->GetVelocity(), 2 * n},
         {"diffused velocity", e->GetDiffusedVelocity(), 2 * n},
         {"split U", e->GetSplitU(), n},
@@ -202,6 +206,23 @@ TEST(FluidEnginePlanes, TheWaterAndStepPlanesOfADrySheetTakeNoPagesUntilWrittenA
         {"dens RGB 0", e->GetDensRGBBuffer().Side(0), 3 * n},
         {"dens RGB 1", e->GetDensRGBBuffer().Side(1), 3 * n},
     };
+}
+
+// The system's pages [p, p + bytes) lies on.
+std::size_t pages_of(void const* p, std::size_t bytes)
+{
+    std::uintptr_t const page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    std::uintptr_t const at = reinterpret_cast<std::uintptr_t>(p);
+    return (at + bytes - 1) / page - at / page + 1;
+}
+
+} // namespace
+
+TEST(FluidEnginePlanes, TheWaterAndStepPlanesOfADrySheetTakeNoPagesUntilWrittenAndClearAllKeepsThemSo)
+{
+    // Planes of 8 MB and more: whole large pages fit in each.
+    PlainEngine e(2048, 1024);
+    std::vector<Plane> const planes = lazy_planes(*e);
     // An allocator may write its first bytes; a plane zeroed by writing
     // would hold thousands of pages.
     std::size_t const slack = 2;
@@ -224,6 +245,119 @@ TEST(FluidEnginePlanes, TheWaterAndStepPlanesOfADrySheetTakeNoPagesUntilWrittenA
     for (Plane const& p : planes) {
         EXPECT_EQ(p.data[p.floats / 2], 0.0f) << p.name;
         EXPECT_LE(resident_pages(p.data, p.floats * 4), slack + piece) << p.name;
+    }
+}
+
+// Brought in, every page of those planes is backed and every value stays;
+// asked to stop, it stops within a piece and takes up where it stopped; a
+// sheet made anew starts unbacked again.
+TEST(FluidEnginePlanes, ADrySheetsPlanesComeInOnlyWhenAskedAPieceAtATimeAndKeepEveryValue)
+{
+    std::size_t const slack = 2;
+    std::size_t const piece = (std::size_t(2) << 20) / std::size_t(sysconf(_SC_PAGESIZE));
+    PlainEngine e(2048, 1024);
+    auto backed = [&] {
+        std::size_t pages = 0;
+        for (Plane const& p : lazy_planes(*e))
+            pages += resident_pages(p.data, p.floats * 4);
+        return pages;
+    };
+    std::vector<Plane> planes = lazy_planes(*e);
+    ASSERT_LE(backed(), slack * planes.size());
+    // Values the step left, past where the first pieces reach: bringing the
+    // pages in keeps them.
+    for (Plane const& p : planes)
+        p.data[p.floats - 1] = 5.0f;
+    std::size_t const written = backed();
+
+    int asked = 0;
+    EXPECT_FALSE(e->BringPlanesIn([&asked] { return ++asked <= 3; }));
+    EXPECT_EQ(asked, 4);
+    std::size_t const partly = backed() - written;
+    // The first piece may end at the first 2 MB boundary; the other two
+    // are whole, and a large page backs no more than its piece.
+    EXPECT_GE(partly, 2 * piece);
+    EXPECT_LE(partly, 3 * piece + slack * planes.size());
+
+    asked = 0;
+    EXPECT_TRUE(e->BringPlanesIn([&asked] { return ++asked, true; }));
+    EXPECT_GT(asked, 0);
+    for (Plane const& p : planes) {
+        EXPECT_EQ(resident_pages(p.data, p.floats * 4), pages_of(p.data, p.floats * 4)) << p.name;
+        EXPECT_EQ(p.data[p.floats - 1], 5.0f) << p.name;
+        p.data[p.floats - 1] = 0.0f;
+        EXPECT_TRUE(bytes_all_zero(p.data, p.floats * 4)) << p.name;
+    }
+    // Nothing left: more() is not even asked.
+    asked = 0;
+    EXPECT_TRUE(e->BringPlanesIn([&asked] { return ++asked, true; }));
+    EXPECT_EQ(asked, 0);
+
+    // A new sheet (a new artwork, an open) has planes of its own.
+    e->Init();
+    planes = lazy_planes(*e);
+    EXPECT_LE(backed(), slack * planes.size());
+    EXPECT_TRUE(e->BringPlanesIn([] { return true; }));
+    for (Plane const& p : planes)
+        EXPECT_EQ(resident_pages(p.data, p.floats * 4), pages_of(p.data, p.floats * 4)) << p.name;
+}
+
+// Water painted while the planes come in, a few pieces between the steps:
+// the same bits as on a sheet whose planes came in before the paint and on
+// one whose planes were never brought in.
+TEST(FluidEnginePlanes, PaintWhileThePlanesComeInStepsToTheSameBits)
+{
+    using L = FluidEngine_LayerType;
+    enum Form
+    {
+        kNever,
+        kBefore,
+        kBetweenSteps
+    };
+    std::vector<std::vector<std::uint8_t>> results[3];
+    std::vector<std::uint8_t> pictures[3];
+    for (Form form : {kNever, kBefore, kBetweenSteps}) {
+        SCOPED_TRACE(form);
+        // Planes of 2 MB: each comes in over more than one piece.
+        PlainEngine e(1024, 512);
+        Image image(e->GetWidth(), e->GetHeight());
+        e->Update(&image, 0, L::LayerNone);
+        if (form == kBefore)
+            ASSERT_TRUE(e->BringPlanesIn([] { return true; }));
+        int const stride = e->GetStride();
+        for (int step = 0; step < 12; ++step) {
+            // A dab of water and pigment, moving across the sheet.
+            int const cx = 200 + 40 * step, cy = 180 + 10 * step, r = 24;
+            for (int y = cy - r; y <= cy + r; ++y)
+                for (int x = cx - r; x <= cx + r; ++x) {
+                    if ((x - cx) * (x - cx) + (y - cy) * (y - cy) > r * r)
+                        continue;
+                    e.F(L::LayerMass, x, y) += 1.5f;
+                    e.F(L::LayerDensA, x, y) += 40.0f;
+                    float* const rgb = e->GetDensRGBBuffer().Current() + 3 * (std::size_t(y) * stride + x);
+                    rgb[0] = 200.0f;
+                    rgb[1] = 90.0f;
+                    rgb[2] = 30.0f;
+                }
+            BoundingBox<int> const dab(cx - r, cy - r, cx + r, cy + r);
+            e->SetChangedBBox(dab);
+            e->mProcessBBox.Add(dab);
+            if (form == kBetweenSteps) {
+                int pieces = 0;
+                e->BringPlanesIn([&pieces] { return ++pieces <= 4; });
+            }
+            e->Update(&image, 2, L::LayerNone);
+        }
+        if (form == kBetweenSteps)
+            EXPECT_TRUE(e->BringPlanesIn([] { return false; })) << "all in by the last step";
+        for (int t = 0; t <= L::LayerPaper; ++t)
+            results[form].push_back(plane_bytes(*e, L::Enum(t)));
+        pictures[form] = image_copy(image);
+    }
+    for (Form form : {kBefore, kBetweenSteps}) {
+        for (int t = 0; t <= L::LayerPaper; ++t)
+            EXPECT_TRUE(results[form][std::size_t(t)] == results[kNever][std::size_t(t)]) << form << " plane " << t;
+        EXPECT_TRUE(pictures[form] == pictures[kNever]) << form;
     }
 }
 

@@ -53,15 +53,17 @@ struct LadderCase
 {
     int team;
     Times times;
-    std::vector<int> ladder; // the first runs, one on each choice
+    std::vector<int> ladder; // the first runs, one on each choice down to the first slower than the one above
     int fastest;
     std::vector<int> checks; // the others, in the order they are checked
 };
 
 LadderCase const kLadders[] = {
-    {8, kHalfFastest, {8, 4, 2, 1}, 4, {8, 2}},
+    // No run on fewer threads once a choice was slower than the one above:
+    // one thread is never run while the half wins.
+    {8, kHalfFastest, {8, 4, 2}, 4, {8, 2}},
     // Only the neighbours on the ladder are checked.
-    {8, kTeamFastest, {8, 4, 2, 1}, 8, {4}},
+    {8, kTeamFastest, {8, 4}, 8, {4}},
     {8, kQuarterFastest, {8, 4, 2, 1}, 2, {4, 1}},
     {8, kOneFastest, {8, 4, 2, 1}, 1, {2}},
     {14, kQuarterFastest, {14, 7, 3, 1}, 3, {7, 1}},
@@ -75,7 +77,7 @@ LadderCase const kLadders[] = {
     {2, kOneFastest, {2, 1}, 1, {2}},
 };
 
-TEST(FluidPace, EachChoiceIsMeasuredFromTheTeamDownThenTheFastestRunsAndTheOthersAreCheckedLessOftenWhileItWins)
+TEST(FluidPace, TheChoicesAreMeasuredFromTheTeamDownUntilOneIsSlowerThenTheFastestRunsAndTheOthersAreCheckedLessOftenWhileItWins)
 {
     for (LadderCase const& c : kLadders) {
         SCOPED_TRACE(testing::Message() << "team " << c.team << ", fastest " << c.fastest);
@@ -96,13 +98,14 @@ struct ChangeCase
     Times before, after;
     int winnerBefore, winnerAfter;
     std::vector<int> checksBefore, checksAfter;
+    int firstRuns; // the runs of the first round
 };
 
 ChangeCase const kChanges[] = {
-    {"a calm machine brings the team back", 8, kHalfFastest, {0.05, 0.3, 0.4, 0.5}, 4, 8, {8, 2}, {4}},
-    {"a quarter of the team gets faster than one thread", 8, kOneFastest, {1.0, 0.6, 0.2, 0.5}, 1, 2, {2}, {4, 1}},
-    {"half the team of four gets faster than one thread", 4, kOneFastest, {1.0, 0.2, 0.55, 0.5}, 1, 2, {2}, {4, 1}},
-    {"the team of two comes back", 2, kOneFastest, {0.05, 0.6, 0.55, 0.5}, 1, 2, {2}, {1}},
+    {"a calm machine brings the team back", 8, kHalfFastest, {0.05, 0.3, 0.4, 0.5}, 4, 8, {8, 2}, {4}, 3},
+    {"a quarter of the team gets faster than one thread", 8, kOneFastest, {1.0, 0.6, 0.2, 0.5}, 1, 2, {2}, {4, 1}, 4},
+    {"half the team of four gets faster than one thread", 4, kOneFastest, {1.0, 0.2, 0.55, 0.5}, 1, 2, {2}, {4, 1}, 3},
+    {"the team of two comes back", 2, kOneFastest, {0.05, 0.6, 0.55, 0.5}, 1, 2, {2}, {1}, 2},
 };
 
 TEST(FluidPace, ACheckThatFindsAnotherChoiceFasterSwitchesToItAndChecksAgainAfterTheFirstInterval)
@@ -112,8 +115,7 @@ TEST(FluidPace, ACheckThatFindsAnotherChoiceFasterSwitchesToItAndChecksAgainAfte
         FluidPace pace;
         int const checks = int(c.checksBefore.size());
         // Measured, then two rounds of checks confirm the winner: next at 32.
-        int const choices = c.team >= 8 ? 4 : c.team >= 4 ? 3 : 2;
-        next_runs(pace, choices + 7 + checks + 15 + checks, c.before, c.team);
+        next_runs(pace, c.firstRuns + 7 + checks + 15 + checks, c.before, c.team);
         // The change shows only at the check, not in the winner's own runs.
         EXPECT_EQ(next_runs(pace, 31 + checks, c.after, c.team),
                   winner_then_checks(c.winnerBefore, 31, c.checksBefore));
@@ -126,8 +128,9 @@ TEST(FluidPace, OneSlowRunOfTheWinnerKeepsItTwoInARowSendThePassToTheNextFastest
 {
     Times const slowTeam{2.0, 0.3, 0.4, 0.5};
     FluidPace pace;
-    // Measured, then two rounds of checks: the next would come after 32 runs.
-    next_runs(pace, 4 + 7 + 1 + 15 + 1, kTeamFastest);
+    // Measured (the team and the half), then two rounds of checks: the next
+    // would come after 32 runs.
+    next_runs(pace, 2 + 7 + 1 + 15 + 1, kTeamFastest);
     EXPECT_EQ(next_runs(pace, 1, slowTeam), (std::vector<int>{8}));
     EXPECT_EQ(next_runs(pace, 1, kTeamFastest), (std::vector<int>{8})) << "one slow run moved the pass";
     EXPECT_EQ(next_runs(pace, 2, slowTeam), (std::vector<int>{8, 8}));
@@ -138,12 +141,12 @@ TEST(FluidPace, OneSlowRunOfTheWinnerKeepsItTwoInARowSendThePassToTheNextFastest
 TEST(FluidPace, ACheckReplacesTheOlderTimeSoAChoiceThatGotSlowerIsNotTakenForItsPast)
 {
     FluidPace pace;
-    next_runs(pace, 4 + 7, kTeamFastest);
+    next_runs(pace, 4 + 7, kQuarterFastest);
     // Half the team has lost its cores since it was measured.
-    EXPECT_EQ(next_runs(pace, 2, {0.2, 0.9, 0.4, 0.5}), (std::vector<int>{4, 8}));
-    // Then the team too: the pass goes to the quarter, the next fastest, not
-    // to the half's old time.
-    EXPECT_EQ(next_runs(pace, 3, {2.0, 0.9, 0.4, 0.5}), (std::vector<int>{8, 8, 2}));
+    EXPECT_EQ(next_runs(pace, 2, {1.0, 0.9, 0.3, 0.5}), (std::vector<int>{4, 1}));
+    // Then the quarter too: the pass goes to one thread, the next fastest,
+    // not to the half's old time.
+    EXPECT_EQ(next_runs(pace, 3, {1.0, 0.9, 2.0, 0.5}), (std::vector<int>{2, 2, 1}));
 }
 
 TEST(FluidPace, ATeamOfOneTinyBoxesTheBenchmarkSwitchAndANewTeamSize)

@@ -70,6 +70,43 @@ TEST(ZeroPages, EveryByteEndsZeroAndOnlyThePagesThatHeldSomethingAreWritten)
     }
 }
 
+// Bringing pages in backs every page the range lies on, the ones only read
+// (the zero page) and the ones never touched, and changes no byte, inside
+// the range or out.
+TEST(ZeroPages, BroughtInEveryPageOfTheRangeIsBackedAndNoByteChanges)
+{
+    std::size_t const page = std::size_t(sysconf(_SC_PAGESIZE));
+    struct Row
+    {
+        char const* what;
+        std::size_t offset, length;       // the range brought in, in bytes from the block's start
+        std::vector<std::size_t> written; // bytes set before, from the block's start
+        std::vector<std::size_t> read;    // bytes read before: their pages the zero page
+        std::size_t residentAfter;        // pages backed afterwards
+    };
+    Row const rows[] = {
+        {"fresh pages", 0, 8 * page, {}, {}, 8},
+        {"pages written, read and untouched", 0, 8 * page, {3, 5 * page + 9}, {2 * page, 7 * page + 1}, 8},
+        {"an unaligned range: the pages it lies on", page + 100, 3 * page, {6 * page}, {7 * page}, 5},
+        {"an empty range", 2 * page, 0, {page}, {}, 1},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.what);
+        FreshPages block(8);
+        ASSERT_NE(block.data, MAP_FAILED);
+        std::vector<unsigned char> want(block.bytes, 0);
+        for (std::size_t at : row.written)
+            block.data[at] = want[at] = static_cast<unsigned char>(at % 251 + 1);
+        unsigned sum = 0;
+        for (std::size_t at : row.read)
+            sum += static_cast<unsigned char volatile*>(block.data)[at];
+        EXPECT_EQ(sum, 0u);
+        ASSERT_TRUE(bring_in_pages(block.data + row.offset, row.length));
+        EXPECT_EQ(resident_pages(block.data, block.bytes), row.residentAfter);
+        EXPECT_EQ(std::memcmp(block.data, want.data(), block.bytes), 0);
+    }
+}
+
 // Memory of the heap that held values before is zeroed like any other,
 // whether its pages are backed or were given back.
 TEST(ZeroPages, PagesGivenBackAndPagesStillHeldBothEndZero)

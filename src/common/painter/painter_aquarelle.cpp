@@ -5,6 +5,7 @@
 #include "common/painter/tools/tool_manager.h"
 #include "debug/statistics_bunch.h"
 #include "fluid/fluid.h"
+#include "fluid/fluid_engine.h"
 #include "fluid/fluid_step_gate.h"
 #include "parameters/singleton.h"
 
@@ -67,5 +68,21 @@ void PainterAquarelle::UpdateBrushStep()
         mpLayerManager->Update(true);
     if (announce >= 0)
         emit LayerChanged(announce);
+    BringPlanesInWhileIdle();
     Record("timer_main_loop_part22", stepStart);
+}
+
+void PainterAquarelle::BringPlanesInWhileIdle()
+{
+    // A sheet just made or opened keeps its water planes unbacked, and a
+    // first stroke over much of it would wait on the system to clear that
+    // memory, hundreds of megabytes, in its first steps. While the painter
+    // rests they come in a few milliseconds a pass, and a pointer event
+    // stops that before the next piece.
+    constexpr std::chrono::milliseconds kSlice(4);
+    FluidEngine* const engine = mpFluid ? mpFluid->GetEngine() : nullptr;
+    if (!engine || IsBrushDrawing() || mFluidSwitchCount != 0 || !mEventsBuffer.IsEmpty())
+        return;
+    Clock::time_point const until = Clock::now() + kSlice;
+    engine->BringPlanesIn([this, until] { return Clock::now() < until && mEventsBuffer.IsEmpty(); });
 }

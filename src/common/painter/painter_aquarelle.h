@@ -12,4 +12,8 @@ public:
     explicit PainterAquarelle(QObject* parent = nullptr);
 
     void UpdateBrushStep() override;
+
+private:
+    // Backs the fluid engine's planes while no stroke needs the pass.
+    void BringPlanesInWhileIdle();
 };

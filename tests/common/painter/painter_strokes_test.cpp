@@ -6,6 +6,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +30,7 @@
 #include "message_capture.h"
 #include "settings/settings.h"
 #include "undo/fluid_undo_support.h"
+#include "fluid/zero_pages.h"
 
 // The painter as the program builds it (the core set-up on its own thread),
 // driven pass by pass: pointer events go through the events buffer and each
@@ -784,6 +787,155 @@ TEST(PainterIdlePass, OnlyWhatChangedIsCompositedAndTheCanvasStaysTheSame)
     EXPECT_FALSE(composited[0].Contains(190, 5)) << composited[0];
     EXPECT_FALSE(composited[0].Contains(5, 140)) << composited[0];
     EXPECT_EQ(composited[1], BoundingBox<int>(0, 0, kWidth - 1, kHeight - 1));
+}
+
+namespace {
+
+// The planes of water, carried pigment and the step's scratch work of the
+// plain engine, which a dry sheet leaves unbacked; the scratch planes are
+// the last ones, and only a full step writes them.
+struct LazyPlane
+{
+    float* data;
+    std::size_t bytes;
+    bool scratch;
+};
+
+std::vector<LazyPlane> lazy_planes(FluidEngineCPP& e)
+{
+    std::size_t const n = std::size_t(e.GetSize()) * 4;
+    return {
+        {e.GetMassBuffer().Side(0), n, false},    {e.GetMassBuffer().Side(1), n, false},
+        {e.GetDensABuffer().Side(0), n, false},   {e.GetDensABuffer().Side(1), n, false},
+        {e.GetDensRGBBuffer().Side(0), 3 * n, false}, {e.GetDensRGBBuffer().Side(1), 3 * n, false},
+        {e.GetVelocity(), 2 * n, false},          {e.GetDiffusedVelocity(), 2 * n, true},
+        {e.GetRatio(), n, true},                  {e.GetSplitU(), n, true},
+        {e.GetSplitV(), n, true},                 {e.GetTemp1(), n, true},
+        {e.GetTemp2(), n, true},
+    };
+}
+
+// Backed pages of the planes (of the scratch planes only, when asked).
+std::size_t backed_pages(FluidEngineCPP& e, bool scratchOnly)
+{
+    std::size_t pages = 0;
+    for (LazyPlane const& plane : lazy_planes(e))
+        if (plane.scratch || !scratchOnly)
+            pages += resident_pages(plane.data, plane.bytes);
+    return pages;
+}
+
+bool all_backed(FluidEngineCPP& e)
+{
+    std::uintptr_t const page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    for (LazyPlane const& plane : lazy_planes(e)) {
+        std::uintptr_t const at = reinterpret_cast<std::uintptr_t>(plane.data);
+        if (resident_pages(plane.data, plane.bytes) != (at + plane.bytes - 1) / page - at / page + 1)
+            return false;
+    }
+    return true;
+}
+
+// A watercolour stroke, one pointer event a pass, every move at the press
+// time (the brush's hold test reads the time since the press), until its
+// undo step is closed.
+void timed_stroke(TestPainter& p, std::function<void()> const& afterPress = [] {})
+{
+    std::srand(7);
+    Mouse press;
+    press.Press(120, 100);
+    press.SetButtons(Mouse::LEFT_BUTTON);
+    Mouse::TimePoint const when = press.mTimePress;
+    push(p, 2, [&p, press] { p.MousePress(press); });
+    p.MainLoop();
+    afterPress();
+    Coord2d<float> at(120, 100);
+    for (int i = 0; i < 12; ++i) {
+        at = Coord2d<float>(at.x + 20, at.y + 12);
+        push(p, 1, [&p, at, when] { p.MouseMove(at, when); });
+        p.MainLoop();
+        afterPress();
+    }
+    push_release(p, at);
+    p.MainLoop();
+    // The brush's finishing tail gets moves on the spot, as after a release.
+    for (int pass = 0; pass < 200 && (p.IsBusy() || stroke_pending(p)); ++pass) {
+        if (p.mEventsBuffer.IsEmpty() && p.IsBrushDrawing())
+            push(p, 1, [&p, at, when] { p.MouseMove(at, when); });
+        p.MainLoop();
+    }
+}
+
+constexpr int kBigWidth = 640;
+constexpr int kBigHeight = 480;
+
+} // namespace
+
+// A sheet just made keeps its water planes unbacked through the set-up and
+// while a brush draws on it; the passes while the painter rests bring them
+// in, a slice a pass, and the values stay what they were.
+TEST(PainterIdlePass, ANewSheetsWaterPlanesStayUnbackedUntilThePainterRestsAndThenComeIn)
+{
+    HeadlessPainter headless;
+    TestPainter* const p = headless.painter();
+    headless.Run([p] {
+        p->SetupPainterCore(kBigWidth, kBigHeight);
+        p->StopPeriodicUpdate();
+        auto* const e = dynamic_cast<FluidEngineCPP*>(&engine_of(*p));
+        ASSERT_NE(e, nullptr);
+        // An allocator may write an array's first bytes.
+        std::size_t const slack = 2 * lazy_planes(*e).size();
+        EXPECT_LE(backed_pages(*e, false), slack);
+
+        select_tool(*p, ToolId::AQUARELLE_PAINT_WATERCOLOR);
+        // While the brush draws the passes only render: no full step writes
+        // the scratch planes, and nothing brings them in.
+        timed_stroke(*p, [p, e, slack] {
+            if (p->IsBrushDrawing())
+                EXPECT_LE(backed_pages(*e, true), slack);
+        });
+        ASSERT_FALSE(p->IsBusy() || stroke_pending(*p));
+
+        int passes = 0;
+        while (!all_backed(*e) && passes < 1000) {
+            p->MainLoop();
+            ++passes;
+        }
+        EXPECT_TRUE(all_backed(*e)) << passes << " passes";
+    });
+}
+
+// A stroke whose press comes before the planes are in, part way, or after:
+// the same canvas and planes bit for bit, while the rest comes in during
+// the passes after its release.
+TEST(PainterStrokes, AStrokeStartedWhileThePlanesComeInPaintsTheSameBits)
+{
+    char const* const forms[] = {"none in", "three pieces in", "all in"};
+    int const pieces[] = {0, 3, -1};
+    std::uint64_t hashes[3] = {};
+    for (int form = 0; form < 3; ++form) {
+        SCOPED_TRACE(forms[form]);
+        HeadlessPainter headless;
+        TestPainter* const p = headless.painter();
+        headless.Run([&, p] {
+            p->SetupPainterCore(kBigWidth, kBigHeight);
+            p->StopPeriodicUpdate();
+            auto* const e = dynamic_cast<FluidEngineCPP*>(&engine_of(*p));
+            ASSERT_NE(e, nullptr);
+            select_tool(*p, ToolId::AQUARELLE_PAINT_WATERCOLOR);
+            // What the idle passes had done when the press came.
+            int left = pieces[form];
+            e->BringPlanesIn([&left] { return left < 0 || left-- > 0; });
+            EXPECT_EQ(all_backed(*e), pieces[form] < 0);
+            timed_stroke(*p);
+            ASSERT_FALSE(p->IsBusy() || stroke_pending(*p));
+            for (int pass = 0; pass < 4; ++pass)
+                p->MainLoop();
+            hashes[form] = canvas_hash(*p);
+        });
+    }
+    EXPECT_EQ(hashes[1], hashes[0]);
+    EXPECT_EQ(hashes[2], hashes[0]);
 }
 
 TEST(PainterReplay, RecordedStrokeReplayedTwiceFromTheSameSheetGivesTheSameCanvas)
