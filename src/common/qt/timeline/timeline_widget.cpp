@@ -69,9 +69,6 @@ TimelineWidget::TimelineWidget(QWidget* parent)
     AnimationManager& a = animation();
     mpUi->setupUi(this);
     mpUi->timeline->installEventFilter(this);
-    // At the window's smallest the row's boxes and buttons would leave the
-    // ruler a sliver: room for a handful of four-digit labels stays.
-    mpUi->timeline->setMinimumWidth(int(std::ceil(6 * QFontMetricsF(mpUi->timeline->font()).horizontalAdvance("0000"))));
     mpUi->curveWidget->hide();
 
     mpUi->slider->setHandleMovementMode(SpanSlider::NoOverlapping);

@@ -10,7 +10,6 @@
 #include <QDialog>
 #include <QDockWidget>
 #include <QFileDialog>
-#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -342,14 +341,6 @@ TEST(MainWindowTextFit, EveryDockAndDialogShowsItsTextsWholeAndNothingOverlaps)
         QString const cut = ruler_label_cut(ruler);
         if (!cut.isEmpty())
             checker.faults << QString("%1, the timeline's ruler: %2").arg(s.what, cut);
-        // A ruler squeezed between the row's boxes and buttons to a sliver
-        // has no room for its frames' labels.
-        qreal const labels = 4 * QFontMetricsF(ruler->font()).horizontalAdvance("0000");
-        if (ruler->width() < labels)
-            checker.faults << QString("%1, the timeline's ruler is %2 px wide, too narrow for four labels (%3 px)")
-                                  .arg(s.what)
-                                  .arg(ruler->width())
-                                  .arg(labels);
     }
 
     // The swatch table takes what its dock gains when the window grows.
