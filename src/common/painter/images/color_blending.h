@@ -322,12 +322,12 @@ VELLORA_PIXEL_INLINE typename L::U normal_word_integer(typename L::U dst, typena
     U const s = scaled_source<Scaled, L, O>(src, opacity);
     H const mm = L::as_halves(0x00FF00FFu - L::alpha_to_both_halves(s));
     auto mul = [&](H x) VELLORA_LAMBDA_INLINE { return over_255<L>(x * mm); };
-    // (x >> 8) & 0x00FF00FF as one shift of the halves.
-    H const sumBR = mul(L::as_halves(dst & 0x00FF00FFu)) + L::as_halves(s & 0x00FF00FFu);
-    H const sumGA = mul(L::as_halves(dst) >> 8) + (L::as_halves(s) >> 8);
-    // The alpha half of sumGA is A; every channel is clamped to it.
-    H const AA = L::as_halves(L::high_half_to_both(L::as_words(sumGA)));
-    U out = L::as_words(min_of(sumBR, AA)) | (L::as_words(min_of(sumGA, AA)) << 8);
+    // T of each channel back in its byte ((x >> 8) & 0x00FF00FF as one shift
+    // of the halves). T + s of the alpha is A, which never passes 255, so
+    // bytes that saturate at 255 and are then clamped to A give min(T + s, A).
+    U const t = L::as_words(mul(L::as_halves(dst & 0x00FF00FFu))) | (L::as_words(mul(L::as_halves(dst) >> 8)) << 8);
+    U const sum = L::bytes_as_words(L::adds(L::as_bytes(t), L::as_bytes(s)));
+    U out = L::bytes_as_words(min_of(L::as_bytes(sum), L::as_bytes(L::spread_byte_3(sum))));
     out = (dst >> 24) == 0 ? s : out;
     return (src >> 24) == 0 ? dst : out;
 }

@@ -110,7 +110,10 @@ void direct_span(ColorA8* dst, ColorA8 const* src, int count, O opacity)
     constexpr int kBlock = kStep > 16 ? kStep : 16;
     int i = 0;
     int const last = count - 1;
-    for (; i + kBlock <= count; i += kBlock) {
+    // Only the two fastest modes outrun memory; the others are bound by
+    // their arithmetic, and a longer body costs them more than it saves.
+    constexpr bool kFetchAhead = M == ColorMixMode::NORMAL || M == ColorMixMode::ADDITIVE;
+    for (; kFetchAhead && i + kBlock <= count; i += kBlock) {
         for (int line = 0; line < kBlock; line += 16) {
             int const ahead = i + line + kAheadPixels < last ? i + line + kAheadPixels : last;
             __builtin_prefetch(dst + ahead);
