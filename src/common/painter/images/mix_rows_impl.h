@@ -65,7 +65,14 @@ VELLORA_PIXEL_INLINE void keep_in_registers(U& a, U& b)
 // How far ahead of the loop its memory is asked for. The processor's own
 // prefetch falls behind once a mode spends more than a few operations on a
 // line, and the loads then wait on memory instead of overlapping the work.
-constexpr int kAheadPixels = 512;
+// The address is only a hint: a prefetch never faults, and past the end
+// of the buffer it fetches a line that nothing reads.
+constexpr std::uintptr_t kAheadBytes = 2048;
+
+VELLORA_PIXEL_INLINE void fetch(ColorA8 const* p)
+{
+    __builtin_prefetch(reinterpret_cast<void const*>(reinterpret_cast<std::uintptr_t>(p) + kAheadBytes));
+}
 
 template <int N, ColorMixMode::Enum M, bool Scaled, class O>
 VELLORA_PIXEL_INLINE void mix_one(ColorA8* dst, ColorA8 const* src, O opacity)
@@ -109,15 +116,13 @@ void direct_span(ColorA8* dst, ColorA8 const* src, int count, O opacity)
     constexpr int kStep = M == ColorMixMode::ADDITIVE ? 2 * N : N;
     constexpr int kBlock = kStep > 16 ? kStep : 16;
     int i = 0;
-    int const last = count - 1;
     // Only the two fastest modes outrun memory; the others are bound by
     // their arithmetic, and a longer body costs them more than it saves.
     constexpr bool kFetchAhead = M == ColorMixMode::NORMAL || M == ColorMixMode::ADDITIVE;
     for (; kFetchAhead && i + kBlock <= count; i += kBlock) {
         for (int line = 0; line < kBlock; line += 16) {
-            int const ahead = i + line + kAheadPixels < last ? i + line + kAheadPixels : last;
-            __builtin_prefetch(dst + ahead);
-            __builtin_prefetch(src + ahead);
+            fetch(dst + i + line);
+            fetch(src + i + line);
         }
         for (int j = 0; j < kBlock; j += kStep)
             mix_step<N, M, Scaled, O>(dst + i + j, src + i + j, opacity);
