@@ -322,12 +322,12 @@ VELLORA_PIXEL_INLINE typename L::U normal_word_integer(typename L::U dst, typena
     U const s = scaled_source<Scaled, L, O>(src, opacity);
     H const mm = L::as_halves(0x00FF00FFu - L::alpha_to_both_halves(s));
     auto mul = [&](H x) VELLORA_LAMBDA_INLINE { return over_255<L>(x * mm); };
-    H const sumBR = mul(L::as_halves(dst & 0x00FF00FFu)) + L::as_halves(s & 0x00FF00FFu);
-    H const sumGA = mul(L::as_halves((dst >> 8) & 0x00FF00FFu)) + L::as_halves((s >> 8) & 0x00FF00FFu);
-    // The alpha half of sumGA is A; every channel is clamped to it.
-    U const A = L::as_words(sumGA) >> 16;
-    H const AA = L::as_halves(A | (A << 16));
-    U out = L::as_words(min_of(sumBR, AA)) | (L::as_words(min_of(sumGA, AA)) << 8);
+    // T of each channel back in its byte ((x >> 8) & 0x00FF00FF as one shift
+    // of the halves). T + s of the alpha is A, which never passes 255, so
+    // bytes that saturate at 255 and are then clamped to A give min(T + s, A).
+    U const t = L::as_words(mul(L::as_halves(dst & 0x00FF00FFu))) | (L::as_words(mul(L::as_halves(dst) >> 8)) << 8);
+    U const sum = L::bytes_as_words(L::adds(L::as_bytes(t), L::as_bytes(s)));
+    U out = L::bytes_as_words(min_of(L::as_bytes(sum), L::as_bytes(L::spread_byte_3(sum))));
     out = (dst >> 24) == 0 ? s : out;
     return (src >> 24) == 0 ? dst : out;
 }
@@ -365,8 +365,9 @@ VELLORA_PIXEL_INLINE void additive_pair_integer(typename L::U& dst0, typename L:
     using H = typename L::H;
     U const s0 = scaled_source<Scaled, L, O>(src0, opacity);
     U const s1 = scaled_source<Scaled, L, O>(src1, opacity);
+    // a: the output alpha in all four bytes.
     auto clamp = [](U d, U s, U a) VELLORA_LAMBDA_INLINE {
-        return L::bytes_as_words(min_of(L::adds(L::as_bytes(d), L::as_bytes(s)), L::as_bytes(L::spread_low_byte(a))));
+        return L::bytes_as_words(min_of(L::adds(L::as_bytes(d), L::as_bytes(s)), L::as_bytes(a)));
     };
     U out0, out1;
     bool transparent;
@@ -379,8 +380,8 @@ VELLORA_PIXEL_INLINE void additive_pair_integer(typename L::U& dst0, typename L:
         };
         H const ns = complements(s0, s1), nd = complements(dst0, dst1);
         U const A = L::as_words(over_255<L>(65025 - ns * nd));
-        out0 = clamp(dst0, s0, A & 0xFFu);
-        out1 = clamp(dst1, s1, A >> 16);
+        out0 = clamp(dst0, s0, L::spread_byte_0(A));
+        out1 = clamp(dst1, s1, L::spread_byte_2(A));
         transparent = L::any_half_equal(max_of(ns, nd), H{} + 255);
     } else {
         // The first vector's complements in the high halves, the second's in
@@ -392,8 +393,8 @@ VELLORA_PIXEL_INLINE void additive_pair_integer(typename L::U& dst0, typename L:
         };
         H const ns = complements(s0, s1), nd = complements(dst0, dst1);
         U const A = L::as_words(over_255<L>(65025 - L::mulhi(ns, nd)));
-        out0 = clamp(dst0, s0, A >> 16);
-        out1 = clamp(dst1, s1, A & 0xFFu);
+        out0 = clamp(dst0, s0, L::spread_byte_2(A));
+        out1 = clamp(dst1, s1, L::spread_byte_0(A));
         transparent = L::any_half_equal(max_of(ns, nd), H{} + 0xFF00);
     }
     if (transparent) {
@@ -522,8 +523,8 @@ VELLORA_PIXEL_INLINE typename L::U separable_word_integer(typename L::U dst, typ
     H const DA = L::as_halves(da | (da << 16));
     H const AA = L::as_halves(A | (A << 16));
     H ties{};
-    auto channels = [&](U sw, U dw) VELLORA_LAMBDA_INLINE {
-        H const v = integer_value<M, L>(L::as_halves(sw & 0x00FF00FFu), L::as_halves(dw & 0x00FF00FFu), SA, DA, ties);
+    auto channels = [&](H sh, H dh) VELLORA_LAMBDA_INLINE {
+        H const v = integer_value<M, L>(sh, dh, SA, DA, ties);
         if constexpr (M == CM::SUBTRACTIVE || M == CM::LINEAR_BURN || M == CM::LINEAR_LIGHT)
             return L::as_words(min_of(max_of(v, H{} + 255), AA + 255) - 255);
         else
@@ -531,7 +532,9 @@ VELLORA_PIXEL_INLINE typename L::U separable_word_integer(typename L::U dst, typ
     };
     // The alpha half of the second pair holds the channel formula of the
     // alphas; the output alpha replaces it.
-    U out = channels(s, dst) | ((channels(s >> 8, dst >> 8) & 0xFFu) << 8) | (A << 24);
+    // (x >> 8) & 0x00FF00FF as one shift of the halves.
+    U out = channels(L::as_halves(s & 0x00FF00FFu), L::as_halves(dst & 0x00FF00FFu)) |
+            ((channels(L::as_halves(s) >> 8, L::as_halves(dst) >> 8) & 0xFFu) << 8) | (A << 24);
     if constexpr (M == CM::HARD_MIX) {
         // Ties count in colour channels over two alphas above 0 only.
         U const kept = ((sa == 0) | (da == 0)) ? U{} : U{} + 0x00FFFFFFu;

@@ -62,33 +62,73 @@ VELLORA_PIXEL_INLINE void keep_in_registers(U& a, U& b)
 #endif
 }
 
+// How far ahead of the loop its memory is asked for. The processor's own
+// prefetch falls behind once a mode spends more than a few operations on a
+// line, and the loads then wait on memory instead of overlapping the work.
+// The address is only a hint: a prefetch never faults, and past the end
+// of the buffer it fetches a line that nothing reads.
+constexpr std::uintptr_t kAheadBytes = 2048;
+
+VELLORA_PIXEL_INLINE void fetch(ColorA8 const* p)
+{
+    __builtin_prefetch(reinterpret_cast<void const*>(reinterpret_cast<std::uintptr_t>(p) + kAheadBytes));
+}
+
+template <int N, ColorMixMode::Enum M, bool Scaled, class O>
+VELLORA_PIXEL_INLINE void mix_one(ColorA8* dst, ColorA8 const* src, O opacity)
+{
+    using U = typename pixel_math::VectorLanes<N>::U;
+    U d, s;
+    std::memcpy(&d, static_cast<void const*>(dst), sizeof d);
+    std::memcpy(&s, static_cast<void const*>(src), sizeof s);
+    keep_in_registers(d, s);
+    d = mix_vector<N, M, Scaled, O>(d, s, opacity);
+    std::memcpy(static_cast<void*>(dst), &d, sizeof d);
+}
+
+// One vector, or two for ADDITIVE, which pairs them.
+template <int N, ColorMixMode::Enum M, bool Scaled, class O>
+VELLORA_PIXEL_INLINE void mix_step(ColorA8* dst, ColorA8 const* src, O opacity)
+{
+    using U = typename pixel_math::VectorLanes<N>::U;
+    if constexpr (M == ColorMixMode::ADDITIVE) {
+        U d0, s0, d1, s1;
+        std::memcpy(&d0, static_cast<void const*>(dst), sizeof d0);
+        std::memcpy(&s0, static_cast<void const*>(src), sizeof s0);
+        std::memcpy(&d1, static_cast<void const*>(dst + N), sizeof d1);
+        std::memcpy(&s1, static_cast<void const*>(src + N), sizeof s1);
+        keep_in_registers(d0, s0);
+        keep_in_registers(d1, s1);
+        ColorBlending::additive_pair_integer<Scaled, pixel_math::VectorLanes<N>, O>(d0, s0, d1, s1, opacity);
+        std::memcpy(static_cast<void*>(dst), &d0, sizeof d0);
+        std::memcpy(static_cast<void*>(dst + N), &d1, sizeof d1);
+    } else {
+        mix_one<N, M, Scaled, O>(dst, src, opacity);
+    }
+}
+
 template <int N, ColorMixMode::Enum M, bool Scaled, class O>
 void direct_span(ColorA8* dst, ColorA8 const* src, int count, O opacity)
 {
     using U = typename pixel_math::VectorLanes<N>::U;
+    // A step is one vector, two for ADDITIVE; a block is whole cache lines
+    // of 16 pixels, each fetched once.
+    constexpr int kStep = M == ColorMixMode::ADDITIVE ? 2 * N : N;
+    constexpr int kBlock = kStep > 16 ? kStep : 16;
     int i = 0;
-    if constexpr (M == ColorMixMode::ADDITIVE) {
-        for (; i + 2 * N <= count; i += 2 * N) {
-            U d0, s0, d1, s1;
-            std::memcpy(&d0, static_cast<void const*>(dst + i), sizeof d0);
-            std::memcpy(&s0, static_cast<void const*>(src + i), sizeof s0);
-            std::memcpy(&d1, static_cast<void const*>(dst + i + N), sizeof d1);
-            std::memcpy(&s1, static_cast<void const*>(src + i + N), sizeof s1);
-            keep_in_registers(d0, s0);
-            keep_in_registers(d1, s1);
-            ColorBlending::additive_pair_integer<Scaled, pixel_math::VectorLanes<N>, O>(d0, s0, d1, s1, opacity);
-            std::memcpy(static_cast<void*>(dst + i), &d0, sizeof d0);
-            std::memcpy(static_cast<void*>(dst + i + N), &d1, sizeof d1);
+    // Only the two fastest modes outrun memory; the others are bound by
+    // their arithmetic, and a longer body costs them more than it saves.
+    constexpr bool kFetchAhead = M == ColorMixMode::NORMAL || M == ColorMixMode::ADDITIVE;
+    for (; kFetchAhead && i + kBlock <= count; i += kBlock) {
+        for (int line = 0; line < kBlock; line += 16) {
+            fetch(dst + i + line);
+            fetch(src + i + line);
         }
+        for (int j = 0; j < kBlock; j += kStep)
+            mix_step<N, M, Scaled, O>(dst + i + j, src + i + j, opacity);
     }
-    for (; i + N <= count; i += N) {
-        U d, s;
-        std::memcpy(&d, static_cast<void const*>(dst + i), sizeof d);
-        std::memcpy(&s, static_cast<void const*>(src + i), sizeof s);
-        keep_in_registers(d, s);
-        d = mix_vector<N, M, Scaled, O>(d, s, opacity);
-        std::memcpy(static_cast<void*>(dst + i), &d, sizeof d);
-    }
+    for (; i + N <= count; i += N)
+        mix_one<N, M, Scaled, O>(dst + i, src + i, opacity);
     if (i < count) {
         // The last pixels, padded with transparent ones.
         U d = {}, s = {};

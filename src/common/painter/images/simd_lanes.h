@@ -65,6 +65,10 @@ struct VectorLanes;
         static U alpha_to_high_half(U a);                                                 \
         /* Each word's top byte as the value of both its 16-bit halves. */               \
         static U alpha_to_both_halves(U a);                                               \
+        /* Byte 0, 2 or 3 of each word in all four of its bytes, the rest ignored. */    \
+        static U spread_byte_0(U a);                                                      \
+        static U spread_byte_2(U a);                                                      \
+        static U spread_byte_3(U a);                                                      \
         /* The high 16-bit half of each word of a, the low half of b's. */                \
         static U high_halves_with(U a, U b);                                              \
         /* Whether every bit is 0. */                                                     \
@@ -309,6 +313,52 @@ inline VectorLanes<16>::U VectorLanes<16>::alpha_to_both_halves(U a)
 #else
 inline VectorLanes<16>::U VectorLanes<16>::alpha_to_both_halves(U a) { return (a >> 24) | ((a >> 8) & 0x00FF0000u); }
 #endif
+
+// One shuffle each where the instruction set has it, two or three shifts
+// and masks elsewhere.
+#if defined(__SSSE3__)
+inline VectorLanes<4>::U VectorLanes<4>::spread_byte_0(U a)
+{
+    B const m = {0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12};
+    return reinterpret_cast<U>(_mm_shuffle_epi8(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(m)));
+}
+inline VectorLanes<4>::U VectorLanes<4>::spread_byte_2(U a)
+{
+    B const m = {2, 2, 2, 2, 6, 6, 6, 6, 10, 10, 10, 10, 14, 14, 14, 14};
+    return reinterpret_cast<U>(_mm_shuffle_epi8(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(m)));
+}
+inline VectorLanes<4>::U VectorLanes<4>::spread_byte_3(U a)
+{
+    B const m = {3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15};
+    return reinterpret_cast<U>(_mm_shuffle_epi8(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(m)));
+}
+#else
+inline VectorLanes<4>::U VectorLanes<4>::spread_byte_0(U a) { return spread_low_byte(a & 0xFFu); }
+inline VectorLanes<4>::U VectorLanes<4>::spread_byte_2(U a) { return spread_low_byte((a >> 16) & 0xFFu); }
+inline VectorLanes<4>::U VectorLanes<4>::spread_byte_3(U a) { return spread_low_byte(a >> 24); }
+#endif
+#if defined(__AVX2__)
+inline VectorLanes<8>::U VectorLanes<8>::spread_byte_0(U a) { return spread_low_byte(a); }
+inline VectorLanes<8>::U VectorLanes<8>::spread_byte_2(U a)
+{
+    B const m = {2, 2, 2, 2, 6, 6, 6, 6, 10, 10, 10, 10, 14, 14, 14, 14,
+                 2, 2, 2, 2, 6, 6, 6, 6, 10, 10, 10, 10, 14, 14, 14, 14};
+    return reinterpret_cast<U>(_mm256_shuffle_epi8(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(m)));
+}
+inline VectorLanes<8>::U VectorLanes<8>::spread_byte_3(U a)
+{
+    B const m = {3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15,
+                 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15};
+    return reinterpret_cast<U>(_mm256_shuffle_epi8(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(m)));
+}
+#else
+inline VectorLanes<8>::U VectorLanes<8>::spread_byte_0(U a) { return spread_low_byte(a & 0xFFu); }
+inline VectorLanes<8>::U VectorLanes<8>::spread_byte_2(U a) { return spread_low_byte((a >> 16) & 0xFFu); }
+inline VectorLanes<8>::U VectorLanes<8>::spread_byte_3(U a) { return spread_low_byte(a >> 24); }
+#endif
+inline VectorLanes<16>::U VectorLanes<16>::spread_byte_0(U a) { return spread_low_byte(a & 0xFFu); }
+inline VectorLanes<16>::U VectorLanes<16>::spread_byte_2(U a) { return spread_low_byte((a >> 16) & 0xFFu); }
+inline VectorLanes<16>::U VectorLanes<16>::spread_byte_3(U a) { return spread_low_byte(a >> 24); }
 
 // One blend where the instruction set has it, a mask and an or elsewhere
 // (AVX-512 pairs its alphas without it).

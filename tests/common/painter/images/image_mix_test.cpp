@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #ifdef _OPENMP
 #include <omp.h>
@@ -355,6 +357,84 @@ TEST(ImageMix, PiecesOfALargeBoxGiveTheSameBitsOnEveryTeam)
         }
     }
     set_threads(threads);
+}
+
+} // namespace
+
+namespace {
+
+// Each mode's bits, known from the per-pixel formulas, on transparent,
+// opaque and half-covered sources over the same three destinations, at full
+// and half opacity: the row loops of every instruction set and the
+// per-pixel functor give them alike. Pixel words are 0xAARRGGBB.
+TEST(ImageMix, EveryModeKeepsItsBitsOnTransparentOpaqueAndHalfCoveredPixels)
+{
+    ColorA8 const srcs[] = {ColorA8(0, 0, 0, 0), ColorA8(40, 80, 120, 255), ColorA8(30, 60, 20, 128)};
+    ColorA8 const dsts[] = {ColorA8(0, 0, 0, 0), ColorA8(200, 100, 50, 255), ColorA8(60, 30, 90, 128)};
+    struct Row
+    {
+        CM::Enum mode;
+        // Opacity 1 then 0.5; within each, source by source, destination by destination.
+        std::uint32_t expected[18];
+    };
+    Row const rows[] = {
+        {CM::NORMAL, {0x00000000u, 0xFF3264C8u, 0x805A1E3Cu, 0xFF785028u, 0xFF785028u, 0xFF785028u, 0x80143C1Eu, 0xFF2D6E82u, 0xC0414B3Cu, 0x00000000u, 0xFF3264C8u, 0x805A1E3Cu, 0x803C2814u, 0xFF555A78u, 0xC0693732u, 0x400A1E0Fu, 0xFF2F69A5u, 0xA04D343Cu}},
+        {CM::ADDITIVE, {0x00000000u, 0xFF3264C8u, 0x805A1E3Cu, 0xFF785028u, 0xFFAAB4F0u, 0xFFD26E64u, 0x80143C1Eu, 0xFF46A0E6u, 0xC06E5A5Au, 0x00000000u, 0xFF3264C8u, 0x805A1E3Cu, 0x803C2814u, 0xFF6E8CDCu, 0xC0964650u, 0x400A1E0Fu, 0xFF3C82D7u, 0xA0643C4Bu}},
+        {CM::SUBTRACTIVE, {0x00000000u, 0xFF3264C8u, 0x805A1E3Cu, 0xFF785028u, 0xFF0014A0u, 0xFF5A1E3Cu, 0x80143C1Eu, 0xFF1E28AAu, 0xC05A1E3Cu, 0x00000000u, 0xFF3264C8u, 0x805A1E3Cu, 0x803C2814u, 0xFF003CB4u, 0xC05A1E3Cu, 0x400A1E0Fu, 0xFF2846B9u, 0xA05A1E3Cu}},
+        {CM::LINEAR_BURN, {0x00000000u, 0xFF3264C8u, 0x805A1E3Cu, 0xFF785028u, 0xFF000000u, 0xFF520000u, 0x80143C1Eu, 0xFF002066u, 0xC02E1A1Au, 0x00000000u, 0xFF3264C8u, 0x805A1E3Cu, 0x803C2814u, 0xFF000C5Cu, 0xC0560610u, 0x400A1E0Fu, 0xFF004297u, 0xA0441C2Bu}},
+        {CM::DARKEN, {0x00000000u, 0xFF3264C8u, 0x805A1E3Cu, 0xFF785028u, 0xFF325028u, 0xFF784628u, 0x80143C1Eu, 0xFF2D6482u, 0xC0413C3Cu, 0x00000000u, 0xFF3264C8u, 0x805A1E3Cu, 0x803C2814u, 0xFF325A78u, 0xC0693232u, 0x400A1E0Fu, 0xFF2F64A5u, 0xA04D2D3Cu}},
+        {CM::LIGHTEN, {0x00000000u, 0xFF3264C8u, 0x805A1E3Cu, 0xFF785028u, 0xFF7864C8u, 0xFF965050u, 0x80143C1Eu, 0xFF326EC8u, 0xC0644B4Bu, 0x00000000u, 0xFF3264C8u, 0x805A1E3Cu, 0x803C2814u, 0xFF5564C8u, 0xC0783746u, 0x400A1E0Fu, 0xFF3269C8u, 0xA05F3443u}},
+        {CM::MULTIPLY, {0x00000000u, 0xFF3264C8u, 0x805A1E3Cu, 0xFF785028u, 0xFF181F1Fu, 0xFF66311Du, 0x80143C1Eu, 0xFF1D497Bu, 0xC03E3434u, 0x00000000u, 0xFF3264C8u, 0x805A1E3Cu, 0x803C2814u, 0xFF254173u, 0xC060282Du, 0x400A1E0Fu, 0xFF2757A2u, 0xA04C2938u}},
+        {CM::SCREEN, {0x00000000u, 0xFF3264C8u, 0x805A1E3Cu, 0xFF785028u, 0xFF9295D1u, 0xFFA8655Bu, 0x80143C1Eu, 0xFF4288CEu, 0xC0675353u, 0x00000000u, 0xFF3264C8u, 0x805A1E3Cu, 0x803C2814u, 0xFF627CCCu, 0xC081414Bu, 0x400A1E0Fu, 0xFF3A76CBu, 0xA0603847u}},
+        {CM::COLOR_DODGE, {0x00000000u, 0xFF3264C8u, 0x805A1E3Cu, 0xFF785028u, 0xFF5E92EDu, 0xFFBC545Bu, 0x80143C1Eu, 0xFF3790E4u, 0xC06C4954u, 0x00000000u, 0xFF3264C8u, 0x805A1E3Cu, 0x803C2814u, 0xFF487BDBu, 0xC08B394Cu, 0x400A1E0Fu, 0xFF347AD6u, 0xA0633448u}},
+        {CM::COLOR_BURN, {0x00000000u, 0xFF3264C8u, 0x805A1E3Cu, 0xFF785028u, 0xFF000000u, 0xFF6B2814u, 0x80143C1Eu, 0xFF19326Eu, 0xC0372D2Du, 0x00000000u, 0xFF3264C8u, 0x805A1E3Cu, 0x803C2814u, 0xFF193264u, 0xC0622328u, 0x400A1E0Fu, 0xFF254B9Bu, 0xA0482534u}},
+        {CM::OVERLAY, {0x00000000u, 0xFF3264C8u, 0x805A1E3Cu, 0xFF785028u, 0xFF2F3FA2u, 0xFF943B27u, 0x80143C1Eu, 0xFF2161B9u, 0xC0573B3Bu, 0x00000000u, 0xFF3264C8u, 0x805A1E3Cu, 0x803C2814u, 0xFF3051B5u, 0xC0772C31u, 0x400A1E0Fu, 0xFF2962C1u, 0xA0582C3Bu}},
+        {CM::HARD_LIGHT, {0x00000000u, 0xFF3264C8u, 0x805A1E3Cu, 0xFF785028u, 0xFF2F3F3Fu, 0xFF903B27u, 0x80143C1Eu, 0xFF216193u, 0xC0453B3Bu, 0x00000000u, 0xFF3264C8u, 0x805A1E3Cu, 0x803C2814u, 0xFF305183u, 0xC0752C31u, 0x400A1E0Fu, 0xFF2962ADu, 0xA04F2C3Bu}},
+        {CM::SOFT_LIGHT, {0x00000000u, 0xFF3264C8u, 0x805A1E3Cu, 0xFF785028u, 0xFF304DAAu, 0xFF943D3Au, 0x80143C1Eu, 0xFF2462BCu, 0xC05B3B42u, 0x00000000u, 0xFF3264C8u, 0x805A1E3Cu, 0x803C2814u, 0xFF3159B9u, 0xC0772E3Bu, 0x400A1E0Fu, 0xFF2B63C2u, 0xA05A2D3Fu}},
+        {CM::VIVID_LIGHT, {0x00000000u, 0xFF3264C8u, 0x805A1E3Cu, 0xFF785028u, 0xFF250850u, 0xFF930C00u, 0x80143C1Eu, 0xFF005FA9u, 0xC03A3924u, 0x00000000u, 0xFF3264C8u, 0x805A1E3Cu, 0x803C2814u, 0xFF2B358Bu, 0xC0771400u, 0x400A1E0Fu, 0xFF0061B8u, 0xA04A2B30u}},
+        {CM::LINEAR_LIGHT, {0x00000000u, 0xFF3264C8u, 0x805A1E3Cu, 0xFF785028u, 0xFF230519u, 0xFF8E1600u, 0x80143C1Eu, 0xFF005C84u, 0xC0383829u, 0x00000000u, 0xFF3264C8u, 0x805A1E3Cu, 0x803C2814u, 0xFF2A3470u, 0xC0741A1Au, 0x400A1E0Fu, 0xFF0660A6u, 0xA0492B32u}},
+        {CM::PIN_LIGHT, {0x00000000u, 0xFF3264C8u, 0x805A1E3Cu, 0xFF785028u, 0xFF326450u, 0xFF96463Cu, 0x80143C1Eu, 0xFF3264A0u, 0xC04B3C4Bu, 0x00000000u, 0xFF3264C8u, 0x805A1E3Cu, 0x803C2814u, 0xFF32648Cu, 0xC078323Cu, 0x400A1E0Fu, 0xFF3264B4u, 0xA0522D43u}},
+        {CM::HARD_MIX, {0x00000000u, 0xFF3264C8u, 0x805A1E3Cu, 0xFF785028u, 0xFF000000u, 0xFFBC2814u, 0x80143C1Eu, 0xFF1932E4u, 0xC0372D2Du, 0x00000000u, 0xFF3264C8u, 0x805A1E3Cu, 0x803C2814u, 0xFF193264u, 0xC08B2328u, 0x400A1E0Fu, 0xFF254BD6u, 0xA0482534u}},
+        {CM::DIFFERENCE, {0x00000000u, 0xFF3264C8u, 0x805A1E3Cu, 0xFF785028u, 0xFF4614A0u, 0xFF5A323Cu, 0x80143C1Eu, 0xFF1E3CAAu, 0xC05A3C3Cu, 0x00000000u, 0xFF3264C8u, 0x805A1E3Cu, 0x803C2814u, 0xFF3C3CB4u, 0xC05A283Cu, 0x400A1E0Fu, 0xFF2850B9u, 0xA05A2D3Cu}},
+        {CM::EXCLUSION, {0x00000000u, 0xFF3264C8u, 0x805A1E3Cu, 0xFF785028u, 0xFF7B75B1u, 0xFF7D5B51u, 0x80143C1Eu, 0xFF3E71B7u, 0xC0604C4Cu, 0x00000000u, 0xFF3264C8u, 0x805A1E3Cu, 0x803C2814u, 0xFF566DBDu, 0xC06C3D47u, 0x400A1E0Fu, 0xFF386ABFu, 0xA05D3544u}},
+        {CM::HUE, {0x00000000u, 0xFF3264C8u, 0x805A1E3Cu, 0x00000000u, 0xFFC87D32u, 0x805A3228u, 0x00000000u, 0xFF329690u, 0x80324632u, 0x00000000u, 0xFF3264C8u, 0x805A1E3Cu, 0x00000000u, 0xFF7D717Du, 0x805A3228u, 0x00000000u, 0xFF327DACu, 0x80423636u}},
+        {CM::SATURATION, {0x00000000u, 0xFF3264C8u, 0x805A1E3Cu, 0x00000000u, 0xFF436FC8u, 0x805A1E3Cu, 0x00000000u, 0xFF3B6AC8u, 0x805A1E3Cu, 0x00000000u, 0xFF3264C8u, 0x805A1E3Cu, 0x00000000u, 0xFF3B6AC8u, 0x805A1E3Cu, 0x00000000u, 0xFF3667C8u, 0x805A1E3Cu}},
+        {CM::COLOR, {0x00000000u, 0xFF3264C8u, 0x805A1E3Cu, 0x00000000u, 0xFFC88543u, 0x805A3228u, 0x00000000u, 0xFF3B9696u, 0x80324632u, 0x00000000u, 0xFF3264C8u, 0x805A1E3Cu, 0x00000000u, 0xFF7D7586u, 0x805A3228u, 0x00000000u, 0xFF367DAFu, 0x80423636u}},
+        {CM::LUMINOSITY, {0x00000000u, 0xFF3264C8u, 0x805A1E3Cu, 0x00000000u, 0xFF1E3C78u, 0x8046172Fu, 0x00000000u, 0xFF2850A0u, 0x8046172Fu, 0x00000000u, 0xFF3264C8u, 0x805A1E3Cu, 0x00000000u, 0xFF2850A0u, 0x8046172Fu, 0x00000000u, 0xFF2D5AB4u, 0x804E1A34u}},
+    };
+    ASSERT_EQ(std::size(rows), std::size_t(CM::COUNT));
+    auto word = [](ColorA8 c) { return std::uint32_t(c.a) << 24 | std::uint32_t(c.r) << 16 | std::uint32_t(c.g) << 8 | c.b; };
+    // Each case sits at both ends of a row longer than the widest vector,
+    // the rest of the row transparent, so the vector body and the tail both
+    // meet it.
+    int const width = 40;
+    mix_rows::InstructionSet const original = mix_rows::current_instruction_set();
+    for (Row const& row : rows) {
+        int k = 0;
+        for (float opacity : {1.0f, 0.5f}) {
+            for (ColorA8 s : srcs) {
+                for (ColorA8 d : dsts) {
+                    std::uint32_t const expected = row.expected[k++];
+                    ColorA8P const one = mix_one(row.mode, as_premultiplied(d), as_premultiplied(s), opacity);
+                    EXPECT_EQ(word(ColorA8(one.b, one.g, one.r, one.a)), expected) << mode_name(row.mode) << " functor case " << k - 1;
+                    for (mix_rows::InstructionSet set : supported_instruction_sets()) {
+                        ASSERT_TRUE(mix_rows::set_instruction_set(set));
+                        Image src(width, 1), dst(width, 1);
+                        for (int x : {0, width - 1}) {
+                            src.mpPixels[x] = s;
+                            dst.mpPixels[x] = d;
+                        }
+                        src.mOpacity = opacity;
+                        dst.Mix_BBox(&src, row.mode, Box(0, 0, width - 1, 0));
+                        for (int x : {0, width - 1})
+                            EXPECT_EQ(word(dst.mpPixels[x]), expected)
+                                << mode_name(row.mode) << " case " << k - 1 << " " << mix_rows::to_string(set) << " x " << x;
+                    }
+                }
+            }
+        }
+    }
+    mix_rows::set_instruction_set(original);
 }
 
 } // namespace
