@@ -13,6 +13,7 @@
 #include "common/qt/tilt/tilt_view.h"
 #include "main_window_rig.h"
 #include "parameters/parameter_number.h"
+#include "parameters/scoped_guard.h"
 #include "settings/settings.h"
 #include "undo/action_tilt.h"
 #include "undo/actions.h"
@@ -53,7 +54,12 @@ TEST(WindowTiltPanel, TheTiltDockHoldsThePanelBoundToThePainterAndItsToggleIsThe
     EXPECT_NEAR(tiltX, 0.005f, 1e-7f);
     EXPECT_EQ(type.load(), 19);
 
-    // The preferences' sensitivity reaches the view once they are accepted.
+    // The preferences' sensitivity reaches the view once they are accepted;
+    // the next test in the process starts from the default again.
+    ScopedGuard const forget([] {
+        Settings settings;
+        settings.remove("tools/accelerometer_sensitivity");
+    });
     {
         Settings settings;
         settings.BeginGroup("tools");
