@@ -20,6 +20,7 @@
 #include "test_actions.h"
 #include "undo/actions.h"
 #include "undo/multi_action.h"
+#include "undo/record_pages.h"
 
 namespace {
 
@@ -388,8 +389,12 @@ TEST(Actions, MemoryReserveGrowsWithInstalledMemoryBetweenItsBounds)
 // actions have been destroyed.
 struct FakeMemory
 {
+    // The figures set here are the only memory in play: pages an earlier
+    // test in the process left kept for the next record would be given back
+    // first, and the steps' trim never reached.
     void InstallIn(Actions& actions)
     {
+        RecordPages::Release();
         actions.SetMemoryFigures([this] { return total; }, [this] { return free(); });
     }
 
