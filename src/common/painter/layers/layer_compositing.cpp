@@ -8,6 +8,7 @@
 #include "parameters/scoped_guard.h"
 
 #include <QMutexLocker>
+#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -512,6 +513,11 @@ void LayerManager::Update(bool draw)
     }
 
     // A current-layer id written into the parameter elsewhere (undo, panels).
+    // Only the manager's own thread applies it: a selection flushes the wet
+    // sheet into the layer it leaves, and the repaint threads that update
+    // the layers too would do that beside the painter's own work on it.
+    if (QThread::currentThread() != thread())
+        return;
     int id = -1;
     {
         QMutexLocker lock(&mMutex);

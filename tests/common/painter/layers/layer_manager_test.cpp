@@ -200,15 +200,26 @@ TEST(LayerManager, SelectionCallbacks)
     EXPECT_EQ(s.mEvents, std::vector<std::string>({"index 1"}));
 }
 
-TEST(LayerManager, CurrentLayerParameterAppliesOnUpdate)
+// The repaint threads update the layers too; a selection written meanwhile
+// waits for the manager's own thread, since the change's direct listeners
+// (the wet sheet's flush into the layer it leaves) belong to that thread.
+TEST(LayerManager, CurrentLayerParameterAppliesOnUpdateOnTheManagersThread)
 {
     Stack s(3);
+    std::vector<std::thread::id> direct;
+    s.mManager->AddCurrentLayerChangedDirectCallback([&](int) { direct.push_back(std::this_thread::get_id()); },
+                                                     false);
     int const idC = s.mManager->GetLayerIdAt(2);
     s.mManager->mpCurrentLayerIdParameter->SetOutputValue(idC);
     EXPECT_TRUE(s.mManager->IsUpdatePending());
     EXPECT_EQ(s.Current(), "a");
+    std::thread([&] { s.mManager->Update(true); }).join();
+    EXPECT_EQ(s.Current(), "a") << "selected on a repaint thread";
+    EXPECT_TRUE(direct.empty());
+    EXPECT_TRUE(s.mManager->IsUpdatePending());
     s.mManager->Update(true);
     EXPECT_EQ(s.Current(), "c");
+    EXPECT_EQ(direct, std::vector<std::thread::id>({std::this_thread::get_id()}));
     EXPECT_FALSE(s.mManager->IsUpdatePending());
     EXPECT_TRUE(s.mManager->CheckConsistency());
 }
