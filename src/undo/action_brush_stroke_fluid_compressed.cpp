@@ -159,8 +159,8 @@ bool inflate_exactly(std::uint8_t* to, std::size_t bytes, std::uint8_t const* pa
 
 void hold_off_for_steps()
 {
-    if (ActionBrushStrokeFluid_Compressed::sBeforeHeldOffBand)
-        ActionBrushStrokeFluid_Compressed::sBeforeHeldOffBand();
+    if (void (*const hook)() = ActionBrushStrokeFluid_Compressed::sBeforeHeldOffBand.load())
+        hook();
     FluidStepGate::WaitWhileStepping(kLongestHoldOff);
 }
 
@@ -282,7 +282,7 @@ void for_each_band(int threads, int count, bool holdOff, bool shared, std::funct
 
 } // namespace
 
-void (*ActionBrushStrokeFluid_Compressed::sBeforeHeldOffBand)() = nullptr;
+std::atomic<void (*)()> ActionBrushStrokeFluid_Compressed::sBeforeHeldOffBand{nullptr};
 
 bool ActionBrushStrokeFluid_Compressed::HelpCompress(int threads, std::function<bool()> const& enough)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -50,8 +51,9 @@ public:
     // band once it returns true. True when it took any.
     static bool HelpCompress(int threads, std::function<bool()> const& enough = {});
     // Called on a compressing thread that holds off, before it takes each
-    // band; lets a test hold those threads back.
-    static void (*sBeforeHeldOffBand)();
+    // band; lets a test hold those threads back. Atomic: a test sets and
+    // clears it while threads of an earlier record may still read it.
+    static std::atomic<void (*)()> sBeforeHeldOffBand;
 
     // Whether noise lanes are stored (the default) or compressed like the
     // others, as before; for the benchmarks that compare the two.
