@@ -712,17 +712,17 @@ struct Case
     double targetMaxMs = 0;
     // Safety copies taken and written while the strokes are painted.
     bool safetyCopies = false;
-    std::vector<double> snapshotMs;
-    std::vector<double> latencies, passMs, renderMs, paintMs;
+    std::vector<double> snapshotMs{};
+    std::vector<double> latencies{}, passMs{}, renderMs{}, paintMs{};
     // Idle steps of the sheet timed alone after the strokes.
-    std::vector<double> stepMs;
+    std::vector<double> stepMs{};
     int missed = 0;
-    WorstMove worst;
+    WorstMove worst{};
     // Strokes in a run, and runs, each on the sheet made afresh with an
     // empty history: the worst move of each.
     int strokes = kStrokes;
     int runs = 1;
-    std::vector<WorstMove> runWorst;
+    std::vector<WorstMove> runWorst{};
 };
 
 void append(std::vector<double>& to, std::vector<double> const& from) { to.insert(to.end(), from.begin(), from.end()); }
