@@ -297,6 +297,15 @@ VELLORA_PIXEL_INLINE typename L::U mix_word(typename L::U dst, typename L::U src
 // beyond the float error; the tests hold both forms to the float formula
 // over every combination of bytes.
 
+// Whether the alpha of a pixel word is 0, as one test of the alpha byte:
+// AVX-512 takes the test straight into a mask register, where a shift first
+// costs an instruction more.
+template <class U>
+VELLORA_PIXEL_INLINE auto alpha_is_zero(U w)
+{
+    return (w & 0xFF000000u) == 0;
+}
+
 // n / 255 rounded, in 16-bit lanes, for n <= 65025.
 template <class L>
 VELLORA_PIXEL_INLINE typename L::H over_255(typename L::H n)
@@ -328,8 +337,8 @@ VELLORA_PIXEL_INLINE typename L::U normal_word_integer(typename L::U dst, typena
     U const t = L::as_words(mul(L::as_halves(dst & 0x00FF00FFu))) | (L::as_words(mul(L::as_halves(dst) >> 8)) << 8);
     U const sum = L::bytes_as_words(L::adds(L::as_bytes(t), L::as_bytes(s)));
     U out = L::bytes_as_words(min_of(L::as_bytes(sum), L::as_bytes(L::spread_byte_3(sum))));
-    out = (dst >> 24) == 0 ? s : out;
-    return (src >> 24) == 0 ? dst : out;
+    out = alpha_is_zero(dst) ? s : out;
+    return alpha_is_zero(src) ? dst : out;
 }
 
 // ADDITIVE in saturating bytes (L::B): min(d + s, A) on all four bytes
@@ -346,16 +355,19 @@ VELLORA_PIXEL_INLINE typename L::U additive_word_integer(typename L::U dst, type
     U const A = output_alpha<L>(sa, da);
     B const sum = L::adds(L::as_bytes(dst), L::as_bytes(s));
     U out = L::bytes_as_words(min_of(sum, L::as_bytes(L::spread_low_byte(A))));
-    out = da == 0 ? s : out;
-    return (src >> 24) == 0 ? dst : out;
+    out = alpha_is_zero(dst) ? s : out;
+    return alpha_is_zero(src) ? dst : out;
 }
 
 // ADDITIVE on two vectors at once, the same bits as one at a time: the
 // output alpha, the costly part, of both in one set of 16-bit products. It
 // is taken from the complements of the alphas, 255 - A = (255 - sa)(255 -
 // da) / 255 rounded, which needs no sum of the alphas. Where every alpha of
-// the pair is above 0 the clamp alone gives the bits; only a pair with a
-// transparent pixel pays for the selects.
+// the pair is above 0 the clamp alone gives the bits. Lanes with masked
+// selects take the selects for transparent pixels on every pair; the others
+// only on a pair that holds one, behind a branch. That branch misses on
+// scattered transparent pixels, and where the loads come from memory each
+// miss also throws away the loads issued past it.
 template <bool Scaled, class L, class O = float>
 VELLORA_PIXEL_INLINE void additive_pair_integer(typename L::U& dst0, typename L::U src0, typename L::U& dst1,
                                                 typename L::U src1, O opacity)
@@ -382,7 +394,7 @@ VELLORA_PIXEL_INLINE void additive_pair_integer(typename L::U& dst0, typename L:
         U const A = L::as_words(over_255<L>(65025 - ns * nd));
         out0 = clamp(dst0, s0, L::spread_byte_0(A));
         out1 = clamp(dst1, s1, L::spread_byte_2(A));
-        transparent = L::any_half_equal(max_of(ns, nd), H{} + 255);
+        transparent = L::kMaskedSelect || L::any_half_equal(max_of(ns, nd), H{} + 255);
     } else {
         // The first vector's complements in the high halves, the second's in
         // the low ones, each in the high byte of its half: the high half of
@@ -395,14 +407,14 @@ VELLORA_PIXEL_INLINE void additive_pair_integer(typename L::U& dst0, typename L:
         U const A = L::as_words(over_255<L>(65025 - L::mulhi(ns, nd)));
         out0 = clamp(dst0, s0, L::spread_byte_2(A));
         out1 = clamp(dst1, s1, L::spread_byte_0(A));
-        transparent = L::any_half_equal(max_of(ns, nd), H{} + 0xFF00);
+        transparent = L::kMaskedSelect || L::any_half_equal(max_of(ns, nd), H{} + 0xFF00);
     }
     if (transparent) {
         // As in the single form, the source's alpha before scaling decides
         // whether it is transparent.
         auto select = [](U out, U d, U s, U src) VELLORA_LAMBDA_INLINE {
-            out = (d >> 24) == 0 ? s : out;
-            return (src >> 24) == 0 ? d : out;
+            out = alpha_is_zero(d) ? s : out;
+            return alpha_is_zero(src) ? d : out;
         };
         out0 = select(out0, dst0, s0, src0);
         out1 = select(out1, dst1, s1, src1);

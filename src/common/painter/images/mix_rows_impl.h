@@ -66,8 +66,10 @@ VELLORA_PIXEL_INLINE void keep_in_registers(U& a, U& b)
 // prefetch falls behind once a mode spends more than a few operations on a
 // line, and the loads then wait on memory instead of overlapping the work.
 // The address is only a hint: a prefetch never faults, and past the end
-// of the buffer it fetches a line that nothing reads.
-constexpr std::uintptr_t kAheadBytes = 2048;
+// of the buffer it fetches a line that nothing reads. With both pictures
+// streaming from memory a line takes longer to come than the loop takes
+// over 2 KB of them; 8 KB ahead covers the wait, on a busy machine too.
+constexpr std::uintptr_t kAheadBytes = 8192;
 
 VELLORA_PIXEL_INLINE void fetch(ColorA8 const* p)
 {

@@ -19,13 +19,16 @@ inline namespace VELLORA_ISA {
 template <int N>
 struct VectorLanes;
 
-#define VELLORA_VECTOR_LANES(NN, FUSED, ROUNDING, TERNARY)                                \
+#define VELLORA_VECTOR_LANES(NN, FUSED, ROUNDING, TERNARY, MASKED)                        \
     template <>                                                                           \
     struct VectorLanes<NN>                                                                \
     {                                                                                     \
         static constexpr int kCount = NN;                                                 \
         /* Whether any logic function of three vectors is one instruction. */            \
         static constexpr bool kTernaryLogic = TERNARY;                                    \
+        /* Whether a select of 32-bit lanes on a comparison is one test into a */         \
+        /* mask register and one blend, cheaper than a branch that may miss. */           \
+        static constexpr bool kMaskedSelect = MASKED;                                     \
         /* Whether fused_multiply_add is there: a true one, never a contraction. */       \
         static constexpr bool kFused = FUSED;                                             \
         /* Whether mulhrs is there, one instruction. */                                   \
@@ -83,22 +86,22 @@ struct VectorLanes;
 #define VELLORA_FUSED false
 #endif
 #if defined(__SSSE3__)
-VELLORA_VECTOR_LANES(4, VELLORA_FUSED, true, false)
+VELLORA_VECTOR_LANES(4, VELLORA_FUSED, true, false, false)
 #else
-VELLORA_VECTOR_LANES(4, VELLORA_FUSED, false, false)
+VELLORA_VECTOR_LANES(4, VELLORA_FUSED, false, false, false)
 #endif
 #if defined(__AVX2__)
-VELLORA_VECTOR_LANES(8, VELLORA_FUSED, true, false)
+VELLORA_VECTOR_LANES(8, VELLORA_FUSED, true, false, false)
 #else
-VELLORA_VECTOR_LANES(8, VELLORA_FUSED, false, false)
+VELLORA_VECTOR_LANES(8, VELLORA_FUSED, false, false, false)
 #endif
 #undef VELLORA_FUSED
 #if defined(__AVX512F__) && defined(__AVX512BW__)
-VELLORA_VECTOR_LANES(16, true, true, true)
+VELLORA_VECTOR_LANES(16, true, true, true, true)
 #elif defined(__AVX512F__)
-VELLORA_VECTOR_LANES(16, true, false, true)
+VELLORA_VECTOR_LANES(16, true, false, true, true)
 #else
-VELLORA_VECTOR_LANES(16, false, false, false)
+VELLORA_VECTOR_LANES(16, false, false, false, false)
 #endif
 
 #undef VELLORA_VECTOR_LANES
@@ -356,9 +359,25 @@ inline VectorLanes<8>::U VectorLanes<8>::spread_byte_0(U a) { return spread_low_
 inline VectorLanes<8>::U VectorLanes<8>::spread_byte_2(U a) { return spread_low_byte((a >> 16) & 0xFFu); }
 inline VectorLanes<8>::U VectorLanes<8>::spread_byte_3(U a) { return spread_low_byte(a >> 24); }
 #endif
+#if defined(__AVX512BW__)
+inline VectorLanes<16>::U VectorLanes<16>::spread_byte_0(U a) { return spread_low_byte(a); }
+inline VectorLanes<16>::U VectorLanes<16>::spread_byte_2(U a)
+{
+    B const m = {2, 2, 2, 2, 6, 6, 6, 6, 10, 10, 10, 10, 14, 14, 14, 14, 2, 2, 2, 2, 6, 6, 6, 6, 10, 10, 10, 10, 14, 14, 14, 14,
+                 2, 2, 2, 2, 6, 6, 6, 6, 10, 10, 10, 10, 14, 14, 14, 14, 2, 2, 2, 2, 6, 6, 6, 6, 10, 10, 10, 10, 14, 14, 14, 14};
+    return reinterpret_cast<U>(_mm512_shuffle_epi8(reinterpret_cast<__m512i>(a), reinterpret_cast<__m512i>(m)));
+}
+inline VectorLanes<16>::U VectorLanes<16>::spread_byte_3(U a)
+{
+    B const m = {3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15,
+                 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15};
+    return reinterpret_cast<U>(_mm512_shuffle_epi8(reinterpret_cast<__m512i>(a), reinterpret_cast<__m512i>(m)));
+}
+#else
 inline VectorLanes<16>::U VectorLanes<16>::spread_byte_0(U a) { return spread_low_byte(a & 0xFFu); }
 inline VectorLanes<16>::U VectorLanes<16>::spread_byte_2(U a) { return spread_low_byte((a >> 16) & 0xFFu); }
 inline VectorLanes<16>::U VectorLanes<16>::spread_byte_3(U a) { return spread_low_byte(a >> 24); }
+#endif
 
 // One blend where the instruction set has it, a mask and an or elsewhere
 // (AVX-512 pairs its alphas without it).
