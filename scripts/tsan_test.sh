@@ -56,7 +56,7 @@ if [ -n "$tool" ]; then
   export OMP_TOOL_LIBRARIES="$tool"
 fi
 if [ $# -eq 0 ]; then
-  targets="test_painter test_app test_undo test_fluid"
+  targets="test_painter test_app test_undo test_fluid test_viewport"
   build_targets $targets
   labels=$(echo $targets | sed 's/ /|/g')
   # Minutes under the sanitizer, where the others take seconds; the same row

@@ -367,7 +367,8 @@ void Viewport::ApplyFitToWindow()
 void Viewport::ApplyFitToCenter()
 {
     QMutexLocker lock(&mMutex);
-    mViewMapper.CentreContent(mWidth, mHeight, mpCanvas->GetWidth(), mpCanvas->GetHeight());
+    QSize const canvas = CanvasSize();
+    mViewMapper.CentreContent(mWidth, mHeight, canvas.width(), canvas.height());
     ComputeTransforms();
     InvalidateAll();
     Announce();
@@ -403,8 +404,9 @@ void Viewport::ComputeTransforms()
 void Viewport::InvalidateAll()
 {
     QMutexLocker lock(&mMutex);
-    int const W = mpCanvas->GetWidth();
-    int const H = mpCanvas->GetHeight();
+    QSize const canvas = CanvasSize();
+    int const W = canvas.width();
+    int const H = canvas.height();
     if (W > 0 && H > 0)
         mDirtyBox.Add(BoundingBox<int>(0, 0, W - 1, H - 1));
     mFullRepaint = true;
@@ -447,14 +449,22 @@ QSize Viewport::GetViewSize() const
     return QSize(mWidth, mHeight);
 }
 
-double Viewport::CanvasFullWidth() const
+double Viewport::CanvasFullWidth() const { return CanvasFullSize().width(); }
+
+double Viewport::CanvasFullHeight() const { return CanvasFullSize().height(); }
+
+QSize Viewport::CanvasSize() const
 {
-    return mpCanvas->GetImage() ? mpCanvas->GetImage()->mFullWidth : 0;
+    QMutexLocker lock(&mpCanvas->mMutex);
+    Image const* const image = mpCanvas->GetImage();
+    return image ? QSize(image->mWidth, image->mHeight) : QSize(0, 0);
 }
 
-double Viewport::CanvasFullHeight() const
+QSize Viewport::CanvasFullSize() const
 {
-    return mpCanvas->GetImage() ? mpCanvas->GetImage()->mFullHeight : 0;
+    QMutexLocker lock(&mpCanvas->mMutex);
+    Image const* const image = mpCanvas->GetImage();
+    return image ? QSize(image->mFullWidth, image->mFullHeight) : QSize(0, 0);
 }
 
 // ---- immediate operations ------------------------------------------------

@@ -11,6 +11,7 @@
 
 #include <QColor>
 #include <QLineF>
+#include <QSize>
 #include <QObject>
 #include <QPixmap>
 #include <QRectF>
@@ -132,6 +133,11 @@ public:
     AffineTransformParams GetViewParams() const;
     // The widget size the view was last given, under mMutex.
     QSize GetViewSize() const;
+    // The canvas image's size, read under the canvas's lock: the painter
+    // thread resizes it for a new or opened artwork while this thread
+    // renders or resizes the view.
+    QSize CanvasSize() const;
+    QSize CanvasFullSize() const;
 
     // The view centre mapped to the canvas.
     Coord2d<float> GetViewCentreInCanvas() const;

@@ -158,8 +158,9 @@ void Viewport::Publish(int rowStart, int rowEnd, bool all)
     mShown.renderWidth = mpShownImage ? std::min(mWidth, mpShownImage->mWidth) : 0;
     mShown.renderHeight = mpShownImage ? std::min(mHeight, mpShownImage->mHeight) : 0;
     mShown.transform = mTransform;
-    mShown.canvasWidth = CanvasFullWidth();
-    mShown.canvasHeight = CanvasFullHeight();
+    QSize const canvas = CanvasFullSize();
+    mShown.canvasWidth = canvas.width();
+    mShown.canvasHeight = canvas.height();
     mShown.background = mBackgroundColor;
     mShown.canvasFill = mCanvasFillColor;
 }
@@ -352,8 +353,9 @@ void Viewport::DrawSafeBoundary(Image* target)
     if (!target || !target->mpPixels)
         return;
     double const b = mpCanvas->mBorder;
-    double const W = mpCanvas->GetWidth();
-    double const H = mpCanvas->GetHeight();
+    QSize const canvas = CanvasSize();
+    double const W = canvas.width();
+    double const H = canvas.height();
     QImage image(reinterpret_cast<uchar*>(target->mpPixels), target->mWidth, target->mHeight, target->mWidth * 4,
                  Image::GetQImageFormat());
     QPainter painter(&image);

@@ -95,4 +95,34 @@ TEST(ViewportThreads, TheWidgetDrawsThePublishedFrameNotTheImageBeingRendered)
     });
 }
 
+// A new or opened artwork sets the canvas up on the painter thread while the
+// view may be resizing on its own: the view reads the canvas's size under
+// the canvas's lock, so it sees the old size or the new one, never half of
+// each (and the thread checks see no race).
+TEST(ViewportThreads, TheViewReadsTheCanvasSizeWholeWhileThePainterSetsTheCanvasUp)
+{
+    ViewFixture f(200, 100, 400, 300);
+    std::atomic<bool> done{false};
+    std::thread painter([&] {
+        for (int k = 0; k < 400; ++k)
+            f.mCanvas->Setup(Units::PIXELS, k % 2 ? 300.0f : 200.0f, k % 2 ? 150.0f : 100.0f);
+        done = true;
+    });
+    int torn = 0;
+    int reads = 0;
+    for (int width = 400; !done.load(); width = width == 400 ? 401 : 400) {
+        f.mViewport->Resize(width, 300, 0, 0);
+        for (QSize const size : {f.mViewport->CanvasSize(), f.mViewport->CanvasFullSize()}) {
+            ++reads;
+            if (size != QSize(200, 100) && size != QSize(300, 150))
+                ++torn;
+        }
+    }
+    painter.join();
+    f.Settle();
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+    EXPECT_EQ(f.mViewport->CanvasFullSize(), QSize(300, 150));
+}
+
 } // namespace
