@@ -4,7 +4,11 @@
 // the process touches first costs the system a fault. Two forms in
 // alternated pairs, five of each: the sheet washed at once, as when the
 // painter starts a stroke before the planes are in, and the sheet washed
-// after they were brought in, as the painter's idle passes do. Prints, at
+// after they were brought in, as the painter's idle passes do. Each sheet
+// is made as the painter's set-up makes one, new planes on the engine it
+// has (SetDimensions and Init), whose paces keep what they found of the
+// machine: as in the program, only a new engine's first sheet meets paces
+// still making their first round. Prints, at
 // 2048 x 2048 and 4096 x 4096 on all threads, each run with the machine's
 // load beside it, then step by step the medians, each step of the first
 // 24 as the step 24 later (the same place among the projections every
@@ -101,12 +105,22 @@ double worst_ratio(Figures const& f)
     return worst;
 }
 
-void first_steps(benchmark::State& state, int size, bool broughtIn, Figures& figures)
+// The painter's one engine and the parameters it reads.
+struct Painter
+{
+    FluidParams params;
+    std::unique_ptr<FluidEngineCPP> engine;
+};
+
+void first_steps(benchmark::State& state, Painter& painter, int size, bool broughtIn, Figures& figures)
 {
     for (auto _ : state) {
         figures.load.push_back(load_now());
-        FluidParams params;
-        auto engine = std::make_unique<FluidEngineCPP>(size, size, &params);
+        painter.params.ResetToDefaults(false);
+        if (!painter.engine)
+            painter.engine = std::make_unique<FluidEngineCPP>(size, size, &painter.params);
+        FluidEngineCPP* const engine = painter.engine.get();
+        engine->SetDimensions(size, size);
         engine->Init();
         Image image(size, size);
         engine->Update(&image, 0, L::LayerNone);
@@ -143,14 +157,16 @@ int main(int argc, char** argv)
     char const* const forms[] = {"washed at once", "brought in while idle"};
     // [size][form]
     std::vector<std::vector<Figures>> figures(std::size(sizes), std::vector<Figures>(2));
+    Painter painter;
     for (int pair = 0; pair < kPairs; ++pair)
         for (std::size_t i = 0; i < std::size(sizes); ++i)
             for (int form = 0; form < 2; ++form) {
                 int const size = sizes[i];
                 std::string const name = "fresh_sheet_first_steps_" + std::to_string(size)
                                          + (form ? "_brought_in" : "_at_once") + "/" + std::to_string(pair + 1);
-                benchmark::RegisterBenchmark(name.c_str(), [size, form, &f = figures[i][std::size_t(form)]](
-                                                               benchmark::State& s) { first_steps(s, size, form, f); })
+                benchmark::RegisterBenchmark(name.c_str(),
+                                             [size, form, &painter, &f = figures[i][std::size_t(form)]](
+                                                 benchmark::State& s) { first_steps(s, painter, size, form, f); })
                     ->Unit(benchmark::kMillisecond)
                     ->UseManualTime()
                     ->Iterations(1);
