@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 
 #include "parameters/parameter_color.h"
+#include "parameters/scoped_guard.h"
+#include "settings/settings.h"
 #include "wet_artwork.h"
 
 using L = FluidEngine_LayerType;
@@ -74,6 +76,13 @@ TEST(FluidController, RendersOneStepIntoTheWetLayerImage)
 
 TEST(FluidController, PaperColourMarksTheSheetButScaleAlsoReloadsThePaper)
 {
+    // The artwork stores its paper at its end and the next one in the process
+    // starts from it: forgotten, or a later run here would set a colour the
+    // paper already has and see nothing drawn.
+    ScopedGuard const forget([] {
+        Settings settings;
+        settings.remove("fluid");
+    });
     QTemporaryDir dir;
     WetArtwork art(10, 8);
     LayerFluid* layer = art.AddWetLayer();

@@ -273,7 +273,10 @@ TEST(CommandLine, TheProgramReplaysARecordingAndExitsWithCodeZero)
                                + ApplicationInfoBase::GetProductName() + ".conf",
                            QSettings::IniFormat);
         settings.setValue("tutorial/shown_v" + ApplicationInfoBase::GetVersionString(), true);
-        settings.setValue("general/show_new_artwork", false);
+        // The program's "general" group is the top of its store here; under
+        // "general/" the key went unread, and the program stayed up behind
+        // the offer whenever it opened before the replay closed the window.
+        settings.setValue("show_new_artwork", false);
     }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");

@@ -309,6 +309,7 @@ TEST(MainWindowTextFit, EveryDockAndDialogShowsItsTextsWholeAndNothingOverlaps)
     QApplication::setStyle(new GeneralStyle);
     StylesheetManager::GetInstance().Start();
     ScopedGuard restore([baseStyle] {
+        StylesheetManager::GetInstance().Stop();
         qApp->setStyleSheet(QString());
         QApplication::setStyle(QStyleFactory::create(baseStyle));
     });

@@ -44,9 +44,7 @@ protected:
         painter.mpLayerManager->AddNewLayerCorona();
         editor.SetCoronaFields(fields.get());
         painter.mpCoronaFieldEditor = &editor;
-        dock = std::make_unique<TimelineDock>();
-        dock->SetPainter(&painter);
-        dock->PainterInitializationFinished();
+        MakeDock();
     }
     ~TimelineDockControlsTest() override
     {
@@ -72,6 +70,12 @@ protected:
         Settings().remove("animation");
     }
 
+    void MakeDock()
+    {
+        dock = std::make_unique<TimelineDock>();
+        dock->SetPainter(&painter);
+        dock->PainterInitializationFinished();
+    }
     Parameter* Pos(int field) const
     {
         return fields->FieldAt(field).mpParameters->GetParameter(CoronaFieldsParameterIds::FIELD_POS);
@@ -243,10 +247,19 @@ TEST_F(TimelineDockControlsTest, WithoutACoronaLayerAClickOnTheRulerMovesTheOneF
     ScopedDpi dpi(ScopedDpi::Base); // one point, one pixel
     // The label is found by its dark pixels on the light band: the program's
     // style sheet, which an earlier test in the process may have set, paints
-    // the band dark.
+    // the band dark. No dock lives across the sheet's removal or its return:
+    // a widget Qt's sheet style looked at before its first show keeps that
+    // style's mark when the sheet goes, and under the returned sheet it stays
+    // in the style's caches once deleted, to be polished by the next sheet
+    // change (a later window crashed in its set-up).
     QString const sheet = qApp->styleSheet();
+    dock.reset();
     qApp->setStyleSheet(QString());
-    ScopedGuard const restoreSheet([sheet] { qApp->setStyleSheet(sheet); });
+    MakeDock();
+    ScopedGuard const restoreSheet([this, sheet] {
+        dock.reset();
+        qApp->setStyleSheet(sheet);
+    });
     RemoveCoronaLayer();
     QWidget* const ruler = dock->GetTimelineWidget()->findChild<QWidget*>("timeline");
     ruler->setFixedSize(600, 100);
