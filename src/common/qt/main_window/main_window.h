@@ -386,6 +386,8 @@ private:
     ArtworkSaver* mSaver = nullptr;
     std::unique_ptr<KeyRouting> mKeyRouting;
     QString mStartupFile;
+    // A pointer recording replayed at start, which closes the window at its end.
+    bool mReplayAtStart = false;
     bool mShowNewArtworkAtStart = true;
     // The user chose to open the auto-saved artwork at start.
     bool mRecoveredAtStart = false;

@@ -33,6 +33,7 @@ void MainWindow::ParseArgs(QStringList const& arguments)
         painter->ExecBeforeMainLoop([painter, engine] { painter->UseEngine(engine); }, true);
     }
     if (options.replayMouse) {
+        mReplayAtStart = true;
         QPointer<MainWindow> self(this);
         QString const file = options.replayFile;
         painter->ExecBeforeMainLoop([self, painter, file] {

@@ -24,10 +24,12 @@
 void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    // A file asked for at start is what the window opens with: neither the
-    // welcome nor the new-artwork offer stands in front of it. The welcome
-    // waits for a start without one.
-    if (!mStartupFile.isEmpty()) {
+    // A file asked for at start is what the window opens with, and a replay
+    // what it runs: neither the welcome nor the new-artwork offer stands in
+    // front of them (a replay's end closes the window, and an offer left up
+    // behind it kept the program running). The welcome waits for a start
+    // without one.
+    if (!mStartupFile.isEmpty() || mReplayAtStart) {
         mShowNewArtworkAtStart = false;
         return;
     }

@@ -267,16 +267,13 @@ TEST(CommandLine, TheProgramReplaysARecordingAndExitsWithCodeZero)
     QString const file = home.path() + "/stroke.rec";
     write_file(file, stroke_recording());
     {
-        // A returning user: no first-start help and no new-artwork offer
-        // holding the window open.
+        // A returning user with the new-artwork offer on, as by default: an
+        // offer left up behind the window the replay closed kept the program
+        // running.
         QSettings settings(home.path() + "/config/" + QCoreApplication::organizationName() + "/"
                                + ApplicationInfoBase::GetProductName() + ".conf",
                            QSettings::IniFormat);
         settings.setValue("tutorial/shown_v" + ApplicationInfoBase::GetVersionString(), true);
-        // The program's "general" group is the top of its store here; under
-        // "general/" the key went unread, and the program stayed up behind
-        // the offer whenever it opened before the replay closed the window.
-        settings.setValue("show_new_artwork", false);
     }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
