@@ -16,6 +16,10 @@
 namespace pixel_math {
 inline namespace VELLORA_ISA {
 
+// The byte shuffle that copies byte k of each 32-bit pixel into all four of
+// its bytes: word w of each 128-bit lane reads byte 4w + k.
+constexpr int spread_word(int k, int w) { return int(unsigned(4 * w + k) * 0x01010101u); }
+
 template <int N>
 struct VectorLanes;
 
@@ -228,11 +232,14 @@ inline VectorLanes<8>::B VectorLanes<8>::adds(B a, B b)
 {
     return reinterpret_cast<B>(_mm256_adds_epu8(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(b)));
 }
-inline VectorLanes<8>::U VectorLanes<8>::spread_low_byte(U a)
+template <int K>
+inline VectorLanes<8>::U spread_byte_256(VectorLanes<8>::U a)
 {
-    B const m = {0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12};
-    return reinterpret_cast<U>(_mm256_shuffle_epi8(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(m)));
+    __m256i const m = _mm256_setr_epi32(spread_word(K, 0), spread_word(K, 1), spread_word(K, 2), spread_word(K, 3),
+                                        spread_word(K, 0), spread_word(K, 1), spread_word(K, 2), spread_word(K, 3));
+    return reinterpret_cast<VectorLanes<8>::U>(_mm256_shuffle_epi8(reinterpret_cast<__m256i>(a), m));
 }
+inline VectorLanes<8>::U VectorLanes<8>::spread_low_byte(U a) { return spread_byte_256<0>(a); }
 #endif
 
 #if defined(__AVX512BW__)
@@ -248,12 +255,16 @@ inline VectorLanes<16>::B VectorLanes<16>::adds(B a, B b)
 {
     return reinterpret_cast<B>(_mm512_adds_epu8(reinterpret_cast<__m512i>(a), reinterpret_cast<__m512i>(b)));
 }
-inline VectorLanes<16>::U VectorLanes<16>::spread_low_byte(U a)
+template <int K>
+inline VectorLanes<16>::U spread_byte_512(VectorLanes<16>::U a)
 {
-    B const m = {0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12,
-                 0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12};
-    return reinterpret_cast<U>(_mm512_shuffle_epi8(reinterpret_cast<__m512i>(a), reinterpret_cast<__m512i>(m)));
+    __m512i const m = _mm512_setr_epi32(spread_word(K, 0), spread_word(K, 1), spread_word(K, 2), spread_word(K, 3),
+                                        spread_word(K, 0), spread_word(K, 1), spread_word(K, 2), spread_word(K, 3),
+                                        spread_word(K, 0), spread_word(K, 1), spread_word(K, 2), spread_word(K, 3),
+                                        spread_word(K, 0), spread_word(K, 1), spread_word(K, 2), spread_word(K, 3));
+    return reinterpret_cast<VectorLanes<16>::U>(_mm512_shuffle_epi8(reinterpret_cast<__m512i>(a), m));
 }
+inline VectorLanes<16>::U VectorLanes<16>::spread_low_byte(U a) { return spread_byte_512<0>(a); }
 #endif
 
 // A byte multiply-add moves the alpha where a shift would: in the row loops
@@ -342,18 +353,8 @@ inline VectorLanes<4>::U VectorLanes<4>::spread_byte_3(U a) { return spread_low_
 #endif
 #if defined(__AVX2__)
 inline VectorLanes<8>::U VectorLanes<8>::spread_byte_0(U a) { return spread_low_byte(a); }
-inline VectorLanes<8>::U VectorLanes<8>::spread_byte_2(U a)
-{
-    B const m = {2, 2, 2, 2, 6, 6, 6, 6, 10, 10, 10, 10, 14, 14, 14, 14,
-                 2, 2, 2, 2, 6, 6, 6, 6, 10, 10, 10, 10, 14, 14, 14, 14};
-    return reinterpret_cast<U>(_mm256_shuffle_epi8(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(m)));
-}
-inline VectorLanes<8>::U VectorLanes<8>::spread_byte_3(U a)
-{
-    B const m = {3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15,
-                 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15};
-    return reinterpret_cast<U>(_mm256_shuffle_epi8(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(m)));
-}
+inline VectorLanes<8>::U VectorLanes<8>::spread_byte_2(U a) { return spread_byte_256<2>(a); }
+inline VectorLanes<8>::U VectorLanes<8>::spread_byte_3(U a) { return spread_byte_256<3>(a); }
 #else
 inline VectorLanes<8>::U VectorLanes<8>::spread_byte_0(U a) { return spread_low_byte(a & 0xFFu); }
 inline VectorLanes<8>::U VectorLanes<8>::spread_byte_2(U a) { return spread_low_byte((a >> 16) & 0xFFu); }
@@ -361,18 +362,8 @@ inline VectorLanes<8>::U VectorLanes<8>::spread_byte_3(U a) { return spread_low_
 #endif
 #if defined(__AVX512BW__)
 inline VectorLanes<16>::U VectorLanes<16>::spread_byte_0(U a) { return spread_low_byte(a); }
-inline VectorLanes<16>::U VectorLanes<16>::spread_byte_2(U a)
-{
-    B const m = {2, 2, 2, 2, 6, 6, 6, 6, 10, 10, 10, 10, 14, 14, 14, 14, 2, 2, 2, 2, 6, 6, 6, 6, 10, 10, 10, 10, 14, 14, 14, 14,
-                 2, 2, 2, 2, 6, 6, 6, 6, 10, 10, 10, 10, 14, 14, 14, 14, 2, 2, 2, 2, 6, 6, 6, 6, 10, 10, 10, 10, 14, 14, 14, 14};
-    return reinterpret_cast<U>(_mm512_shuffle_epi8(reinterpret_cast<__m512i>(a), reinterpret_cast<__m512i>(m)));
-}
-inline VectorLanes<16>::U VectorLanes<16>::spread_byte_3(U a)
-{
-    B const m = {3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15,
-                 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15};
-    return reinterpret_cast<U>(_mm512_shuffle_epi8(reinterpret_cast<__m512i>(a), reinterpret_cast<__m512i>(m)));
-}
+inline VectorLanes<16>::U VectorLanes<16>::spread_byte_2(U a) { return spread_byte_512<2>(a); }
+inline VectorLanes<16>::U VectorLanes<16>::spread_byte_3(U a) { return spread_byte_512<3>(a); }
 #else
 inline VectorLanes<16>::U VectorLanes<16>::spread_byte_0(U a) { return spread_low_byte(a & 0xFFu); }
 inline VectorLanes<16>::U VectorLanes<16>::spread_byte_2(U a) { return spread_low_byte((a >> 16) & 0xFFu); }
