@@ -349,8 +349,9 @@ void Viewport::ApplyRotation(float degrees)
 void Viewport::ApplyFitToWindow()
 {
     QMutexLocker lock(&mMutex);
-    double const W = CanvasFullWidth();
-    double const H = CanvasFullHeight();
+    QSize const canvas = CanvasFullSize();
+    double const W = canvas.width();
+    double const H = canvas.height();
     // An empty view or canvas has no scale that fits: the fit waits for the
     // first resize that gives the view a size.
     if (mWidth <= 0 || mHeight <= 0 || W <= 0 || H <= 0) {
@@ -485,8 +486,9 @@ void Viewport::Resize(int width, int height, int dx, int dy)
     float const tx = float(mTransform.dx);
     float const ty = float(mTransform.dy);
     float const s = float(mTransform.sx);
-    float const W = float(CanvasFullWidth());
-    float const H = float(CanvasFullHeight());
+    QSize const canvas = CanvasFullSize();
+    float const W = float(canvas.width());
+    float const H = float(canvas.height());
     float const ow = float(mWidth);
     float const oh = float(mHeight);
     // Only a new size refits: a widget that just moved keeps its picture.
