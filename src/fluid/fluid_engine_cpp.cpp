@@ -305,6 +305,7 @@ bool FluidEngineCPP::Step(int stepCounter, Image* image, int mode)
         simulate = forced;
     }
 
+    mTrials.NewStep();
     if (simulate) {
         mRendered.valid = false;
         if (!mUnsimulatedBBox.IsEmpty()) {
@@ -313,7 +314,11 @@ bool FluidEngineCPP::Step(int stepCounter, Image* image, int mode)
         }
         {
             FluidPhaseTimer t;
-            FluidPacedPass const paced(mPaces[kSearchPass], ProcessCells());
+            // After painting the search only merges the boxes: a time that
+            // says nothing of a pass over the cells.
+            std::optional<FluidPacedPass> paced;
+            if (mUpdateBBox.IsEmpty())
+                paced.emplace(mPaces[kSearchPass], ProcessCells(), &mTrials);
             // Painting and requests changed the current side inside the old
             // region; drying changes it inside the new one.
             mPairsDifferBBox = united(mPairsDifferBBox, clamped_to(mProcessBBox, mBoundsBBox));
@@ -334,7 +339,7 @@ bool FluidEngineCPP::Step(int stepCounter, Image* image, int mode)
             int const period = std::max(1, int(p.dryPeriod));
             if (stepCounter % period == 0 || p.dryAllRequest || mode == 1) {
                 FluidPhaseTimer t;
-                FluidPacedPass const paced(mPaces[kDryingPass], ProcessCells());
+                FluidPacedPass const paced(mPaces[kDryingPass], ProcessCells(), &mTrials);
                 DryDensity(mArrays.mass.Current(), mArrays.midRGB.get(), mArrays.midA.get(),
                            mArrays.densRGB.Current(), mArrays.densA.Current());
                 AddTiming("#2 DryDensity", t.ElapsedMilliseconds());
@@ -344,8 +349,12 @@ bool FluidEngineCPP::Step(int stepCounter, Image* image, int mode)
             if (!forced) {
                 {
                     FluidPhaseTimer t;
-                    FluidPacedPass const paced(mPaces[kDiffusionPass], ProcessCells());
-                    if (stepCounter % 4 != 0)
+                    // The full diffusion costs some four times the light one a
+                    // cell, so each has its own pace.
+                    bool const light = stepCounter % 4 != 0;
+                    FluidPacedPass const paced(mPaces[light ? kDiffusionPass : kFullDiffusionPass], ProcessCells(),
+                                               &mTrials);
+                    if (light)
                         DiffusionLight(mArrays.uv.get(), mArrays.uvDiffused.get(), mArrays.mass.Current(),
                                        mArrays.changeMap.get());
                     else
@@ -356,8 +365,10 @@ bool FluidEngineCPP::Step(int stepCounter, Image* image, int mode)
                 }
                 {
                     FluidPhaseTimer t;
-                    FluidPacedPass const paced(mPaces[kVelocityPass], ProcessCells());
-                    if (stepCounter % 3 != 0)
+                    bool const whole = stepCounter % 3 != 0;
+                    FluidPacedPass const paced(mPaces[whole ? kVelocityPass : kSplitVelocityPass], ProcessCells(),
+                                               &mTrials);
+                    if (whole)
                         AddVectVelocity(mArrays.uvDiffused.get(), mArrays.uv.get(), mArrays.ratio.get(),
                                         mArrays.mass.Current(), mArrays.changeMap.get());
                     else
@@ -367,14 +378,14 @@ bool FluidEngineCPP::Step(int stepCounter, Image* image, int mode)
                 }
                 if (stepCounter % 3 == 0) {
                     FluidPhaseTimer t;
-                    FluidPacedPass const paced(mPaces[kProjectionPass], ProcessCells());
+                    FluidPacedPass const paced(mPaces[kProjectionPass], ProcessCells(), &mTrials);
                     ProjectVelocity(mArrays.uv.get(), mArrays.temp1.get(), mArrays.temp2.get(), mArrays.splitU.get(),
                                     mArrays.splitV.get(), mArrays.changeMap.get());
                     AddTiming("#5 ProjectVelocity", t.ElapsedMilliseconds());
                 }
                 {
                     FluidPhaseTimer t;
-                    FluidPacedPass const paced(mPaces[kTransportPass], ProcessCells());
+                    FluidPacedPass const paced(mPaces[kTransportPass], ProcessCells(), &mTrials);
                     AddVectDensity(mArrays.flow.get(), mArrays.ratio.get(), mArrays.mass.Other(),
                                    mArrays.densRGB.Other(), mArrays.densA.Other(), mArrays.mass.Current(),
                                    mArrays.densRGB.Current(), mArrays.densA.Current(), mArrays.uv.get(),
@@ -417,7 +428,7 @@ bool FluidEngineCPP::Step(int stepCounter, Image* image, int mode)
         // painted boxes, far fewer cells than the processing box counts.
         std::optional<FluidPacedPass> paced;
         if (simulate)
-            paced.emplace(mPaces[kRenderingPass], ProcessCells());
+            paced.emplace(mPaces[kRenderingPass], ProcessCells(), &mTrials);
         RenderBlend(image, mode, mArrays.midRGB.get(), mArrays.midA.get(), mArrays.densRGB.Current(),
                     mArrays.densA.Current(), mArrays.flow.get(), mArrays.mass.Current());
     }

@@ -113,6 +113,27 @@ public:
     PingPongBuffer<float> const& GetDensABuffer() const { return mArrays.densA; }
     PingPongBuffer<float> const& GetDensRGBBuffer() const { return mArrays.densRGB; }
 
+    // Each pass of a step on the team, half of it, a quarter or one thread,
+    // whichever ran fastest lately: on a machine whose cores other programs
+    // keep busy, a team waiting at every row block for its slowest thread
+    // can be slower than a few threads. The planes come out the same on any.
+    // A pass whose work a cell differs by step has a pace for each form.
+    enum Pass
+    {
+        kSearchPass,
+        kDryingPass,
+        kDiffusionPass,
+        kFullDiffusionPass,
+        kVelocityPass,
+        kSplitVelocityPass,
+        kProjectionPass,
+        kTransportPass,
+        kRenderingPass,
+        kPassCount
+    };
+    // For the tests of what each pass is timed on.
+    FluidPace const& GetPace(Pass pass) const { return mPaces[pass]; }
+
 protected:
     // Called before each array of Init is allocated; lets a test fail one.
     virtual void BeforeAllocation(std::size_t bytes) {}
@@ -170,22 +191,8 @@ private:
                                    float const* midRGB, float const* midA, float const* densRGB, float const* densA,
                                    std::int32_t const* flow, float const* mass);
 
-    // Each pass of a step on the team, half of it, a quarter or one thread,
-    // whichever ran fastest lately: on a machine whose cores other programs
-    // keep busy, a team waiting at every row block for its slowest thread
-    // can be slower than a few threads. The planes come out the same on any.
-    enum Pass
-    {
-        kSearchPass,
-        kDryingPass,
-        kDiffusionPass,
-        kVelocityPass,
-        kProjectionPass,
-        kTransportPass,
-        kRenderingPass,
-        kPassCount
-    };
     FluidPace mPaces[kPassCount];
+    FluidPaceTrials mTrials;
     double ProcessCells() const;
     // A full step whose picture waits: what it would have drawn is kept in
     // the held box; the rest of the picture shows its cells as they are.

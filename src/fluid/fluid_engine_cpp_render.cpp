@@ -296,7 +296,7 @@ void FluidEngineCPP::CatchUpPicture(Image* image)
     FluidPhaseTimer t;
     BoundingBox<int> shown;
     {
-        FluidPacedPass const paced(mPaces[kRenderingPass], double(drawn.Width()) * double(drawn.Height()));
+        FluidPacedPass const paced(mPaces[kRenderingPass], double(drawn.Width()) * double(drawn.Height()), &mTrials);
         shown = RenderTracked(image_bytes(image), image_width(image), drawn, mArrays.midRGB.get(), mArrays.midA.get(),
                               mArrays.densRGB.Current(), mArrays.densA.Current(), mArrays.flow.get(),
                               mArrays.mass.Current());

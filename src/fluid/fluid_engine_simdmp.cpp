@@ -313,7 +313,7 @@ void FluidEngineSimdMP::ComputeBoundingBox()
                                          mHeight};
     BoxFound found{mProcessBBox, BoundingBox<int>()};
     if (planes.mass && !region.IsEmpty()) {
-        FluidPacedPass const paced(mPaces[kSearchPass], Cells(region));
+        FluidPacedPass const paced(mPaces[kSearchPass], Cells(region), &mTrials);
         if (mCellLoop == CellLoop::Scalar) {
             for (int y = region.y0; y <= region.y1; ++y) {
                 for (int x = region.x0; x <= region.x1; ++x)
@@ -356,6 +356,7 @@ bool FluidEngineSimdMP::Step(int stepCounter, Image* image, int)
         explicit Stepping(bool& f) : flag(f) { flag = true; }
         ~Stepping() { flag = false; }
     } const stepping(mStepping);
+    mTrials.NewStep();
 
     if (stepCounter == 0) {
         DrawPaper(image);

@@ -173,6 +173,7 @@ private:
         kPassCount
     };
     FluidPace mPaces[kPassCount];
+    FluidPaceTrials mTrials;
     double Cells(BoundingBox<int> const& box) const { return double(box.Width()) * double(box.Height()); }
     // About the cells of one plane's frame, for the pace.
     double FrameCells() const;

@@ -359,7 +359,7 @@ void FluidEngineSimdMP::AddVectDensity_Impl<1>()
     TransportPlanes p = transport_planes(*this);
     BoundingBox<int> const box = pass_box(*this);
     if (p.u && !box.IsEmpty()) {
-        FluidPacedPass const paced(mPaces[kTransport1Pass], Cells(box));
+        FluidPacedPass const paced(mPaces[kTransport1Pass], Cells(box), &mTrials);
         if (mCellLoop == CellLoop::Scalar) {
             fluid_parallel_rows(box.y0, box.y1, [&](int y) {
                 each_changed_cell(p, y, box.x0, box.x1, [&](int, std::int64_t c) { prepare_cell(p, c); });
@@ -401,7 +401,7 @@ void FluidEngineSimdMP::AddVectDensity_Impl<2>()
     Clock::time_point const start = Clock::now();
     TransportPlanes const p = transport_planes(*this);
     BoundingBox<int> const box = pass_box(*this);
-    FluidPacedPass const paced(mPaces[kTransport2Pass], Cells(box));
+    FluidPacedPass const paced(mPaces[kTransport2Pass], Cells(box), &mTrials);
     if (p.u && !box.IsEmpty())
         rows_of_changed_cells(mCellLoop == CellLoop::Scalar, p, box, fluid_simdmp::transport_rows(mInstructionSet).ratios,
                               [&](int, int, std::int64_t c) { ratios_cell(p, c); });
@@ -414,7 +414,7 @@ void FluidEngineSimdMP::AddVectDensity_Impl<3>()
     Clock::time_point const start = Clock::now();
     TransportPlanes const p = transport_planes(*this);
     BoundingBox<int> const box = pass_box(*this);
-    FluidPacedPass const paced(mPaces[kTransport3Pass], Cells(box));
+    FluidPacedPass const paced(mPaces[kTransport3Pass], Cells(box), &mTrials);
     if (p.u && !box.IsEmpty())
         rows_of_changed_cells(mCellLoop == CellLoop::Scalar, p, box,
                               fluid_simdmp::transport_rows(mInstructionSet).distribute,
@@ -439,7 +439,7 @@ void FluidEngineSimdMP::AddVectDensity_Impl<4>()
         // Paced like the others: a frame of a few cells per row is mostly
         // cache misses, which the team overlaps on an idle machine and
         // waits for on a busy one.
-        FluidPacedPass const paced(mPaces[kTransport4Pass], count * FrameCells());
+        FluidPacedPass const paced(mPaces[kTransport4Pass], count * FrameCells(), &mTrials);
         set_frames(frames, count, mWidth, mHeight, mStride);
     }
     AddStageTiming(4, nanoseconds_since(start));
@@ -463,7 +463,7 @@ void FluidEngineSimdMP::RenderBlend(Image* image)
     BoundingBox<int> const box = pass_box(*this);
     if (box.IsEmpty() || !GetChangeMap())
         return;
-    FluidPacedPass const paced(mPaces[kRenderingPass], Cells(box));
+    FluidPacedPass const paced(mPaces[kRenderingPass], Cells(box), &mTrials);
     FluidParams const& params = *mpParams;
     std::uint8_t* const pixels = image ? image_bytes(image) : nullptr;
     RenderPlanes const p{{Plane(L::LayerDensR), Plane(L::LayerDensG), Plane(L::LayerDensB), Plane(L::LayerDensA)},

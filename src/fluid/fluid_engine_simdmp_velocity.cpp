@@ -65,7 +65,7 @@ void FluidEngineSimdMP::DryDensity()
         prm.dryAllRequest = false;
         return;
     }
-    FluidPacedPass const paced(mPaces[kDryingPass], Cells(box));
+    FluidPacedPass const paced(mPaces[kDryingPass], Cells(box), &mTrials);
 
     fluid_simdmp::DryPlanes const p{Plane(L::LayerMass),
                                     Plane(L::LayerFlow),
@@ -114,7 +114,7 @@ void FluidEngineSimdMP::AddVectVelocity()
     BoundingBox<int> const box = VelocityBox();
     if (box.IsEmpty() || !Plane(L::LayerU))
         return;
-    FluidPacedPass const paced(mPaces[kForcesPass], Cells(box));
+    FluidPacedPass const paced(mPaces[kForcesPass], Cells(box), &mTrials);
     FluidParams const& prm = *mpParams;
     VelocityPlanes const p = velocity_planes(*this);
     fluid_simdmp::ForceParams const f{prm.massLimit,    prm.diffuseUV,   prm.neighbourRadius,  prm.neighbourFactor,
@@ -177,7 +177,7 @@ void FluidEngineSimdMP::CopyVelocity()
     BoundingBox<int> const box = VelocityBox();
     if (box.IsEmpty() || !Plane(L::LayerU))
         return;
-    FluidPacedPass const paced(mPaces[kVelocityCopyPass], Cells(box));
+    FluidPacedPass const paced(mPaces[kVelocityCopyPass], Cells(box), &mTrials);
     VelocityPlanes const p = velocity_planes(*this);
     if (mCellLoop == CellLoop::Scalar) {
         for_each_cell(box, mStride, [&](int, int, std::int64_t c) { fluid_simdmp::copy_cell<1>(p, c); });
@@ -192,7 +192,7 @@ void FluidEngineSimdMP::AdvectVelocity()
     BoundingBox<int> const box = VelocityBox();
     if (box.IsEmpty() || !Plane(L::LayerU))
         return;
-    FluidPacedPass const paced(mPaces[kAdvectionPass], Cells(box));
+    FluidPacedPass const paced(mPaces[kAdvectionPass], Cells(box), &mTrials);
     VelocityPlanes const p = velocity_planes(*this);
     if (mCellLoop == CellLoop::Scalar) {
         for_each_cell(box, mStride, [&](int x, int y, std::int64_t c) { fluid_simdmp::advect_cell<1>(p, x, y, c); });
@@ -210,7 +210,7 @@ void FluidEngineSimdMP::ProjectVelocity()
     BoundingBox<int> const box = VelocityBox();
     if (box.IsEmpty() || !Plane(L::LayerU))
         return;
-    FluidPacedPass const paced(mPaces[kProjectionPass], Cells(box));
+    FluidPacedPass const paced(mPaces[kProjectionPass], Cells(box), &mTrials);
     VelocityPlanes const p = velocity_planes(*this);
     float const force = mpParams->projectForce;
     bool const sweeps = cycles > 1;

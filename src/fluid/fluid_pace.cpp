@@ -21,6 +21,28 @@ thread_local int tLastThreads = 1;
 
 std::atomic<bool> FluidPace::sAlwaysTeam{false};
 
+void FluidPaceTrials::NewStep()
+{
+    mTaken = false;
+    ++mStep;
+}
+
+bool FluidPaceTrials::Take(void const* who)
+{
+    bool const held = mNext != nullptr && mStep - mNextSince <= kHeldFor;
+    if (mTaken || (held && mNext != who)) {
+        if (!held) {
+            mNext = who;
+            mNextSince = mStep + 1;
+        }
+        return false;
+    }
+    mTaken = true;
+    if (mNext == who)
+        mNext = nullptr;
+    return true;
+}
+
 void FluidPace::SetAlwaysTeam(bool always)
 {
     sAlwaysTeam.store(always);
@@ -38,7 +60,7 @@ int FluidPace::Unmeasured() const
     for (int r = kTeam; r < kRungs; ++r) {
         if (!Present(r))
             continue;
-        if (mRate[r] == 0)
+        if (mRate[r] == 0 || (r == kTeam && mTeamRuns < 2))
             return r;
         if (above >= 0 && mRate[r] >= mRate[above])
             return kRungs;
@@ -58,7 +80,7 @@ int FluidPace::Fastest() const
     return best < 0 ? kTeam : best;
 }
 
-int FluidPace::Threads(int team)
+int FluidPace::Threads(int team, FluidPaceTrials* trials)
 {
     mChecking = -1;
     if (team <= 1 || sAlwaysTeam.load(std::memory_order_relaxed))
@@ -68,10 +90,14 @@ int FluidPace::Threads(int team)
         *this = FluidPace();
         mTeam = team;
     }
-    // The choices measured first, from the team down.
+    // The choices measured first, from the team down; while another pace
+    // has the step's trial, the fastest of those measured so far.
     int const unmeasured = Unmeasured();
-    if (unmeasured != kRungs)
-        return ThreadsOn(unmeasured);
+    if (unmeasured != kRungs) {
+        if (unmeasured == kTeam || trials == nullptr || trials->Take(this))
+            return ThreadsOn(unmeasured);
+        return ThreadsOn(Fastest());
+    }
     mFirstRoundDone = true;
     int const fastest = Fastest();
     if (mToCheck == 0 && ++mSinceCheck >= mInterval) {
@@ -92,7 +118,7 @@ int FluidPace::Threads(int team)
                 break;
             }
     }
-    if (mToCheck != 0) {
+    if (mToCheck != 0 && (trials == nullptr || trials->Take(this))) {
         int r = kTeam;
         while (!(mToCheck & (1u << r)))
             ++r;
@@ -116,6 +142,9 @@ void FluidPace::Record(int threads, double seconds, double cells)
     bool const measured = Unmeasured() == kRungs;
     int const before = measured ? Fastest() : -1;
     double const rate = std::max(seconds / cells, 1e-15);
+    ++mRecorded;
+    if (rung == kTeam)
+        ++mTeamRuns;
     mRate[rung] = checked == rung || mLast[rung] == 0 ? rate : std::min(rate, mLast[rung]);
     mLast[rung] = rate;
     if (!measured || Unmeasured() != kRungs)
@@ -136,12 +165,12 @@ int FluidPacedPass::LastThreads()
     return tLastThreads;
 }
 
-FluidPacedPass::FluidPacedPass(FluidPace& pace, double cells) : mPace(pace), mCells(cells)
+FluidPacedPass::FluidPacedPass(FluidPace& pace, double cells, FluidPaceTrials* trials) : mPace(pace), mCells(cells)
 {
 #ifdef _OPENMP
     mTeam = omp_get_max_threads();
 #endif
-    mThreads = mPace.Threads(mTeam);
+    mThreads = mPace.Threads(mTeam, trials);
     tLastThreads = mThreads;
 #ifdef _OPENMP
     if (mThreads != mTeam)

@@ -3,6 +3,26 @@
 #include <atomic>
 #include <chrono>
 
+// The trials of one engine's paces: at most one a step, since each costs
+// its pass the time a losing choice takes, and several in one step add up
+// to a step that stands out. A pace turned away is next once the step
+// changes, for a few steps at most, so that the passes late in a step are
+// not always behind those early in it.
+class FluidPaceTrials
+{
+public:
+    void NewStep();
+    // Whether who may run its trial now; if not, it waits.
+    bool Take(void const* who);
+
+private:
+    static constexpr int kHeldFor = 4;
+    bool mTaken = false;
+    int mStep = 0;
+    void const* mNext = nullptr;
+    int mNextSince = 0;
+};
+
 // How fast one pass of the fluid step ran lately on the whole OpenMP team,
 // on half of it, on a quarter and on one thread, so that it runs on
 // whichever is fastest. On a machine whose cores are busy with other
@@ -15,10 +35,14 @@
 class FluidPace
 {
 public:
-    // How many threads the next run uses, out of a team of team.
-    int Threads(int team);
+    // How many threads the next run uses, out of a team of team; a run on
+    // a choice other than the fastest only when trials lets it.
+    int Threads(int team, FluidPaceTrials* trials = nullptr);
     // The run just done: threads used, seconds, cells.
     void Record(int threads, double seconds, double cells);
+
+    // The runs taken into the times so far.
+    int Recorded() const { return mRecorded; }
 
     // Half of a team, or 0 where the team is too small to halve; a quarter,
     // or 0 where that would be less than two threads.
@@ -60,6 +84,10 @@ private:
     // 0: not measured yet.
     double mRate[kRungs] = {};
     double mLast[kRungs] = {};
+    // The team's first runs: the first after a rest is often slow, so the
+    // first round takes the better of two, as the checks do.
+    int mTeamRuns = 0;
+    int mRecorded = 0;
     bool mFirstRoundDone = false;
     int mSinceCheck = 0;
     int mInterval = 8;
@@ -75,7 +103,7 @@ private:
 class FluidPacedPass
 {
 public:
-    FluidPacedPass(FluidPace& pace, double cells);
+    FluidPacedPass(FluidPace& pace, double cells, FluidPaceTrials* trials = nullptr);
     ~FluidPacedPass();
     FluidPacedPass(FluidPacedPass const&) = delete;
     FluidPacedPass& operator=(FluidPacedPass const&) = delete;

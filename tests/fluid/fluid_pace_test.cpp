@@ -2,6 +2,7 @@
 // one thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "fluid/fluid_pace.h"
@@ -59,22 +60,22 @@ struct LadderCase
 };
 
 LadderCase const kLadders[] = {
-    // No run on fewer threads once a choice was slower than the one above:
-    // one thread is never run while the half wins.
-    {8, kHalfFastest, {8, 4, 2}, 4, {8, 2}},
+    // The team twice, then no run on fewer threads once a choice was slower
+    // than the one above: one thread is never run while the half wins.
+    {8, kHalfFastest, {8, 8, 4, 2}, 4, {8, 2}},
     // Only the neighbours on the ladder are checked.
-    {8, kTeamFastest, {8, 4}, 8, {4}},
-    {8, kQuarterFastest, {8, 4, 2, 1}, 2, {4, 1}},
-    {8, kOneFastest, {8, 4, 2, 1}, 1, {2}},
-    {14, kQuarterFastest, {14, 7, 3, 1}, 3, {7, 1}},
+    {8, kTeamFastest, {8, 8, 4}, 8, {4}},
+    {8, kQuarterFastest, {8, 8, 4, 2, 1}, 2, {4, 1}},
+    {8, kOneFastest, {8, 8, 4, 2, 1}, 1, {2}},
+    {14, kQuarterFastest, {14, 14, 7, 3, 1}, 3, {7, 1}},
     // A quarter would be one thread: no quarter.
-    {6, kHalfFastest, {6, 3, 1}, 3, {6, 1}},
-    {5, kHalfFastest, {5, 2, 1}, 2, {5, 1}},
-    {4, kHalfFastest, {4, 2, 1}, 2, {4, 1}},
+    {6, kHalfFastest, {6, 6, 3, 1}, 3, {6, 1}},
+    {5, kHalfFastest, {5, 5, 2, 1}, 2, {5, 1}},
+    {4, kHalfFastest, {4, 4, 2, 1}, 2, {4, 1}},
     // Too small to halve: the team and one thread only.
-    {3, kHalfFastest, {3, 1}, 1, {3}},
-    {2, kTeamFastest, {2, 1}, 2, {1}},
-    {2, kOneFastest, {2, 1}, 1, {2}},
+    {3, kHalfFastest, {3, 3, 1}, 1, {3}},
+    {2, kTeamFastest, {2, 2, 1}, 2, {1}},
+    {2, kOneFastest, {2, 2, 1}, 1, {2}},
 };
 
 TEST(FluidPace, TheChoicesAreMeasuredFromTheTeamDownUntilOneIsSlowerThenTheFastestRunsAndTheOthersAreCheckedLessOftenWhileItWins)
@@ -102,10 +103,10 @@ struct ChangeCase
 };
 
 ChangeCase const kChanges[] = {
-    {"a calm machine brings the team back", 8, kHalfFastest, {0.05, 0.3, 0.4, 0.5}, 4, 8, {8, 2}, {4}, 3},
-    {"a quarter of the team gets faster than one thread", 8, kOneFastest, {1.0, 0.6, 0.2, 0.5}, 1, 2, {2}, {4, 1}, 4},
-    {"half the team of four gets faster than one thread", 4, kOneFastest, {1.0, 0.2, 0.55, 0.5}, 1, 2, {2}, {4, 1}, 3},
-    {"the team of two comes back", 2, kOneFastest, {0.05, 0.6, 0.55, 0.5}, 1, 2, {2}, {1}, 2},
+    {"a calm machine brings the team back", 8, kHalfFastest, {0.05, 0.3, 0.4, 0.5}, 4, 8, {8, 2}, {4}, 4},
+    {"a quarter of the team gets faster than one thread", 8, kOneFastest, {1.0, 0.6, 0.2, 0.5}, 1, 2, {2}, {4, 1}, 5},
+    {"half the team of four gets faster than one thread", 4, kOneFastest, {1.0, 0.2, 0.55, 0.5}, 1, 2, {2}, {4, 1}, 4},
+    {"the team of two comes back", 2, kOneFastest, {0.05, 0.6, 0.55, 0.5}, 1, 2, {2}, {1}, 3},
 };
 
 TEST(FluidPace, ACheckThatFindsAnotherChoiceFasterSwitchesToItAndChecksAgainAfterTheFirstInterval)
@@ -128,9 +129,9 @@ TEST(FluidPace, OneSlowRunOfTheWinnerKeepsItTwoInARowSendThePassToTheNextFastest
 {
     Times const slowTeam{2.0, 0.3, 0.4, 0.5};
     FluidPace pace;
-    // Measured (the team and the half), then two rounds of checks: the next
-    // would come after 32 runs.
-    next_runs(pace, 2 + 7 + 1 + 15 + 1, kTeamFastest);
+    // Measured (the team twice and the half), then two rounds of checks:
+    // the next would come after 32 runs.
+    next_runs(pace, 3 + 7 + 1 + 15 + 1, kTeamFastest);
     EXPECT_EQ(next_runs(pace, 1, slowTeam), (std::vector<int>{8}));
     EXPECT_EQ(next_runs(pace, 1, kTeamFastest), (std::vector<int>{8})) << "one slow run moved the pass";
     EXPECT_EQ(next_runs(pace, 2, slowTeam), (std::vector<int>{8, 8}));
@@ -141,7 +142,7 @@ TEST(FluidPace, OneSlowRunOfTheWinnerKeepsItTwoInARowSendThePassToTheNextFastest
 TEST(FluidPace, ACheckReplacesTheOlderTimeSoAChoiceThatGotSlowerIsNotTakenForItsPast)
 {
     FluidPace pace;
-    next_runs(pace, 4 + 7, kQuarterFastest);
+    next_runs(pace, 5 + 7, kQuarterFastest);
     // Half the team has lost its cores since it was measured.
     EXPECT_EQ(next_runs(pace, 2, {1.0, 0.9, 0.3, 0.5}), (std::vector<int>{4, 1}));
     // Then the quarter too: the pass goes to one thread, the next fastest,
@@ -156,6 +157,8 @@ TEST(FluidPace, ATeamOfOneTinyBoxesTheBenchmarkSwitchAndANewTeamSize)
     EXPECT_EQ(pace.Threads(8), 8);
     pace.Record(8, 1.0, 100); // too few cells to say anything
     EXPECT_EQ(pace.Threads(8), 8) << "the team is not measured yet";
+    pace.Record(8, 1.0, 1e6);
+    EXPECT_EQ(pace.Threads(8), 8) << "the team is measured twice";
     pace.Record(8, 1.0, 1e6);
     EXPECT_EQ(pace.Threads(8), 4);
     pace.Record(4, 0.5, 1e6);
@@ -173,8 +176,82 @@ TEST(FluidPace, ATeamOfOneTinyBoxesTheBenchmarkSwitchAndANewTeamSize)
     EXPECT_EQ(pace.Threads(8), 1);
     pace.Record(1, 0.1, 1e6);
     // Times of a team of 8 say nothing about a team of 4: measured afresh.
-    EXPECT_EQ(next_runs(pace, 3, kHalfFastest, 4), (std::vector<int>{4, 2, 1}));
+    EXPECT_EQ(next_runs(pace, 4, kHalfFastest, 4), (std::vector<int>{4, 4, 2, 1}));
     EXPECT_EQ(next_runs(pace, 1, kHalfFastest, 4), (std::vector<int>{2}));
+}
+
+TEST(FluidPace, TheFirstRoundTakesTheBetterOfTheTeamsFirstTwoRunsSoASlowFirstRunDoesNotSendThePassToHalf)
+{
+    FluidPace pace;
+    // The first run after a rest, its threads still waking.
+    EXPECT_EQ(next_runs(pace, 1, {1.0, 0.3, 0.4, 0.5}), (std::vector<int>{8}));
+    EXPECT_EQ(next_runs(pace, 1 + 1 + 7 + 1, kTeamFastest), (std::vector<int>{8, 4, 8, 8, 8, 8, 8, 8, 8, 4}));
+}
+
+// What paces of one engine sharing their trials did, step by step.
+struct SharedSteps
+{
+    // Per step the paces that ran a trial: a choice never run before (but
+    // the team at first) or one slower than the fastest seen.
+    std::vector<std::vector<int>> trialsOn;
+    // Per pace the runs of the later half of the steps, and those on its
+    // fastest choice.
+    std::vector<int> laterRuns, laterOnFastest;
+};
+
+// Paces on a team of 8, each at its times; every other one runs only every
+// third step, as a pass some steps leave out.
+SharedSteps steps_of_paces(std::vector<Times> const& times, int steps)
+{
+    std::vector<FluidPace> paces(times.size());
+    std::vector<std::vector<int>> seen(times.size());
+    std::vector<double> bestSeen(times.size(), 1e9);
+    SharedSteps r{std::vector<std::vector<int>>(std::size_t(steps)), std::vector<int>(times.size()),
+                  std::vector<int>(times.size())};
+    FluidPaceTrials trials;
+    for (int s = 0; s < steps; ++s) {
+        trials.NewStep();
+        for (std::size_t i = 0; i < paces.size(); ++i) {
+            if (i % 2 == 1 && s % 3 != 0)
+                continue;
+            Times const& t = times[i];
+            int const threads = paces[i].Threads(8, &trials);
+            double const seconds = threads == 8 ? t.team : threads == 4 ? t.half : threads == 2 ? t.quarter : t.one;
+            bool const known = std::find(seen[i].begin(), seen[i].end(), threads) != seen[i].end();
+            if (known ? seconds > bestSeen[i] : !seen[i].empty() || threads != 8)
+                r.trialsOn[std::size_t(s)].push_back(int(i));
+            if (!known)
+                seen[i].push_back(threads);
+            bestSeen[i] = std::min(bestSeen[i], seconds);
+            if (2 * s >= steps) {
+                ++r.laterRuns[i];
+                r.laterOnFastest[i] += seconds == std::min({t.team, t.half, t.quarter, t.one});
+            }
+            paces[i].Record(threads, seconds, 1e6);
+        }
+    }
+    return r;
+}
+
+TEST(FluidPace, PacesSharingTheirTrialsRunAtMostOneAStepAndEachStillFindsItsFastestAndChecksTheOthers)
+{
+    std::vector<Times> const times{kTeamFastest, kHalfFastest, kQuarterFastest, kOneFastest,
+                                   kTeamFastest, kHalfFastest, kTeamFastest, kTeamFastest};
+    constexpr int kSteps = 600;
+    SharedSteps const r = steps_of_paces(times, kSteps);
+    std::vector<int> trialsOf(times.size());
+    for (int s = 0; s < kSteps; ++s) {
+        EXPECT_LE(r.trialsOn[std::size_t(s)].size(), 1u) << "step " << s;
+        for (int i : r.trialsOn[std::size_t(s)])
+            ++trialsOf[std::size_t(i)];
+    }
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "pace " << i);
+        // Its first round and at least the checks after 8, 16 and 32 runs:
+        // the passes early in a step do not keep the last from theirs.
+        EXPECT_GE(trialsOf[i], 4);
+        EXPECT_GE(r.laterOnFastest[i], r.laterRuns[i] * 9 / 10);
+    }
 }
 
 #ifdef _OPENMP

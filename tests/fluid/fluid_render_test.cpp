@@ -417,6 +417,41 @@ TEST(FluidDeterminism, PacedPassesOfThePlainEngineGiveTheBitsOfTheWholeTeam)
     EXPECT_EQ(paced.transports, team.transports);
 }
 
+// Each form of a pass whose work a cell differs by step is timed on a pace
+// of its own; a search that only merges the painted box is not timed.
+TEST(FluidDeterminism, EachFormOfAPassHasItsOwnPaceAndASearchThatOnlyMergesIsNotTimed)
+{
+#ifdef _OPENMP
+    int const saved = omp_get_max_threads();
+    omp_set_num_threads(4);
+#endif
+    using E = FluidEngineCPP;
+    PlainEngine e(157, 93);
+    auto image = make_image(157, 93);
+    fill_random_sheet(e, 2024);
+    e->Update(image.get(), 0, L::LayerNone);
+    auto runs = [&e](E::Pass pass) { return e->GetPace(pass).Recorded(); };
+    for (int i = 0; i < 12; ++i)
+        e->Update(image.get(), 2, L::LayerNone);
+    // Twelve step counters in a row: the full diffusion on every fourth,
+    // the split velocity on every third.
+    EXPECT_EQ(runs(E::kFullDiffusionPass), 3);
+    EXPECT_EQ(runs(E::kDiffusionPass), 9);
+    EXPECT_EQ(runs(E::kSplitVelocityPass), 4);
+    EXPECT_EQ(runs(E::kVelocityPass), 8);
+    int const searches = runs(E::kSearchPass);
+    EXPECT_EQ(searches, 12);
+    paint_cells(e, BoundingBox<int>(40, 30, 60, 50), 5);
+    e->Update(image.get(), 2, L::LayerNone);
+    EXPECT_EQ(runs(E::kSearchPass), searches) << "a search that only merged the painted box was timed";
+    EXPECT_EQ(runs(E::kTransportPass), 13);
+    e->Update(image.get(), 2, L::LayerNone);
+    EXPECT_EQ(runs(E::kSearchPass), searches + 1);
+#ifdef _OPENMP
+    omp_set_num_threads(saved);
+#endif
+}
+
 TEST(FluidDeterminism, BitIdenticalAtTheLargestVelocityLimitWithAHardTilt)
 {
     Conditions c;
