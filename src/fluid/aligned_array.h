@@ -43,3 +43,17 @@ private:
 
     std::unique_ptr<T, Delete> mData;
 };
+
+// A plane on a cache-line boundary, made by
+// new (std::align_val_t(kPlaneAlignment)) T[n] and not zeroed, for an engine
+// whose row loops write whole lines and which backs its pages itself.
+constexpr std::size_t kPlaneAlignment = 64;
+
+template <class T>
+struct AlignedPlaneDelete
+{
+    void operator()(T* p) const { ::operator delete[](p, std::align_val_t(kPlaneAlignment)); }
+};
+
+template <class T>
+using AlignedPlane = std::unique_ptr<T[], AlignedPlaneDelete<T>>;

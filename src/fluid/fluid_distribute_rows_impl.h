@@ -159,6 +159,63 @@ struct CornerReads
     }
 };
 
+// The planes the transport writes are far larger than the caches, and apart
+// from those it reads: where the set has 512-bit vectors, a vector that
+// covers a cache line goes to memory past the caches, without reading the
+// line first. The row loop ends with a fence, so that the next pass sees
+// every line.
+template <int N>
+struct LineWrites
+{
+    using V = fluid_simdmp::CellVectors<N>;
+    using F = typename V::F;
+
+#if defined(__AVX512F__)
+    static constexpr bool kStreams = N == 16;
+#else
+    static constexpr bool kStreams = false;
+#endif
+
+    static VELLORA_PIXEL_INLINE bool whole_line(float const* p)
+    {
+        return kStreams && (reinterpret_cast<std::uintptr_t>(p) & 63) == 0;
+    }
+    static VELLORA_PIXEL_INLINE void put(float* p, F v)
+    {
+#if defined(__AVX512F__)
+        if constexpr (N == 16) {
+            if (whole_line(p)) {
+                _mm512_stream_ps(p, reinterpret_cast<__m512>(v));
+                return;
+            }
+        }
+#endif
+        V::store(p, v);
+    }
+    static VELLORA_PIXEL_INLINE void put_channels(float* p, F const in[3])
+    {
+#if defined(__AVX512F__)
+        if constexpr (N == 16) {
+            if (whole_line(p)) {
+                alignas(64) float words[3 * N];
+                V::store_channels(words, in);
+                for (int i = 0; i < 3; ++i)
+                    _mm512_stream_ps(p + N * i, _mm512_load_ps(words + N * i));
+                return;
+            }
+        }
+#endif
+        V::store_channels(p, in);
+    }
+    static VELLORA_PIXEL_INLINE void fence()
+    {
+#if defined(__AVX512F__)
+        if constexpr (kStreams)
+            _mm_sfence();
+#endif
+    }
+};
+
 // N cells from column xb of row y on.
 template <int N>
 VELLORA_PIXEL_INLINE void distribute_block(DistributePlanes const& p, int y, int xb)
@@ -202,7 +259,7 @@ VELLORA_PIXEL_INLINE void distribute_block(DistributePlanes const& p, int y, int
     F const massK = V::load(p.massSrc + k);
     F const mass = massK * keep + V::max(m0 * w0, F{}) + V::max(m1 * w1, F{}) + V::max(m2 * w2, F{}) +
                    V::max(m3 * w3, F{});
-    V::store(p.massDst + k, V::sel(marked, mass, massK));
+    LineWrites<N>::put(p.massDst + k, V::sel(marked, mass, massK));
 
     F a0, a1, a2, a3;
     corners.Read(p.densASrc, b, below, a0, a1, a2, a3);
@@ -212,7 +269,7 @@ VELLORA_PIXEL_INLINE void distribute_block(DistributePlanes const& p, int y, int
     F const p3 = V::max(a3 * w3, F{});
     F const pulled = p0 + p1 + p2 + p3;
     F const densAK = V::load(p.densASrc + k);
-    V::store(p.densADst + k, V::sel(marked, densAK * keep + pulled, densAK));
+    LineWrites<N>::put(p.densADst + k, V::sel(marked, densAK * keep + pulled, densAK));
 
     I const coloured = marked & (pulled > V::splat(0.001f));
     float* const out = p.densRGBDst + 3 * k;
@@ -234,7 +291,7 @@ VELLORA_PIXEL_INLINE void distribute_block(DistributePlanes const& p, int y, int
         for (int c = 0; c < 3; ++c)
             colour[c] = V::sel(coloured, (s0[c] * p0 + s1[c] * p1 + s2[c] * p2 + s3[c] * p3) * inv, colour[c]);
     }
-    V::store_channels(out, colour);
+    LineWrites<N>::put_channels(out, colour);
 }
 
 // Whole blocks of cells x0 .. x1 of row y; the rest from the returned
@@ -243,8 +300,17 @@ template <int N>
 int distribute_blocks(DistributePlanes const& p, int y, int x0, int x1)
 {
     int x = x0;
+    // The blocks after the first start on the lines of the water's plane. A
+    // cell's values come from the source planes alone, so the cells of the
+    // first block that the next one covers again get the same bits twice.
+    if (LineWrites<N>::kStreams && x + N - 1 <= x1) {
+        distribute_block<N>(p, y, x);
+        std::uintptr_t const at = reinterpret_cast<std::uintptr_t>(p.massDst + std::ptrdiff_t(y) * p.limits.stride + x);
+        x += N - int(at % 64 / sizeof(float));
+    }
     for (; x + N - 1 <= x1; x += N)
         distribute_block<N>(p, y, x);
+    LineWrites<N>::fence();
     return x;
 }
 

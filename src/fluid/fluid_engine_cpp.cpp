@@ -47,10 +47,10 @@ void FluidEngineCPP::Arrays::Swap(Arrays& o)
 }
 
 template <class T>
-std::unique_ptr<T[]> FluidEngineCPP::Allocate(std::size_t count, bool lazy)
+AlignedPlane<T> FluidEngineCPP::Allocate(std::size_t count, bool lazy)
 {
     BeforeAllocation(count * sizeof(T));
-    std::unique_ptr<T[]> array(new T[count]);
+    AlignedPlane<T> array(new (std::align_val_t(kPlaneAlignment)) T[count]);
     prefer_large_pages(array.get(), count * sizeof(T));
     if (!lazy)
         std::fill_n(array.get(), count, T());

@@ -8,6 +8,7 @@
 
 #include "common/painter/images/instruction_set.h"
 #include "fluid/fluid_engine.h"
+#include "fluid/aligned_array.h"
 #include "fluid/fluid_pace.h"
 #include "fluid/ping_pong_buffer.h"
 
@@ -141,37 +142,38 @@ protected:
 private:
     struct Arrays
     {
-        std::unique_ptr<float[]> splitU;
-        std::unique_ptr<float[]> splitV;
-        std::unique_ptr<std::int32_t[]> flow;
-        std::unique_ptr<float[]> ratio;
-        std::unique_ptr<float[]> midA;
-        std::unique_ptr<std::uint8_t[]> changeMap;
-        std::unique_ptr<float[]> temp1;
-        std::unique_ptr<float[]> temp2;
-        std::unique_ptr<float[]> midAWholeCanvas;
-        std::unique_ptr<float[]> paper;
-        std::unique_ptr<float[]> uv;
-        std::unique_ptr<float[]> uvDiffused;
-        std::unique_ptr<float[]> midRGB;
+        AlignedPlane<float> splitU;
+        AlignedPlane<float> splitV;
+        AlignedPlane<std::int32_t> flow;
+        AlignedPlane<float> ratio;
+        AlignedPlane<float> midA;
+        AlignedPlane<std::uint8_t> changeMap;
+        AlignedPlane<float> temp1;
+        AlignedPlane<float> temp2;
+        AlignedPlane<float> midAWholeCanvas;
+        AlignedPlane<float> paper;
+        AlignedPlane<float> uv;
+        AlignedPlane<float> uvDiffused;
+        AlignedPlane<float> midRGB;
         PingPongBuffer<float> densRGB;
         PingPongBuffer<float> densA;
         PingPongBuffer<float> mass;
         // Which cells held more than 10 of dissolved pigment before the drying pass.
-        std::unique_ptr<std::uint8_t[]> pigmentMask;
+        AlignedPlane<std::uint8_t> pigmentMask;
         // One flag per row: the row has cells whose transport pull reaches
         // beyond the rows next to its block (summed after the blocks).
-        std::unique_ptr<std::uint8_t[]> farPullRows;
+        AlignedPlane<std::uint8_t> farPullRows;
         // Per cell, the pigment amount (dissolved plus settled) the picture
         // was last drawn with: the paper relief over the layers reads it.
-        std::unique_ptr<float[]> shownTotals;
+        AlignedPlane<float> shownTotals;
 
         void Swap(Arrays& other);
     };
 
-    // Zeroed; lazy: the pages are backed only once written.
+    // Zeroed; lazy: the pages are backed only once written. On a cache-line
+    // boundary, so that a row loop's vectors of cells lie on whole lines.
     template <class T>
-    std::unique_ptr<T[]> Allocate(std::size_t count, bool lazy = false);
+    AlignedPlane<T> Allocate(std::size_t count, bool lazy = false);
     void SyncPairsOutside(BoundingBox<int> const& box);
     // Whether the passes take the vector row loops: chosen, and every plane
     // index the lanes compute (three floats a cell at the most) fits them.

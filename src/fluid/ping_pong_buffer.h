@@ -3,6 +3,8 @@
 #include <memory>
 #include <utility>
 
+#include "fluid/aligned_array.h"
+
 // Two arrays of the same size, one of them current. A pass reads the current
 // array and writes the other; Flip then makes the written one current.
 template <class T>
@@ -10,7 +12,7 @@ class PingPongBuffer
 {
 public:
     PingPongBuffer() = default;
-    PingPongBuffer(std::unique_ptr<T[]> a, std::unique_ptr<T[]> b) : mIndex(0)
+    PingPongBuffer(AlignedPlane<T> a, AlignedPlane<T> b) : mIndex(0)
     {
         mArrays[0] = std::move(a);
         mArrays[1] = std::move(b);
@@ -31,6 +33,6 @@ public:
     }
 
 private:
-    std::unique_ptr<T[]> mArrays[2];
+    AlignedPlane<T> mArrays[2];
     int mIndex = 0;
 };

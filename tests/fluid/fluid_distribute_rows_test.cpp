@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -85,6 +88,36 @@ struct TransportSheet
                 fluid_cpp::TraceLimits(kStride, kRows)};
     }
 
+    // The same planes with the ones written copied to cache-line boundaries
+    // (shift 0), as the engine allocates them, or a float past one: the row
+    // loop writes whole lines past the caches only where its vectors cover
+    // them. Copied back by Return.
+    DistributePlanes LinedPlanes(int shift)
+    {
+        for (int i = 0; i < 3; ++i) {
+            std::vector<float> const& plane = *written()[i];
+            lined[i].assign(plane.size() + 32, 0.0f);
+            float* at = lined[i].data();
+            while (reinterpret_cast<std::uintptr_t>(at) % 64 != 0)
+                ++at;
+            linedAt[i] = at + shift;
+            std::copy(plane.begin(), plane.end(), linedAt[i]);
+        }
+        DistributePlanes p = Planes();
+        p.massDst = linedAt[0];
+        p.densADst = linedAt[1];
+        p.densRGBDst = linedAt[2];
+        return p;
+    }
+    void Return()
+    {
+        for (int i = 0; i < 3; ++i)
+            std::copy(linedAt[i], linedAt[i] + written()[i]->size(), written()[i]->begin());
+    }
+    std::array<std::vector<float>*, 3> written() { return {&massDst, &densADst, &rgbDst}; }
+    std::vector<float> lined[3];
+    float* linedAt[3] = {};
+
     bool operator==(TransportSheet const& o) const
     {
         return same_bits(massDst, o.massDst) && same_bits(densADst, o.densADst) && same_bits(rgbDst, o.rgbDst);
@@ -96,7 +129,7 @@ struct TransportSheet
 // The vector row loop of every instruction set against the cell-by-cell
 // formula, bit for bit, over rows of every length and start (whole blocks, a
 // tail, a tail alone), on sheets with pigment and washed with clear water,
-// the water moving fast or slowly.
+// the water moving fast or slowly, the planes written on cache lines or not.
 TEST(FluidDistributeRows, VectorLoopGivesTheBitsOfTheCellLoop)
 {
     int const spans[][2] = {{0, 44}, {2, 2}, {3, 6}, {1, 4}, {5, 39}, {7, 9}, {0, 31}, {2, 33}, {1, 16}, {9, 25}};
@@ -108,18 +141,23 @@ TEST(FluidDistributeRows, VectorLoopGivesTheBitsOfTheCellLoop)
             bool const clearWater = seed > 16 && seed <= 22;
             bool const slow = seed > 20;
             for (auto const& span : spans) {
-                TransportSheet vector(seed, clearWater, slow);
-                TransportSheet scalar(seed, clearWater, slow);
-                DistributePlanes const pv = vector.Planes();
-                DistributePlanes const ps = scalar.Planes();
-                for (int y = 0; y < kRows; ++y) {
-                    fluid_distribute_row(pv, y, span[0], span[1], set);
-                    fluid_distribute_row_scalar(ps, y, span[0], span[1]);
+                // The written planes as they come, on cache lines and a float past.
+                for (int shift : {-1, 0, 1}) {
+                    TransportSheet vector(seed, clearWater, slow);
+                    TransportSheet scalar(seed, clearWater, slow);
+                    DistributePlanes const pv = shift < 0 ? vector.Planes() : vector.LinedPlanes(shift);
+                    DistributePlanes const ps = scalar.Planes();
+                    for (int y = 0; y < kRows; ++y) {
+                        fluid_distribute_row(pv, y, span[0], span[1], set);
+                        fluid_distribute_row_scalar(ps, y, span[0], span[1]);
+                    }
+                    if (shift >= 0)
+                        vector.Return();
+                    EXPECT_TRUE(vector == scalar) << instruction_set_name(set) << ", seed " << seed << ", cells "
+                                                  << span[0] << ".." << span[1] << ", shift " << shift;
+                    // The run must have moved something to mean anything.
+                    EXPECT_FALSE(scalar == TransportSheet(seed, clearWater, slow)) << "seed " << seed;
                 }
-                EXPECT_TRUE(vector == scalar) << instruction_set_name(set) << ", seed " << seed << ", cells "
-                                              << span[0] << ".." << span[1];
-                // The run must have moved something to mean anything.
-                EXPECT_FALSE(scalar == TransportSheet(seed, clearWater, slow)) << "seed " << seed;
             }
         }
     }
