@@ -160,10 +160,10 @@ struct CornerReads
 };
 
 // The planes the transport writes are far larger than the caches, and apart
-// from those it reads: where the set has 512-bit vectors, a vector that
-// covers a cache line goes to memory past the caches, without reading the
-// line first. The row loop ends with a fence, so that the next pass sees
-// every line.
+// from those it reads: a vector on its own alignment goes to memory past the
+// caches, without reading the line first (with 256-bit vectors the blocks of
+// a row fill a line's two halves one after the other). The row loop ends
+// with a fence, so that the next pass sees every line.
 template <int N>
 struct LineWrites
 {
@@ -171,48 +171,56 @@ struct LineWrites
     using F = typename V::F;
 
 #if defined(__AVX512F__)
-    static constexpr bool kStreams = N == 16;
+    static constexpr bool kStreams = N == 16 || N == 8;
+#elif defined(__AVX2__)
+    static constexpr bool kStreams = N == 8;
 #else
     static constexpr bool kStreams = false;
 #endif
+    static constexpr std::uintptr_t kBytes = N * sizeof(float);
 
     static VELLORA_PIXEL_INLINE bool whole_line(float const* p)
     {
-        return kStreams && (reinterpret_cast<std::uintptr_t>(p) & 63) == 0;
+        return kStreams && (reinterpret_cast<std::uintptr_t>(p) & (kBytes - 1)) == 0;
+    }
+    static VELLORA_PIXEL_INLINE void stream(float* p, F v)
+    {
+#if defined(__AVX512F__)
+        if constexpr (N == 16)
+            _mm512_stream_ps(p, reinterpret_cast<__m512>(v));
+#endif
+#if defined(__AVX2__)
+        if constexpr (N == 8)
+            _mm256_stream_ps(p, reinterpret_cast<__m256>(v));
+#endif
     }
     static VELLORA_PIXEL_INLINE void put(float* p, F v)
     {
-#if defined(__AVX512F__)
-        if constexpr (N == 16) {
+        if constexpr (kStreams) {
             if (whole_line(p)) {
-                _mm512_stream_ps(p, reinterpret_cast<__m512>(v));
+                stream(p, v);
                 return;
             }
         }
-#endif
         V::store(p, v);
     }
     static VELLORA_PIXEL_INLINE void put_channels(float* p, F const in[3])
     {
-#if defined(__AVX512F__)
-        if constexpr (N == 16) {
+        if constexpr (kStreams) {
             if (whole_line(p)) {
                 alignas(64) float words[3 * N];
                 V::store_channels(words, in);
                 for (int i = 0; i < 3; ++i)
-                    _mm512_stream_ps(p + N * i, _mm512_load_ps(words + N * i));
+                    stream(p + N * i, V::load(words + N * i));
                 return;
             }
         }
-#endif
         V::store_channels(p, in);
     }
     static VELLORA_PIXEL_INLINE void fence()
     {
-#if defined(__AVX512F__)
         if constexpr (kStreams)
             _mm_sfence();
-#endif
     }
 };
 
@@ -306,7 +314,7 @@ int distribute_blocks(DistributePlanes const& p, int y, int x0, int x1)
     if (LineWrites<N>::kStreams && x + N - 1 <= x1) {
         distribute_block<N>(p, y, x);
         std::uintptr_t const at = reinterpret_cast<std::uintptr_t>(p.massDst + std::ptrdiff_t(y) * p.limits.stride + x);
-        x += N - int(at % 64 / sizeof(float));
+        x += N - int(at % LineWrites<N>::kBytes / sizeof(float));
     }
     for (; x + N - 1 <= x1; x += N)
         distribute_block<N>(p, y, x);

@@ -152,8 +152,17 @@ struct CellVectors
                                                                 reinterpret_cast<__m512i>(index), base, 4));
 #endif
 #if defined(__AVX2__)
-        if constexpr (N == 8)
-            return reinterpret_cast<F>(_mm256_i32gather_ps(base, reinterpret_cast<__m256i>(index), 4));
+        if constexpr (N == 8) {
+            alignas(32) std::int32_t at[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(at), reinterpret_cast<__m256i>(index));
+            auto const four = [&](int k) {
+                __m128 v = _mm_load_ss(base + at[k]);
+                v = _mm_insert_ps(v, _mm_load_ss(base + at[k + 1]), 0x10);
+                v = _mm_insert_ps(v, _mm_load_ss(base + at[k + 2]), 0x20);
+                return _mm_insert_ps(v, _mm_load_ss(base + at[k + 3]), 0x30);
+            };
+            return reinterpret_cast<F>(_mm256_insertf128_ps(_mm256_castps128_ps256(four(0)), four(4), 1));
+        }
 #endif
         F out;
         for (int i = 0; i < N; ++i)
@@ -183,10 +192,14 @@ struct CellVectors
 #endif
 #if defined(__AVX2__)
         if constexpr (N == 8) {
-            __m256i const i = reinterpret_cast<__m256i>(index);
-            auto const* const pairs = reinterpret_cast<long long const*>(base);
-            __m256 const lo = _mm256_castsi256_ps(_mm256_i32gather_epi64(pairs, _mm256_castsi256_si128(i), 4));
-            __m256 const hi = _mm256_castsi256_ps(_mm256_i32gather_epi64(pairs, _mm256_extracti128_si256(i, 1), 4));
+            alignas(32) std::int32_t at[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(at), reinterpret_cast<__m256i>(index));
+            auto const two = [&](int k) {
+                __m128 const first = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<__m64 const*>(base + at[k]));
+                return _mm_loadh_pi(first, reinterpret_cast<__m64 const*>(base + at[k + 1]));
+            };
+            __m256 const lo = _mm256_insertf128_ps(_mm256_castps128_ps256(two(0)), two(2), 1);
+            __m256 const hi = _mm256_insertf128_ps(_mm256_castps128_ps256(two(4)), two(6), 1);
             // Within each 128-bit half: the evens, then the odds; then the
             // halves' 64-bit parts put in order.
             __m256 const evens = _mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0));
