@@ -160,10 +160,14 @@ struct CornerReads
 };
 
 // The planes the transport writes are far larger than the caches, and apart
-// from those it reads: a vector on its own alignment goes to memory past the
-// caches, without reading the line first (with 256-bit vectors the blocks of
-// a row fill a line's two halves one after the other). The row loop ends
-// with a fence, so that the next pass sees every line.
+// from those it reads: where the set has 512-bit vectors, a vector that
+// covers a cache line goes to memory past the caches, without reading the
+// line first. Not with 256-bit vectors: two blocks share a line, and where
+// one streams its half while the other stores its own or writes nothing (an
+// unmarked block, colours left as they are), the line is split between the
+// two paths, slower than no streaming at all on a sheet of marked and
+// unmarked blocks. The row loop ends with a fence, so that the next pass
+// sees every line.
 template <int N>
 struct LineWrites
 {
@@ -171,9 +175,7 @@ struct LineWrites
     using F = typename V::F;
 
 #if defined(__AVX512F__)
-    static constexpr bool kStreams = N == 16 || N == 8;
-#elif defined(__AVX2__)
-    static constexpr bool kStreams = N == 8;
+    static constexpr bool kStreams = N == 16;
 #else
     static constexpr bool kStreams = false;
 #endif
@@ -188,10 +190,6 @@ struct LineWrites
 #if defined(__AVX512F__)
         if constexpr (N == 16)
             _mm512_stream_ps(p, reinterpret_cast<__m512>(v));
-#endif
-#if defined(__AVX2__)
-        if constexpr (N == 8)
-            _mm256_stream_ps(p, reinterpret_cast<__m256>(v));
 #endif
     }
     static VELLORA_PIXEL_INLINE void put(float* p, F v)
