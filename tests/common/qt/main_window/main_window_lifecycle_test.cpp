@@ -297,9 +297,12 @@ TEST(MainWindowLifecycle, AQuitAnsweredYesClosesTheWindowOnceTheSaveEndsAndAFail
 
         MessageCapture messages;
         ScriptedAnswers answers({DialogQuestion::Yes});
-        EXPECT_FALSE(window.close()) << "the window waits for the save";
+        // The save runs on the painter thread: on a busy machine it may end
+        // before the close handler returns, and the handler then closes the
+        // window itself; otherwise the save's end closes it.
+        bool const closedAtOnce = window.close();
         if (!row.saveFails) {
-            EXPECT_TRUE(process_events_until([&] { return !window.isVisible(); }))
+            EXPECT_TRUE(closedAtOnce || process_events_until([&] { return !window.isVisible(); }))
                 << "closed with no second request";
             EXPECT_TRUE(QFileInfo::exists(file));
             EXPECT_TRUE(messages.Messages().empty());
@@ -307,6 +310,7 @@ TEST(MainWindowLifecycle, AQuitAnsweredYesClosesTheWindowOnceTheSaveEndsAndAFail
             continue;
         }
         // The failure is told, and the window stays until it is asked again.
+        EXPECT_FALSE(closedAtOnce) << "a failed save keeps the window";
         ASSERT_TRUE(messages.WaitFor(1));
         rig.canvas->Run([] {});
         EXPECT_FALSE(process_events_until([&] { return !window.isVisible(); }, 200));
