@@ -20,8 +20,6 @@
 #include "parameters/parameter_string.h"
 #include "settings/settings.h"
 
-float BrushAquarelle::sLastPressure = 0;
-float BrushAquarelle::sLastSegmentLength = 0;
 
 BrushSizeStepTable const& brush_size_steps()
 {
@@ -71,9 +69,8 @@ void BrushAquarelle::StopFinishTimer()
 
 void BrushAquarelle::StartDrawingInternal(AffineTransformMapper const&)
 {
-    mFirstStep = true;
+    Stroke() = StrokeState{};
     mFirstDab = true;
-    mClick = false;
     SetFinishing(false);
     ReadLazyMouseStrength();
     if (mpPrerendEngine) {
@@ -100,9 +97,9 @@ void BrushAquarelle::StopDrawing()
 {
     Brush::StopDrawing();
     if (mStepCount == 1) {
-        mClick = true;
+        Stroke().mClick = true;
         mDabCount = 0;
-    } else if (!mClick) {
+    } else if (!Stroke().mClick) {
         bool const noTail = mToolId == ToolId::AQUARELLE_BLOW || mToolId == ToolId::AQUARELLE_WET
                             || mToolId == ToolId::AQUARELLE_DRY;
         if (mPressureReceived || !mNoPenInput || noTail)

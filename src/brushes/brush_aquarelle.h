@@ -92,11 +92,6 @@ public:
     // and the last-dab extent follow.
     void AccumulateDabFootprint(int mode, int batchSize, float spacing);
 
-    // The stroke pressure and the newest buffer segment's length of the last
-    // step, shared by all watercolour brushes: one brush draws at a time.
-    static float sLastPressure;
-    static float sLastSegmentLength;
-
     Coord2d<int> mPrevDab{0, 0};
     Palette* mpPalette;
     FluidEngine* mpFluidEngine = nullptr;
@@ -106,9 +101,7 @@ public:
     // idle steps' smoothing is refilled at the press, so a change made between
     // strokes shows from the next one.)
     int mLazyMouseStrength = 1;
-    bool mFirstStep = true;
     bool mFirstDab = true;
-    bool mClick = false;
     bool mFinishing = false;
     float mDistanceSinceDab = 0;
     Coord2d<float> mSample{0, 0};

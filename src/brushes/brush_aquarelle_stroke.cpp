@@ -80,11 +80,12 @@ int batch_limit(ToolId::Enum tool, int n, int paintStepMax)
 
 void BrushAquarelle::UpdateInternal(AffineTransformMapper const&)
 {
+    StrokeState& stroke = Stroke();
     UpdateParams();
     mCursorSize.store(mSize);
     if (mpFinishTimer->isActive())
         mpFinishTimer->start(40);
-    if (mpMouse && !mpMouse->mMoved && !mClick && mFinishing)
+    if (mpMouse && !mpMouse->mMoved && !stroke.mClick && mFinishing)
         mDrawing = false;
 
     // Lazy mouse: the new buffer point is pulled toward the newest one.
@@ -104,9 +105,9 @@ void BrushAquarelle::UpdateInternal(AffineTransformMapper const&)
     // before a watercolour brush can become current.
     if (!mpFluidEngine || !mpPrerendEngine)
         return;
-    ScopedGuard const endOfStep([this] {
-        mFirstStep = false;
-        mClick = false;
+    ScopedGuard const endOfStep([&stroke] {
+        stroke.mFirstStep = false;
+        stroke.mClick = false;
     });
 
     FluidEngine& e = *mpFluidEngine;
@@ -121,39 +122,39 @@ void BrushAquarelle::UpdateInternal(AffineTransformMapper const&)
 
     // Stroke pressure.
     float const newest = length(P[2], P[3]);
-    if (mFirstStep) {
-        sLastPressure = 0;
-        sLastSegmentLength = 0;
+    if (stroke.mFirstStep) {
+        stroke.mLastPressure = 0;
+        stroke.mLastSegmentLength = 0;
     }
     float p = 0;
     if (mPressureReceived) {
         p = 4.5f * mWacomPressure;
-        sLastPressure = mFirstStep ? p : 4.5f * mWacomPressurePrevious;
+        stroke.mLastPressure = stroke.mFirstStep ? p : 4.5f * mWacomPressurePrevious;
         if (mFinishing)
             mDrawing = false;
     } else {
         if (!mFinishing) {
-            if (mFirstStep) {
+            if (stroke.mFirstStep) {
                 p = 0.25f;
             } else {
-                float const target = 8.0f - std::min(0.5f * (sLastSegmentLength + sLastPressure), 5.0f);
-                p = sLastPressure;
-                if (target > sLastPressure)
-                    p = sLastPressure + 0.25f;
-                else if (target < sLastPressure)
-                    p = sLastPressure - 0.15f;
+                float const target = 8.0f - std::min(0.5f * (stroke.mLastSegmentLength + stroke.mLastPressure), 5.0f);
+                p = stroke.mLastPressure;
+                if (target > stroke.mLastPressure)
+                    p = stroke.mLastPressure + 0.25f;
+                else if (target < stroke.mLastPressure)
+                    p = stroke.mLastPressure - 0.15f;
             }
         } else if (newest * newest < 1.0f) {
             p = 0;
             mDrawing = false;
         } else {
-            p = (sLastPressure - 0.15f) * 0.95f;
+            p = (stroke.mLastPressure - 0.15f) * 0.95f;
         }
         if (p <= 0.0f)
             mDrawing = false;
-        if (mClick || (mStepCount <= 2 && mpMouse && mpMouse->GetPressDuration() > 0.1f)) {
+        if (stroke.mClick || (mStepCount <= 2 && mpMouse && mpMouse->GetPressDuration() > 0.1f)) {
             p = 3.0f;
-            sLastPressure = 3.0f;
+            stroke.mLastPressure = 3.0f;
         }
     }
 
@@ -174,7 +175,7 @@ void BrushAquarelle::UpdateInternal(AffineTransformMapper const&)
     bool const usable = std::isfinite(segment) && segment < 1.0e6f && spacing > 0.0f;
     int const n = usable ? int(segment / spacing) : 0;
 
-    if (mFirstStep) {
+    if (stroke.mFirstStep) {
         if (segment <= 0.25f)
             mDistanceSinceDab = spacing;
         switch (mToolId) {
@@ -208,14 +209,14 @@ void BrushAquarelle::UpdateInternal(AffineTransformMapper const&)
             float const t = m > 0.0f ? float(i) / m : 0.0f;
             mSample = Coord2d<float>(sx.Evaluate(t), sy.Evaluate(t));
             float d = 0;
-            if (mFirstStep && i == 0)
+            if (stroke.mFirstStep && i == 0)
                 mPrevSample = mSample;
             else
                 d = length(mPrevSample, mSample);
             mDistanceSinceDab += d;
-            if (mDistanceSinceDab >= spacing || mClick) {
+            if (mDistanceSinceDab >= spacing || stroke.mClick) {
                 mDistanceSinceDab -= spacing;
-                DabPosition(sLastPressure + (p - sLastPressure) * t, spacing, limit);
+                DabPosition(stroke.mLastPressure + (p - stroke.mLastPressure) * t, spacing, limit);
             }
             mPrevSample = mSample;
         }
@@ -226,8 +227,8 @@ void BrushAquarelle::UpdateInternal(AffineTransformMapper const&)
         pending.Add(e.mDabBBox);
         e.SetChangedBBox(pending);
     }
-    sLastSegmentLength = newest;
-    sLastPressure = p;
+    stroke.mLastSegmentLength = newest;
+    stroke.mLastPressure = p;
 }
 
 void BrushAquarelle::DabPosition(float u, float spacing, int batchLimit)
@@ -282,7 +283,7 @@ void BrushAquarelle::DabPosition(float u, float spacing, int batchLimit)
     else
         mBatchOrigin = mSample;
 
-    if (mBatchCount < batchLimit && !mClick)
+    if (mBatchCount < batchLimit && !Stroke().mClick)
         mBatchCount += 1;
     else
         EngineDab();

@@ -201,7 +201,7 @@ TEST(BrushAquarelle, PenUpDecidesTheFinishingTail)
         b.StopDrawing();
         EXPECT_EQ(b.IsDrawing(), r.drawing);
         EXPECT_EQ(b.mFinishing, r.drawing);
-        EXPECT_EQ(b.mClick, r.click);
+        EXPECT_EQ(b.Stroke().mClick, r.click);
         if (r.drawing) {
             // With no step for 40 ms the tail ends.
             EXPECT_TRUE(process_events_until([&] { return !b.IsDrawing(); }, 2000));

@@ -123,9 +123,9 @@ TEST(StrokeStep, FirstStepGivesExactlyOneDabAtThePressPoint)
             EXPECT_EQ(s.recorder.mDabs[0].x, 40 + s.rig.L());
             EXPECT_EQ(s.recorder.mDabs[0].y, 30 + s.rig.T());
             EXPECT_EQ(s.recorder.mSizes[0], size);
-            EXPECT_FALSE(s.Brush().mFirstStep);
+            EXPECT_FALSE(s.Brush().Stroke().mFirstStep);
             EXPECT_FALSE(s.Brush().mFirstDab);
-            EXPECT_FLOAT_EQ(BrushAquarelle::sLastPressure, 0.25f);
+            EXPECT_FLOAT_EQ(s.Brush().Stroke().mLastPressure, 0.25f);
             s.Brush().StopFinishTimer();
         }
     }
@@ -158,11 +158,11 @@ TEST(StrokeStep, MousePressureClimbsTowardItsTarget)
     StrokeRig s(Family::Plain);
     s.Press(50, 50);
     s.Brush().Update(s.view);
-    EXPECT_FLOAT_EQ(BrushAquarelle::sLastPressure, 0.25f);
+    EXPECT_FLOAT_EQ(s.Brush().Stroke().mLastPressure, 0.25f);
     std::vector<float> seen;
     for (int i = 1; i <= 3; ++i) {
         s.MoveAndStep(50.0f + i, 50);
-        seen.push_back(BrushAquarelle::sLastPressure);
+        seen.push_back(s.Brush().Stroke().mLastPressure);
     }
     EXPECT_FLOAT_EQ(seen[0], 0.5f);
     EXPECT_FLOAT_EQ(seen[1], 0.75f);
@@ -176,7 +176,7 @@ TEST(StrokeStep, HeldPressStartsAtPressureThree)
     s.Press(50, 50);
     s.rig.mouse.mTimePress -= std::chrono::milliseconds(200);
     s.Brush().Update(s.view);
-    EXPECT_FLOAT_EQ(BrushAquarelle::sLastPressure, 3.0f);
+    EXPECT_FLOAT_EQ(s.Brush().Stroke().mLastPressure, 3.0f);
     s.Brush().StopFinishTimer();
 }
 
@@ -187,14 +187,14 @@ TEST(StrokeStep, AClickGetsOneMoreStepThatDrawsEverySampleAtPressureThree)
     s.Brush().Update(s.view);
     ASSERT_EQ(s.recorder.mDabs.size(), 1u);
     s.Brush().StopDrawing();
-    EXPECT_TRUE(s.Brush().mClick);
+    EXPECT_TRUE(s.Brush().Stroke().mClick);
     EXPECT_TRUE(s.Brush().IsDrawing());
     s.rig.mouse.Move(Coord2d<float>(50, 50));
     s.Brush().Update(s.view);
     EXPECT_EQ(s.recorder.mDabs.size(), 2u);
-    EXPECT_FLOAT_EQ(BrushAquarelle::sLastPressure, 3.0f);
+    EXPECT_FLOAT_EQ(s.Brush().Stroke().mLastPressure, 3.0f);
     EXPECT_FALSE(s.Brush().IsDrawing());
-    EXPECT_FALSE(s.Brush().mClick);
+    EXPECT_FALSE(s.Brush().Stroke().mClick);
     s.Brush().StopFinishTimer();
 }
 

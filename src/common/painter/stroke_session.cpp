@@ -213,13 +213,22 @@ void StrokeSession::Press(Mouse const& mouse)
     PressEvent();
 }
 
+bool StrokeSession::StartStroke()
+{
+    // The brush starting now steps with this session's state, made afresh
+    // by its start; a brush that drew before keeps nothing of that stroke.
+    if (Brush* const brush = mTools ? mTools->mpActiveBrush.load() : nullptr)
+        brush->UseStrokeState(&mStrokeState);
+    return mHost.StartStroke();
+}
+
 void StrokeSession::PressEvent()
 {
     // The icon is painted without undo; the canvas widget gives the pointer
     // in capture-canvas pixels.
     if (mHost.IsDrawingBrushIcon()) {
         if (mMouse.mButtons == Mouse::LEFT_BUTTON && mTools && mTools->mCanDraw && !IsBrushDrawing())
-            mHost.StartStroke();
+            StartStroke();
         mHost.AnnounceClick();
         return;
     }
@@ -242,7 +251,7 @@ void StrokeSession::PressEvent()
             // A press in a stroke's finishing tail carries that stroke on.
             if (auto* const wet = dynamic_cast<BrushAquarelle*>(mTools->mpActiveBrush.load()))
                 wet->StopFinishTimer();
-        } else if (mHost.StartStroke() && tool != ToolId::PICK_COLOR) {
+        } else if (StartStroke() && tool != ToolId::PICK_COLOR) {
             // The picker only reads the picture: no step of its own. The
             // water that flows while it is held goes into the next step.
             if (layer->GetType() == LayerType::FLUID) {

@@ -9,6 +9,7 @@
 #include "common/painter/editors/affine_transform.h"
 #include "common/painter/pointer_record.h"
 #include "common/painter/tools/mouse.h"
+#include "common/painter/tools/stroke_state.h"
 #include "common/painter/tools/tool.h"
 #include "debug/events_buffer.h"
 #include "parameters/bounding_box.h"
@@ -139,6 +140,10 @@ public:
     bool IsPointerPressed() const { return mPointerPressed; }
     void SetPointerPressed(bool pressed) { mPointerPressed = pressed; }
 
+    // The state the current stroke's brush steps with; made afresh by each
+    // stroke's start.
+    StrokeState const& GetStrokeState() const { return mStrokeState; }
+
     // Pointer input. Takes over the pointer state, picks the traced colour,
     // starts a stroke.
     void Press(Mouse const& mouse);
@@ -188,6 +193,10 @@ public:
     void StrokeEventLanded() { --mStrokeEventsPosted; }
 
 private:
+    // Hands the active brush this session's stroke state, then starts its
+    // stroke through the host.
+    bool StartStroke();
+
     std::unique_ptr<ToolManager> const& mTools;
     std::unique_ptr<LayerManager> const& mLayers;
     std::unique_ptr<Fluid> const& mFluid;
@@ -202,6 +211,7 @@ private:
     std::unique_ptr<ActionBrushStrokeBitmap> mpActionBrushStrokeBitmap;
     std::unique_ptr<FluidUndoRecorder> mpFluidUndoRecorder;
     std::atomic<bool> mPointerPressed{false};
+    StrokeState mStrokeState;
 
     static constexpr std::chrono::milliseconds kPostedEventWait{200};
     // A local copy of the wet planes was taken for the press coming next.

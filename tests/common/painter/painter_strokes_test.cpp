@@ -342,6 +342,63 @@ TEST(PainterStrokes, PressInAWatercolourStrokesFinishingTailStopsTheTailAndCarri
     });
 }
 
+// Each stroke steps with the session's own state, made afresh at its start:
+// a stroke of one tool leaves nothing for the next tool's first step, which
+// with the mouse always starts at pressure 0.25 (a step that took itself for
+// a later one would go on from where the last stroke left it).
+TEST(PainterStrokes, EachStrokeStepsWithTheSessionsStateMadeAfreshAtItsStart)
+{
+    struct Row
+    {
+        char const* name;
+        ToolId::Enum first;
+        int firstMoves;
+        ToolId::Enum second;
+    };
+    Row const rows[] = {
+        {"watercolour, then the eraser", ToolId::AQUARELLE_PAINT_WATERCOLOR, 12, ToolId::AQUARELLE_ERASER},
+        {"a click of the blend tool, then watercolour", ToolId::AQUARELLE_BLEND, 0,
+         ToolId::AQUARELLE_PAINT_WATERCOLOR},
+        {"the same tool twice", ToolId::AQUARELLE_PAINT_INK, 8, ToolId::AQUARELLE_PAINT_INK},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.name);
+        HeadlessPainter headless;
+        TestPainter* const p = headless.painter();
+        set_up_wet(headless);
+        headless.Run([p, row] {
+            StrokeState const& state = p->GetStrokeSession()->GetStrokeState();
+            select_tool(*p, row.first);
+            stroke(*p, Coord2d<float>(20, 20), row.firstMoves, Coord2d<float>(9, 6));
+            ASSERT_TRUE(settle(*p));
+            BrushAquarelle* const first = p->GetAquarelleTool(row.first);
+            EXPECT_EQ(&first->Stroke(), &state);
+            EXPECT_FALSE(state.mFirstStep);
+            EXPECT_FALSE(state.mClick);
+            // A click's one more step draws at pressure 3; a stroke of moves
+            // leaves its tail well above the first step's pressure.
+            if (row.firstMoves == 0)
+                EXPECT_FLOAT_EQ(state.mLastPressure, 3.0f);
+            else
+                EXPECT_GT(state.mLastPressure, 0.5f);
+            ASSERT_EQ(p->GetActions()->GetCount(), 1);
+
+            select_tool(*p, row.second);
+            push_press(*p, Coord2d<float>(100, 80));
+            p->MainLoop();
+            BrushAquarelle* const second = p->GetAquarelleTool(row.second);
+            ASSERT_TRUE(second->IsDrawing());
+            EXPECT_EQ(&second->Stroke(), &state);
+            EXPECT_FALSE(state.mFirstStep);
+            EXPECT_FLOAT_EQ(state.mLastPressure, 0.25f);
+            push_release(*p, Coord2d<float>(100, 80));
+            p->MainLoop();
+            ASSERT_TRUE(settle(*p));
+            EXPECT_EQ(p->GetActions()->GetCount(), 2);
+        });
+    }
+}
+
 // The picker reads the picture and changes nothing, while the water goes on
 // flowing under it: that flow belongs to no step of the picker's.
 TEST(PainterStrokes, PickingAColourOnAWetOrABitmapLayerRecordsNoUndoStep)

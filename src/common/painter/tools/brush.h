@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/painter/images/color_mix_mode.h"
+#include "common/painter/tools/stroke_state.h"
 #include "common/painter/tools/tool.h"
 #include "debug/statistics_bunch.h"
 #include "parameters/bounding_box.h"
@@ -99,6 +100,13 @@ public:
     virtual void UpdateInternal(AffineTransformMapper const& view) = 0;
     virtual void StartDrawingInternal(AffineTransformMapper const& view);
 
+    // The state of the stroke in progress: the one the stroke session
+    // handed over (null: the brush's own, for a brush driven without one).
+    // The holder keeps it for as long as the brush may step.
+    void UseStrokeState(StrokeState* state) { mpStroke = state ? state : &mOwnStroke; }
+    StrokeState& Stroke() { return *mpStroke; }
+    StrokeState const& Stroke() const { return *mpStroke; }
+
     ImageOneFrame* mpImageOneFrame = nullptr;
     Mouse const* mpMouse;
     Image* mpImage = nullptr;
@@ -128,4 +136,8 @@ public:
     QElapsedTimer mFpsTime;
     // Steps per second at the last step.
     float mFps = 0;
+
+private:
+    StrokeState mOwnStroke;
+    StrokeState* mpStroke = &mOwnStroke;
 };

@@ -1,0 +1,17 @@
+#pragma once
+
+// What a stroke carries from one brush step to the next beyond the brush's
+// settings. The stroke session owns one and hands it to the brush at each
+// press; a new stroke starts it afresh, so no stroke and no other tool's
+// stroke leaves anything in it for the next.
+struct StrokeState
+{
+    // No step of the stroke has run yet.
+    bool mFirstStep = true;
+    // The press was released before a second step: one more step draws it.
+    bool mClick = false;
+    // The stroke pressure and the newest buffer segment's length of the
+    // last step, which the next step's dabs interpolate from.
+    float mLastPressure = 0;
+    float mLastSegmentLength = 0;
+};
