@@ -209,7 +209,6 @@ public:
     // thread is another thread). Parameters added later do not get it.
     void AddOnChangeCallback(QThread* thread, std::function<void (Parameter*)> const& function, bool call_now)
     {
-        QMutexLocker lock(&mMutex);
         for (auto const& [id, parameter] : Entries())
             parameter->mOnChangeCallbacks.Add("", thread, function, call_now, parameter.get());
     }
@@ -233,14 +232,10 @@ public:
     // (numbers clamped to their own range); ids other lacks are left alone.
     void CopyValuesFrom(Parameters const* other)
     {
-        if (!other)
+        if (!other || other == this)
             return;
-        QMutexLogPairLocker lock(mMutex, other->mMutex);
-        for (auto const& [id, parameter] : Entries()) {
-            auto const it = other->mParameters.find(id);
-            if (it != other->mParameters.end())
-                parameter->CopyValueFrom(it->second.get());
-        }
+        for (auto const& [parameter, source] : Pairs(*other))
+            parameter->CopyValueFrom(source.get());
     }
 
     // Takes over other's values (numbers with their ranges), notifying the
@@ -250,16 +245,17 @@ public:
     // back restores the values.
     void SetValuesFrom(Parameters* other)
     {
-        if (!other)
+        if (!other || other == this)
             return;
-        QMutexLogPairLocker lock(mMutex, other->mMutex);
-        for (auto const& [id, source] : other->Entries()) {
-            auto const it = mParameters.find(id);
-            if (it != mParameters.end())
-                it->second->SetValueFrom(source.get());
-            else
-                mParameters[id] = TakeInClone(*source);
+        {
+            QMutexLogPairLocker lock(mMutex, other->mMutex);
+            for (auto const& [id, source] : other->mParameters) {
+                if (mParameters.count(id) == 0)
+                    mParameters[id] = TakeInClone(*source);
+            }
         }
+        for (auto const& [parameter, source] : Pairs(*other))
+            parameter->SetValueFrom(source.get());
     }
 
     // Writes nothing.
@@ -282,9 +278,25 @@ private:
         P mParameter;
     };
 
+    // Each parameter of this registry beside other's of the same id, as they
+    // are now, in increasing id.
+    std::vector<std::pair<std::shared_ptr<Parameter>, std::shared_ptr<Parameter>>> Pairs(Parameters const& other) const
+    {
+        QMutexLogPairLocker lock(mMutex, other.mMutex);
+        std::vector<std::pair<std::shared_ptr<Parameter>, std::shared_ptr<Parameter>>> pairs;
+        for (auto const& [id, parameter] : mParameters) {
+            auto const it = other.mParameters.find(id);
+            if (it != other.mParameters.end())
+                pairs.emplace_back(parameter, it->second);
+        }
+        return pairs;
+    }
+
     // The entries as they are now. Operations that may run listeners walk
-    // this copy, so a listener that changes the registry cannot pull the map
-    // from under them.
+    // this copy without the registry's lock: a listener may take locks of
+    // its own (a layer manager's) that another thread holds while it reads
+    // a parameter here, and a listener that changes the registry cannot pull
+    // the map from under them.
     std::vector<Entry> Entries() const
     {
         QMutexLocker lock(&mMutex);

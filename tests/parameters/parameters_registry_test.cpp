@@ -3,6 +3,7 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -233,6 +234,59 @@ TEST(ParameterRegistry, SetValuesFromClonesWhatTheTargetLacksAndKeepsItsOwn)
     EXPECT_EQ(narrow.GetFloat(CoronaFieldsParameterIds::GLOW_RADIUS)->mValue, 10);
     EXPECT_EQ(narrow.GetFloat(CoronaFieldsParameterIds::BLUR_RADIUS)->mValue, 3);
     EXPECT_EQ(narrow.Count(), 2u);
+}
+
+// A listener runs without the registry's lock: another thread that reads a
+// parameter meanwhile is not kept waiting. A layer's listeners take the
+// layer manager's lock, which the window's thread holds while it reads the
+// layer's parameters; with the registry's lock held around the listeners
+// the two threads would wait for each other for ever.
+TEST(ParameterRegistry, ListenersRunWithoutTheRegistrysLock)
+{
+    using Registry = Parameters<LayerParameterIds::Enum>;
+    struct Row
+    {
+        char const* name;
+        // Makes a change that runs the listener (or adds it, with call_now).
+        std::function<void(LayerSettings&, Registry&, std::function<void(Parameter*)> const&)> change;
+    };
+    Row const rows[] = {
+        {"SetValuesFrom", [](LayerSettings& layer, Registry& other, auto const&) { layer.registry.SetValuesFrom(&other); }},
+        {"CopyValuesFrom", [](LayerSettings& layer, Registry& other, auto const&) { layer.registry.CopyValuesFrom(&other); }},
+        {"AddOnChangeCallback, called now", [](LayerSettings& layer, Registry&, auto const& listener) {
+             layer.registry.AddOnChangeCallback(here(), listener, true);
+         }},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.name);
+        LayerSettings layer;
+        Registry other;
+        other.SetValuesFrom(&layer.registry);
+        other.GetFloat(LayerParameterIds::OPACITY)->SetOutputValue(0.25f);
+        std::vector<std::thread> readers;
+        int calls = 0;
+        int readInTime = 0;
+        auto const listener = [&](Parameter*) {
+            ++calls;
+            auto done = std::make_shared<std::atomic<bool>>(false);
+            readers.emplace_back([&layer, done] {
+                layer.registry.GetFloat(LayerParameterIds::OPACITY);
+                *done = true;
+            });
+            auto const until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            while (!*done && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+            if (*done)
+                ++readInTime;
+        };
+        if (std::string(row.name).find("called now") == std::string::npos)
+            layer.registry.AddOnChangeCallback(here(), listener, false);
+        row.change(layer, other, listener);
+        for (std::thread& reader : readers)
+            reader.join();
+        EXPECT_GE(calls, 1);
+        EXPECT_EQ(readInTime, calls);
+    }
 }
 
 TEST(ParameterRegistry, AddOnChangeCallbackWithCallNow)

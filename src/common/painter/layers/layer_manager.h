@@ -35,8 +35,11 @@ struct ImageOneFrame_PixelsIndicesIterator;
 // Locks, always taken in this order: the compositing lock (one whole pass,
 // and whatever replaces the temporary canvas or deletes layers), the
 // temporary canvas's mutex, "mutex_LayerManager" (the layer set, the current
-// layer, the update and redraw boxes, the grayscale flag). The exchange with
-// the artwork canvas takes the two canvas mutexes together.
+// layer, the update and redraw boxes, the grayscale flag), then a layer's
+// "Parameters_mutex" (reading its settings under the layer set's lock). A
+// registry runs its parameters' listeners, which may come here, without its
+// own lock. The exchange with the artwork canvas takes the two canvas
+// mutexes together.
 class LayerManager : public QObject
 {
     Q_OBJECT
