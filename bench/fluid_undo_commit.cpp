@@ -55,7 +55,7 @@
 #include "wet_sheets.h"
 #include "common/painter/layers/layer_manager.h"
 #include "common/painter/painter_aquarelle.h"
-#include "common/painter/stroke_session.h"
+#include "common/painter/stroke/stroke_session.h"
 #include "common/painter/tools/tool_manager.h"
 #include "debug/statistics_bunch.h"
 #include "fluid/fluid.h"
@@ -385,7 +385,7 @@ public:
                     p.UpdateActionFluid();
                     break;
                 }
-                if (p.mEventsBuffer.IsEmpty() && p.IsBrushDrawing())
+                if (p.GetEventsBuffer().IsEmpty() && p.IsBrushDrawing())
                     bench::push_move(p, p.GetMouse()->mPos);
                 p.MainLoop();
             }

@@ -46,7 +46,7 @@
 #include "wet_sheets.h"
 #include "common/painter/editors/mouse.h"
 #include "common/painter/painter_aquarelle.h"
-#include "common/painter/stroke_session.h"
+#include "common/painter/stroke/stroke_session.h"
 #include "common/painter/tools/brush.h"
 #include "common/painter/tools/tool_manager.h"
 #include "common/painter/viewport/viewport.h"
@@ -502,7 +502,7 @@ public:
                 bool taken = false;
                 bench::run_on(painter->thread(), [&] {
                     Coord2d<float> const p = painter->GetMouse()->mPos;
-                    taken = painter->mEventsBuffer.IsEmpty() && p.x == last.x && p.y == last.y;
+                    taken = painter->GetEventsBuffer().IsEmpty() && p.x == last.x && p.y == last.y;
                 });
                 return taken;
             },

@@ -10,7 +10,7 @@
 #include "brushes/brush_aquarelle.h"
 #include "common/painter/editors/mouse.h"
 #include "common/painter/painter.h"
-#include "common/painter/stroke_session.h"
+#include "common/painter/stroke/stroke_session.h"
 #include "common/painter/tools/tool_manager.h"
 #include "fluid/fluid.h"
 #include "fluid/fluid_engine.h"
@@ -105,7 +105,7 @@ inline void wash_sheet(Painter& p)
         }
         push_release(p, at);
         for (int pass = 0; pass < 400 && (p.IsBrushDrawing() || p.GetStrokeSession()->IsPointerPressed()); ++pass) {
-            if (p.mEventsBuffer.IsEmpty() && p.IsBrushDrawing())
+            if (p.GetEventsBuffer().IsEmpty() && p.IsBrushDrawing())
                 push_move(p, p.GetMouse()->mPos);
             p.MainLoop();
         }

@@ -1,7 +1,7 @@
 // Pointer recordings (the recorder's files, replayed onto the canvas): any
 // bytes as the file. A recording it accepts must read back, sample for
 // sample, from what it writes.
-#include "common/painter/mouse_recorder.h"
+#include "common/painter/stroke/mouse_recorder.h"
 
 #include <QString>
 

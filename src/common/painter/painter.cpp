@@ -13,8 +13,8 @@
 #include "common/painter/layers/canvas.h"
 #include "common/painter/layers/layer_corona.h"
 #include "common/painter/layers/layer_manager.h"
-#include "common/painter/mouse_recorder.h"
-#include "common/painter/stroke_session.h"
+#include "common/painter/stroke/mouse_recorder.h"
+#include "common/painter/stroke/stroke_session.h"
 #include "common/painter/tools/brush_corona.h"
 #include "common/painter/tools/brush_eraser.h"
 #include "common/painter/tools/brush_fill.h"
@@ -39,27 +39,24 @@
 
 Painter::Painter(QObject* parent)
     : PainterQtInterface(parent)
-    , mpActions(std::make_unique<Actions>())
-    , mLastFrameTime(Clock::now())
-    , mpStrokeSession(std::make_unique<StrokeSession>(mpBrushManager, mpLayerManager, mpFluid, *mpActions, mpCanvas,
-                                                      mpWacomController, mMouse, mEventsBuffer,
-                                                      static_cast<StrokeHost&>(*this)))
+    , mpStrokeSession(std::make_unique<StrokeSession>(mArtwork.mpBrushManager, mArtwork.mpLayerManager,
+                                                      mArtwork.mpFluid, *mArtwork.mpActions, mArtwork.mpCanvas,
+                                                      mArtwork.mpWacomController, static_cast<StrokeHost&>(*this)))
 {
     setObjectName("Painter");
-    mpPalette = std::make_unique<Palette>();
-    mpPalette->SetBasicColor(ColorA8(0, 0, 255, 255)); // opaque red
+    mArtwork.mpPalette = std::make_unique<Palette>();
+    mArtwork.mpPalette->SetBasicColor(ColorA8(0, 0, 255, 255)); // opaque red
     mpStatistics = std::make_unique<StatisticsBunch>();
-    mEditorCtrlHeld = false;
-    mpLayersModel = nullptr;
+    mArtwork.mpLayersModel = nullptr;
     mMouseRecordFileName = "mouse_recorder.dat";
     mpMouseRecorder = std::make_unique<MouseRecorder>();
     mRepaintWholeCanvas = false;
-    mpWacomController = std::make_unique<WacomController>(this);
-    mpFader = std::make_unique<Fader>(this);
-    connect(mpFader.get(), &Fader::Toggled, mpFader.get(), [this] {
+    mArtwork.mpWacomController = std::make_unique<WacomController>(this);
+    mArtwork.mpFader = std::make_unique<Fader>(this);
+    connect(mArtwork.mpFader.get(), &Fader::Toggled, mArtwork.mpFader.get(), [this] {
         // Before the core set-up there is nothing to re-target or redraw.
-        if (mpLayerManager)
-            mpLayerManager->RequestFullRedraw();
+        if (mArtwork.mpLayerManager)
+            mArtwork.mpLayerManager->RequestFullRedraw();
     });
     connect(this, qOverload<int, int, int, bool>(&PainterQtInterface::Progress), this,
             &Painter::StrokeRepaintThreadProgress, Qt::QueuedConnection);
@@ -80,11 +77,11 @@ Painter::~Painter()
     }
     // A GUI thread still parked must not wait on a lock that goes now.
     {
-        QMutexLocker lock(&mGuiPauseMutex);
-        mGuiPauseCount = 0;
-        mGuiReleasedSession = mGuiSession;
-        mGuiParkedSession = mGuiSession;
-        mGuiPauseCondition.wakeAll();
+        QMutexLocker lock(&mLoop.mGuiPauseMutex);
+        mLoop.mGuiPauseCount = 0;
+        mLoop.mGuiReleasedSession = mLoop.mGuiSession;
+        mLoop.mGuiParkedSession = mLoop.mGuiSession;
+        mLoop.mGuiPauseCondition.wakeAll();
     }
     // The listeners of the layer manager and the recorder reach the fluid
     // and the undo stack: they go first, in reverse order of building.
@@ -94,20 +91,20 @@ Painter::~Painter()
     // (Clear keeps that one for the thread that got it, gone by now): layer
     // actions free the layers only they hold by asking the layer manager,
     // which must still be there.
-    mpActions->ClearAll();
-    mpLayerManager.reset();
+    mArtwork.mpActions->ClearAll();
+    mArtwork.mpLayerManager.reset();
     // The brush manager owns the engines the controller points at.
-    if (mpFluid)
-        mpFluid->SetEngine(nullptr);
-    mpBrushManager.reset();
-    for (auto& tool : mpAquarelleTools)
+    if (mArtwork.mpFluid)
+        mArtwork.mpFluid->SetEngine(nullptr);
+    mArtwork.mpBrushManager.reset();
+    for (auto& tool : mArtwork.mpAquarelleTools)
         tool.reset();
-    mpFluid.reset();
+    mArtwork.mpFluid.reset();
 }
 
 BrushManagerAquarelle* Painter::GetBrushManagerAquarelle() const
 {
-    return dynamic_cast<BrushManagerAquarelle*>(mpBrushManager.get());
+    return dynamic_cast<BrushManagerAquarelle*>(mArtwork.mpBrushManager.get());
 }
 
 void Painter::SetGradient(Gradient const& gradient) { mSetGradientFunc(gradient); }
@@ -122,21 +119,34 @@ void Painter::SelectCurrentLayer() { mSelectCurrentLayerFunc(); }
 
 std::atomic<bool>* Painter::DrawingEnabledFlag()
 {
-    return mpBrushManager ? &mpBrushManager->mCanDraw : nullptr;
+    return mArtwork.mpBrushManager ? &mArtwork.mpBrushManager->mCanDraw : nullptr;
 }
 
-bool Painter::RecordsNewActions() const { return mpActions->CanCreateNewActions(); }
+bool Painter::RecordsNewActions() const { return mArtwork.mpActions->CanCreateNewActions(); }
 
 void Painter::CreateNewActions(bool enable)
 {
-    mpActions->CreateNewActions(enable);
+    mArtwork.mpActions->CreateNewActions(enable);
 }
 
 void Painter::SetStrokeRepaintEnabled(bool enable) { mStrokeRepaintDisableCount += enable ? 1 : -1; }
 
 bool Painter::IsStrokeRepaintEnabled() const { return mStrokeRepaintDisableCount == 0; }
 
-bool Painter::IsBusy() { return IsBrushDrawing() || !mEventsBuffer.IsEmpty(); }
+void Painter::BindCanvas(CanvasLinks const& links)
+{
+    CanvasLinks const editors = mCanvasLinks;
+    mCanvasLinks = links;
+    BindEditors(editors.mpEditor, editors.mpCoronaFieldEditor);
+}
+
+void Painter::BindEditors(Editor* editor, CoronaFieldEditor* coronaEditor)
+{
+    mCanvasLinks.mpEditor = editor;
+    mCanvasLinks.mpCoronaFieldEditor = coronaEditor;
+}
+
+bool Painter::IsBusy() { return IsBrushDrawing() || !mpStrokeSession->GetEventsBuffer().IsEmpty(); }
 
 bool Painter::IsBrushDrawing() const { return mpStrokeSession->IsBrushDrawing(); }
 
@@ -151,8 +161,8 @@ AffineTransformMapper Painter::GetViewTransform() const
 
 void Painter::SetCanDraw(bool enabled)
 {
-    if (mpBrushManager)
-        mpBrushManager->mCanDraw = enabled;
+    if (mArtwork.mpBrushManager)
+        mArtwork.mpBrushManager->mCanDraw = enabled;
 }
 
 bool Painter::FreeMemory() { return MemoryManager::GetInstance()->FreeMemory(); }
@@ -168,32 +178,32 @@ LayerBitmap* Painter::CreateLayerOfType(LayerType::Enum type, int width, int hei
 
 void Painter::CreateUpdateTimer()
 {
-    if (mpTimer)
+    if (mLoop.mpTimer)
         return;
-    mpTimer = new QTimer(this);
-    mpTimer->setTimerType(Qt::PreciseTimer);
-    mpTimer->setInterval(33);
-    connect(mpTimer, &QTimer::timeout, this, &Painter::Update);
-    mPauseControl.SetTimer(mpTimer);
-    mpWakeTimer = new QTimer(this);
-    mpWakeTimer->setSingleShot(true);
-    mpWakeTimer->setInterval(0);
-    connect(mpWakeTimer, &QTimer::timeout, this, &Painter::Update);
+    mLoop.mpTimer = new QTimer(this);
+    mLoop.mpTimer->setTimerType(Qt::PreciseTimer);
+    mLoop.mpTimer->setInterval(33);
+    connect(mLoop.mpTimer, &QTimer::timeout, this, &Painter::Update);
+    mLoop.mPauseControl.SetTimer(mLoop.mpTimer);
+    mLoop.mpWakeTimer = new QTimer(this);
+    mLoop.mpWakeTimer->setSingleShot(true);
+    mLoop.mpWakeTimer->setInterval(0);
+    connect(mLoop.mpWakeTimer, &QTimer::timeout, this, &Painter::Update);
 }
 
 void Painter::StartPeriodicUpdate()
 {
-    exec_in_thread(thread(), [this] { mPauseControl.StartTimer(); }, true, "");
+    exec_in_thread(thread(), [this] { mLoop.mPauseControl.StartTimer(); }, true, "");
 }
 
 void Painter::StopOnItsThread()
 {
     mpCoronaRepaint.reset();
-    if (mpTimer)
-        mpTimer->stop();
-    if (mpWakeTimer)
-        mpWakeTimer->stop();
-    for (auto& tool : mpAquarelleTools) {
+    if (mLoop.mpTimer)
+        mLoop.mpTimer->stop();
+    if (mLoop.mpWakeTimer)
+        mLoop.mpWakeTimer->stop();
+    for (auto& tool : mArtwork.mpAquarelleTools) {
         if (tool)
             tool->StopFinishTimer();
     }
@@ -202,10 +212,10 @@ void Painter::StopOnItsThread()
 void Painter::StopPeriodicUpdate()
 {
     exec_in_thread(thread(), [this] {
-        if (mpTimer)
-            mpTimer->stop();
-        if (mpWakeTimer)
-            mpWakeTimer->stop();
-        mPauseControl.SetTimer(mpTimer);
+        if (mLoop.mpTimer)
+            mLoop.mpTimer->stop();
+        if (mLoop.mpWakeTimer)
+            mLoop.mpWakeTimer->stop();
+        mLoop.mPauseControl.SetTimer(mLoop.mpTimer);
     }, true, "");
 }

@@ -11,12 +11,15 @@
 
 #include "brushes/brush_aquarelle.h"
 #include "brushes/brush_manager_aquarelle.h"
+#include "common/painter/canvas_links.h"
 #include "common/painter/editors/affine_transform.h"
 #include "common/painter/editors/editor_path_paint_params.h"
 #include "common/painter/layers/layer_manager_host.h"
+#include "common/painter/painter_artwork.h"
+#include "common/painter/painter_loop.h"
 #include "common/painter/painter_qt_interface.h"
-#include "common/painter/pointer_record.h"
-#include "common/painter/stroke_session.h"
+#include "common/painter/stroke/pointer_record.h"
+#include "common/painter/stroke/stroke_session.h"
 #include "common/painter/tools/mouse.h"
 #include "common/painter/tools/tool.h"
 #include "debug/events_buffer.h"
@@ -64,15 +67,18 @@ class WacomController;
 // into undo actions. Other threads reach it through Exec, ExecBeforeMainLoop,
 // PushToEventsBuffer, the pauses and the accessors.
 //
-// The constructor builds only the light members; the core set-up fills the
-// heavy ones (undo stack, canvas, layers, brushes, fluid, timer) and raises
-// mCoreInitialized. Members are public for that set-up and its owners.
+// It is made of two owned parts: its loop (mLoop: the timers, the pass's
+// lock, the queued work, the pauses) and its artwork (mArtwork: what the
+// core set-up builds). The constructor builds only the light members; the
+// core set-up fills the heavy ones (undo stack, canvas, layers, brushes,
+// fluid, timer) and raises mLoop.mCoreInitialized. The stroke in progress
+// belongs to the stroke session.
 //
 // Locks: "MainLoopMutex" is held by the tick for its whole pass, by a new
 // artwork's set-up and by a layer switch loading the wet planes (the Corona
-// thread composites under it); the pause hand-over ("Painter_pause_mutex", in mPauseControl) and the
-// GUI hand-over ("Painter_guipause_mutex") are never held together, and
-// neither while a pass runs its work.
+// thread composites under it); the pause hand-over ("Painter_pause_mutex")
+// and the GUI hand-over ("Painter_guipause_mutex") are never held together,
+// and neither while a pass runs its work.
 class Painter : public PainterQtInterface, public LayerManagerHost, private StrokeHost
 {
     Q_OBJECT
@@ -115,41 +121,49 @@ public:
     void PreferencesChanged() override;
 
     // Accessors.
-    ToolManager* GetBrushManager() override { return mpBrushManager.get(); }
+    ToolManager* GetBrushManager() override { return mArtwork.mpBrushManager.get(); }
     // The tool manager with its engine families; null before the set-up.
     BrushManagerAquarelle* GetBrushManagerAquarelle() const;
-    BrushEraser* GetBrushEraser() override { return mpBrushEraser.get(); }
-    BrushCorona* GetBrushCorona() override { return mpBrushCorona.get(); }
-    QMutex* GetMainLoopMutex() override { return &mMainLoopMutex; }
-    BrushSimple* GetBrushSimple() override { return mpBrushSimple.get(); }
-    BrushTindra* GetBrushTindra() override { return mpBrushTindra.get(); }
-    BrushFill* GetBrushFill() override { return mpBrushFill.get(); }
-    BrushPickColor* GetBrushPickColor() override { return mpBrushPickColor.get(); }
-    ToolTransform* GetToolTransform() override { return mpToolTransform.get(); }
-    Palette* GetPalette() override { return mpPalette.get(); }
+    BrushEraser* GetBrushEraser() override { return mArtwork.mpBrushEraser.get(); }
+    BrushCorona* GetBrushCorona() override { return mArtwork.mpBrushCorona.get(); }
+    QMutex* GetMainLoopMutex() override { return &mLoop.mMainLoopMutex; }
+    BrushSimple* GetBrushSimple() override { return mArtwork.mpBrushSimple.get(); }
+    BrushTindra* GetBrushTindra() override { return mArtwork.mpBrushTindra.get(); }
+    BrushFill* GetBrushFill() override { return mArtwork.mpBrushFill.get(); }
+    BrushPickColor* GetBrushPickColor() override { return mArtwork.mpBrushPickColor.get(); }
+    ToolTransform* GetToolTransform() override { return mArtwork.mpToolTransform.get(); }
+    Palette* GetPalette() override { return mArtwork.mpPalette.get(); }
     // The capture canvas while the brush-icon capture is on.
     Canvas* GetCanvas() override;
-    LayerManager* GetLayerManager() override { return mpLayerManager.get(); }
-    Viewport* GetViewport() override { return mpViewport.get(); }
-    Mouse* GetMouse() override { return &mMouse; }
-    Mouse const* GetMouseGui() const override { return mpMouseGui; }
-    Image* GetTintLayer() override { return mpTintLayer.get(); }
+    LayerManager* GetLayerManager() override { return mArtwork.mpLayerManager.get(); }
+    Viewport* GetViewport() override { return mArtwork.mpViewport.get(); }
+    Mouse* GetMouse() override { return &mpStrokeSession->GetMouse(); }
+    Mouse const* GetMouseGui() const override { return mCanvasLinks.mpMouseGui; }
+    Image* GetTintLayer() override { return mArtwork.mpTintLayer.get(); }
     StatisticsBunch* GetStatistics() override { return mpStatistics.get(); }
-    ImageOneFrame* GetImageOneFrame() override { return mpImageOneFrame.get(); }
-    Fluid* GetFluid() override { return mpFluid.get(); }
-    WacomController* GetWacomController() override { return mpWacomController.get(); }
-    TransformOverlay* GetTransformOverlay() override { return mpTransformOverlay; }
+    ImageOneFrame* GetImageOneFrame() override { return mArtwork.mpImageOneFrame.get(); }
+    Fluid* GetFluid() override { return mArtwork.mpFluid.get(); }
+    WacomController* GetWacomController() override { return mArtwork.mpWacomController.get(); }
+    TransformOverlay* GetTransformOverlay() override { return mCanvasLinks.mpTransformOverlay; }
     bool IsArtworkInitialized() const override { return mArtworkInitialized; }
     bool IsTransformOverlayVisible() const override { return mTransformOverlayVisible; }
-    Actions* GetActions() override { return mpActions.get(); }
-    Editor* GetEditor() override { return mpEditor; }
-    LayersModel* GetLayersModel() override { return mpLayersModel; }
+    Actions* GetActions() override { return mArtwork.mpActions.get(); }
+    Editor* GetEditor() override { return mCanvasLinks.mpEditor; }
+    LayersModel* GetLayersModel() override { return mArtwork.mpLayersModel; }
     void BindLayersModel(LayersModel* model, LayerStackReset* reset) override
     {
-        mpLayersModel = model;
+        mArtwork.mpLayersModel = model;
         mpLayersReset = reset;
     }
-    CoronaFieldEditor* GetCoronaFieldEditor() override { return mpCoronaFieldEditor; }
+    CoronaFieldEditor* GetCoronaFieldEditor() override { return mCanvasLinks.mpCoronaFieldEditor; }
+    // The canvas widget's links, bound as it is made, before the painter
+    // thread's first pass; the editors in it are left as they are.
+    void BindCanvas(CanvasLinks const& links);
+    // The canvas widget's editors, painter thread.
+    void BindEditors(Editor* editor, CoronaFieldEditor* coronaEditor);
+    CanvasLinks GetCanvasLinks() const { return mCanvasLinks; }
+    // The canvas widget, as its transform overlay shows and hides. Any thread.
+    void SetTransformOverlayVisible(bool visible) { mTransformOverlayVisible = visible; }
     bool IsRotatingViewport() const { return mRotatingViewport; }
     StrokeSession* GetStrokeSession() const { return mpStrokeSession.get(); }
     float GetRenderTime(bool) { return 0; }
@@ -194,6 +208,8 @@ public:
 
     // Painter thread: appends the event to the buffer. Any thread.
     void PushToEventsBuffer(EventsBuffer::Event const& event) override;
+    // The queued pointer and tool events (the stroke session's). Any thread.
+    EventsBuffer& GetEventsBuffer() { return mpStrokeSession->GetEventsBuffer(); }
     // Any thread: the record as an event of its kind, applied by the stroke
     // session when a pass takes it (after the touch copy it asks for).
     void PostPointerRecord(PointerRecord const& record);
@@ -317,47 +333,11 @@ public:
     // The brush, fluid and compositing step of one pass.
     virtual void UpdateBrushStep() = 0;
 
-    // Members, in the order they are built.
-    QTimer* mpTimer = nullptr;
-    float mFrameTimes[10] = {};
-    int mFrameTimesCount = 0;
-    int mFrameTimesPos = 0;
-    QMutexLog mMainLoopMutex{"MainLoopMutex", QMutex::Recursive};
-    Renderer* mpRenderer = nullptr;
-    // The frame every brush accumulates in (the float frame), handed to
-    // all of them by the tool manager. The Tindra brush composes through a
-    // coverage frame of its own instead: UpdateBrushTargets hands it
-    // mpImageOneFrameTindra, of the canvas size and bound to mpPalette,
-    // made only once the Tindra tool is first selected or used (its lists
-    // are large) and resized with the canvas from then on.
-    std::unique_ptr<ImageOneFrame> mpImageOneFrame;
-    std::unique_ptr<ImageOneFrameTindra> mpImageOneFrameTindra;
-    std::unique_ptr<BrushEraser> mpBrushEraser;
-    std::unique_ptr<BrushSimple> mpBrushSimple;
-    std::unique_ptr<BrushFill> mpBrushFill;
-    std::unique_ptr<BrushTindra> mpBrushTindra;
-    std::unique_ptr<BrushPickColor> mpBrushPickColor;
-    std::unique_ptr<BrushCorona> mpBrushCorona;
-    std::unique_ptr<ToolTransform> mpToolTransform;
-    std::unique_ptr<Palette> mpPalette;
-    std::unique_ptr<Canvas> mpCanvas;
-    std::unique_ptr<ToolManager> mpBrushManager;
-    std::unique_ptr<LayerManager> mpLayerManager;
-    std::unique_ptr<Viewport> mpViewport;
-    std::unique_ptr<Fluid> mpFluid;
-    LayersModel* mpLayersModel = nullptr;
-    // The undo history, made with the painter and kept for its life: the GUI
-    // thread and the listeners it registered hold it across core set-ups,
-    // which only empty it.
-    std::unique_ptr<Actions> const mpActions;
-    std::unique_ptr<MousePosBuffer> mpMousePosBuffer;
-    std::unique_ptr<WacomController> mpWacomController;
-    std::unique_ptr<Fader> mpFader;
+    // Members, in the order they are built: the loop, the artwork, then
+    // the painter's own.
+    PainterLoop mLoop;
+    PainterArtwork mArtwork;
     QString mMouseRecordFileName;
-    // The watercolour tools, by id from AQUARELLE_PAINT_WATERCOLOR on.
-    std::unique_ptr<BrushAquarelle> mpAquarelleTools[ToolId::AQUARELLE_DRY - ToolId::AQUARELLE_PAINT_WATERCOLOR + 1];
-    // The canvas widget's side of the transform tool; set by the widget.
-    TransformToolWidget* mpTransformToolWidget = nullptr;
     bool mMouseReplayStopped = false;
     // Replay steps run since the last replay started.
     int mMouseReplaySteps = 0;
@@ -371,33 +351,18 @@ public:
     // The animation's sample factor: stores the value and runs its change
     // listeners. Nothing is stored while none is installed.
     std::function<void(float)> mSampleFactorFunc;
-    std::atomic<bool> mCoreInitialized{false};
-    Mouse mMouse;
-    Mouse const* mpMouseGui = nullptr;
     bool mRepaintWholeCanvas = false;
-    NewBrushIconCapture* mpGuiNewBrushIcon = nullptr;
-    DelayedEvents mBeforeMainLoopEvents{"mBeforeMainLoopEvents"};
-    DelayedEvents mStrokeRepaintThreadFinishedEvents{"mStrokeRepaintThreadFinishedEvents"};
-    EventsBuffer mEventsBuffer;
     // Set on the painter thread, read by the window's title and close question.
     std::atomic<bool> mIsSaved{true};
     std::atomic<bool> mIsSavedInArtworkFormat{true};
     std::atomic<bool> mArtworkInitialized{false};
-    int mEditorModeBeforeCtrl = 0;
-    bool mEditorCtrlHeld = false;
     std::unique_ptr<StatisticsBunch> mpStatistics;
-    GLWidget* mpGLWidget = nullptr;
-    Editor* mpEditor = nullptr;
-    CoronaFieldEditor* mpCoronaFieldEditor = nullptr;
-    TransformOverlay* mpTransformOverlay = nullptr;
+
+private:
+    // Given by the canvas widget (BindCanvas, BindEditors).
+    CanvasLinks mCanvasLinks;
     // Written by the canvas widget as its transform overlay shows and hides.
     std::atomic<bool> mTransformOverlayVisible{false};
-    // The update timer's pause hand-over ("Painter_pause_mutex").
-    PainterPauseControl mPauseControl;
-    // The GUI hand-over (see the counts below).
-    QMutexLog mGuiPauseMutex{"Painter_guipause_mutex", QMutex::NonRecursive};
-    QWaitCondition mGuiPauseCondition;
-    std::atomic<int> mFluidSwitchCount{0};
 
 public:
     // Called on the painter's thread as it ends, before the painter is
@@ -467,12 +432,6 @@ protected:
     // Records seconds under the name, with "_d" while the brush draws.
     void Record(char const* name, Clock::time_point since);
 
-    // Single shot, 0 ms, started by WakePass.
-    QTimer* mpWakeTimer = nullptr;
-    Clock::time_point mLastFrameTime;
-    // When the last artwork set-up began, while its first pass is to come.
-    std::optional<Clock::time_point> mSetupAwaitingPass;
-    std::unique_ptr<Image> mpTintLayer;
     LayerStackReset* mpLayersReset = nullptr;
     EditorPathPaintParams mPaintParamsOldSnap;
     std::unique_ptr<MouseRecorder> mpMouseRecorder;
@@ -483,14 +442,6 @@ protected:
     std::atomic<int> mStrokeRepaintDisableCount{0};
     bool mCreateActionAfterRepaint = true;
     std::atomic<bool> mColorTracingEnabled{false};
-    // The GUI hand-over: a session runs from the first GuiPause to the
-    // GuiResume that brings the count back to 0. The GUI thread parks for
-    // a session and is released when that session ends; every wait loops
-    // on these numbers, never on a bare wake-up.
-    int mGuiPauseCount = 0;
-    int mGuiSession = 0;
-    int mGuiParkedSession = 0;
-    int mGuiReleasedSession = 0;
     bool mRenderMode = true;
     std::atomic<bool> mRotatingViewport{false};
     // The Corona painting thread, started by the main loop when the first

@@ -30,17 +30,17 @@ void PainterAquarelle::UpdateBrushStep()
     // and a timer of 0 ms would spin through empty passes while the pen
     // rests.
 
-    mpPalette->Update();
+    mArtwork.mpPalette->Update();
 
     Clock::time_point const stepStart = Clock::now();
-    if (mpLayerManager)
-        mpLayerManager->ClearUpdateBox();
-    int const announce = drawing && mpLayerManager ? mpLayerManager->GetCurrentLayerId() : -1;
+    if (mArtwork.mpLayerManager)
+        mArtwork.mpLayerManager->ClearUpdateBox();
+    int const announce = drawing && mArtwork.mpLayerManager ? mArtwork.mpLayerManager->GetCurrentLayerId() : -1;
 
     Clock::time_point t = Clock::now();
-    if (mpBrushManager) {
+    if (mArtwork.mpBrushManager) {
         AffineTransformMapper const view = GetViewTransform();
-        mpBrushManager->Update(view);
+        mArtwork.mpBrushManager->Update(view);
         mpStrokeSession->TakeQueuedBrushSteps(view);
     }
     global_statistics().Add("timer_brush_manager_update",
@@ -51,11 +51,11 @@ void PainterAquarelle::UpdateBrushStep()
     // sheet through the memory and the last cache level it shares.
     FluidStepGate::Step const stepping;
     t = Clock::now();
-    if (mpFluid && !IsTransformOverlayVisible() && mFluidSwitchCount == 0) {
+    if (mArtwork.mpFluid && !IsTransformOverlayVisible() && mLoop.mFluidSwitchCount == 0) {
         int mode = 0;
-        if (mEventsBuffer.IsEmpty() && (slowTool || !IsBrushDrawing()))
+        if (mpStrokeSession->GetEventsBuffer().IsEmpty() && (slowTool || !IsBrushDrawing()))
             mode = 2;
-        mpFluid->Update(mode);
+        mArtwork.mpFluid->Update(mode);
     }
     global_statistics().Add("timer_fluid_update", std::chrono::duration<float>(Clock::now() - t).count());
 
@@ -64,8 +64,8 @@ void PainterAquarelle::UpdateBrushStep()
     // planes runs on a worker meanwhile.
     if (!FluidCommitStepsTheSheet())
         UpdateActionFluid();
-    if (mpLayerManager)
-        mpLayerManager->Update(true);
+    if (mArtwork.mpLayerManager)
+        mArtwork.mpLayerManager->Update(true);
     if (announce >= 0)
         emit LayerChanged(announce);
     BringPlanesInWhileIdle();
@@ -80,9 +80,10 @@ void PainterAquarelle::BringPlanesInWhileIdle()
     // rests they come in a few milliseconds a pass, and a pointer event
     // stops that before the next piece.
     constexpr std::chrono::milliseconds kSlice(4);
-    FluidEngine* const engine = mpFluid ? mpFluid->GetEngine() : nullptr;
-    if (!engine || IsBrushDrawing() || mFluidSwitchCount != 0 || !mEventsBuffer.IsEmpty())
+    FluidEngine* const engine = mArtwork.mpFluid ? mArtwork.mpFluid->GetEngine() : nullptr;
+    if (!engine || IsBrushDrawing() || mLoop.mFluidSwitchCount != 0 || !mpStrokeSession->GetEventsBuffer().IsEmpty())
         return;
     Clock::time_point const until = Clock::now() + kSlice;
-    engine->BringPlanesIn([this, until] { return Clock::now() < until && mEventsBuffer.IsEmpty(); });
+    EventsBuffer& events = mpStrokeSession->GetEventsBuffer();
+    engine->BringPlanesIn([until, &events] { return Clock::now() < until && events.IsEmpty(); });
 }

@@ -7,11 +7,14 @@
 Canvas* Painter::GetCanvas()
 {
     if (IsDrawingBrushIcon())
-        return mpGuiNewBrushIcon->GetCaptureCanvas();
-    return mpCanvas.get();
+        return mCanvasLinks.mpGuiNewBrushIcon->GetCaptureCanvas();
+    return mArtwork.mpCanvas.get();
 }
 
-bool Painter::IsDrawingBrushIcon() const { return mpGuiNewBrushIcon && mpGuiNewBrushIcon->IsActive(); }
+bool Painter::IsDrawingBrushIcon() const
+{
+    return mCanvasLinks.mpGuiNewBrushIcon && mCanvasLinks.mpGuiNewBrushIcon->IsActive();
+}
 
 void Painter::SetIsDrawingBrushIcon(bool drawing)
 {
@@ -21,8 +24,8 @@ void Painter::SetIsDrawingBrushIcon(bool drawing)
 void Painter::SetIsDrawingBrushIcon_Process(bool drawing)
 {
     VELLORA_ASSERT_OWNING_THREAD(this, "Painter::SetIsDrawingBrushIcon_Process");
-    if (mpGuiNewBrushIcon)
-        mpGuiNewBrushIcon->SetActive(drawing);
+    if (mCanvasLinks.mpGuiNewBrushIcon)
+        mCanvasLinks.mpGuiNewBrushIcon->SetActive(drawing);
     UpdateBrushTargets();
     UpdateCanDraw();
     emit DrawingBrushIconModeChanged(drawing);

@@ -9,7 +9,7 @@
 #include "common/painter/layers/layer_manager.h"
 #include "common/painter/memory_pool.h"
 #include "common/painter/new_brush_icon_capture.h"
-#include "common/painter/stroke_session.h"
+#include "common/painter/stroke/stroke_session.h"
 #include "common/painter/tools/brush.h"
 #include "common/painter/tools/tool_manager.h"
 #include "fluid/fluid_engine.h"
@@ -36,10 +36,10 @@ int changed_layer_of(Action* action)
 void Painter::Undo()
 {
     FinishDrawing();
-    Actions_CreateNewActions_ScopedGuard guard(mpActions.get());
-    if (!mpActions->CanUndo())
+    Actions_CreateNewActions_ScopedGuard guard(mArtwork.mpActions.get());
+    if (!mArtwork.mpActions->CanUndo())
         return;
-    int const id = changed_layer_of(mpActions->Undo());
+    int const id = changed_layer_of(mArtwork.mpActions->Undo());
     if (id >= 0)
         emit LayerChanged(id);
 }
@@ -47,10 +47,10 @@ void Painter::Undo()
 void Painter::Redo()
 {
     FinishDrawing();
-    Actions_CreateNewActions_ScopedGuard guard(mpActions.get());
-    if (!mpActions->CanRedo())
+    Actions_CreateNewActions_ScopedGuard guard(mArtwork.mpActions.get());
+    if (!mArtwork.mpActions->CanRedo())
         return;
-    int const id = changed_layer_of(mpActions->Redo());
+    int const id = changed_layer_of(mArtwork.mpActions->Redo());
     if (id >= 0)
         emit LayerChanged(id);
 }
@@ -67,15 +67,16 @@ void Painter::CreateActionFluid(int kind)
 void Painter::CreateActionBitmap(bool cleared)
 {
     VELLORA_ASSERT_OWNING_THREAD(this, "Painter::CreateActionBitmap");
-    if (!mpActions->CanCreateNewActions())
+    if (!mArtwork.mpActions->CanCreateNewActions())
         return;
     // Only a plain bitmap layer has its "before" pixels in the snapshot; any
     // other kind would be recorded against another layer's pixels.
-    auto* const layer = mpLayerManager ? dynamic_cast<LayerBitmap*>(mpLayerManager->GetCurrentLayer()) : nullptr;
+    LayerManager* const layers = mArtwork.mpLayerManager.get();
+    auto* const layer = layers ? dynamic_cast<LayerBitmap*>(layers->GetCurrentLayer()) : nullptr;
     if (!layer || layer->GetType() != LayerType::BITMAP || !layer->mpImage)
         return;
     mpStrokeSession->OpenActionBitmap(std::make_unique<ActionBrushStrokeBitmap>(
-        layer->GetId(), mpLayerManager.get(), cleared ? 1 : 0, std::vector<ColorA8>()));
+        layer->GetId(), mArtwork.mpLayerManager.get(), cleared ? 1 : 0, std::vector<ColorA8>()));
     Image const& image = *layer->mpImage;
     mpStrokeSession->GetActionBitmap()->AddBBox(
         BoundingBox<int>(0, 0, image.mWidth - 1, image.mCount / std::max(1, image.mWidth) - 1));
@@ -94,15 +95,15 @@ void Painter::DryFluidToActiveLayer()
     WaitForFluidCapture();
     // The wet layer takes the picture with the planes, none of it left for
     // a later pass, also when the layer being left for another is that one.
-    if (mpFluid)
-        mpFluid->CatchUpPicture();
-    if (!mpFluid || !mpLayerManager || mpLayerManager->GetCurrentLayerIndex() < 0)
+    if (mArtwork.mpFluid)
+        mArtwork.mpFluid->CatchUpPicture();
+    if (!mArtwork.mpFluid || !mArtwork.mpLayerManager || mArtwork.mpLayerManager->GetCurrentLayerIndex() < 0)
         return;
-    auto* const layer = dynamic_cast<LayerFluid*>(mpLayerManager->GetCurrentLayer());
-    FluidEngine* const engine = mpFluid->GetEngine();
+    auto* const layer = dynamic_cast<LayerFluid*>(mArtwork.mpLayerManager->GetCurrentLayer());
+    FluidEngine* const engine = mArtwork.mpFluid->GetEngine();
     if (!layer || !engine)
         return;
-    ParameterBool* const showWater = mpFluid->GetFluidParameters()->GetBool(FluidParameterIds::showWater);
+    ParameterBool* const showWater = mArtwork.mpFluid->GetFluidParameters()->GetBool(FluidParameterIds::showWater);
     UpdatePreviousFluidAction();
     bool const wasShown = showWater->mValue;
     if (wasShown) {
@@ -112,7 +113,7 @@ void Painter::DryFluidToActiveLayer()
     }
     if (engine->IsDry()) {
         if (wasShown)
-            mpFluid->Update(0);
+            mArtwork.mpFluid->Update(0);
     } else {
         engine->DryFastAllCanvas();
     }
@@ -132,10 +133,10 @@ void Painter::ClearCurrentLayerNow()
 {
     VELLORA_ASSERT_OWNING_THREAD(this, "Painter::ClearCurrentLayerNow");
     if (IsDrawingBrushIcon()) {
-        mpGuiNewBrushIcon->ClearCanvas();
+        mCanvasLinks.mpGuiNewBrushIcon->ClearCanvas();
         return;
     }
-    Layer* const layer = mpLayerManager ? mpLayerManager->GetCurrentLayer() : nullptr;
+    Layer* const layer = mArtwork.mpLayerManager ? mArtwork.mpLayerManager->GetCurrentLayer() : nullptr;
     if (!layer || layer->IsLocked() || !layer->IsVisible())
         return;
     FinishDrawing();
@@ -144,12 +145,12 @@ void Painter::ClearCurrentLayerNow()
     if (layer->GetType() == LayerType::EDITABLE) {
         // No undo step until the stroke editor records editable strokes.
         static_cast<LayerBitmap*>(layer)->Clear();
-        if (mpEditor && mpEditor->GetMode() > 1)
-            mpEditor->SetMode(0);
+        if (mCanvasLinks.mpEditor && mCanvasLinks.mpEditor->GetMode() > 1)
+            mCanvasLinks.mpEditor->SetMode(0);
     } else if (auto* const wet = dynamic_cast<LayerFluid*>(layer)) {
         wet->Clear();
-        if (FluidEngine* const engine = mpFluid ? mpFluid->GetEngine() : nullptr)
-            engine->LoadFromLayerFluid(wet, mpLayerManager.get());
+        if (FluidEngine* const engine = mArtwork.mpFluid ? mArtwork.mpFluid->GetEngine() : nullptr)
+            engine->LoadFromLayerFluid(wet, mArtwork.mpLayerManager.get());
         CreateActionFluid(FluidActionType::CLEAR_LAYER);
     } else if (auto* const bitmap = dynamic_cast<LayerBitmap*>(layer)) {
         bitmap->Clear();
@@ -157,16 +158,16 @@ void Painter::ClearCurrentLayerNow()
     }
     // Every clear reports its pixels: what the passes learned of the other
     // layers, and the composite kept below this one, still hold.
-    mpLayerManager->RedrawAllKeepingPixels();
+    mArtwork.mpLayerManager->RedrawAllKeepingPixels();
     emit LayerCleared();
 }
 
 void Painter::RepaintAllEditableLayers()
 {
     int count = 0;
-    if (mpLayerManager) {
-        for (int i = 0, n = mpLayerManager->GetLayersCount(); i < n; ++i) {
-            auto* const editable = dynamic_cast<LayerEditable*>(mpLayerManager->GetLayerAt(i));
+    if (mArtwork.mpLayerManager) {
+        for (int i = 0, n = mArtwork.mpLayerManager->GetLayersCount(); i < n; ++i) {
+            auto* const editable = dynamic_cast<LayerEditable*>(mArtwork.mpLayerManager->GetLayerAt(i));
             if (editable && editable->mpPath && !editable->mpPath->points.empty()) {
                 editable->SetDirty(true);
                 ++count;
@@ -181,7 +182,8 @@ void Painter::RepaintAllEditableLayers()
 void Painter::EditPath(int layerId, std::function<void(EditorPath&)> const& edit)
 {
     Exec([this, layerId, edit] {
-        auto* const layer = mpLayerManager ? dynamic_cast<LayerEditable*>(mpLayerManager->GetLayer(layerId)) : nullptr;
+        LayerManager* const layers = mArtwork.mpLayerManager.get();
+        auto* const layer = layers ? dynamic_cast<LayerEditable*>(layers->GetLayer(layerId)) : nullptr;
         if (layer && layer->mpPath && edit)
             edit(*layer->mpPath);
     }, "");

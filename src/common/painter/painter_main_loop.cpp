@@ -7,8 +7,8 @@
 #include "common/painter/corona_repaint_driver.h"
 #include "common/painter/layers/layer_bitmap.h"
 #include "common/painter/layers/layer_manager.h"
-#include "common/painter/mouse_recorder.h"
-#include "common/painter/stroke_session.h"
+#include "common/painter/stroke/mouse_recorder.h"
+#include "common/painter/stroke/stroke_session.h"
 #include "common/painter/tools/brush.h"
 #include "common/painter/tools/mouse_pos_buffer.h"
 #include "common/painter/tools/tool_manager.h"
@@ -46,32 +46,32 @@ void Painter::Update()
 {
     WaitForFluidCapture();
     // Whatever a paused painter is asked for reads the pictures whole.
-    if (mPauseControl.Count() > 0)
+    if (mLoop.mPauseControl.Count() > 0)
         mpStrokeSession->CatchUpFluidPicture();
-    if (mPauseControl.TickPaused())
+    if (mLoop.mPauseControl.TickPaused())
         return;
     if (mpStrokeSession->WaitsForPostedStrokeEvent())
         return;
-    if (!mMainLoopMutex.tryLock()) {
+    if (!mLoop.mMainLoopMutex.tryLock()) {
         global_statistics().Add("count_main_loop_locked", 1.0f);
         return;
     }
-    if (mCoreInitialized) {
+    if (mLoop.mCoreInitialized) {
         Clock::time_point const start = Clock::now();
         MainLoop();
         Record("timer_main_loop", start);
         // From the set-up's start to the end of its first pass: how long an
         // open takes until the artwork can be painted on.
-        if (mSetupAwaitingPass) {
-            PRINT_TIMING_LINE("first pass after the set-up", *mSetupAwaitingPass);
-            mSetupAwaitingPass.reset();
+        if (mLoop.mSetupAwaitingPass) {
+            PRINT_TIMING_LINE("first pass after the set-up", *mLoop.mSetupAwaitingPass);
+            mLoop.mSetupAwaitingPass.reset();
         }
     }
-    mMainLoopMutex.unlock();
+    mLoop.mMainLoopMutex.unlock();
     // What the pass left (the press after a stroke it closed, a release
     // held back) gets the next pass now.
-    EventKind const kind = mEventsBuffer.FrontKind();
-    if (mCoreInitialized && kind != EventKind::NONE)
+    EventKind const kind = mpStrokeSession->GetEventsBuffer().FrontKind();
+    if (mLoop.mCoreInitialized && kind != EventKind::NONE)
         mpStrokeSession->WakeForEvent(kind);
 }
 
@@ -87,14 +87,14 @@ void Painter::WaitForFluidCapture()
 
 float Painter::AddFrameTime(float ms)
 {
-    mFrameTimes[mFrameTimesPos] = ms;
-    mFrameTimesPos = (mFrameTimesPos + 1) % 10;
-    if (mFrameTimesCount <= 9)
-        ++mFrameTimesCount;
+    mLoop.mFrameTimes[mLoop.mFrameTimesPos] = ms;
+    mLoop.mFrameTimesPos = (mLoop.mFrameTimesPos + 1) % 10;
+    if (mLoop.mFrameTimesCount <= 9)
+        ++mLoop.mFrameTimesCount;
     float sum = 0;
-    for (int i = 0; i < mFrameTimesCount; ++i)
-        sum += mFrameTimes[i];
-    float const average = float(double(sum) / double(mFrameTimesCount));
+    for (int i = 0; i < mLoop.mFrameTimesCount; ++i)
+        sum += mLoop.mFrameTimes[i];
+    float const average = float(double(sum) / double(mLoop.mFrameTimesCount));
     return 1000.0f / average;
 }
 
@@ -102,7 +102,7 @@ bool Painter::ProcessEventsBuffer(bool drainAll) { return mpStrokeSession->Proce
 
 void Painter::MainLoop()
 {
-    if (!mCoreInitialized)
+    if (!mLoop.mCoreInitialized)
         return;
     if (IsReplayingMouse() && !sInReplayPasses) {
         // The rest of a replay runs now, one pass per sample, back to back.
@@ -121,16 +121,16 @@ void Painter::MainLoop()
     Clock::time_point const passStart = Clock::now();
 
     WaitForFluidCapture();
-    mBeforeMainLoopEvents.Process();
+    mLoop.mBeforeMainLoopEvents.Process();
     // Left by the idle step a press came during, now that the pass of the
     // press has shown its paint.
     mpStrokeSession->CatchUpFluidPicture();
 
     Clock::time_point const now = Clock::now();
-    float const ms = float(std::chrono::duration_cast<std::chrono::nanoseconds>(now - mLastFrameTime).count()
+    float const ms = float(std::chrono::duration_cast<std::chrono::nanoseconds>(now - mLoop.mLastFrameTime).count()
                            / 1000000);
     float const fps = AddFrameTime(ms);
-    mLastFrameTime = Clock::now();
+    mLoop.mLastFrameTime = Clock::now();
     emit FpsChanged(fps);
 
     ToolId::Enum const tool = CurrentToolId();
@@ -151,10 +151,10 @@ void Painter::MainLoop()
     ReplayMouseStep();
     RecordMouseStep();
 
-    if (mpMousePosBuffer)
-        mpMousePosBuffer->Push(mMouse.mPos);
-    if (mRepaintWholeCanvas && mpLayerManager)
-        mpLayerManager->RequestFullRedraw();
+    if (mArtwork.mpMousePosBuffer)
+        mArtwork.mpMousePosBuffer->Push(mpStrokeSession->GetMouse().mPos);
+    if (mRepaintWholeCanvas && mArtwork.mpLayerManager)
+        mArtwork.mpLayerManager->RequestFullRedraw();
 
     UpdateBrushStep();
 
@@ -201,13 +201,13 @@ bool Painter::DrainsEventsAtPassStart() const { return IsTransformOverlayVisible
 void Painter::BeforeQueuedBrushStep()
 {
     RecordMouseStep();
-    if (mpMousePosBuffer)
-        mpMousePosBuffer->Push(mMouse.mPos);
+    if (mArtwork.mpMousePosBuffer)
+        mArtwork.mpMousePosBuffer->Push(mpStrokeSession->GetMouse().mPos);
 }
 
 void Painter::WakePass()
 {
-    if (!mpWakeTimer || mpWakeTimer->isActive() || !mpTimer || !mpTimer->isActive())
+    if (!mLoop.mpWakeTimer || mLoop.mpWakeTimer->isActive() || !mLoop.mpTimer || !mLoop.mpTimer->isActive())
         return;
-    mpWakeTimer->start();
+    mLoop.mpWakeTimer->start();
 }

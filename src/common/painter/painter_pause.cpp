@@ -5,7 +5,7 @@
 
 #include "parameters/painter_keep_state.h"
 #include "parameters/scoped_guard.h"
-#include "common/painter/stroke_session.h"
+#include "common/painter/stroke/stroke_session.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ void Painter::ExecBeforeMainLoop(std::function<void()> const& function, bool run
     bool const now = runNow && QThread::currentThread() == thread();
     if (now)
         WaitForFluidCapture();
-    mBeforeMainLoopEvents.Add(function, now);
+    mLoop.mBeforeMainLoopEvents.Add(function, now);
 }
 
 void Painter::PushToEventsBuffer(EventsBuffer::Event const& event)
@@ -44,7 +44,7 @@ void Painter::PushToEventsBuffer(EventsBuffer::Event const& event)
     StrokeSession* const session = mpStrokeSession.get();
     if (stroke)
         session->StrokeEventPosted();
-    EventsBuffer* const buffer = &mEventsBuffer;
+    EventsBuffer* const buffer = &mpStrokeSession->GetEventsBuffer();
     Exec([session, buffer, event, stroke] {
         ScopedGuard const landed([session, stroke] {
             if (stroke)
@@ -61,29 +61,29 @@ void Painter::Pause()
     if (QThread::currentThread() == gui_thread() && gui_thread() != painterThread) {
         // The painter thread may ask this thread to park before its next
         // tick; waiting without answering would hold both forever.
-        mPauseControl.Pause(painterThread, [this] { ParkGuiThread(); });
+        mLoop.mPauseControl.Pause(painterThread, [this] { ParkGuiThread(); });
         return;
     }
-    mPauseControl.Pause(painterThread, {});
+    mLoop.mPauseControl.Pause(painterThread, {});
 }
 
-void Painter::Resume() { mPauseControl.Resume(thread()); }
+void Painter::Resume() { mLoop.mPauseControl.Resume(thread()); }
 
 void Painter::GuiPause()
 {
     QThread* const gui = gui_thread();
     if (!gui || gui == thread() || QThread::currentThread() == gui)
         return;
-    QMutexLocker lock(&mGuiPauseMutex);
-    if (mGuiPauseCount >= 1) {
-        ++mGuiPauseCount;
+    QMutexLocker lock(&mLoop.mGuiPauseMutex);
+    if (mLoop.mGuiPauseCount >= 1) {
+        ++mLoop.mGuiPauseCount;
         return;
     }
-    mGuiPauseCount = 1;
-    int const session = ++mGuiSession;
+    mLoop.mGuiPauseCount = 1;
+    int const session = ++mLoop.mGuiSession;
     emit GuiPauseSignal();
-    while (mGuiParkedSession < session)
-        mGuiPauseCondition.wait(&mGuiPauseMutex);
+    while (mLoop.mGuiParkedSession < session)
+        mLoop.mGuiPauseCondition.wait(&mLoop.mGuiPauseMutex);
 }
 
 void Painter::GuiResume()
@@ -91,24 +91,24 @@ void Painter::GuiResume()
     QThread* const gui = gui_thread();
     if (!gui || gui == thread())
         return;
-    QMutexLocker lock(&mGuiPauseMutex);
-    if (mGuiPauseCount <= 0)
+    QMutexLocker lock(&mLoop.mGuiPauseMutex);
+    if (mLoop.mGuiPauseCount <= 0)
         return;
-    if (--mGuiPauseCount == 0) {
-        mGuiReleasedSession = mGuiSession;
-        mGuiPauseCondition.wakeAll();
+    if (--mLoop.mGuiPauseCount == 0) {
+        mLoop.mGuiReleasedSession = mLoop.mGuiSession;
+        mLoop.mGuiPauseCondition.wakeAll();
     }
 }
 
 void Painter::ParkGuiThread()
 {
-    QMutexLocker lock(&mGuiPauseMutex);
+    QMutexLocker lock(&mLoop.mGuiPauseMutex);
     // Stale or already answered: the session asked for is over or parked.
-    if (mGuiPauseCount == 0 || mGuiParkedSession >= mGuiSession)
+    if (mLoop.mGuiPauseCount == 0 || mLoop.mGuiParkedSession >= mLoop.mGuiSession)
         return;
-    int const session = mGuiSession;
-    mGuiParkedSession = session;
-    mGuiPauseCondition.wakeAll();
-    while (mGuiReleasedSession < session)
-        mGuiPauseCondition.wait(&mGuiPauseMutex);
+    int const session = mLoop.mGuiSession;
+    mLoop.mGuiParkedSession = session;
+    mLoop.mGuiPauseCondition.wakeAll();
+    while (mLoop.mGuiReleasedSession < session)
+        mLoop.mGuiPauseCondition.wait(&mLoop.mGuiPauseMutex);
 }

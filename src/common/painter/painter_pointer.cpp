@@ -16,7 +16,7 @@
 #include "common/painter/layers/layer_manager.h"
 #include "common/painter/new_brush_icon_capture.h"
 #include "common/painter/single_stroke_question.h"
-#include "common/painter/stroke_session.h"
+#include "common/painter/stroke/stroke_session.h"
 #include "common/painter/tools/brush.h"
 #include "common/painter/tools/brush_tindra.h"
 #include "common/painter/tools/tool_manager.h"
@@ -36,7 +36,7 @@ void Painter::MousePress(Mouse const& mouse)
 
 bool Painter::StartStroke()
 {
-    if (!mpBrushManager || !mpBrushManager->StartDrawing(GetViewTransform()))
+    if (!mArtwork.mpBrushManager || !mArtwork.mpBrushManager->StartDrawing(GetViewTransform()))
         return false;
     emit DrawingStarted();
     return true;
@@ -60,37 +60,38 @@ void Painter::AnnounceClick() { emit MouseClicked(); }
 
 bool Painter::AskBeforeSecondStroke(Layer* layer) { return ask_before_second_stroke(this, layer); }
 
-bool Painter::EditorHasPath() const { return mpEditor && mpEditor->GetPath(); }
+bool Painter::EditorHasPath() const { return mCanvasLinks.mpEditor && mCanvasLinks.mpEditor->GetPath(); }
 
 void Painter::UseTracedColor(ColorA8 c)
 {
     SetBasicColor(color_premultiplied_to_qcolor(ColorA8P(c.b, c.g, c.r, c.a)));
 }
 
-std::vector<ColorA8> Painter::FillColors() const { return mpPalette->GetGradientOrBasicColorAsVector(); }
+std::vector<ColorA8> Painter::FillColors() const { return mArtwork.mpPalette->GetGradientOrBasicColorAsVector(); }
 
 void Painter::UpdateCanDraw()
 {
     // The icon is drawn whatever the artwork's layer allows.
     if (IsDrawingBrushIcon()) {
-        if (mpBrushManager)
-            mpBrushManager->mCanDraw = true;
+        if (mArtwork.mpBrushManager)
+            mArtwork.mpBrushManager->mCanDraw = true;
         return;
     }
-    auto* const layer = mpLayerManager ? dynamic_cast<LayerBitmap*>(mpLayerManager->GetCurrentLayer()) : nullptr;
-    if (!layer || !mpBrushManager)
+    LayerManager* const layers = mArtwork.mpLayerManager.get();
+    auto* const layer = layers ? dynamic_cast<LayerBitmap*>(layers->GetCurrentLayer()) : nullptr;
+    if (!layer || !mArtwork.mpBrushManager)
         return;
     bool enabled = false;
     if (layer->IsLocked() && CurrentToolId() != ToolId::PICK_COLOR)
         enabled = false;
     else if (layer->IsVisible())
         enabled = !IsTransformOverlayVisible();
-    mpBrushManager->mCanDraw = enabled;
+    mArtwork.mpBrushManager->mCanDraw = enabled;
 }
 
 void Painter::UpdateBrushTargets()
 {
-    if (!mpBrushManager)
+    if (!mArtwork.mpBrushManager)
         return;
     // The Corona painting thread strokes with the Corona brush: its targets
     // change only while that thread stands still. Only this thread starts it.
@@ -105,38 +106,39 @@ void Painter::UpdateBrushTargets()
 void Painter::RetargetBrushes()
 {
     if (IsDrawingBrushIcon()) {
-        ImageOneFrameTindra* const frame = mpGuiNewBrushIcon->GetCaptureFrame();
-        mpBrushManager->SetImageOneFrame(frame);
-        if (mpBrushTindra)
-            mpBrushTindra->SetImageOneFrame(frame);
-        mpBrushManager->SetImage(mpGuiNewBrushIcon->GetCaptureCanvas()->GetImage());
+        ImageOneFrameTindra* const frame = mCanvasLinks.mpGuiNewBrushIcon->GetCaptureFrame();
+        mArtwork.mpBrushManager->SetImageOneFrame(frame);
+        if (mArtwork.mpBrushTindra)
+            mArtwork.mpBrushTindra->SetImageOneFrame(frame);
+        mArtwork.mpBrushManager->SetImage(mCanvasLinks.mpGuiNewBrushIcon->GetCaptureCanvas()->GetImage());
         return;
     }
-    if (mpImageOneFrame)
-        mpBrushManager->SetImageOneFrame(mpImageOneFrame.get());
+    if (mArtwork.mpImageOneFrame)
+        mArtwork.mpBrushManager->SetImageOneFrame(mArtwork.mpImageOneFrame.get());
     // The Tindra brush never paints through the shared frame; until its
     // tool is picked it has none.
-    if (mpImageOneFrameTindra)
+    if (mArtwork.mpImageOneFrameTindra)
         PrepareImageOneFrameTindra();
-    else if (mpBrushTindra)
-        mpBrushTindra->SetImageOneFrame(nullptr);
-    auto* const layer = mpLayerManager ? dynamic_cast<LayerBitmap*>(mpLayerManager->GetCurrentLayer()) : nullptr;
+    else if (mArtwork.mpBrushTindra)
+        mArtwork.mpBrushTindra->SetImageOneFrame(nullptr);
+    LayerManager* const layers = mArtwork.mpLayerManager.get();
+    auto* const layer = layers ? dynamic_cast<LayerBitmap*>(layers->GetCurrentLayer()) : nullptr;
     if (layer)
-        mpBrushManager->SetImage(layer->mpImage);
+        mArtwork.mpBrushManager->SetImage(layer->mpImage);
 }
 
 ImageOneFrameTindra* Painter::PrepareImageOneFrameTindra()
 {
-    if (!mpBrushTindra || !mpCanvas)
+    if (!mArtwork.mpBrushTindra || !mArtwork.mpCanvas)
         return nullptr;
-    int const width = mpCanvas->GetWidth();
-    int const height = mpCanvas->GetHeight();
-    if (!mpImageOneFrameTindra)
-        mpImageOneFrameTindra = std::make_unique<ImageOneFrameTindra>(width, height, mpPalette.get());
-    else if (mpImageOneFrameTindra->mWidth != width || mpImageOneFrameTindra->mHeight != height)
-        mpImageOneFrameTindra->Resize(width, height);
-    mpBrushTindra->SetImageOneFrame(mpImageOneFrameTindra.get());
-    return mpImageOneFrameTindra.get();
+    int const width = mArtwork.mpCanvas->GetWidth();
+    int const height = mArtwork.mpCanvas->GetHeight();
+    if (!mArtwork.mpImageOneFrameTindra)
+        mArtwork.mpImageOneFrameTindra = std::make_unique<ImageOneFrameTindra>(width, height, mArtwork.mpPalette.get());
+    else if (mArtwork.mpImageOneFrameTindra->mWidth != width || mArtwork.mpImageOneFrameTindra->mHeight != height)
+        mArtwork.mpImageOneFrameTindra->Resize(width, height);
+    mArtwork.mpBrushTindra->SetImageOneFrame(mArtwork.mpImageOneFrameTindra.get());
+    return mArtwork.mpImageOneFrameTindra.get();
 }
 
 void Painter::FinishDrawing()
@@ -169,8 +171,8 @@ void Painter::PostPointerRecord(PointerRecord const& record)
 void Painter::StartRotatingViewport()
 {
     mRotatingViewport = true;
-    if (mpBrushManager)
-        mpBrushManager->mShowCursor = false;
+    if (mArtwork.mpBrushManager)
+        mArtwork.mpBrushManager->mShowCursor = false;
 }
 
 void Painter::EndRotatingViewport() { mRotatingViewport = false; }

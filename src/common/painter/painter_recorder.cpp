@@ -6,7 +6,7 @@
 
 #include "common/painter/artwork_memory.h"
 #include "common/painter/layers/canvas.h"
-#include "common/painter/mouse_recorder.h"
+#include "common/painter/stroke/mouse_recorder.h"
 #include "common/painter/viewport/viewport.h"
 #include "common/core/messages.h"
 #include "debug/debug_log.h"
@@ -14,10 +14,10 @@
 
 AffineTransformParams Painter::GetViewTransformParams() const
 {
-    if (!mpViewport)
+    if (!mArtwork.mpViewport)
         return AffineTransformParams();
-    QMutexLocker lock(&mpViewport->mMutex);
-    return mpViewport->mViewMapper.Compose(mpViewport->mGestureMapper);
+    QMutexLocker lock(&mArtwork.mpViewport->mMutex);
+    return mArtwork.mpViewport->mViewMapper.Compose(mArtwork.mpViewport->mGestureMapper);
 }
 
 bool Painter::IsReplayingMouse() const
@@ -37,8 +37,8 @@ void Painter::RecordMouse(QString file)
             return;
         }
         recorder.mTransform = GetViewTransformParams();
-        recorder.mWidth = mpCanvas ? mpCanvas->GetWidth() : 0;
-        recorder.mHeight = mpCanvas ? mpCanvas->GetHeight() : 0;
+        recorder.mWidth = mArtwork.mpCanvas ? mArtwork.mpCanvas->GetWidth() : 0;
+        recorder.mHeight = mArtwork.mpCanvas ? mArtwork.mpCanvas->GetHeight() : 0;
         recorder.mState = MouseRecorder::RECORDING;
         recorder.mSamples.clear();
     }, "");
@@ -68,7 +68,8 @@ void Painter::ReplayMouse_Process(QString const& file)
     }
     if (!error.isEmpty())
         print_warning(error.toStdString());
-    if (mpCanvas && (recorder.mWidth != mpCanvas->GetWidth() || recorder.mHeight != mpCanvas->GetHeight())) {
+    Canvas const* const canvas = mArtwork.mpCanvas.get();
+    if (canvas && (recorder.mWidth != canvas->GetWidth() || recorder.mHeight != canvas->GetHeight())) {
         try {
             // Refused before the set-up allocates anything.
             QString const refusal = ArtworkMemory::Refusal(recorder.mWidth, recorder.mHeight, 1);
@@ -102,17 +103,17 @@ void Painter::ReplayMouseStep()
     if (recorder.mReplayIndex < int(recorder.mSamples.size())) {
         Mouse sample = recorder.mSamples[std::size_t(recorder.mReplayIndex++)];
         sample.mTimeMove = sample.mTimePress = Mouse::Clock::now();
-        int const current = mMouse.mButtons;
+        int const current = mpStrokeSession->GetMouse().mButtons;
         // A change of the button state is a press or a release, so that the
         // replay starts and ends strokes as the recorded pointer did.
         if (current == Mouse::NO_BUTTON && sample.mButtons != Mouse::NO_BUTTON) {
             MousePress(sample);
         } else if (current != Mouse::NO_BUTTON && sample.mButtons == Mouse::NO_BUTTON) {
             sample.mButtons = current;
-            mMouse = sample;
+            mpStrokeSession->GetMouse() = sample;
             MouseRelease(sample.mPos, current);
         } else {
-            mMouse = sample;
+            mpStrokeSession->GetMouse() = sample;
         }
         return;
     }
@@ -125,12 +126,12 @@ void Painter::ReplayMouseStep()
                    QString("MouseRecorder replaying finished (time:%1)").arg(double(mMouseReplaySeconds)));
     debug_log_line(__FILE__, __LINE__, rule);
     emit ReplayMouseFinished();
-    if (mpTimer)
+    if (mLoop.mpTimer)
         StartPeriodicUpdate();
 }
 
 void Painter::RecordMouseStep()
 {
     if (mpMouseRecorder->mState == MouseRecorder::RECORDING)
-        mpMouseRecorder->mSamples.push_back(mMouse);
+        mpMouseRecorder->mSamples.push_back(mpStrokeSession->GetMouse());
 }

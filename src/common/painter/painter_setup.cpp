@@ -9,7 +9,7 @@
 #include "common/painter/layers/canvas.h"
 #include "common/painter/layers/layer_manager.h"
 #include "common/painter/memory_pool.h"
-#include "common/painter/stroke_session.h"
+#include "common/painter/stroke/stroke_session.h"
 #include "common/painter/viewport/viewport.h"
 #include "fluid/fluid.h"
 #include "fluid/fluid_engine.h"
@@ -41,14 +41,14 @@ void Painter::SetupNewArtwork(float width, float height, std::function<void()> f
 
     SteadyClock::time_point t = SteadyClock::now();
     SteadyClock::time_point const setupStart = t;
-    QMutexLocker mainLoop(&mMainLoopMutex);
+    QMutexLocker mainLoop(&mLoop.mMainLoopMutex);
     PRINT_TIMING_LINE("t2", t);
 
     t = SteadyClock::now();
-    mpActions->Clear();
+    mArtwork.mpActions->Clear();
     PRINT_TIMING_LINE("t4", t);
 
-    Actions_CreateNewActions_ScopedGuard noActions(mpActions.get());
+    Actions_CreateNewActions_ScopedGuard noActions(mArtwork.mpActions.get());
     try {
         t = SteadyClock::now();
         // Open strokes are dropped unrecorded; a new recorder holds no
@@ -62,16 +62,16 @@ void Painter::SetupNewArtwork(float width, float height, std::function<void()> f
         PRINT_TIMING_LINE("t5", t);
 
         t = SteadyClock::now();
-        mpCanvas->Setup(Units::PIXELS, width, height);
-        mpLayerManager->CreateTempCanvas();
-        int const w = mpCanvas->GetWidth();
-        int const h = mpCanvas->GetHeight();
-        if (mpFluid) {
-            mpFluid->mParams.ResetToDefaults(false);
-            mpFluid->mDebugOverlayMode = 0;
-            mpFluid->mDebugPlane = FluidEngine_LayerType::LayerNone;
-            mpFluid->mDebugCount = 0;
-            if (FluidEngine* const engine = mpFluid->GetEngine()) {
+        mArtwork.mpCanvas->Setup(Units::PIXELS, width, height);
+        mArtwork.mpLayerManager->CreateTempCanvas();
+        int const w = mArtwork.mpCanvas->GetWidth();
+        int const h = mArtwork.mpCanvas->GetHeight();
+        if (mArtwork.mpFluid) {
+            mArtwork.mpFluid->mParams.ResetToDefaults(false);
+            mArtwork.mpFluid->mDebugOverlayMode = 0;
+            mArtwork.mpFluid->mDebugPlane = FluidEngine_LayerType::LayerNone;
+            mArtwork.mpFluid->mDebugCount = 0;
+            if (FluidEngine* const engine = mArtwork.mpFluid->GetEngine()) {
                 engine->SetDimensions(w, h);
                 // Without its planes the next step would work on memory
                 // that is not there.
@@ -82,13 +82,13 @@ void Painter::SetupNewArtwork(float width, float height, std::function<void()> f
         PRINT_TIMING_LINE("t6", t);
 
         t = SteadyClock::now();
-        if (mpViewport)
-            mpViewport->FitToWindow();
+        if (mArtwork.mpViewport)
+            mArtwork.mpViewport->FitToWindow();
         PRINT_TIMING_LINE("t7", t);
 
         t = SteadyClock::now();
-        if (mpImageOneFrame)
-            mpImageOneFrame->Resize(int(std::round(width)), int(std::round(height)));
+        if (mArtwork.mpImageOneFrame)
+            mArtwork.mpImageOneFrame->Resize(int(std::round(width)), int(std::round(height)));
         PRINT_TIMING_LINE("t8", t);
 
         t = SteadyClock::now();
@@ -103,13 +103,13 @@ void Painter::SetupNewArtwork(float width, float height, std::function<void()> f
             if (!keepLayers) {
                 // The wet engine renders into the current wet layer's image
                 // until the new current layer is loaded.
-                if (mpFluid)
-                    mpFluid->mpOutputImage = nullptr;
-                mpLayerManager->RemoveAllLayers();
+                if (mArtwork.mpFluid)
+                    mArtwork.mpFluid->mpOutputImage = nullptr;
+                mArtwork.mpLayerManager->RemoveAllLayers();
             }
             fill();
-            if (mpLayerManager->GetLayersCount() == 0)
-                add_white_wet_layer(*mpLayerManager);
+            if (mArtwork.mpLayerManager->GetLayersCount() == 0)
+                add_white_wet_layer(*mArtwork.mpLayerManager);
         };
         // The layers list learns of the new stack as a whole: it would
         // otherwise keep the rows of the old one.
@@ -121,13 +121,13 @@ void Painter::SetupNewArtwork(float width, float height, std::function<void()> f
 
         t = SteadyClock::now();
         UpdateOldSnapPix();
-        if (mpImageOneFrame)
-            mpImageOneFrame->SetBBox(mpCanvas->GetBorderBox());
+        if (mArtwork.mpImageOneFrame)
+            mArtwork.mpImageOneFrame->SetBBox(mArtwork.mpCanvas->GetBorderBox());
         UpdateBrushTargets();
         PRINT_TIMING_LINE("t12", t);
 
         t = SteadyClock::now();
-        MemoryPool::GetInstance().Resize(w, h, mpCanvas->mBorder);
+        MemoryPool::GetInstance().Resize(w, h, mArtwork.mpCanvas->mBorder);
         PRINT_TIMING_LINE("t15", t);
     } catch (...) {
         RecoverArtwork();
@@ -137,13 +137,13 @@ void Painter::SetupNewArtwork(float width, float height, std::function<void()> f
     t = SteadyClock::now();
     mIsSaved = true;
     mIsSavedInArtworkFormat = true;
-    if (mCoreInitialized) {
+    if (mLoop.mCoreInitialized) {
         SetStrokeRepaintEnabled(false);
         emit PainterArtworkInitialized();
         SetStrokeRepaintEnabled(true);
     }
     PRINT_TIMING_LINE("t14", t);
-    mSetupAwaitingPass = setupStart;
+    mLoop.mSetupAwaitingPass = setupStart;
     mArtworkInitialized = true;
 }
 
@@ -153,21 +153,22 @@ void Painter::RecoverArtwork()
         // The engine keeps its former size when it could not take the new
         // one; the canvas follows it so layers and planes agree.
         auto const rebuild = [this] {
-            FluidEngine* const engine = mpFluid ? mpFluid->GetEngine() : nullptr;
+            FluidEngine* const engine = mArtwork.mpFluid ? mArtwork.mpFluid->GetEngine() : nullptr;
             if (engine && engine->GetWidth() > 0
-                && (engine->GetWidth() != mpCanvas->GetWidth() || engine->GetHeight() != mpCanvas->GetHeight())) {
-                if (mpFluid)
-                    mpFluid->mpOutputImage = nullptr;
-                mpLayerManager->RemoveAllLayers();
-                mpCanvas->Setup(Units::PIXELS, float(engine->GetWidth()), float(engine->GetHeight()));
-                mpLayerManager->CreateTempCanvas();
+                && (engine->GetWidth() != mArtwork.mpCanvas->GetWidth()
+                    || engine->GetHeight() != mArtwork.mpCanvas->GetHeight())) {
+                if (mArtwork.mpFluid)
+                    mArtwork.mpFluid->mpOutputImage = nullptr;
+                mArtwork.mpLayerManager->RemoveAllLayers();
+                mArtwork.mpCanvas->Setup(Units::PIXELS, float(engine->GetWidth()), float(engine->GetHeight()));
+                mArtwork.mpLayerManager->CreateTempCanvas();
                 if (mpStrokeSession->GetFluidUndoRecorder())
                     mpStrokeSession->GetFluidUndoRecorder()->ResizeSnapshot();
             }
-            if (mpLayerManager->GetLayersCount() == 0)
-                add_white_wet_layer(*mpLayerManager);
-            if (!mpLayerManager->GetCurrentLayer())
-                mpLayerManager->SelectLayerAt(0, true);
+            if (mArtwork.mpLayerManager->GetLayersCount() == 0)
+                add_white_wet_layer(*mArtwork.mpLayerManager);
+            if (!mArtwork.mpLayerManager->GetCurrentLayer())
+                mArtwork.mpLayerManager->SelectLayerAt(0, true);
         };
         if (mpLayersReset)
             mpLayersReset->ResetWrapper(rebuild);

@@ -16,7 +16,7 @@
 #include "common/painter/images/palette.h"
 #include "common/painter/layers/canvas.h"
 #include "common/painter/layers/layer_manager.h"
-#include "common/painter/stroke_session.h"
+#include "common/painter/stroke/stroke_session.h"
 #include "common/painter/tools/brush_corona.h"
 #include "common/painter/tools/brush_pick_color.h"
 #include "common/painter/tools/brush_tindra.h"
@@ -83,7 +83,7 @@ BrushAquarelle* Painter::GetAquarelleTool(ToolId::Enum id) const
     int const slot = tool_slot(id);
     if (slot < 0 || slot > tool_slot(ToolId::AQUARELLE_DRY))
         return nullptr;
-    return mpAquarelleTools[slot].get();
+    return mArtwork.mpAquarelleTools[slot].get();
 }
 
 void Painter::SetupPainterCore() { SetupPainterCore(1280, 900, [] {}); }
@@ -91,7 +91,7 @@ void Painter::SetupPainterCore() { SetupPainterCore(1280, 900, [] {}); }
 void Painter::SetupPainterCore(int width, int height, std::function<void()> fill)
 {
     SteadyClock::time_point t = SteadyClock::now();
-    mCoreInitialized = false;
+    mLoop.mCoreInitialized = false;
     PRINT_TIMING_LINE("t2", t);
 
     // The recorder and an open stroke point at the stack that goes now.
@@ -100,28 +100,29 @@ void Painter::SetupPainterCore(int width, int height, std::function<void()> fill
     mpStrokeSession->DropFluidUndoRecorder();
     mpStrokeSession->DropActionBitmap();
     // The steps of an earlier attempt reach the layers that go now.
-    mpActions->Clear();
-    Actions_CreateNewActions_ScopedGuard const noActions(mpActions.get());
+    mArtwork.mpActions->Clear();
+    Actions_CreateNewActions_ScopedGuard const noActions(mArtwork.mpActions.get());
 
     t = SteadyClock::now();
-    MemoryManager::GetInstance()->mpActions = mpActions.get();
+    MemoryManager::GetInstance()->mpActions = mArtwork.mpActions.get();
     PRINT_TIMING_LINE("t3", t);
 
     t = SteadyClock::now();
     // The view and the layers of an earlier attempt hold the canvas.
-    mpViewport.reset();
-    mpLayerManager.reset();
-    mpCanvas = std::make_unique<Canvas>("", float(width), float(height));
+    mArtwork.mpViewport.reset();
+    mArtwork.mpLayerManager.reset();
+    mArtwork.mpCanvas = std::make_unique<Canvas>("", float(width), float(height));
     PRINT_TIMING_LINE("t7", t);
 
     t = SteadyClock::now();
-    mpViewport = std::make_unique<Viewport>(mpCanvas.get(), mpRenderer, [this] { return FreeMemory(); });
-    mpViewport->FitToWindow();
+    mArtwork.mpViewport =
+        std::make_unique<Viewport>(mArtwork.mpCanvas.get(), mCanvasLinks.mpRenderer, [this] { return FreeMemory(); });
+    mArtwork.mpViewport->FitToWindow();
     PRINT_TIMING_LINE("t8", t);
 
     t = SteadyClock::now();
-    mpLayerManager = std::make_unique<LayerManager>(this);
-    mpLayerManager->SetReversedOrder(true);
+    mArtwork.mpLayerManager = std::make_unique<LayerManager>(this);
+    mArtwork.mpLayerManager->SetReversedOrder(true);
     PRINT_TIMING_LINE("t9", t);
 
     SetupPainterCore_Brushes();
@@ -129,11 +130,12 @@ void Painter::SetupPainterCore(int width, int height, std::function<void()> fill
     t = SteadyClock::now();
     // The wet snapshot follows the engine's own layout of its planes.
     mpStrokeSession->GetFluidUndoRecorder()->ResizeSnapshot();
-    Singleton<ActionBrushStrokeBitmap_Snapshot>::GetInstance().Resize(mpCanvas->GetWidth(), mpCanvas->GetHeight());
+    Singleton<ActionBrushStrokeBitmap_Snapshot>::GetInstance().Resize(mArtwork.mpCanvas->GetWidth(),
+                                                                      mArtwork.mpCanvas->GetHeight());
     PRINT_TIMING_LINE("t21", t);
 
     t = SteadyClock::now();
-    mpMousePosBuffer = std::make_unique<MousePosBuffer>(3, 3, Coord2d<float>(0, 0));
+    mArtwork.mpMousePosBuffer = std::make_unique<MousePosBuffer>(3, 3, Coord2d<float>(0, 0));
     PRINT_TIMING_LINE("t25", t);
 
     t = SteadyClock::now();
@@ -150,7 +152,7 @@ void Painter::SetupPainterCore(int width, int height, std::function<void()> fill
     PRINT_TIMING_LINE("t38", t);
 
     t = SteadyClock::now();
-    mCoreInitialized = true;
+    mLoop.mCoreInitialized = true;
     SetStrokeRepaintEnabled(false);
     emit PainterCoreInitialized();
     emit PainterArtworkInitialized();
@@ -160,31 +162,31 @@ void Painter::SetupPainterCore(int width, int height, std::function<void()> fill
 
 void Painter::SetupPainterCore_Brushes()
 {
-    int const width = mpCanvas->GetWidth();
-    int const height = mpCanvas->GetHeight();
+    int const width = mArtwork.mpCanvas->GetWidth();
+    int const height = mArtwork.mpCanvas->GetHeight();
     QThread* const painterThread = thread();
 
     // An earlier attempt's tools and engines go before the controller whose
     // parameters they read; the controller stops using them first.
-    if (mpFluid)
-        mpFluid->SetEngine(nullptr);
-    mpBrushManager.reset();
-    for (auto& tool : mpAquarelleTools)
+    if (mArtwork.mpFluid)
+        mArtwork.mpFluid->SetEngine(nullptr);
+    mArtwork.mpBrushManager.reset();
+    for (auto& tool : mArtwork.mpAquarelleTools)
         tool.reset();
-    mpFluid.reset();
+    mArtwork.mpFluid.reset();
 
-    mpFluid = std::make_unique<Fluid>();
-    mpFluid->mpMouse = &mMouse;
-    mpFluid->mpViewport = mpViewport.get();
-    mpFluid->SetLayerManager(mpLayerManager.get());
-    mpFluid->SetPictureHold([this] { return mpStrokeSession->HoldsFluidPicture(); });
+    mArtwork.mpFluid = std::make_unique<Fluid>();
+    mArtwork.mpFluid->mpMouse = &mpStrokeSession->GetMouse();
+    mArtwork.mpFluid->mpViewport = mArtwork.mpViewport.get();
+    mArtwork.mpFluid->SetLayerManager(mArtwork.mpLayerManager.get());
+    mArtwork.mpFluid->SetPictureHold([this] { return mpStrokeSession->HoldsFluidPicture(); });
     // The recorder turns the controller's whole-sheet steps into undo steps.
     mpStrokeSession->MakeFluidUndoRecorder();
 
-    LayerManager* const layers = mpLayerManager.get();
+    LayerManager* const layers = mArtwork.mpLayerManager.get();
     layers->AddCurrentLayerChangedDirectCallback(
         [this](int) {
-            ++mFluidSwitchCount;
+            ++mLoop.mFluidSwitchCount;
             FlushDataToLayer();
         },
         false);
@@ -192,46 +194,48 @@ void Painter::SetupPainterCore_Brushes()
         painterThread,
         [this, layers](int id) {
             auto* const wet = dynamic_cast<LayerFluid*>(layers->GetLayer(id));
-            FluidEngine* const engine = mpFluid ? mpFluid->GetEngine() : nullptr;
+            FluidEngine* const engine = mArtwork.mpFluid ? mArtwork.mpFluid->GetEngine() : nullptr;
             if (wet && engine) {
                 // The Corona thread composites the wet layer from the engine's
                 // planes under the main loop's lock.
-                QMutexLocker mainLoop(&mMainLoopMutex);
+                QMutexLocker mainLoop(&mLoop.mMainLoopMutex);
                 engine->LoadFromLayerFluid(wet, layers);
-                mpFluid->mpOutputImage = wet->mpImage;
+                mArtwork.mpFluid->mpOutputImage = wet->mpImage;
             }
             // The call at registration has no switch of its own to end.
-            int pending = mFluidSwitchCount;
-            while (pending > 0 && !mFluidSwitchCount.compare_exchange_weak(pending, pending - 1)) {
+            int pending = mLoop.mFluidSwitchCount;
+            while (pending > 0 && !mLoop.mFluidSwitchCount.compare_exchange_weak(pending, pending - 1)) {
             }
         },
         true);
     layers->AddDrawnOnCanvasCallback([this](Canvas* canvas, int position, BoundingBox<int> const& box,
                                             ImageOneFrame_PixelsIndicesIterator const* pixels) {
-        if (mpFluid)
-            mpFluid->DrawLayerOnCanvas(canvas, position, box, pixels);
+        if (mArtwork.mpFluid)
+            mArtwork.mpFluid->DrawLayerOnCanvas(canvas, position, box, pixels);
     });
     // The fluid draws on the canvas only while a wet layer is current.
     layers->SetDrawnOnCanvasIdleCheck(
-        [this, layers] { return !mpFluid || !dynamic_cast<LayerFluid*>(layers->GetCurrentLayer()); });
+        [this, layers] { return !mArtwork.mpFluid || !dynamic_cast<LayerFluid*>(layers->GetCurrentLayer()); });
 
     auto manager = std::make_unique<BrushManagerAquarelle>(width, height, this);
     BrushManagerAquarelle* const engines = manager.get();
-    mpBrushManager = std::move(manager);
-    mpBrushPickColor = std::make_unique<BrushPickColorTriple>(&mMouse, width, height, this);
-    mpBrushManager->AddToolSelectedCallback(
+    mArtwork.mpBrushManager = std::move(manager);
+    Mouse const* const mouse = &mpStrokeSession->GetMouse();
+    mArtwork.mpBrushPickColor = std::make_unique<BrushPickColorTriple>(mouse, width, height, this);
+    mArtwork.mpBrushManager->AddToolSelectedCallback(
         painterThread,
         [this](ToolId::Enum id) {
-            if (id == ToolId::PICK_COLOR && mpBrushPickColor)
-                mpBrushPickColor->SetPreviousColor(color_to_qcolor(mpPalette->mColor));
+            if (id == ToolId::PICK_COLOR && mArtwork.mpBrushPickColor)
+                mArtwork.mpBrushPickColor->SetPreviousColor(color_to_qcolor(mArtwork.mpPalette->mColor));
             UpdateCanDraw();
         },
         true);
-    mpBrushManager->AddTool(ToolId::PICK_COLOR, mpBrushPickColor.get());
+    mArtwork.mpBrushManager->AddTool(ToolId::PICK_COLOR, mArtwork.mpBrushPickColor.get());
     // Reached from code only (stroke undo, presets, tests): no button picks it.
-    mpBrushTindra = std::make_unique<BrushTindra>(&mMouse, width, height, mpPalette.get(), mpLayerManager.get());
-    mpBrushManager->AddTool(ToolId::TINDRA, mpBrushTindra.get());
-    mpBrushManager->AddToolActivatedCallback(
+    mArtwork.mpBrushTindra =
+        std::make_unique<BrushTindra>(mouse, width, height, mArtwork.mpPalette.get(), mArtwork.mpLayerManager.get());
+    mArtwork.mpBrushManager->AddTool(ToolId::TINDRA, mArtwork.mpBrushTindra.get());
+    mArtwork.mpBrushManager->AddToolActivatedCallback(
         painterThread,
         [this](ToolId::Enum id) {
             if (id == ToolId::TINDRA)
@@ -240,27 +244,27 @@ void Painter::SetupPainterCore_Brushes()
         false);
     // The frame every brush is handed (by UpdateBrushTargets); its cells come with the first Corona
     // run. The Corona brush has no button: its callers ask for it.
-    mpImageOneFrame = std::make_unique<ImageOneFrameFloat>(width, height, mpPalette.get());
-    mpBrushCorona = std::make_unique<BrushCorona>(&mMouse, width, height);
-    mpBrushManager->AddTool(ToolId::CORONA, mpBrushCorona.get());
-    mpToolTransform = std::make_unique<ToolTransform>(mpTransformToolWidget);
-    mpBrushManager->AddTool(ToolId::TRANSFORM, mpToolTransform.get());
+    mArtwork.mpImageOneFrame = std::make_unique<ImageOneFrameFloat>(width, height, mArtwork.mpPalette.get());
+    mArtwork.mpBrushCorona = std::make_unique<BrushCorona>(&mpStrokeSession->GetMouse(), width, height);
+    mArtwork.mpBrushManager->AddTool(ToolId::CORONA, mArtwork.mpBrushCorona.get());
+    mArtwork.mpToolTransform = std::make_unique<ToolTransform>(mCanvasLinks.mpTransformToolWidget);
+    mArtwork.mpBrushManager->AddTool(ToolId::TRANSFORM, mArtwork.mpToolTransform.get());
 
     SteadyClock::time_point t = SteadyClock::now();
     for (AquarelleToolEntry const& entry : kAquarelleTools)
         if (entry.make)
-            mpAquarelleTools[tool_slot(entry.id)] = entry.make(&mMouse, width, height, mpPalette.get());
+            mArtwork.mpAquarelleTools[tool_slot(entry.id)] = entry.make(mouse, width, height, mArtwork.mpPalette.get());
     if (auto* const wet = dynamic_cast<BrushAquarelleWet*>(GetAquarelleTool(ToolId::AQUARELLE_WET)))
         wet->mpSmudge = dynamic_cast<BrushAquarelleSmudge*>(GetAquarelleTool(ToolId::AQUARELLE_SMUDGE));
     for (int id = ToolId::AQUARELLE_PAINT_WATERCOLOR; id <= ToolId::AQUARELLE_DRY; ++id)
         if (BrushAquarelle* const tool = GetAquarelleTool(ToolId::Enum(id)))
-            mpBrushManager->AddTool(ToolId::Enum(id), tool);
-    mpBrushManager->SelectBrush(ToolId::AQUARELLE_PAINT_WATERCOLOR);
+            mArtwork.mpBrushManager->AddTool(ToolId::Enum(id), tool);
+    mArtwork.mpBrushManager->SelectBrush(ToolId::AQUARELLE_PAINT_WATERCOLOR);
 
     // The plain engines; the family named on the command line comes later.
     // An engine that cannot be made ready throws from here; a refusal is
     // reported the same way rather than leaving the tools without engines.
-    engines->mpFluid = mpFluid.get();
+    engines->mpFluid = mArtwork.mpFluid.get();
     engines->mpFluidUndo = mpStrokeSession->GetFluidUndoRecorder();
     if (!engines->SetEngine(AquarelleEngineType::ENGINE_CPP, false))
         throw FluidException("Failed to initialize FluidEngineCPP");

@@ -18,49 +18,49 @@
 void Painter::PreferencesChanged()
 {
     exec_in_thread(thread(), [this] {
-        if (mpViewport)
-            mpViewport->PreferencesChanged();
-        if (mpWacomController)
-            mpWacomController->LoadSettings();
+        if (mArtwork.mpViewport)
+            mArtwork.mpViewport->PreferencesChanged();
+        if (mArtwork.mpWacomController)
+            mArtwork.mpWacomController->LoadSettings();
     }, true, "");
 }
 
 void Painter::StartMovingViewport()
 {
-    if (mpViewport && !mpViewport->mIsMoving) {
-        mpViewport->MovingStart();
-        if (mpTransformToolWidget)
-            mpTransformToolWidget->SetTransformOverlayViewportMoving(true);
+    if (mArtwork.mpViewport && !mArtwork.mpViewport->mIsMoving) {
+        mArtwork.mpViewport->MovingStart();
+        if (mCanvasLinks.mpTransformToolWidget)
+            mCanvasLinks.mpTransformToolWidget->SetTransformOverlayViewportMoving(true);
     }
-    if (mpBrushManager)
-        mpBrushManager->mShowCursor = false;
+    if (mArtwork.mpBrushManager)
+        mArtwork.mpBrushManager->mShowCursor = false;
 }
 
 void Painter::EndMovingViewport()
 {
-    if (mpViewport && mpViewport->mIsMoving) {
-        mpViewport->MovingEnd();
-        if (mpTransformToolWidget)
-            mpTransformToolWidget->SetTransformOverlayViewportMoving(false);
+    if (mArtwork.mpViewport && mArtwork.mpViewport->mIsMoving) {
+        mArtwork.mpViewport->MovingEnd();
+        if (mCanvasLinks.mpTransformToolWidget)
+            mCanvasLinks.mpTransformToolWidget->SetTransformOverlayViewportMoving(false);
     }
 }
 
 void Painter::ZoomIn()
 {
-    if (mpViewport)
-        mpViewport->ZoomIn();
+    if (mArtwork.mpViewport)
+        mArtwork.mpViewport->ZoomIn();
 }
 
 void Painter::ZoomOut()
 {
-    if (mpViewport)
-        mpViewport->ZoomOut();
+    if (mArtwork.mpViewport)
+        mArtwork.mpViewport->ZoomOut();
 }
 
 void Painter::Zoom100()
 {
-    if (mpViewport)
-        mpViewport->Zoom100();
+    if (mArtwork.mpViewport)
+        mArtwork.mpViewport->Zoom100();
 }
 
 void Painter::SwitchRepaintingWholeCanvas()
@@ -84,21 +84,21 @@ void Painter::SetSampleFactor(float factor)
         {
             // The canvas widget reads the images resized here.
             GUI_PauseResume_ScopedGuard guiPause(this);
-            if (mpLayerManager)
-                mpLayerManager->SetSampleFactor(factor);
-            if (mpImageOneFrame) {
+            if (mArtwork.mpLayerManager)
+                mArtwork.mpLayerManager->SetSampleFactor(factor);
+            if (mArtwork.mpImageOneFrame) {
                 // As the canvas does: below 1 (or no number) the working
                 // size would outgrow the frame's cells.
                 float const f = factor >= 1.0f ? factor : 1.0f;
-                ImageOneFrame& frame = *mpImageOneFrame;
+                ImageOneFrame& frame = *mArtwork.mpImageOneFrame;
                 frame.mScale = f;
                 frame.mWidth = int(float(frame.mFullWidth) / f);
                 frame.mHeight = int(float(frame.mFullHeight) / f);
-                if (mpCanvas)
-                    frame.SetBBox(mpCanvas->GetBorderBox());
+                if (mArtwork.mpCanvas)
+                    frame.SetBBox(mArtwork.mpCanvas->GetBorderBox());
             }
-            if (mpBrushCorona)
-                mpBrushCorona->mAntiAliasing = factor == 1.0f;
+            if (mArtwork.mpBrushCorona)
+                mArtwork.mpBrushCorona->mAntiAliasing = factor == 1.0f;
         }
         emit SampleFactorChanged(factor);
     }, "");

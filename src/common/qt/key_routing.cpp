@@ -91,7 +91,7 @@ bool KeyRouting::Guarded(QKeyEvent* event) const
 {
     // An open popup (a menu, a combo box's list, the tutorial) takes every key
     // itself: Escape must close it, not end a stroke under it.
-    return !mpPainter || !mpPainter->mCoreInitialized || QApplication::activeModalWidget()
+    return !mpPainter || !mpPainter->mLoop.mCoreInitialized || QApplication::activeModalWidget()
            || QApplication::activePopupWidget() || IsKeyForFocusedWidget(event);
 }
 
@@ -108,15 +108,16 @@ bool KeyRouting::OnKeyPress(QKeyEvent* event)
 
     Editor* const editor = mpPainter->GetEditor();
     EditorPath* const path = editor ? editor->GetPath() : nullptr;
-    if (key == Qt::Key_Control && path && (editor->GetMode() == 2 || editor->GetMode() == 3)) {
-        mpPainter->mEditorModeBeforeCtrl = editor->GetMode();
-        editor->SetMode(4);
-        mpPainter->mEditorCtrlHeld = true;
+    if (key == Qt::Key_Control && path
+        && (editor->GetMode() == EditorMode::POINT || editor->GetMode() == EditorMode::SELECTION)) {
+        mEditorModeBeforeCtrl = editor->GetMode();
+        editor->SetMode(EditorMode::ADD_REMOVE);
+        mEditorCtrlHeld = true;
         if (mpWindow)
             mpWindow->ResetPointSelection();
         handled = true;
     }
-    if (path && mpWindow && (editor->GetMode() == 5 || editor->GetMode() == 6)
+    if (path && mpWindow && (editor->GetMode() == EditorMode::PATH_BOX || editor->GetMode() == EditorMode::STRINGS_BOX)
         && mpWindow->HasEditorBox(editor->GetMode())) {
         int const mode = editor->GetMode();
         bool const fast = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
@@ -184,10 +185,11 @@ bool KeyRouting::OnKeyRelease(QKeyEvent* event)
     bool handled = KeyboardActionManager::GetInstance().HandleKeyRelease(event);
     Editor* const editor = mpPainter->GetEditor();
     if (event->key() == Qt::Key_Control && editor && editor->GetPath() && !event->isAutoRepeat()
-        && editor->GetMode() == 4 && (mpPainter->mEditorModeBeforeCtrl == 2 || mpPainter->mEditorModeBeforeCtrl == 3)
-        && mpPainter->mEditorCtrlHeld) {
-        editor->SetMode(mpPainter->mEditorModeBeforeCtrl);
-        mpPainter->mEditorCtrlHeld = false;
+        && editor->GetMode() == EditorMode::ADD_REMOVE
+        && (mEditorModeBeforeCtrl == EditorMode::POINT || mEditorModeBeforeCtrl == EditorMode::SELECTION)
+        && mEditorCtrlHeld) {
+        editor->SetMode(mEditorModeBeforeCtrl);
+        mEditorCtrlHeld = false;
         handled = true;
     }
     if (handled)

@@ -71,6 +71,10 @@ private:
 
     Painter* mpPainter;
     KeyRoutingWindow* mpWindow;
+    // Ctrl held over the stroke editor's point or selection mode switches it
+    // to adding and removing points; its release brings back the mode saved.
+    int mEditorModeBeforeCtrl = 0;
+    bool mEditorCtrlHeld = false;
 };
 
 // A text box takes the undo and redo keys before the menu's shortcuts see

@@ -80,9 +80,9 @@ TEST(ActionChangeSampleFactor, UndoAndRedoSetTheFactorThroughThePainter)
     painter.mSampleFactorFunc = [&](float f) { stored.push_back(f); };
     auto const action = change(&painter, 1.0f, 2.0f);
     action->Undo();
-    EXPECT_FLOAT_EQ(painter.mpCanvas->mSampleFactor, 1.0f);
+    EXPECT_FLOAT_EQ(painter.mArtwork.mpCanvas->mSampleFactor, 1.0f);
     action->Redo();
-    EXPECT_FLOAT_EQ(painter.mpCanvas->mSampleFactor, 2.0f);
+    EXPECT_FLOAT_EQ(painter.mArtwork.mpCanvas->mSampleFactor, 2.0f);
     EXPECT_EQ(stored, (std::vector<float>{1.0f, 2.0f}));
 }
 

@@ -224,6 +224,19 @@ TEST(MemoryPool, ThePainterHandsOutThePoolsImages)
     MemoryPool::GetInstance().Resize(300, 200, 10);
     EXPECT_EQ(painter.GetQImageSave()->size(), QSize(280, 180));
     EXPECT_EQ(painter.GetQImageSaveWithSafeBoundary()->size(), QSize(300, 200));
+}
+
+// The painter keeps no render time of its own: the final render's estimate
+// of the time left rests on the frames the timeline timed as they were
+// rendered. It answers 0 for the frame in progress and for a whole one,
+// before and after the core is set up, so that nothing reads a figure
+// nobody measured.
+TEST(PainterRenderTime, IsZeroSoTheRenderEstimateRestsOnTheFramesItTimedItself)
+{
+    TestPainter painter;
+    EXPECT_EQ(painter.GetRenderTime(true), 0.0f);
+    EXPECT_EQ(painter.GetRenderTime(false), 0.0f);
+    install_core(painter);
     EXPECT_EQ(painter.GetRenderTime(true), 0.0f);
     EXPECT_EQ(painter.GetRenderTime(false), 0.0f);
 }

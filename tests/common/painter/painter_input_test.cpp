@@ -2,7 +2,7 @@
 
 #include "common/painter/images/palette.h"
 #include "common/painter/layers/layer_editable.h"
-#include "common/painter/stroke_session.h"
+#include "common/painter/stroke/stroke_session.h"
 #include "painter_rig.h"
 #include "undo/action_brush_stroke_bitmap.h"
 #include "undo/action_brush_stroke_fluid.h"
@@ -99,7 +99,7 @@ TEST(PainterInput, PressMatrixOpensTheActionOfToolAndLayer)
             EXPECT_EQ(painter.GetStrokeSession()->GetActionBitmap()->mColors,
                       fill ? std::vector<ColorA8>{painter.GetPalette()->mColor} : std::vector<ColorA8>());
         }
-        painter.mpBrushManager.reset();
+        painter.mArtwork.mpBrushManager.reset();
     }
 }
 
@@ -117,7 +117,7 @@ TEST(PainterInput, FillTakesTheGradientWhenItIsOn)
     painter.MousePress(mouse);
     ASSERT_NE(painter.GetStrokeSession()->GetActionBitmap(), nullptr);
     EXPECT_EQ(painter.GetStrokeSession()->GetActionBitmap()->mColors.size(), 3200u);
-    painter.mpBrushManager.reset();
+    painter.mArtwork.mpBrushManager.reset();
 }
 
 TEST(PainterInput, ReleaseEndsTheStrokeAndFinishDrawingClosesIt)
@@ -146,9 +146,9 @@ TEST(PainterInput, ReleaseEndsTheStrokeAndFinishDrawingClosesIt)
     painter.PushToEventsBuffer(EventsBuffer::Event(3, [] {}));
     painter.FinishDrawing();
     EXPECT_FALSE(brush->IsDrawing());
-    EXPECT_TRUE(painter.mEventsBuffer.IsEmpty());
+    EXPECT_TRUE(painter.GetEventsBuffer().IsEmpty());
     EXPECT_EQ(painter.GetStrokeSession()->GetActionBitmap(), nullptr);
-    painter.mpBrushManager.reset();
+    painter.mArtwork.mpBrushManager.reset();
 }
 
 // The canvas widget hands the painter values; each one steps the pointer by
@@ -194,9 +194,9 @@ TEST(PainterInput, PointerRecordsStepThePointerThenEndTheRunOnTheyName)
         }
         // Queued under its own kind, applied when a pass takes it.
         painter.PostPointerRecord(record);
-        ASSERT_EQ(painter.mEventsBuffer.FrontKind(), row.kind);
+        ASSERT_EQ(painter.GetEventsBuffer().FrontKind(), row.kind);
         EventsBuffer::Event event;
-        ASSERT_TRUE(painter.mEventsBuffer.Pop(event));
+        ASSERT_TRUE(painter.GetEventsBuffer().Pop(event));
         event.mFunction();
         if (row.kind == EventKind::PRESS || row.kind == EventKind::MOVE)
             EXPECT_EQ(painter.GetMouse()->mPos, row.at);
@@ -206,7 +206,7 @@ TEST(PainterInput, PointerRecordsStepThePointerThenEndTheRunOnTheyName)
         EXPECT_EQ(brush->IsDrawing(), row.drawingAfter);
         EXPECT_EQ(brush->mNoPenInput, row.runOnAfter);
     }
-    painter.mpBrushManager.reset();
+    painter.mArtwork.mpBrushManager.reset();
 }
 
 TEST(PainterInput, RotatingTheViewHidesTheCursor)

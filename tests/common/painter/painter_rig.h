@@ -10,7 +10,7 @@
 #include "common/painter/layers/layer_bitmap.h"
 #include "common/painter/layers/layer_manager.h"
 #include "common/painter/painter_aquarelle.h"
-#include "common/painter/stroke_session.h"
+#include "common/painter/stroke/stroke_session.h"
 #include "common/painter/tools/brush.h"
 #include "common/painter/tools/tool_manager.h"
 #include "common/painter/tools/fake_painter.h"
@@ -33,12 +33,12 @@ public:
 // beside the painter's own undo stack; then the core counts as set up.
 inline void install_core(Painter& painter, int width = 64, int height = 48)
 {
-    painter.mpCanvas = std::make_unique<Canvas>("", float(width), float(height));
-    painter.mpLayerManager = std::make_unique<LayerManager>(&painter);
-    painter.mpBrushManager = std::make_unique<ToolManager>(&painter);
-    painter.mpLayerManager->AddNewLayerBitmap(ColorA8(255, 255, 255, 255));
-    painter.mpLayerManager->SelectLayerAt(0, true);
-    painter.mCoreInitialized = true;
+    painter.mArtwork.mpCanvas = std::make_unique<Canvas>("", float(width), float(height));
+    painter.mArtwork.mpLayerManager = std::make_unique<LayerManager>(&painter);
+    painter.mArtwork.mpBrushManager = std::make_unique<ToolManager>(&painter);
+    painter.mArtwork.mpLayerManager->AddNewLayerBitmap(ColorA8(255, 255, 255, 255));
+    painter.mArtwork.mpLayerManager->SelectLayerAt(0, true);
+    painter.mLoop.mCoreInitialized = true;
     painter.mArtworkInitialized = true;
 }
 
@@ -47,19 +47,19 @@ inline void install_core(Painter& painter, int width = 64, int height = 48)
 // the core set-up and a layer switch do. The engine outlives the painter.
 inline LayerFluid* install_wet(Painter& painter, std::unique_ptr<FluidEngineCPP>& engine)
 {
-    int const w = int(painter.mpCanvas->GetWidth()), h = int(painter.mpCanvas->GetHeight());
-    painter.mpFluid = std::make_unique<Fluid>();
-    set_paper(painter.mpFluid->mParams, "/nonexistent/paper.png");
-    engine = std::make_unique<FluidEngineCPP>(w, h, &painter.mpFluid->mParams);
+    int const w = int(painter.mArtwork.mpCanvas->GetWidth()), h = int(painter.mArtwork.mpCanvas->GetHeight());
+    painter.mArtwork.mpFluid = std::make_unique<Fluid>();
+    set_paper(painter.mArtwork.mpFluid->mParams, "/nonexistent/paper.png");
+    engine = std::make_unique<FluidEngineCPP>(w, h, &painter.mArtwork.mpFluid->mParams);
     engine->Init();
-    painter.mpFluid->SetEngine(engine.get());
-    painter.mpFluid->SetLayerManager(painter.mpLayerManager.get());
+    painter.mArtwork.mpFluid->SetEngine(engine.get());
+    painter.mArtwork.mpFluid->SetLayerManager(painter.mArtwork.mpLayerManager.get());
     painter.GetStrokeSession()->MakeFluidUndoRecorder();
     painter.GetStrokeSession()->GetFluidUndoRecorder()->ResizeSnapshot();
-    auto* const layer = static_cast<LayerFluid*>(painter.mpLayerManager->AddNewLayerFluid());
-    painter.mpLayerManager->SelectLayer(layer->GetId(), true);
-    engine->LoadFromLayerFluid(layer, painter.mpLayerManager.get());
-    painter.mpFluid->mpOutputImage = layer->mpImage;
+    auto* const layer = static_cast<LayerFluid*>(painter.mArtwork.mpLayerManager->AddNewLayerFluid());
+    painter.mArtwork.mpLayerManager->SelectLayer(layer->GetId(), true);
+    engine->LoadFromLayerFluid(layer, painter.mArtwork.mpLayerManager.get());
+    painter.mArtwork.mpFluid->mpOutputImage = layer->mpImage;
     painter.GetStrokeSession()->GetFluidUndoRecorder()->UpdateOldSnapPix();
     return layer;
 }
@@ -68,8 +68,8 @@ inline LayerFluid* install_wet(Painter& painter, std::unique_ptr<FluidEngineCPP>
 inline FakeBrush* add_active_brush(Painter& painter, ToolId::Enum id, std::unique_ptr<FakeBrush>& holder)
 {
     holder = std::make_unique<FakeBrush>(id, painter.GetMouse());
-    painter.mpBrushManager->AddTool(id, holder.get());
-    painter.mpBrushManager->SelectBrush(id);
+    painter.mArtwork.mpBrushManager->AddTool(id, holder.get());
+    painter.mArtwork.mpBrushManager->SelectBrush(id);
     painter.ProcessEventsBuffer(false);
     return holder.get();
 }

@@ -41,10 +41,10 @@ TEST(PainterCoreSetUp, OnThePainterThreadBuildsTheCoreTimerToolsAndAnnouncesInOr
     TestPainter* const p = headless.painter();
     std::vector<std::string> announced;
     QObject::connect(p, &PainterQtInterface::PainterCoreInitialized, p, [&] {
-        announced.push_back(p->IsStrokeRepaintEnabled() || !p->mCoreInitialized ? "core-bad" : "core");
+        announced.push_back(p->IsStrokeRepaintEnabled() || !p->mLoop.mCoreInitialized ? "core-bad" : "core");
     }, Qt::DirectConnection);
     QObject::connect(p, &PainterQtInterface::PainterArtworkInitialized, p, [&] {
-        announced.push_back(p->IsStrokeRepaintEnabled() || !p->mCoreInitialized ? "artwork-bad" : "artwork");
+        announced.push_back(p->IsStrokeRepaintEnabled() || !p->mLoop.mCoreInitialized ? "artwork-bad" : "artwork");
     }, Qt::DirectConnection);
 
     testing::internal::CaptureStdout();
@@ -60,12 +60,12 @@ TEST(PainterCoreSetUp, OnThePainterThreadBuildsTheCoreTimerToolsAndAnnouncesInOr
     headless.Run([p] {
         EXPECT_EQ(p->GetCanvas()->GetWidth(), 1280);
         EXPECT_EQ(p->GetCanvas()->GetHeight(), 900);
-        ASSERT_NE(p->mpTimer, nullptr);
-        EXPECT_EQ(p->mpTimer->timerType(), Qt::PreciseTimer);
-        EXPECT_EQ(p->mpTimer->interval(), 33);
-        EXPECT_FALSE(p->mpTimer->isSingleShot());
-        EXPECT_TRUE(p->mpTimer->isActive());
-        EXPECT_EQ(p->mpTimer->thread(), p->thread());
+        ASSERT_NE(p->mLoop.mpTimer, nullptr);
+        EXPECT_EQ(p->mLoop.mpTimer->timerType(), Qt::PreciseTimer);
+        EXPECT_EQ(p->mLoop.mpTimer->interval(), 33);
+        EXPECT_FALSE(p->mLoop.mpTimer->isSingleShot());
+        EXPECT_TRUE(p->mLoop.mpTimer->isActive());
+        EXPECT_EQ(p->mLoop.mpTimer->thread(), p->thread());
         EXPECT_TRUE(p->IsStrokeRepaintEnabled());
         EXPECT_EQ(p->GetActions()->GetCount(), 0);
         EXPECT_TRUE(p->GetActions()->CanCreateNewActions());
@@ -82,7 +82,7 @@ TEST(PainterCoreSetUp, OnThePainterThreadBuildsTheCoreTimerToolsAndAnnouncesInOr
         EXPECT_EQ(engine->GetWidth(), 1280);
         EXPECT_EQ(engine->GetHeight(), 900);
         EXPECT_EQ(p->GetFluid()->mpOutputImage, static_cast<LayerBitmap*>(layers->GetCurrentLayer())->mpImage);
-        EXPECT_EQ(p->mFluidSwitchCount.load(), 0);
+        EXPECT_EQ(p->mLoop.mFluidSwitchCount.load(), 0);
 
         // The tools: picker, transform and the watercolour tools made so far;
         // none of the other brushes.
@@ -99,7 +99,7 @@ TEST(PainterCoreSetUp, OnThePainterThreadBuildsTheCoreTimerToolsAndAnnouncesInOr
         // waits until the tool is used.
         ASSERT_NE(p->GetBrushTindra(), nullptr);
         EXPECT_EQ(tools->GetTool(ToolId::TINDRA), static_cast<Tool*>(p->GetBrushTindra()));
-        EXPECT_EQ(p->mpImageOneFrameTindra, nullptr);
+        EXPECT_EQ(p->mArtwork.mpImageOneFrameTindra, nullptr);
         EXPECT_EQ(p->GetBrushTindra()->mpImageOneFrame, nullptr);
         for (ToolId::Enum id : {ToolId::ERASER, ToolId::FILL, ToolId::SIMPLE})
             EXPECT_EQ(tools->GetTool(id), nullptr) << id;
@@ -114,10 +114,10 @@ TEST(PainterCoreSetUp, OnThePainterThreadBuildsTheCoreTimerToolsAndAnnouncesInOr
         EXPECT_FALSE(frame->HasCells());
         EXPECT_EQ(tools->mSelectedId.load(), ToolId::AQUARELLE_PAINT_WATERCOLOR);
 
-        ASSERT_NE(p->mpMousePosBuffer, nullptr);
-        ASSERT_EQ(p->mpMousePosBuffer->Size(), 3u);
+        ASSERT_NE(p->mArtwork.mpMousePosBuffer, nullptr);
+        ASSERT_EQ(p->mArtwork.mpMousePosBuffer->Size(), 3u);
         for (std::size_t i = 0; i < 3; ++i)
-            EXPECT_EQ((*p->mpMousePosBuffer)[i], Coord2d<float>(0, 0));
+            EXPECT_EQ((*p->mArtwork.mpMousePosBuffer)[i], Coord2d<float>(0, 0));
     });
 }
 
@@ -178,9 +178,9 @@ TEST(PainterCoreSetUp, LayerSwitchesKeepTheFluidPendingCountPaired)
         layers->AddNewLayerBitmap(ColorA8(255, 255, 255, 255));
         layers->SelectLayerAt(1, true);
         EXPECT_EQ(p->GetFluid()->mpOutputImage, output);
-        EXPECT_EQ(p->mFluidSwitchCount.load(), 0);
+        EXPECT_EQ(p->mLoop.mFluidSwitchCount.load(), 0);
         layers->SelectLayerAt(0, true);
-        EXPECT_EQ(p->mFluidSwitchCount.load(), 0);
+        EXPECT_EQ(p->mLoop.mFluidSwitchCount.load(), 0);
     });
 }
 

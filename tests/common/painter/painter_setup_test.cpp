@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/painter/mouse_recorder.h"
+#include "common/painter/stroke/mouse_recorder.h"
 #include "fluid/fluid_engine_cpp.h"
 #include "message_capture.h"
 #include "painter_rig.h"
@@ -96,7 +96,7 @@ TEST(PainterNewArtwork, BeforeTheCoreIsSetUpNothingIsAnnounced)
 {
     WetPainter rig;
     Painter& p = rig.painter;
-    p.mCoreInitialized = false;
+    p.mLoop.mCoreInitialized = false;
     int emitted = 0;
     QObject::connect(&p, &PainterQtInterface::PainterArtworkInitialized, [&] { ++emitted; });
     p.SetupNewArtwork(32, 32, [] {}, false);
@@ -132,8 +132,8 @@ TEST(PainterNewArtwork, FailedSetUpLeavesAValidFallbackArtworkNotMarkedSaved)
         EXPECT_TRUE(p.GetActions()->CanCreateNewActions()) << row.name;
         EXPECT_EQ(emitted, 0) << row.name;
         // The main loop is free again.
-        EXPECT_TRUE(p.mMainLoopMutex.tryLock()) << row.name;
-        p.mMainLoopMutex.unlock();
+        EXPECT_TRUE(p.mLoop.mMainLoopMutex.tryLock()) << row.name;
+        p.mLoop.mMainLoopMutex.unlock();
     }
 }
 
@@ -160,9 +160,9 @@ TEST(PainterNewArtwork, EngineThatCannotTakeTheNewSizeIsReportedAndTheOldSizeKep
 {
     WetPainter rig;
     Painter& p = rig.painter;
-    auto engine = std::make_unique<EngineWithoutMemory>(64, 48, &p.mpFluid->mParams);
+    auto engine = std::make_unique<EngineWithoutMemory>(64, 48, &p.mArtwork.mpFluid->mParams);
     ASSERT_TRUE(engine->Init());
-    p.mpFluid->SetEngine(engine.get());
+    p.mArtwork.mpFluid->SetEngine(engine.get());
     engine->mFail = true;
     engine->mKeptWidth = 64;
     engine->mKeptHeight = 48;
@@ -176,7 +176,7 @@ TEST(PainterNewArtwork, EngineThatCannotTakeTheNewSizeIsReportedAndTheOldSizeKep
     EXPECT_EQ(static_cast<LayerBitmap*>(layers.GetCurrentLayer())->mpImage->mWidth, 64);
     EXPECT_FALSE(p.mIsSaved);
     EXPECT_TRUE(p.IsArtworkInitialized());
-    p.mpFluid->SetEngine(rig.engine.get());
+    p.mArtwork.mpFluid->SetEngine(rig.engine.get());
 }
 
 namespace {
@@ -247,7 +247,7 @@ TEST(PainterRecording, TwoCallsSaveOneLinePerPassWithTheCanvasSize)
     TestPainter& p = rig.painter;
     p.RecordMouse(path);
     for (int i = 0; i < 3; ++i) {
-        p.mMouse.mPos = Coord2d<float>(10.0f + i, 20.0f);
+        p.GetMouse()->mPos = Coord2d<float>(10.0f + i, 20.0f);
         p.MainLoop();
     }
     p.RecordMouse(path);
@@ -296,8 +296,8 @@ TEST(PainterReplay, NSamplesTakeNPlusOneStepsStartAndEndTheStrokeAndReportTheEnd
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(brush->mStartsInternal, 1);
     EXPECT_FALSE(brush->IsDrawing());
-    EXPECT_EQ(p.mMouse.mButtons, 0);
-    EXPECT_EQ(p.mMouse.mPos.x, 20.0f);
+    EXPECT_EQ(p.GetMouse()->mButtons, 0);
+    EXPECT_EQ(p.GetMouse()->mPos.x, 20.0f);
     EXPECT_NE(err.find(std::string(50, '-')), std::string::npos);
     EXPECT_NE(err.find("MouseRecorder replaying finished (time:"), std::string::npos);
     EXPECT_TRUE(p.mMouseReplayStopped);

@@ -23,8 +23,8 @@
 #include "common/painter/editors/editor_path.h"
 #include "common/painter/images/image_one_frame.h"
 #include "common/painter/layers/layer_editable.h"
-#include "common/painter/mouse_recorder.h"
-#include "common/painter/stroke_session.h"
+#include "common/painter/stroke/mouse_recorder.h"
+#include "common/painter/stroke/stroke_session.h"
 #include "common/painter/tools/tool_transform.h"
 #include "headless_painter.h"
 #include "message_capture.h"
@@ -122,7 +122,7 @@ bool settle(TestPainter& p)
     for (int pass = 0; pass < 200; ++pass) {
         if (!p.IsBusy() && !stroke_pending(p))
             return true;
-        if (p.mEventsBuffer.IsEmpty() && p.IsBrushDrawing())
+        if (p.GetEventsBuffer().IsEmpty() && p.IsBrushDrawing())
             push_move(p, p.GetMouse()->mPos);
         p.MainLoop();
     }
@@ -549,7 +549,7 @@ TEST(PainterStrokes, AStrokeQueuedBehindASlowPassIsTakenInOnePassAndPaintsTheSam
             pass();
             if (queued) {
                 p->MainLoop();
-                EXPECT_TRUE(p->mEventsBuffer.IsEmpty());
+                EXPECT_TRUE(p->GetEventsBuffer().IsEmpty());
             }
             EXPECT_EQ(passes, queued ? 1 : 14);
             hashes[queued] = canvas_hash(*p);
@@ -620,7 +620,7 @@ TEST(PainterStrokes, MovesTakenTogetherInOnePassAreAllReportedToTheView)
                 CALLBACKS_ANY_THREAD, [&reported](BoundingBox<int> const box) { reported.Add(box); }, false);
             p->MainLoop();
             listener.lock()->mDisabled = true;
-            EXPECT_TRUE(p->mEventsBuffer.IsEmpty());
+            EXPECT_TRUE(p->GetEventsBuffer().IsEmpty());
             std::vector<std::uint8_t> const shown = image_copy(canvas);
 
             // The whole sheet rendered and composited again, nothing moved.
@@ -709,7 +709,7 @@ TEST(PainterStrokes, APressDuringAnIdlePassIsShownBeforeThatPassIsDrawn)
 
             // The press lands and its pass paints with the first move.
             QCoreApplication::sendPostedEvents();
-            ASSERT_EQ(p->mEventsBuffer.FrontType(), row.hoverFirst ? 1 : 2);
+            ASSERT_EQ(p->GetEventsBuffer().FrontType(), row.hoverFirst ? 1 : 2);
             push_move(*p, Coord2d<float>(46, 34));
             reported = BoundingBox<int>();
             p->MainLoop();
@@ -917,7 +917,7 @@ void timed_stroke(TestPainter& p, std::function<void()> const& afterPress = [] {
     p.MainLoop();
     // The brush's finishing tail gets moves on the spot, as after a release.
     for (int pass = 0; pass < 200 && (p.IsBusy() || stroke_pending(p)); ++pass) {
-        if (p.mEventsBuffer.IsEmpty() && p.IsBrushDrawing())
+        if (p.GetEventsBuffer().IsEmpty() && p.IsBrushDrawing())
             push(p, 1, [&p, at, when] { p.MouseMove(at, when); });
         p.MainLoop();
     }
@@ -1143,25 +1143,25 @@ TEST(PainterViewCommands, SampleFactorResizesTheFrameAndCanvasAndIsAnnounced)
     TestPainter* const p = headless.painter();
     headless.Run([p] { p->SetupPainterCore(64, 48); });
     headless.Run([p] {
-        p->mpImageOneFrame = std::make_unique<SizesOnlyFrame>(1001, 801);
+        p->mArtwork.mpImageOneFrame = std::make_unique<SizesOnlyFrame>(1001, 801);
         std::vector<float> stored, announced;
         p->mSampleFactorFunc = [&stored](float f) { stored.push_back(f); };
         QObject::connect(p, &PainterQtInterface::SampleFactorChanged, p,
                          [&announced](float f) { announced.push_back(f); }, Qt::DirectConnection);
 
         p->SetSampleFactor(2.0f);
-        EXPECT_EQ(p->mpImageOneFrame->mScale, 2.0f);
-        EXPECT_EQ(p->mpImageOneFrame->mWidth, 500);
-        EXPECT_EQ(p->mpImageOneFrame->mHeight, 400);
-        EXPECT_EQ(p->mpImageOneFrame->mBBox, p->GetCanvas()->GetBorderBox());
+        EXPECT_EQ(p->mArtwork.mpImageOneFrame->mScale, 2.0f);
+        EXPECT_EQ(p->mArtwork.mpImageOneFrame->mWidth, 500);
+        EXPECT_EQ(p->mArtwork.mpImageOneFrame->mHeight, 400);
+        EXPECT_EQ(p->mArtwork.mpImageOneFrame->mBBox, p->GetCanvas()->GetBorderBox());
         EXPECT_EQ(p->GetCanvas()->mSampleFactor, 2.0f);
         EXPECT_EQ(stored, std::vector<float>{2.0f});
         EXPECT_EQ(announced, std::vector<float>{2.0f});
 
         // Below 1 the frame would be asked for more cells than it has.
         p->SetSampleFactor(0.5f);
-        EXPECT_EQ(p->mpImageOneFrame->mWidth, 1001);
-        EXPECT_EQ(p->mpImageOneFrame->mHeight, 801);
+        EXPECT_EQ(p->mArtwork.mpImageOneFrame->mWidth, 1001);
+        EXPECT_EQ(p->mArtwork.mpImageOneFrame->mHeight, 801);
         EXPECT_EQ(announced.size(), 2u);
         p->mSampleFactorFunc = nullptr;
     });
@@ -1189,7 +1189,9 @@ TEST(PainterViewCommands, MovingTheViewSetsAndClearsTheOverlaysFlagOncePerMove)
     HeadlessPainter headless;
     TestPainter* const p = headless.painter();
     headless.Run([p, &widget] {
-        p->mpTransformToolWidget = &widget;
+        CanvasLinks links;
+        links.mpTransformToolWidget = &widget;
+        p->BindCanvas(links);
         p->SetupPainterCore(64, 48);
         p->EndMovingViewport();
         p->StartMovingViewport();

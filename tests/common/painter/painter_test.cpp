@@ -30,13 +30,13 @@ TEST(Painter, ACoronaLayerIsMadeAtTheCanvasSize)
 {
     TestPainter painter;
     install_core(painter, 30, 20);
-    Layer* const made = painter.mpLayerManager->CreateNewLayer(LayerType::CORONA, ColorA8(0, 0, 0, 0));
+    Layer* const made = painter.mArtwork.mpLayerManager->CreateNewLayer(LayerType::CORONA, ColorA8(0, 0, 0, 0));
     std::unique_ptr<Layer> owned(made);
     auto* const corona = dynamic_cast<LayerCorona*>(made);
     ASSERT_NE(corona, nullptr);
     EXPECT_EQ(corona->GetType(), LayerType::CORONA);
-    EXPECT_EQ(corona->mpImage->mWidth, painter.mpCanvas->GetImageConst()->mFullWidth);
-    EXPECT_EQ(corona->mpImage->mHeight, painter.mpCanvas->GetImageConst()->mFullHeight);
+    EXPECT_EQ(corona->mpImage->mWidth, painter.mArtwork.mpCanvas->GetImageConst()->mFullWidth);
+    EXPECT_EQ(corona->mpImage->mHeight, painter.mArtwork.mpCanvas->GetImageConst()->mFullHeight);
     EXPECT_EQ(corona->mpCoronaFields->mWidth, corona->mpImage->mWidth);
 }
 
@@ -45,7 +45,7 @@ TEST(Painter, FreshPainterReportsTheInitialState)
     TestPainter painter;
     EXPECT_EQ(painter.objectName(), "Painter");
     EXPECT_FALSE(painter.IsArtworkInitialized());
-    EXPECT_FALSE(painter.mCoreInitialized);
+    EXPECT_FALSE(painter.mLoop.mCoreInitialized);
     EXPECT_TRUE(painter.IsStrokeRepaintEnabled());
     EXPECT_TRUE(painter.IsRenderModeEnabled());
     EXPECT_FALSE(painter.IsRotatingViewport());
@@ -57,7 +57,7 @@ TEST(Painter, FreshPainterReportsTheInitialState)
     EXPECT_EQ(ColorA8(painter.GetPalette()->mColor).r, 255);
     EXPECT_EQ(painter.GetPalette()->mColor, ColorA8(0, 0, 255, 255));
     EXPECT_NE(painter.GetWacomController(), nullptr);
-    EXPECT_NE(painter.mpFader, nullptr);
+    EXPECT_NE(painter.mArtwork.mpFader, nullptr);
     // The undo history lives as long as the painter; empty and recording.
     ASSERT_NE(painter.GetActions(), nullptr);
     EXPECT_EQ(painter.GetActions()->GetCount(), 0);
@@ -91,7 +91,7 @@ TEST(Painter, DestructorPrintsTheStatisticsAndRunsNoQueuedCall)
         TestPainter painter;
         painter.GetStatistics()->Add("timer_x", 0.5f);
         painter.ExecBeforeMainLoop([&ran] { ran = true; }, false);
-        painter.mStrokeRepaintThreadFinishedEvents.Add([&ran] { ran = true; }, false);
+        painter.mLoop.mStrokeRepaintThreadFinishedEvents.Add([&ran] { ran = true; }, false);
     }
     std::string const text = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(ran);
@@ -136,7 +136,7 @@ TEST(PainterMainLoop, PassBeforeTheCoreSetUpDoesNothing)
     painter.Update();
     painter.MainLoop();
     EXPECT_EQ(heard, 0);
-    EXPECT_EQ(painter.mFrameTimesCount, 0);
+    EXPECT_EQ(painter.mLoop.mFrameTimesCount, 0);
 }
 
 TEST(PainterMainLoop, FpsRingAveragesTheLastTenFrames)
@@ -146,12 +146,12 @@ TEST(PainterMainLoop, FpsRingAveragesTheLastTenFrames)
     EXPECT_FLOAT_EQ(painter.AddFrameTime(34), 1000.0f / 32);
     float const fps = painter.AddFrameTime(35);
     EXPECT_NEAR(fps, 30.303f, 0.001f);
-    EXPECT_EQ(painter.mFrameTimesCount, 3);
+    EXPECT_EQ(painter.mLoop.mFrameTimesCount, 3);
     // Ten more of 20 ms push the first three out of the ring.
     for (int i = 0; i < 10; ++i)
         painter.AddFrameTime(20);
-    EXPECT_EQ(painter.mFrameTimesCount, 10);
-    EXPECT_EQ(painter.mFrameTimesPos, 3);
+    EXPECT_EQ(painter.mLoop.mFrameTimesCount, 10);
+    EXPECT_EQ(painter.mLoop.mFrameTimesPos, 3);
     EXPECT_FLOAT_EQ(painter.AddFrameTime(20), 50.0f);
 
     TestPainter idle;
@@ -187,11 +187,11 @@ TEST(PainterMainLoop, TickThatCannotTakeTheMainLoopLockIsCounted)
     int const before = global.Get("count_main_loop_locked").mCount;
     std::atomic<bool> locked{false}, release{false};
     std::thread holder([&] {
-        painter.mMainLoopMutex.lock();
+        painter.mLoop.mMainLoopMutex.lock();
         locked = true;
         while (!release)
             std::this_thread::yield();
-        painter.mMainLoopMutex.unlock();
+        painter.mLoop.mMainLoopMutex.unlock();
     });
     while (!locked)
         std::this_thread::yield();
@@ -222,17 +222,17 @@ TEST(PainterMainLoop, TimerKeepsItsIntervalWhileABrushDraws)
         TestPainter painter;
         install_core(painter);
         painter.CreateUpdateTimer();
-        EXPECT_EQ(painter.mpTimer->interval(), 33);
-        EXPECT_EQ(painter.mpTimer->timerType(), Qt::PreciseTimer);
+        EXPECT_EQ(painter.mLoop.mpTimer->interval(), 33);
+        EXPECT_EQ(painter.mLoop.mpTimer->timerType(), Qt::PreciseTimer);
         std::unique_ptr<FakeBrush> holder;
         FakeBrush* const brush = add_active_brush(painter, row.tool, holder);
         if (row.drawing)
             brush->StartDrawing();
         painter.UpdateBrushStep();
-        EXPECT_EQ(painter.mpTimer->interval(), 33) << row.tool << " " << row.drawing;
+        EXPECT_EQ(painter.mLoop.mpTimer->interval(), 33) << row.tool << " " << row.drawing;
         brush->StopDrawing();
         painter.UpdateBrushStep();
-        EXPECT_EQ(painter.mpTimer->interval(), 33);
+        EXPECT_EQ(painter.mLoop.mpTimer->interval(), 33);
     }
 }
 
@@ -246,15 +246,15 @@ TEST(PainterMainLoop, RecordCompressionHoldsOffWhileThePassComposites)
     install_core(painter, 24, 16);
     install_wet(painter, engine);
     std::vector<bool> stepping;
-    painter.mpLayerManager->AddDrawnOnCanvasCallback(
+    painter.mArtwork.mpLayerManager->AddDrawnOnCanvasCallback(
         [&stepping](Canvas*, int, BoundingBox<int> const&, ImageOneFrame_PixelsIndicesIterator const*) {
             stepping.push_back(FluidStepGate::IsStepping());
         });
-    painter.mpLayerManager->RequestFullRedraw();
+    painter.mArtwork.mpLayerManager->RequestFullRedraw();
     ASSERT_FALSE(FluidStepGate::IsStepping());
     painter.UpdateBrushStep();
     // Once before the layers and once after each of them.
-    ASSERT_EQ(stepping.size(), std::size_t(painter.mpLayerManager->GetLayersCount() + 1));
+    ASSERT_EQ(stepping.size(), std::size_t(painter.mArtwork.mpLayerManager->GetLayersCount() + 1));
     for (std::size_t i = 0; i < stepping.size(); ++i)
         EXPECT_TRUE(stepping[i]) << "callback " << i;
     EXPECT_FALSE(FluidStepGate::IsStepping());
@@ -285,7 +285,7 @@ TEST(PainterMainLoop, PassTakesTheQueuedMovesEachWithABrushStep)
     painter.MainLoop();
     EXPECT_EQ(begins, 1);
     EXPECT_EQ(brush->mInternalSteps, 5);
-    EXPECT_TRUE(painter.mEventsBuffer.IsEmpty());
+    EXPECT_TRUE(painter.GetEventsBuffer().IsEmpty());
 
     push(1, 5);
     push(1, 6);
@@ -295,11 +295,11 @@ TEST(PainterMainLoop, PassTakesTheQueuedMovesEachWithABrushStep)
     EXPECT_EQ(begins, 2);
     EXPECT_EQ(brush->mInternalSteps, 8);
     EXPECT_EQ(ran, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
-    EXPECT_EQ(painter.mEventsBuffer.FrontType(), 2);
+    EXPECT_EQ(painter.GetEventsBuffer().FrontType(), 2);
     painter.MainLoop();
     EXPECT_EQ(begins, 3);
     EXPECT_EQ(brush->mInternalSteps, 9);
-    EXPECT_TRUE(painter.mEventsBuffer.IsEmpty());
+    EXPECT_TRUE(painter.GetEventsBuffer().IsEmpty());
     EXPECT_EQ(ran.back(), 8);
 }
 

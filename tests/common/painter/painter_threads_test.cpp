@@ -12,7 +12,7 @@
 #include <time.h>
 
 #include "common/painter/gui_pause_resume_scoped_guard.h"
-#include "common/painter/stroke_session.h"
+#include "common/painter/stroke/stroke_session.h"
 #include "common/painter/tools/dot_brush.h"
 #include "painter_rig.h"
 #include "parameters/painter_pause_guard.h"
@@ -132,7 +132,7 @@ TEST(PainterPause, ThousandRandomPauseResumeAndGuiPauseCyclesFinish)
     thread.Run([&] {
         install_core(*painter);
         painter->CreateUpdateTimer();
-        painter->mpTimer->setInterval(1);
+        painter->mLoop.mpTimer->setInterval(1);
         QObject::connect(painter, &Painter::MainLoopBegin, [&passes] { ++passes; });
         painter->StartPeriodicUpdate();
     });
@@ -185,7 +185,7 @@ TEST(PainterPause, ThousandRandomPauseResumeAndGuiPauseCyclesFinish)
     EXPECT_EQ(passesWhilePaused, 0);
     EXPECT_EQ(guiRanWhileParked, 0);
     EXPECT_GT(parkedWork, 100);
-    EXPECT_EQ(painter->mPauseControl.Count(), 0);
+    EXPECT_EQ(painter->mLoop.mPauseControl.Count(), 0);
     // The painter runs again after the last resume.
     int const before = passes;
     ASSERT_TRUE(process_events_until([&] { return passes > before + 2; }, 10000));
@@ -210,7 +210,7 @@ struct DrawingPainter
             install_core(*p);
             brush = add_active_brush(*p, ToolId::SIMPLE, holder);
             p->CreateUpdateTimer();
-            p->mpTimer->setInterval(intervalMs);
+            p->mLoop.mpTimer->setInterval(intervalMs);
             QObject::connect(p, &Painter::MainLoopBegin, [this] { ++passes; });
             p->StartPeriodicUpdate();
         });
@@ -219,7 +219,7 @@ struct DrawingPainter
     {
         thread.Run([this] {
             thread.painter()->StopPeriodicUpdate();
-            thread.painter()->mpBrushManager.reset();
+            thread.painter()->mArtwork.mpBrushManager.reset();
             holder.reset();
         });
     }
@@ -285,7 +285,7 @@ TEST(PainterWake, APassDueWhileAPressIsOnItsWayWaitsForThePressInsteadOfStepping
         QObject::connect(p, &Painter::MainLoopBegin, [&] { pressedAtPass.push_back(pressed); });
         std::thread poster([&] { rig.Push(2, [&pressed] { pressed = true; }); });
         poster.join();
-        EXPECT_TRUE(p->mEventsBuffer.IsEmpty());
+        EXPECT_TRUE(p->GetEventsBuffer().IsEmpty());
         // The tick that comes before the painter thread serves its queue.
         p->Update();
         EXPECT_TRUE(pressedAtPass.empty());
@@ -293,7 +293,7 @@ TEST(PainterWake, APassDueWhileAPressIsOnItsWayWaitsForThePressInsteadOfStepping
     ASSERT_TRUE(process_events_until([&rig] { return rig.passes >= 1; }, 10000));
     rig.thread.Run([&] {
         EXPECT_EQ(pressedAtPass, std::vector<bool>{true});
-        EXPECT_TRUE(p->mEventsBuffer.IsEmpty());
+        EXPECT_TRUE(p->GetEventsBuffer().IsEmpty());
     });
 
     rig.thread.Run([&] {
@@ -368,8 +368,8 @@ TEST(PainterStrokeActions, BitmapStrokeClosesOnlyOnABitmapLayerOnceTheBrushStopp
     TestPainter painter;
     install_core(painter);
     DotBrush brush(&painter);
-    painter.mpBrushManager->AddTool(ToolId::SIMPLE, &brush);
-    painter.mpBrushManager->SelectBrush(ToolId::SIMPLE);
+    painter.mArtwork.mpBrushManager->AddTool(ToolId::SIMPLE, &brush);
+    painter.mArtwork.mpBrushManager->SelectBrush(ToolId::SIMPLE);
     painter.ProcessEventsBuffer(false);
     auto* const layer = dynamic_cast<LayerBitmap*>(painter.GetLayerManager()->GetCurrentLayer());
     Singleton<ActionBrushStrokeBitmap_Snapshot>::GetInstance().CopyFrom(layer->mpImage);
@@ -391,7 +391,7 @@ TEST(PainterStrokeActions, BitmapStrokeClosesOnlyOnABitmapLayerOnceTheBrushStopp
     painter.GetActions()->Undo();
     for (int x = 10; x <= 12; ++x)
         EXPECT_EQ(layer->mpImage->mpPixels[x], ColorA8(255, 255, 255, 255)) << x;
-    painter.mpBrushManager.reset();
+    painter.mArtwork.mpBrushManager.reset();
 }
 
 } // namespace

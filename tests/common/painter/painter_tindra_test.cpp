@@ -48,16 +48,16 @@ TEST(PainterTindra, ItsFrameIsMadeOnFirstUseAndFollowsTheCanvas)
 
         // Other tools and layer switches leave it unmade, and the frame the
         // other brushes share is not handed to the Tindra brush.
-        p->mpImageOneFrame = std::make_unique<ImageOneFrameTindra>(120, 80);
+        p->mArtwork.mpImageOneFrame = std::make_unique<ImageOneFrameTindra>(120, 80);
         select_from_code(*p, ToolId::PICK_COLOR);
         p->UpdateBrushTargets();
-        EXPECT_EQ(p->mpImageOneFrameTindra, nullptr);
-        EXPECT_EQ(p->GetBrushPickColor()->mpImageOneFrame, p->mpImageOneFrame.get());
+        EXPECT_EQ(p->mArtwork.mpImageOneFrameTindra, nullptr);
+        EXPECT_EQ(p->GetBrushPickColor()->mpImageOneFrame, p->mArtwork.mpImageOneFrame.get());
         EXPECT_EQ(brush->mpImageOneFrame, nullptr);
 
         select_from_code(*p, ToolId::TINDRA);
         EXPECT_EQ(p->GetBrushManager()->mpActiveBrush.load(), static_cast<Brush*>(brush));
-        ImageOneFrameTindra* const frame = p->mpImageOneFrameTindra.get();
+        ImageOneFrameTindra* const frame = p->mArtwork.mpImageOneFrameTindra.get();
         ASSERT_NE(frame, nullptr);
         EXPECT_EQ(frame->mWidth, 120);
         EXPECT_EQ(frame->mHeight, 80);
@@ -66,12 +66,12 @@ TEST(PainterTindra, ItsFrameIsMadeOnFirstUseAndFollowsTheCanvas)
 
         // A new artwork of another size: the same frame, resized, still the brush's.
         p->SetupNewArtwork(150, 60, [] {}, false);
-        EXPECT_EQ(p->mpImageOneFrameTindra.get(), frame);
+        EXPECT_EQ(p->mArtwork.mpImageOneFrameTindra.get(), frame);
         EXPECT_EQ(frame->mWidth, 150);
         EXPECT_EQ(frame->mHeight, 60);
         EXPECT_EQ(brush->mpImageOneFrame, frame);
         EXPECT_EQ(p->PrepareImageOneFrameTindra(), frame);
-        EXPECT_NE(p->mpImageOneFrame.get(), frame);
+        EXPECT_NE(p->mArtwork.mpImageOneFrame.get(), frame);
 
         // A stroke released before its first step ends at that step.
         ToolManager* const tools = p->GetBrushManager();
@@ -218,7 +218,7 @@ TEST(PainterTindra, AStrokeFromCodePaintsTheCurrentBitmapLayerAndFadesOut)
             changed += !(image->mpPixels[k] == before[std::size_t(k)]);
         EXPECT_GT(changed, 50);
         // The frame is left empty for the next stroke.
-        ImageOneFrameTindra const* const frame = p->mpImageOneFrameTindra.get();
+        ImageOneFrameTindra const* const frame = p->mArtwork.mpImageOneFrameTindra.get();
         ASSERT_NE(frame, nullptr);
         for (int k = 0; k < 120 * 80; ++k)
             ASSERT_EQ(frame->mpPixelData[k], 0) << k;

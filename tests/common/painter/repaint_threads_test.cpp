@@ -107,12 +107,12 @@ struct CoronaScene
     explicit CoronaScene(bool withLayer = true, int width = 40, int height = 30)
     {
         install_core(mPainter, width, height);
-        mPainter.mpBrushCorona = std::make_unique<BrushCorona>(mPainter.GetMouse(), width, height);
+        mPainter.mArtwork.mpBrushCorona = std::make_unique<BrushCorona>(mPainter.GetMouse(), width, height);
         if (withLayer)
-            mpLayer = dynamic_cast<LayerCorona*>(mPainter.mpLayerManager->AddNewLayerCorona());
+            mpLayer = dynamic_cast<LayerCorona*>(mPainter.mArtwork.mpLayerManager->AddNewLayerCorona());
     }
 
-    ~CoronaScene() { mPainter.mpActions->Clear(); }
+    ~CoronaScene() { mPainter.mArtwork.mpActions->Clear(); }
 
     void SetTarget(int iterations)
     {
@@ -129,9 +129,9 @@ struct CoronaScene
     ImageOneFrameFloat& AddSimulatedFrame(unsigned seed)
     {
         Image const& picture = *mpLayer->mpImage;
-        mPainter.mpImageOneFrame = std::make_unique<ImageOneFrameFloat>(picture.mWidth, picture.mHeight, nullptr);
-        auto& frame = static_cast<ImageOneFrameFloat&>(*mPainter.mpImageOneFrame);
-        mPainter.mpBrushCorona->SetImageOneFrame(&frame);
+        mPainter.mArtwork.mpImageOneFrame = std::make_unique<ImageOneFrameFloat>(picture.mWidth, picture.mHeight, nullptr);
+        auto& frame = static_cast<ImageOneFrameFloat&>(*mPainter.mArtwork.mpImageOneFrame);
+        mPainter.mArtwork.mpBrushCorona->SetImageOneFrame(&frame);
         std::mt19937 random(seed);
         float* const cells = frame.GetCells();
         for (int i = 0; i < frame.mStride * frame.mRows; ++i)
@@ -320,7 +320,7 @@ TEST(CoronaPaintingThread, AnUpdateAppliesTheGlowAndBlurItsFieldsAskAsTheEffects
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         CoronaScene scene;
-        scene.mPainter.mpBrushCorona->mHighQuality = c.quality;
+        scene.mPainter.mArtwork.mpBrushCorona->mHighQuality = c.quality;
         scene.SetEffects(c.glow, c.strength, c.glowRadius, c.blur, c.blurRadius);
         scene.FillLayerWithNoise(17);
         ImageOneFrameFloat& frame = scene.AddSimulatedFrame(5);
@@ -395,7 +395,7 @@ TEST(CoronaPaintingThread, TheTintComesFromTheLayersOwnOverlay)
     CoronaScene scene;
     auto& set = *scene.mpLayer->mpCoronaFields->mpParameters;
     // A black paper under the layer, so that an added tint shows.
-    for (int position = 0; Layer* const layer = scene.mPainter.mpLayerManager->GetLayerAt(position); ++position)
+    for (int position = 0; Layer* const layer = scene.mPainter.mArtwork.mpLayerManager->GetLayerAt(position); ++position)
         if (auto* const paper = dynamic_cast<LayerBitmap*>(layer); paper && layer != scene.mpLayer)
             paper->mpImage->Fill(ColorA8(0, 0, 0, 255));
     scene.mpLayer->mpTintImage->Fill(ColorA8(0, 0, 90, 90));

@@ -37,7 +37,7 @@ public:
             layer = layers->AddNewLayerEditable();
             layers->SelectLayer(layer->GetId(), true);
             editor = std::make_unique<Editor>(p, p->GetMouse(), layers, p->GetViewport());
-            p->mpEditor = editor.get();
+            p->BindEditors(editor.get(), p->GetCoronaFieldEditor());
             actions = p->GetActions();
             actions->Clear();
         });
@@ -47,7 +47,7 @@ public:
     {
         Run([this] {
             actions->Clear();
-            p->mpEditor = nullptr;
+            p->BindEditors(nullptr, p->GetCoronaFieldEditor());
             editor.reset();
         });
     }

@@ -168,10 +168,10 @@ TEST(KeyRouting, FocusedWidgetsKeepTheirOwnKeys)
 TEST(KeyRouting, NothingIsTakenBeforeTheCoreOrUnderAModalDialog)
 {
     KeyRig rig;
-    rig.painter.mCoreInitialized = false;
+    rig.painter.mLoop.mCoreInitialized = false;
     EXPECT_FALSE(rig.Press(Qt::Key_Escape));
     EXPECT_TRUE(rig.window.calls.isEmpty());
-    rig.painter.mCoreInitialized = true;
+    rig.painter.mLoop.mCoreInitialized = true;
 
     QDialog dialog;
     bool checked = false;
@@ -238,7 +238,7 @@ TEST(KeyRouting, EscapeEndsWhatRunsAndIsAlwaysConsumed)
     rig.window.calls.clear();
     EXPECT_TRUE(rig.Press(Qt::Key_Escape));
     EXPECT_EQ(rig.window.calls, QStringList{"stop stroke"});
-    rig.painter.mpBrushManager.reset();
+    rig.painter.mArtwork.mpBrushManager.reset();
 }
 
 TEST(KeyRouting, TabTogglesThePanelsOncePerPress)
@@ -252,7 +252,7 @@ TEST(KeyRouting, TabTogglesThePanelsOncePerPress)
 TEST(KeyRouting, TheShownOverlayTakesKeysFirst)
 {
     KeyRig rig;
-    rig.painter.mTransformOverlayVisible = true;
+    rig.painter.SetTransformOverlayVisible(true);
     rig.window.overlayTakes = true;
     EXPECT_TRUE(rig.Press(Qt::Key_Tab));
     EXPECT_EQ(rig.window.calls, QStringList{"overlay"});
@@ -266,7 +266,7 @@ TEST(KeyRouting, CtrlSwitchesThePointModeWhileHeld)
     KeyRig rig;
     FakeEditor editor;
     EditorPath path;
-    rig.painter.mpEditor = &editor;
+    rig.painter.BindEditors(&editor, rig.painter.GetCoronaFieldEditor());
     // Without a path nothing happens.
     editor.mode = 2;
     EXPECT_FALSE(rig.Press(Qt::Key_Control, Qt::ControlModifier));
@@ -290,7 +290,7 @@ TEST(KeyRouting, CtrlSwitchesThePointModeWhileHeld)
     editor.mode = 4;
     EXPECT_FALSE(rig.Release(Qt::Key_Control));
     EXPECT_EQ(editor.mode, 4);
-    rig.painter.mpEditor = nullptr;
+    rig.painter.BindEditors(nullptr, rig.painter.GetCoronaFieldEditor());
 }
 
 TEST(KeyRouting, ArrowsNudgeTheEditorsBoxAndOtherKeysFocusTheCanvas)
@@ -300,7 +300,7 @@ TEST(KeyRouting, ArrowsNudgeTheEditorsBoxAndOtherKeysFocusTheCanvas)
     EditorPath path;
     editor.path = &path;
     editor.mode = 5;
-    rig.painter.mpEditor = &editor;
+    rig.painter.BindEditors(&editor, rig.painter.GetCoronaFieldEditor());
     EXPECT_TRUE(rig.Press(Qt::Key_Up));
     EXPECT_TRUE(rig.Press(Qt::Key_Up, Qt::ShiftModifier));
     EXPECT_TRUE(rig.Press(Qt::Key_Left, Qt::AltModifier));
@@ -317,7 +317,7 @@ TEST(KeyRouting, ArrowsNudgeTheEditorsBoxAndOtherKeysFocusTheCanvas)
     editor.mode = 6;
     EXPECT_FALSE(rig.Press(Qt::Key_Up));
     EXPECT_TRUE(rig.window.calls.isEmpty());
-    rig.painter.mpEditor = nullptr;
+    rig.painter.BindEditors(nullptr, rig.painter.GetCoronaFieldEditor());
 }
 
 } // namespace

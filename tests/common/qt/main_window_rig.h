@@ -17,7 +17,7 @@
 #include "common/painter/layers/canvas.h"
 #include "common/painter/layers/layer_manager.h"
 #include "common/painter/painter_aquarelle.h"
-#include "common/painter/stroke_session.h"
+#include "common/painter/stroke/stroke_session.h"
 #include "common/painter/tools/fake_painter.h"
 #include "common/painter/tools/tool_manager.h"
 #include "common/qt/canvas/glwidget.h"
@@ -62,8 +62,8 @@ public:
     {
         PainterAquarelle* const painter = mpPainter;
         exec_in_thread(&mThread, [painter] {
-            if (painter->mpTimer)
-                painter->mpTimer->stop();
+            if (painter->mLoop.mpTimer)
+                painter->mLoop.mpTimer->stop();
             QThread::currentThread()->quit();
         }, false, "");
         while (!mThread.wait(5))
@@ -82,19 +82,19 @@ public:
     {
         Run([this, wet] {
             Painter& p = *mpPainter;
-            p.mpCanvas = std::make_unique<Canvas>("", 64.0f, 48.0f);
-            p.mpLayerManager = std::make_unique<LayerManager>(&p);
-            p.mpBrushManager = std::make_unique<ToolManager>(&p);
-            p.mpLayerManager->AddNewLayerBitmap(ColorA8(255, 255, 255, 255));
-            p.mpLayerManager->SelectLayerAt(0, true);
+            p.mArtwork.mpCanvas = std::make_unique<Canvas>("", 64.0f, 48.0f);
+            p.mArtwork.mpLayerManager = std::make_unique<LayerManager>(&p);
+            p.mArtwork.mpBrushManager = std::make_unique<ToolManager>(&p);
+            p.mArtwork.mpLayerManager->AddNewLayerBitmap(ColorA8(255, 255, 255, 255));
+            p.mArtwork.mpLayerManager->SelectLayerAt(0, true);
             for (int id = ToolId::PICK_COLOR; id <= ToolId::TRANSFORM; ++id) {
                 mBrushes.push_back(std::make_unique<FakeBrush>(ToolId::Enum(id), p.GetMouse()));
-                p.mpBrushManager->AddTool(ToolId::Enum(id), mBrushes.back().get());
+                p.mArtwork.mpBrushManager->AddTool(ToolId::Enum(id), mBrushes.back().get());
             }
-            p.mpBrushManager->SelectBrush(ToolId::AQUARELLE_PAINT_WATERCOLOR);
+            p.mArtwork.mpBrushManager->SelectBrush(ToolId::AQUARELLE_PAINT_WATERCOLOR);
             if (wet)
                 InstallWet(p);
-            p.mCoreInitialized = true;
+            p.mLoop.mCoreInitialized = true;
             p.mArtworkInitialized = true;
             emit p.PainterCoreInitialized();
             emit p.PainterArtworkInitialized();
@@ -112,19 +112,19 @@ public:
     // undo recorder and a current wet layer live in the engine.
     void InstallWet(Painter& p)
     {
-        int const w = p.mpCanvas->GetWidth(), h = p.mpCanvas->GetHeight();
-        p.mpFluid = std::make_unique<Fluid>();
-        set_paper(p.mpFluid->mParams, "/nonexistent/paper.png");
-        mEngine = std::make_unique<FluidEngineCPP>(w, h, &p.mpFluid->mParams);
+        int const w = p.mArtwork.mpCanvas->GetWidth(), h = p.mArtwork.mpCanvas->GetHeight();
+        p.mArtwork.mpFluid = std::make_unique<Fluid>();
+        set_paper(p.mArtwork.mpFluid->mParams, "/nonexistent/paper.png");
+        mEngine = std::make_unique<FluidEngineCPP>(w, h, &p.mArtwork.mpFluid->mParams);
         mEngine->Init();
-        p.mpFluid->SetEngine(mEngine.get());
-        p.mpFluid->SetLayerManager(p.mpLayerManager.get());
+        p.mArtwork.mpFluid->SetEngine(mEngine.get());
+        p.mArtwork.mpFluid->SetLayerManager(p.mArtwork.mpLayerManager.get());
         p.GetStrokeSession()->MakeFluidUndoRecorder();
         p.GetStrokeSession()->GetFluidUndoRecorder()->ResizeSnapshot();
-        auto* const layer = static_cast<LayerFluid*>(p.mpLayerManager->AddNewLayerFluid());
-        p.mpLayerManager->SelectLayer(layer->GetId(), true);
-        mEngine->LoadFromLayerFluid(layer, p.mpLayerManager.get());
-        p.mpFluid->mpOutputImage = layer->mpImage;
+        auto* const layer = static_cast<LayerFluid*>(p.mArtwork.mpLayerManager->AddNewLayerFluid());
+        p.mArtwork.mpLayerManager->SelectLayer(layer->GetId(), true);
+        mEngine->LoadFromLayerFluid(layer, p.mArtwork.mpLayerManager.get());
+        p.mArtwork.mpFluid->mpOutputImage = layer->mpImage;
         p.GetStrokeSession()->GetFluidUndoRecorder()->UpdateOldSnapPix();
     }
 

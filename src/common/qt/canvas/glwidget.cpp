@@ -143,9 +143,7 @@ GLWidget::GLWidget(QWidget* parent)
     mpPainterThread = new PainterThread(this);
     mpPainterThread->StartAndWait();
     mpPainter = mpPainterThread->mpPainter;
-    // Before the painter's first pass, which reads it.
     mpGuiNewBrushIcon = new GuiNewBrushIcon(this, mpPainter);
-    mpPainter->mpGuiNewBrushIcon = mpGuiNewBrushIcon;
 
     mpViewportThread = new ViewportThread(this, mpPainter);
     mpViewportThread->StartAndWait();
@@ -164,22 +162,28 @@ GLWidget::GLWidget(QWidget* parent)
             },
             Qt::DirectConnection);
 
-    // The painter thread is idle until the first resize asks for the core.
-    painter->mpRenderer = mpRenderer.get();
-    painter->mpMouseGui = &mMouse;
-    painter->mpTransformToolWidget = this;
-
     mpTransformOverlay = new TransformOverlay(this);
-    painter->mpTransformOverlay = mpTransformOverlay;
-    connect(mpTransformOverlay, &TransformOverlay::Opened, this, [painter] { painter->mTransformOverlayVisible = true; });
+    connect(mpTransformOverlay, &TransformOverlay::Opened, this,
+            [painter] { painter->SetTransformOverlayVisible(true); });
     connect(mpTransformOverlay, &TransformOverlay::Confirmed, this, [this, painter] {
-        painter->mTransformOverlayVisible = false;
+        painter->SetTransformOverlayVisible(false);
         UpdateWholeWidget();
     });
     connect(mpTransformOverlay, &TransformOverlay::Canceled, this, [this, painter] {
-        painter->mTransformOverlayVisible = false;
+        painter->SetTransformOverlayVisible(false);
         UpdateWholeWidget();
     });
+
+    // Once, before the painter's first pass, which reads them: the painter
+    // thread is idle until the first resize asks for the core.
+    CanvasLinks links;
+    links.mpRenderer = mpRenderer.get();
+    links.mpMouseGui = &mMouse;
+    links.mpGuiNewBrushIcon = mpGuiNewBrushIcon;
+    links.mpTransformToolWidget = this;
+    links.mpTransformOverlay = mpTransformOverlay;
+    links.mpGLWidget = this;
+    painter->BindCanvas(links);
 
     connect(painter, &PainterQtInterface::PainterCoreInitialized, this, &GLWidget::OnPainterCoreInitialized);
     connect(this, &GLWidget::FpsChanged, this, &GLWidget::UpdateFrameRateRenderer);
@@ -342,11 +346,9 @@ void GLWidget::initializeGL()
     mGLInitialized = true;
 
     PainterAquarelle* const painter = mpPainter;
-    GLWidget* const widget = this;
     std::function<void(bool)> const setup = mSetupPainterCore;
     painter->Exec(
-        [painter, widget, setup] {
-            painter->mpGLWidget = widget;
+        [painter, setup] {
             try {
                 if (setup)
                     setup(false);
@@ -419,11 +421,7 @@ void GLWidget::OnPainterCoreInitialized()
     Editor* const editor = mpEditor.get();
     CoronaFieldEditor* const coronaEditor = mpCoronaFieldEditor.get();
     painter->Exec(
-        [painter, editor, coronaEditor] {
-            painter->mpEditor = editor;
-            painter->mpCoronaFieldEditor = coronaEditor;
-        },
-        "");
+        [painter, editor, coronaEditor] { painter->BindEditors(editor, coronaEditor); }, "");
 
     QPointer<GLWidget> self(this);
     if (LayerManager* const layers = painter->GetLayerManager()) {

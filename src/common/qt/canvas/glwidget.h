@@ -16,7 +16,7 @@
 #include <functional>
 #include <memory>
 
-#include "common/painter/pointer_record.h"
+#include "common/painter/stroke/pointer_record.h"
 #include "common/painter/tools/mouse.h"
 #include "common/painter/tools/tool_transform.h"
 #include "common/qt/canvas/canvas_cursor_choice.h"

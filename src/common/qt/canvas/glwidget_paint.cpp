@@ -118,7 +118,7 @@ void GLWidget::paintEvent(QPaintEvent* event)
 
     Viewport* const viewport = painter->GetViewport();
     ToolManager* const tools = painter->GetBrushManager();
-    bool const checker = painter->mpFader ? !painter->mpFader->GetState() : true;
+    bool const checker = painter->mArtwork.mpFader ? !painter->mArtwork.mpFader->GetState() : true;
 
     // The render after a resize runs on the viewport's thread; until it is
     // published this paint shows the previous render. The cursor reads the

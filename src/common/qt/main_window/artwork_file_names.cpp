@@ -296,7 +296,7 @@ void ArtworkFileNames::Refresh()
     QString const current = GetCurrentFilename();
     if (!current.isEmpty())
         UpdateRecentFilesMenu();
-    bool const initialized = mpPainter && mpPainter->mCoreInitialized;
+    bool const initialized = mpPainter && mpPainter->mLoop.mCoreInitialized;
     QString const shown = current.isEmpty() ? DefaultArtworkName() : QFileInfo(current).fileName();
     if (mpSaveAsDialog) {
         mpSaveAsDialog->selectFile(shown);

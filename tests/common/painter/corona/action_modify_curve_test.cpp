@@ -158,7 +158,7 @@ TEST_F(CurveFixture, WorkACurveActionPostsToTheGuiThreadOutlivesTheAction)
     PainterThread headless;
     TestPainter* const painter = headless.painter();
     CoronaFieldEditor editor(nullptr);
-    headless.Run([&] { painter->mpCoronaFieldEditor = &editor; });
+    headless.Run([&] { painter->BindEditors(painter->GetEditor(), &editor); });
     Key(5, {1, 1});
     auto action = std::make_unique<ActionModifyCurve>(painter, &mParameter, 5);
     headless.Run([&] { action->Start(); });
@@ -171,7 +171,7 @@ TEST_F(CurveFixture, WorkACurveActionPostsToTheGuiThreadOutlivesTheAction)
     EXPECT_FALSE(editor.IsActive());
     EXPECT_EQ(At(5)->mValues, (std::vector<float>{1, 1}));
     ASSERT_TRUE(process_events_until([&] { return editor.IsActive(); }, 2000));
-    headless.Run([&] { painter->mpCoronaFieldEditor = nullptr; });
+    headless.Run([&] { painter->BindEditors(painter->GetEditor(), nullptr); });
 }
 
 } // namespace

@@ -28,8 +28,8 @@ public:
     explicit CoronaEditorRig(int width = 200, int height = 100)
     {
         install_core(mPainter, width, height);
-        mPainter.mpViewport = std::make_unique<Viewport>(mPainter.mpCanvas.get(), nullptr);
-        Viewport& view = *mPainter.mpViewport;
+        mPainter.mArtwork.mpViewport = std::make_unique<Viewport>(mPainter.mArtwork.mpCanvas.get(), nullptr);
+        Viewport& view = *mPainter.mArtwork.mpViewport;
         view.Resize(600, 400, 0, 0);
         Settle();
         view.SetScale(1.0f);
@@ -48,12 +48,12 @@ public:
     ~CoronaEditorRig()
     {
         mpEditor.reset();
-        mPainter.mpActions->Clear();
+        mPainter.mArtwork.mpActions->Clear();
     }
 
     void Settle()
     {
-        process_events_until([this] { return !mPainter.mpViewport->mUpdateScheduled.load(); }, 2000);
+        process_events_until([this] { return !mPainter.mArtwork.mpViewport->mUpdateScheduled.load(); }, 2000);
     }
 
     void SetCount(int count)

@@ -352,12 +352,12 @@ TEST(CoronaFieldEditor, ADragRendersRoughlyAndTheReleaseAsksForAFullRedraw)
     for (Case const& c : cases) {
         SCOPED_TRACE(testing::Message() << c.renderMode << " " << c.sampleFactor);
         CoronaEditorRig rig;
-        rig.mPainter.mpBrushCorona = std::make_unique<BrushCorona>(rig.mPainter.GetMouse(), 200, 100);
-        BrushCorona& brush = *rig.mPainter.mpBrushCorona;
-        auto* const layer = dynamic_cast<LayerCorona*>(rig.mPainter.mpLayerManager->AddNewLayerCorona());
+        rig.mPainter.mArtwork.mpBrushCorona = std::make_unique<BrushCorona>(rig.mPainter.GetMouse(), 200, 100);
+        BrushCorona& brush = *rig.mPainter.mArtwork.mpBrushCorona;
+        auto* const layer = dynamic_cast<LayerCorona*>(rig.mPainter.mArtwork.mpLayerManager->AddNewLayerCorona());
         ASSERT_NE(layer, nullptr);
         rig.mPainter.SetRenderMode(c.renderMode);
-        rig.mPainter.mpCanvas->mSampleFactor = c.sampleFactor;
+        rig.mPainter.mArtwork.mpCanvas->mSampleFactor = c.sampleFactor;
         rig.Place(0, Coord2d<float>(50 / c.sampleFactor, 50 / c.sampleFactor), 10, 10, 10);
         rig.mpEditor->SetSelectedFields({0});
         rig.Press(50, 50);
@@ -370,7 +370,7 @@ TEST(CoronaFieldEditor, ADragRendersRoughlyAndTheReleaseAsksForAFullRedraw)
         EXPECT_EQ(brush.mHighQuality, c.highQualityAfter);
         EXPECT_EQ(brush.mAntiAliasing, c.antiAliasingAfter);
         rig.mpEditor.reset();
-        rig.mPainter.mpBrushCorona.reset();
+        rig.mPainter.mArtwork.mpBrushCorona.reset();
     }
 }
 

@@ -10,7 +10,7 @@ struct FieldsRig : CoronaEditorRig
 {
     FieldsRig()
     {
-        mPainter.mpCoronaFieldEditor = mpEditor.get();
+        mPainter.BindEditors(mPainter.GetEditor(), mpEditor.get());
         AnimationManager* const a = AnimationManager::GetInstance();
         mAuto = a->mAutoKeyframe;
         mAll = a->mAllFields;
@@ -22,15 +22,15 @@ struct FieldsRig : CoronaEditorRig
 
     ~FieldsRig()
     {
-        mPainter.mpActions->Clear();
-        mPainter.mpCoronaFieldEditor = nullptr;
+        mPainter.mArtwork.mpActions->Clear();
+        mPainter.BindEditors(mPainter.GetEditor(), nullptr);
         AnimationManager* const a = AnimationManager::GetInstance();
         a->mAutoKeyframe = mAuto;
         a->mAllFields = mAll;
         a->mCurrentFrame = mFrame;
     }
 
-    Actions& Stack() { return *mPainter.mpActions; }
+    Actions& Stack() { return *mPainter.mArtwork.mpActions; }
 
     Parameter* PosParameter(int i)
     {

@@ -46,9 +46,9 @@ public:
         mpModel.reset();
     }
 
-    LayerManager* Layers() { return mPainter.mpLayerManager.get(); }
-    Actions* Undo() { return mPainter.mpActions.get(); }
-    bool CanDraw() { return mPainter.mpBrushManager->mCanDraw; }
+    LayerManager* Layers() { return mPainter.mArtwork.mpLayerManager.get(); }
+    Actions* Undo() { return mPainter.mArtwork.mpActions.get(); }
+    bool CanDraw() { return mPainter.mArtwork.mpBrushManager->mCanDraw; }
 
     // A plain transparent bitmap layer, made current.
     LayerBitmap* AddBitmap()

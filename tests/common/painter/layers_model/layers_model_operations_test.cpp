@@ -387,7 +387,7 @@ TEST(LayersModelUndo, AFailingCopyIsReportedWithoutWaitingForTheParkedGuiThread)
     StackPainter* const painter = headless.painter();
     headless.Run([&] {
         install_core(*painter, 16, 12);
-        painter->mpLayerManager->GetLayerAt(0)->SetName("L0");
+        painter->mArtwork.mpLayerManager->GetLayerAt(0)->SetName("L0");
     });
     LayersModel model(painter);
     headless.Run([&] {
@@ -401,13 +401,13 @@ TEST(LayersModelUndo, AFailingCopyIsReportedWithoutWaitingForTheParkedGuiThread)
     EXPECT_EQ(messages.Messages()[0].text, "Unable to create a new layer.\n\nError: no room for the field set");
     headless.Run([&] {
         std::vector<std::string> names;
-        for (int i = 0; i < painter->mpLayerManager->GetLayersCount(); ++i)
-            names.push_back(painter->mpLayerManager->GetLayerAt(i)->GetName());
+        for (int i = 0; i < painter->mArtwork.mpLayerManager->GetLayersCount(); ++i)
+            names.push_back(painter->mArtwork.mpLayerManager->GetLayerAt(i)->GetName());
         EXPECT_EQ(names, (Names{"fields", "L0 copy (1)", "L0"}));
-        auto* const action = dynamic_cast<ActionDuplicateLayer*>(painter->mpActions->GetCurrentAction());
+        auto* const action = dynamic_cast<ActionDuplicateLayer*>(painter->mArtwork.mpActions->GetCurrentAction());
         ASSERT_NE(action, nullptr);
         EXPECT_EQ(action->mPositions, (std::vector<int>{1}));
-        painter->mpActions->Clear();
+        painter->mArtwork.mpActions->Clear();
     });
 }
 

@@ -54,8 +54,8 @@ public:
         mpModel.reset();
     }
 
-    LayerManager* Manager() const { return mPainter.mpLayerManager.get(); }
-    Actions* Undo() const { return mPainter.mpActions.get(); }
+    LayerManager* Manager() const { return mPainter.mArtwork.mpLayerManager.get(); }
+    Actions* Undo() const { return mPainter.mArtwork.mpActions.get(); }
     LayersModel* Model() const { return mpModel.get(); }
 
     std::vector<std::string> Names() const

@@ -94,7 +94,7 @@ TEST(GLWidgetLifeCycle, ConstructorReturnsWithThePainterAliveOnItsOwnThread)
     EXPECT_FALSE(widget.IsGLInitialized());
     EXPECT_FALSE(widget.IsCoreInitialized());
     // The painter knows the widget's side of the transform tool and pointer.
-    EXPECT_EQ(painter->mpTransformToolWidget, &widget);
+    EXPECT_EQ(painter->GetCanvasLinks().mpTransformToolWidget, &widget);
     EXPECT_EQ(painter->GetMouseGui(), &widget.mMouse);
 }
 
@@ -114,7 +114,7 @@ TEST(GLWidgetLifeCycle, TheFirstResizeRunsTheCoreSetUpOnceAndTheViewportMovesToI
     ASSERT_TRUE(process_events_until([&] { return widget->IsCoreInitialized(); }, 60000));
     EXPECT_TRUE(widget->IsGLInitialized());
     EXPECT_EQ(painter->GetCanvas()->GetWidth(), 240);
-    EXPECT_EQ(painter->mpGLWidget, widget.get());
+    EXPECT_EQ(painter->GetCanvasLinks().mpGLWidget, widget.get());
     EXPECT_EQ(painter->GetViewport()->thread(), widget->findChild<QThread*>("ViewportThread"));
     ASSERT_NE(widget->GetUpdateTimer(), nullptr);
     EXPECT_EQ(widget->GetUpdateTimer()->interval(), 33);
@@ -243,8 +243,8 @@ TEST(GLWidgetFaults, GuiPauseHandshakeWaitsOnExplicitFlags)
             parkedOnReturn = widget.IsGuiParked();
             {
                 // A wake-up nobody asked for must not release the GUI.
-                QMutexLocker lock(&painter->mGuiPauseMutex);
-                painter->mGuiPauseCondition.wakeAll();
+                QMutexLocker lock(&painter->mLoop.mGuiPauseMutex);
+                painter->mLoop.mGuiPauseCondition.wakeAll();
             }
             QThread::msleep(30);
             parkedAfterSpuriousWake = widget.IsGuiParked();

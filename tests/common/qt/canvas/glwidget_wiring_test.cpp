@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/painter/stroke_session.h"
+#include "common/painter/stroke/stroke_session.h"
 #include "common/qt/canvas_rig.h"
 #include "common/painter/images/image.h"
 #include "common/painter/layers/canvas.h"

@@ -22,7 +22,7 @@
 #include "common/painter/layers/layer_bitmap.h"
 #include "common/painter/layers/layer_manager.h"
 #include "common/painter/memory_pool.h"
-#include "common/painter/stroke_session.h"
+#include "common/painter/stroke/stroke_session.h"
 #include "common/qt/main_window/artwork_file_names.h"
 #include "common/qt/main_window/artwork_saver.h"
 #include "message_capture.h"
@@ -93,7 +93,7 @@ struct SaverRig
         headless.Run([this] {
             // The engine goes after the painter's fluid stops using it.
             headless.painter()->GetStrokeSession()->DropFluidUndoRecorder();
-            headless.painter()->mpFluid.reset();
+            headless.painter()->mArtwork.mpFluid.reset();
             engine.reset();
         });
         Settings settings;

@@ -608,7 +608,7 @@ TEST(MainWindowResize, ResizingKeepsTheLayersSetsTheResolutionAndMarksTheArtwork
     window.ResizeArtwork(100.9f, 80.9f, 150, Units::CENTIMETERS, 0);
     settle(rig);
     PainterAquarelle* const painter = rig.canvas->painter();
-    rig.canvas->Run([painter] { painter->mBeforeMainLoopEvents.Process(); });
+    rig.canvas->Run([painter] { painter->mLoop.mBeforeMainLoopEvents.Process(); });
     settle(rig);
 
     Artwork const a = artwork_of(rig);

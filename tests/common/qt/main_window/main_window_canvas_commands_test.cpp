@@ -158,7 +158,7 @@ TEST(MainWindowCanvasCommands, TilingTwiceRestoresTheFlagAndEmptiesTheFrameCache
 {
     WindowRig rig;
     rig.canvas->SetUpCore();
-    rig.canvas->Run([&] { rig.canvas->painter()->mpImageOneFrame.reset(new ImageOneFrameFloat(64, 48, nullptr)); });
+    rig.canvas->Run([&] { rig.canvas->painter()->mArtwork.mpImageOneFrame.reset(new ImageOneFrameFloat(64, 48, nullptr)); });
     ImageOneFrame* const used = rig.canvas->painter()->GetImageOneFrame();
     ASSERT_NE(used, nullptr);
     ImageSequence& cache = AnimationManager::GetInstance()->mFrameCache;
@@ -356,7 +356,7 @@ TEST(MainWindowCanvasCommands, SafeBoundarySwitchShowsAndHidesItInTurn)
     ASSERT_EQ(p->GetViewport(), nullptr);
     rig.window->SwitchSafeBoundary(); // nothing to switch yet
 
-    rig.canvas->Run([p] { p->mpViewport = std::make_unique<Viewport>(p->mpCanvas.get(), nullptr); });
+    rig.canvas->Run([p] { p->mArtwork.mpViewport = std::make_unique<Viewport>(p->mArtwork.mpCanvas.get(), nullptr); });
     Viewport* const viewport = p->GetViewport();
     std::vector<bool> heard;
     viewport->AddOnSafeBoundaryVisibleCallback(QThread::currentThread(), [&heard](bool shown) { heard.push_back(shown); },
@@ -413,7 +413,7 @@ TEST(MainWindowCanvasCommands, LockOnGuidesSetsTheFieldSnappingAndItsCheckFromAn
     EXPECT_FALSE(checks.guides.isChecked());
 
     auto const editor = std::make_unique<CoronaFieldEditor>(p);
-    rig.canvas->Run([p, &editor] { p->mpCoronaFieldEditor = editor.get(); });
+    rig.canvas->Run([p, &editor] { p->BindEditors(p->GetEditor(), editor.get()); });
     struct Step
     {
         int set; // -1 toggles, else the value given
@@ -430,7 +430,7 @@ TEST(MainWindowCanvasCommands, LockOnGuidesSetsTheFieldSnappingAndItsCheckFromAn
                   step.locked ? CoronaFieldEditor_SnapType::FIELDS_AND_GRID : CoronaFieldEditor_SnapType::NONE);
         EXPECT_EQ(checks.guides.isChecked(), step.locked);
     }
-    rig.canvas->Run([p] { p->mpCoronaFieldEditor = nullptr; });
+    rig.canvas->Run([p] { p->BindEditors(p->GetEditor(), nullptr); });
 }
 
 TEST(MainWindowCanvasCommands, CropSwitchesTheFieldEditorsCropModeAndItsCheck)
@@ -443,21 +443,21 @@ TEST(MainWindowCanvasCommands, CropSwitchesTheFieldEditorsCropModeAndItsCheck)
     EXPECT_FALSE(checks.crop.isChecked());
 
     auto const editor = std::make_unique<CoronaFieldEditor>(p);
-    rig.canvas->Run([p, &editor] { p->mpCoronaFieldEditor = editor.get(); });
+    rig.canvas->Run([p, &editor] { p->BindEditors(p->GetEditor(), editor.get()); });
     for (bool const expected : {true, false, true}) {
         rig.window->CropPicture();
         EXPECT_EQ(editor->IsCropMode(), expected);
         EXPECT_EQ(checks.crop.isChecked(), expected);
     }
     EXPECT_FALSE(checks.guides.isChecked()) << "crop leaves the guides alone";
-    rig.canvas->Run([p] { p->mpCoronaFieldEditor = nullptr; });
+    rig.canvas->Run([p] { p->BindEditors(p->GetEditor(), nullptr); });
 }
 
 TEST(MainWindowCanvasCommands, TilingUndoneOnThePainterThreadMovesItsCheckOnTheGuiThread)
 {
     WindowRig rig;
     rig.canvas->SetUpCore();
-    rig.canvas->Run([&] { rig.canvas->painter()->mpImageOneFrame.reset(new ImageOneFrameFloat(64, 48, nullptr)); });
+    rig.canvas->Run([&] { rig.canvas->painter()->mArtwork.mpImageOneFrame.reset(new ImageOneFrameFloat(64, 48, nullptr)); });
     ImageOneFrame* const frame = rig.canvas->painter()->GetImageOneFrame();
     CommandCheckRig checks(*rig.window);
     for (int i = 0; i < 2; ++i) {

@@ -348,12 +348,12 @@ TEST(MainWindowCommands, WhileTheOverlayIsShownItTakesTheKeysFirst)
     for (Case c : {Case{Qt::Key_Escape, false}, Case{Qt::Key_Return, true}, Case{Qt::Key_Enter, true}}) {
         auto b = std::make_shared<CountingBehaviour>();
         overlay->Open(b, nullptr, AffineTransformMapper(), AffineTransformMapper());
-        painter->mTransformOverlayVisible = true;
+        painter->SetTransformOverlayVisible(true);
         EXPECT_TRUE(press(window, c.key)) << c.key;
         EXPECT_EQ(b->mConfirms, c.confirms ? 1 : 0) << c.key;
         EXPECT_EQ(b->mCancels, c.confirms ? 0 : 1) << c.key;
         EXPECT_FALSE(overlay->IsOpen());
-        painter->mTransformOverlayVisible = false;
+        painter->SetTransformOverlayVisible(false);
     }
     EXPECT_EQ(rig.canvas->mStrokeStops, 0) << "Esc went to the overlay, not to the stroke";
     rig.canvas->mpOverlay = nullptr;

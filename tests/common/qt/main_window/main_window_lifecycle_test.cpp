@@ -341,7 +341,7 @@ TEST(MainWindowLifecycle, CoreInitialisationBindsTheWindowToThePainterAndRecords
         actionsAfterWaiting = actions->GetCount();
     });
     CountingTransformWidget transformWidget;
-    rig.canvas->Run([&] { painter->mpToolTransform = std::make_unique<ToolTransform>(&transformWidget); });
+    rig.canvas->Run([&] { painter->mArtwork.mpToolTransform = std::make_unique<ToolTransform>(&transformWidget); });
     rig.canvas->SetUpCore();
 
     EXPECT_FALSE(recordingWhileWaiting);
@@ -386,7 +386,7 @@ TEST(MainWindowLifecycle, CoreInitialisationBindsTheWindowToThePainterAndRecords
 
     // The Show Layer check follows the current layer (the menu listens from
     // the painter's first pass on).
-    rig.canvas->Run([&] { painter->mBeforeMainLoopEvents.Process(); });
+    rig.canvas->Run([&] { painter->mLoop.mBeforeMainLoopEvents.Process(); });
     QAction* const showLayer = window.GetMenu()->mActionShowLayer;
     ASSERT_NE(showLayer, nullptr);
     EXPECT_TRUE(process_events_until([&] { return showLayer->isChecked(); }));
@@ -397,7 +397,7 @@ TEST(MainWindowLifecycle, CoreInitialisationBindsTheWindowToThePainterAndRecords
         layers->SelectLayer(hidden->GetId(), true);
     });
     EXPECT_TRUE(process_events_until([&] { return !showLayer->isChecked(); }));
-    rig.canvas->Run([&] { painter->mpToolTransform.reset(); });
+    rig.canvas->Run([&] { painter->mArtwork.mpToolTransform.reset(); });
 }
 
 TEST(MainWindowLifecycle, EveryArtworkSetUpWritesItsLinesUnlessDebugOutputIsOff)

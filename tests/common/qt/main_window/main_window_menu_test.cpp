@@ -10,7 +10,7 @@
 
 #include "common/painter/headless_painter.h"
 #include "common/painter/memory_pool.h"
-#include "common/painter/stroke_session.h"
+#include "common/painter/stroke/stroke_session.h"
 #include "common/painter/tools/dot_brush.h"
 #include "common/qt/main_window/main_window_menu.h"
 #include "common/qt/toolkit/keyboard_action_manager.h"
@@ -256,8 +256,8 @@ TEST(MainWindowMenu, UndoGoesThroughThePaintersQueueAndRestoresThePixels)
         Painter& painter = *headless.painter();
         install_core(painter);
         brush = std::make_unique<DotBrush>(&painter);
-        painter.mpBrushManager->AddTool(ToolId::SIMPLE, brush.get());
-        painter.mpBrushManager->SelectBrush(ToolId::SIMPLE);
+        painter.mArtwork.mpBrushManager->AddTool(ToolId::SIMPLE, brush.get());
+        painter.mArtwork.mpBrushManager->SelectBrush(ToolId::SIMPLE);
         painter.ProcessEventsBuffer(false);
         layer = dynamic_cast<LayerBitmap*>(painter.GetLayerManager()->GetCurrentLayer());
         Singleton<ActionBrushStrokeBitmap_Snapshot>::GetInstance().CopyFrom(layer->mpImage);
@@ -299,7 +299,7 @@ TEST(MainWindowMenu, UndoGoesThroughThePaintersQueueAndRestoresThePixels)
     EXPECT_EQ(std::vector<ColorA8>(layer->mpImage->mpPixels, layer->mpImage->mpPixels + 16), painted);
 
     headless.Run([&] {
-        headless.painter()->mpBrushManager.reset();
+        headless.painter()->mArtwork.mpBrushManager.reset();
         brush.reset();
     });
 }

@@ -67,13 +67,13 @@ struct PaintDocksRig
             AffineTransformMapper const now = viewport->GetTransforms().forward;
             return std::abs(now.m11 * 32 + now.dx - canvas->width() / 2) <= 1.0;
         }));
-        canvas->Run([&] { canvas->painter()->mpViewport = std::move(owned); });
+        canvas->Run([&] { canvas->painter()->mArtwork.mpViewport = std::move(owned); });
     }
 
     ~PaintDocksRig()
     {
         std::unique_ptr<Viewport> owned;
-        canvas->Run([&] { owned = std::move(canvas->painter()->mpViewport); });
+        canvas->Run([&] { owned = std::move(canvas->painter()->mArtwork.mpViewport); });
         window.reset();
     }
 

@@ -275,7 +275,7 @@ TEST(MainWindow, FirstStartOfAVersionShowsTheTutorialInsteadOfTheNewArtworkDialo
     ASSERT_TRUE(process_events_until([&] { return window.GetDialogTutorial()->isVisible(); }));
     window.GetDialogTutorial()->close();
     EXPECT_TRUE(Settings().value(tutorial_key()).toBool());
-    rig.canvas->Run([p = rig.canvas->painter()] { p->mBeforeMainLoopEvents.Process(); });
+    rig.canvas->Run([p = rig.canvas->painter()] { p->mLoop.mBeforeMainLoopEvents.Process(); });
     QCoreApplication::processEvents();
     EXPECT_EQ(dialog->mRuns, 0);
     EXPECT_TRUE(window.IsShowNewArtworkAtStart()) << "the offer waits for a later show";
@@ -286,14 +286,14 @@ TEST(MainWindow, FirstStartOfAVersionShowsTheTutorialInsteadOfTheNewArtworkDialo
     window.show();
     QCoreApplication::processEvents();
     EXPECT_FALSE(window.IsShowNewArtworkAtStart());
-    rig.canvas->Run([p = rig.canvas->painter()] { p->mBeforeMainLoopEvents.Process(); });
+    rig.canvas->Run([p = rig.canvas->painter()] { p->mLoop.mBeforeMainLoopEvents.Process(); });
     QCoreApplication::processEvents();
     EXPECT_EQ(dialog->mRuns, 0) << "offered before the painter's core";
     rig.canvas->SetUpCore();
     ASSERT_TRUE(process_events_until([&] { return dialog->mRuns == 1; }));
     window.hide();
     window.show();
-    rig.canvas->Run([p = rig.canvas->painter()] { p->mBeforeMainLoopEvents.Process(); });
+    rig.canvas->Run([p = rig.canvas->painter()] { p->mLoop.mBeforeMainLoopEvents.Process(); });
     QCoreApplication::processEvents();
     EXPECT_EQ(dialog->mRuns, 1);
     EXPECT_TRUE(messages.Messages().empty());

@@ -464,7 +464,7 @@ TEST(NavigatorWidget, TheViewRectangleIsAWhiteLineInsideABlackOneScaledByTheDpiA
         viewport->Resize(200, 100, 0, 0);
         viewport->SetScale(row.zoom);
         ASSERT_TRUE(process_events_until([&] { return viewport->GetTransforms().forward.sx == row.zoom; }));
-        rig.headless.Run([&] { rig.painter().mpViewport = std::move(viewport); });
+        rig.headless.Run([&] { rig.painter().mArtwork.mpViewport = std::move(viewport); });
         rig.Start();
         rig.widget.SetTransform(QTransform());
         rig.widget.SetViewportRect(QRectF(50, 25, 100, 50));
@@ -478,6 +478,6 @@ TEST(NavigatorWidget, TheViewRectangleIsAWhiteLineInsideABlackOneScaledByTheDpiA
             EXPECT_NEAR(qGreen(pixel), expected.second, 4) << "x " << expected.first << ": " << profile;
             EXPECT_EQ(qRed(pixel), qGreen(pixel));
         }
-        rig.headless.Run([&] { viewport = std::move(rig.painter().mpViewport); });
+        rig.headless.Run([&] { viewport = std::move(rig.painter().mArtwork.mpViewport); });
     }
 }

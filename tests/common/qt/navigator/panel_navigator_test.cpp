@@ -44,7 +44,7 @@ struct PanelRig
         auto owned = std::make_unique<Viewport>(headless.painter()->GetCanvas(), nullptr);
         owned->Resize(400, 300, 0, 0);
         viewport = owned.get();
-        headless.Run([&] { headless.painter()->mpViewport = std::move(owned); });
+        headless.Run([&] { headless.painter()->mArtwork.mpViewport = std::move(owned); });
         panel.resize(316, 255);
         panel.show();
         panel.SetPainter(headless.painter());
@@ -59,7 +59,7 @@ struct PanelRig
         // and its paint reads the viewport being taken away.
         panel.hide();
         std::unique_ptr<Viewport> owned;
-        headless.Run([&] { owned = std::move(headless.painter()->mpViewport); });
+        headless.Run([&] { owned = std::move(headless.painter()->mArtwork.mpViewport); });
     }
 
     Ui_PanelNavigator& ui() { return *panel.GetUi(); }

@@ -41,16 +41,16 @@ protected:
     {
         Reset();
         install_core(painter, 64, 48);
-        painter.mpLayerManager->AddNewLayerCorona();
+        painter.mArtwork.mpLayerManager->AddNewLayerCorona();
         editor.SetCoronaFields(fields.get());
-        painter.mpCoronaFieldEditor = &editor;
+        painter.BindEditors(painter.GetEditor(), &editor);
         MakeDock();
     }
     ~TimelineDockControlsTest() override
     {
         dock.reset();
-        painter.mpCoronaFieldEditor = nullptr;
-        painter.mpActions->Clear();
+        painter.BindEditors(painter.GetEditor(), nullptr);
+        painter.mArtwork.mpActions->Clear();
         for (int k = 0; k < 4; ++k)
             animation().RemoveKeyframes(Pos(k));
         KeyboardActionManager::GetInstance().Init(nullptr);
@@ -85,7 +85,7 @@ protected:
     // dock hears of it once the event loop runs.
     void RemoveCoronaLayer()
     {
-        LayerManager& layers = *painter.mpLayerManager;
+        LayerManager& layers = *painter.mArtwork.mpLayerManager;
         layers.RemoveLayerById(layers.GetFirstLayerOfType(LayerType::CORONA)->GetId());
         QCoreApplication::processEvents();
     }
@@ -312,7 +312,7 @@ TEST_F(TimelineDockControlsTest, SetKeyIsEnabledOnlyWhereItCanActAndSaysWhyNot)
     dock->SetControlsDisabled(false);
     EXPECT_FALSE(setKey->isEnabled());
 
-    painter.mpLayerManager->AddNewLayerCorona();
+    painter.mArtwork.mpLayerManager->AddNewLayerCorona();
     QCoreApplication::processEvents();
     EXPECT_TRUE(setKey->isEnabled());
     EXPECT_EQ(setKey->toolTip(), tip);

@@ -36,7 +36,7 @@ struct RenderRig : KeyedRenderScene
         : out(QDir::homePath() + "/vellora-render-test-XXXXXX")
     {
         install_core(painter, 64, 48);
-        layer = dynamic_cast<LayerCorona*>(painter.mpLayerManager->AddNewLayerCorona());
+        layer = dynamic_cast<LayerCorona*>(painter.mArtwork.mpLayerManager->AddNewLayerCorona());
         dock.SetPainter(&painter);
         dock.PainterInitializationFinished();
         QObject::connect(&dock, &TimelineDock::FinalRenderFinished, [this] { ++finished; });
@@ -45,7 +45,7 @@ struct RenderRig : KeyedRenderScene
         Set("two-pass", false);
     }
 
-    ~RenderRig() { painter.mpActions->Clear(); }
+    ~RenderRig() { painter.mArtwork.mpActions->Clear(); }
 
     int Target() const
     {
@@ -58,7 +58,7 @@ struct RenderRig : KeyedRenderScene
     {
         AnimationManager& a = *AnimationManager::GetInstance();
         while (a.mRenderMode && layer->mNeedsRedraw.exchange(false)) {
-            painter.mpCanvas->GetImage()->Fill(ColorA8(200, (unsigned char)(a.mCurrentFrame * 8), 50, 255));
+            painter.mArtwork.mpCanvas->GetImage()->Fill(ColorA8(200, (unsigned char)(a.mCurrentFrame * 8), 50, 255));
             dock.OnCoronaRepaintStarted();
             layer->mIterations = Target();
             dock.OnCoronaRepaintFinished(true, false, true);

@@ -398,7 +398,7 @@ TEST_F(TimelineWidgetTest, TheKeyframeMarksOfTheShownFieldsStandOnTheLowerHalf)
     CoronaFields fields;
     CoronaFieldEditor editor(&painter);
     editor.SetCoronaFields(&fields);
-    painter.mpCoronaFieldEditor = &editor;
+    painter.BindEditors(painter.GetEditor(), &editor);
     AnimationManager& a = *AnimationManager::GetInstance();
     auto pos = [&](int field) { return fields.FieldAt(field).mpParameters->GetCoord2f(CoronaFieldsParameterIds::FIELD_POS); };
     a.SetKeyframe(pos(0), Keyframe(10, {1, 2}), false);
@@ -427,7 +427,7 @@ TEST_F(TimelineWidgetTest, TheKeyframeMarksOfTheShownFieldsStandOnTheLowerHalf)
             EXPECT_EQ(marked(f), c.marks.count(f) != 0) << c.allFields << " " << f;
     }
     a.mAllFields = true;
-    painter.mpCoronaFieldEditor = nullptr;
+    painter.BindEditors(painter.GetEditor(), nullptr);
     for (int field : {0, 1})
         a.RemoveKeyframes(pos(field));
 }
@@ -518,8 +518,8 @@ TEST_F(TimelineWidgetTest, ScrubbingToAFrameOffTheCurveRendersRoughlyUntilTheRel
     a.SetKeyframe(&keyed, Keyframe(10, {10}), false);
     a.SetKeyframe(&keyed, Keyframe(30, {30}), false);
     TestPainter painter;
-    painter.mpBrushCorona = std::make_unique<BrushCorona>(painter.GetMouse(), 64, 48);
-    BrushCorona& brush = *painter.mpBrushCorona;
+    painter.mArtwork.mpBrushCorona = std::make_unique<BrushCorona>(painter.GetMouse(), 64, 48);
+    BrushCorona& brush = *painter.mArtwork.mpBrushCorona;
     painter.SetRenderMode(false);
     TimelineWidget& w = Make();
     w.mpPainter = &painter;
@@ -635,7 +635,7 @@ protected:
         TimelineWidgetTest::SetUp();
         AnimationManager::GetInstance()->mAllFields = true;
         editor.SetCoronaFields(fields.get());
-        painter.mpCoronaFieldEditor = &editor;
+        painter.BindEditors(painter.GetEditor(), &editor);
         Make();
         widget->mpPainter = &painter;
         widget->PainterInitializationFinished();
@@ -645,7 +645,7 @@ protected:
     void TearDown() override
     {
         widget.reset();
-        painter.mpCoronaFieldEditor = nullptr;
+        painter.BindEditors(painter.GetEditor(), nullptr);
         AnimationManager::GetInstance()->mAllFields = true;
         TimelineWidgetTest::TearDown();
     }

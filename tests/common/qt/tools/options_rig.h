@@ -36,19 +36,19 @@ struct OptionsRig
         painter = canvas->painter();
         canvas->Run([this] {
             Painter& p = *painter;
-            p.mpAquarelleTools[0] = std::make_unique<BrushAquarellePaintWatercolor>(&p.mMouse, 64, 48, p.GetPalette());
-            p.mpAquarelleTools[1] = std::make_unique<BrushAquarellePaintAcrylic>(&p.mMouse, 64, 48, p.GetPalette());
-            p.mpAquarelleTools[2] = std::make_unique<BrushAquarellePaintInk>(&p.mMouse, 64, 48, p.GetPalette());
-            p.mpAquarelleTools[3] = std::make_unique<BrushAquarellePaintPencil>(&p.mMouse, 64, 48, p.GetPalette());
-            p.mpAquarelleTools[4] = std::make_unique<BrushAquarellePaintPastel>(&p.mMouse, 64, 48, p.GetPalette());
-            p.mpAquarelleTools[5] = std::make_unique<BrushAquarellePaintMarker>(&p.mMouse, 64, 48, p.GetPalette());
-            p.mpAquarelleTools[6] = std::make_unique<BrushAquarellePaintAirbrush>(&p.mMouse, 64, 48, p.GetPalette());
-            p.mpAquarelleTools[7] = std::make_unique<BrushAquarelleSmudge>(&p.mMouse, 64, 48, p.GetPalette());
-            p.mpAquarelleTools[8] = std::make_unique<BrushAquarelleEraser>(&p.mMouse, 64, 48, p.GetPalette());
-            p.mpAquarelleTools[9] = std::make_unique<BrushAquarelleBlend>(&p.mMouse, 64, 48, p.GetPalette());
-            p.mpAquarelleTools[10] = std::make_unique<BrushAquarelleBlow>(&p.mMouse, 64, 48, p.GetPalette());
-            p.mpAquarelleTools[11] = std::make_unique<BrushAquarelleWet>(&p.mMouse, 64, 48, p.GetPalette());
-            p.mpAquarelleTools[12] = std::make_unique<BrushAquarelleDry>(&p.mMouse, 64, 48, p.GetPalette());
+            p.mArtwork.mpAquarelleTools[0] = std::make_unique<BrushAquarellePaintWatercolor>(p.GetMouse(), 64, 48, p.GetPalette());
+            p.mArtwork.mpAquarelleTools[1] = std::make_unique<BrushAquarellePaintAcrylic>(p.GetMouse(), 64, 48, p.GetPalette());
+            p.mArtwork.mpAquarelleTools[2] = std::make_unique<BrushAquarellePaintInk>(p.GetMouse(), 64, 48, p.GetPalette());
+            p.mArtwork.mpAquarelleTools[3] = std::make_unique<BrushAquarellePaintPencil>(p.GetMouse(), 64, 48, p.GetPalette());
+            p.mArtwork.mpAquarelleTools[4] = std::make_unique<BrushAquarellePaintPastel>(p.GetMouse(), 64, 48, p.GetPalette());
+            p.mArtwork.mpAquarelleTools[5] = std::make_unique<BrushAquarellePaintMarker>(p.GetMouse(), 64, 48, p.GetPalette());
+            p.mArtwork.mpAquarelleTools[6] = std::make_unique<BrushAquarellePaintAirbrush>(p.GetMouse(), 64, 48, p.GetPalette());
+            p.mArtwork.mpAquarelleTools[7] = std::make_unique<BrushAquarelleSmudge>(p.GetMouse(), 64, 48, p.GetPalette());
+            p.mArtwork.mpAquarelleTools[8] = std::make_unique<BrushAquarelleEraser>(p.GetMouse(), 64, 48, p.GetPalette());
+            p.mArtwork.mpAquarelleTools[9] = std::make_unique<BrushAquarelleBlend>(p.GetMouse(), 64, 48, p.GetPalette());
+            p.mArtwork.mpAquarelleTools[10] = std::make_unique<BrushAquarelleBlow>(p.GetMouse(), 64, 48, p.GetPalette());
+            p.mArtwork.mpAquarelleTools[11] = std::make_unique<BrushAquarelleWet>(p.GetMouse(), 64, 48, p.GetPalette());
+            p.mArtwork.mpAquarelleTools[12] = std::make_unique<BrushAquarelleDry>(p.GetMouse(), 64, 48, p.GetPalette());
             for (int id = ToolId::AQUARELLE_PAINT_WATERCOLOR; id <= ToolId::AQUARELLE_DRY; ++id)
                 p.GetBrushManager()->AddTool(ToolId::Enum(id), p.GetAquarelleTool(ToolId::Enum(id)));
         });

@@ -120,7 +120,7 @@ TEST(ToolOptionsPickColorFrame, StartsOnAllLayersAndCanvasWithOnePixelAndTheButt
     OptionsRig rig;
     rig.canvas->Run([&] {
         Painter& p = *rig.painter;
-        p.mpBrushPickColor = std::make_unique<BrushPickColor>(&p.mMouse, 64, 48, &p);
+        p.mArtwork.mpBrushPickColor = std::make_unique<BrushPickColor>(p.GetMouse(), 64, 48, &p);
     });
     rig.Start();
     BrushPickColor* const picker = rig.painter->GetBrushPickColor();

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "common/painter/mouse_recorder.h"
+#include "common/painter/stroke/mouse_recorder.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "common/painter/pointer_record.h"
+#include "common/painter/stroke/pointer_record.h"
 
 #include <QTabletEvent>
 

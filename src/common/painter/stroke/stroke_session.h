@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/painter/editors/affine_transform.h"
-#include "common/painter/pointer_record.h"
+#include "common/painter/stroke/pointer_record.h"
 #include "common/painter/tools/mouse.h"
 #include "common/painter/tools/stroke_state.h"
 #include "common/painter/tools/tool.h"
@@ -72,8 +72,8 @@ public:
 //
 // It reads the painter's tools, layers, wet paint, canvas and tablet through
 // their owners at each use: the core set-up (and a test's rig) replaces them
-// after the session is made. The pointer state and the events buffer are
-// the painter's; the session drives them.
+// after the session is made. It owns the pointer state the brushes read and
+// the buffer of pointer and tool events any thread queues for it.
 class StrokeSession
 {
 public:
@@ -81,12 +81,17 @@ public:
 
     StrokeSession(std::unique_ptr<ToolManager> const& tools, std::unique_ptr<LayerManager> const& layers,
                   std::unique_ptr<Fluid> const& fluid, Actions& actions, std::unique_ptr<Canvas> const& canvas,
-                  std::unique_ptr<WacomController> const& wacom, Mouse& mouse, EventsBuffer& events,
-                  StrokeHost& host);
+                  std::unique_ptr<WacomController> const& wacom, StrokeHost& host);
     ~StrokeSession();
 
     StrokeSession(StrokeSession const&) = delete;
     StrokeSession& operator=(StrokeSession const&) = delete;
+
+    // The painter thread's pointer state, which the brushes read.
+    Mouse& GetMouse() { return mMouse; }
+    Mouse const& GetMouse() const { return mMouse; }
+    // Any thread may queue events; the painter thread takes them.
+    EventsBuffer& GetEventsBuffer() { return mEvents; }
 
     // Whether the tool manager's active brush is drawing.
     bool IsBrushDrawing() const;
@@ -203,9 +208,9 @@ private:
     Actions& mActions;
     std::unique_ptr<Canvas> const& mCanvas;
     std::unique_ptr<WacomController> const& mWacom;
-    Mouse& mMouse;
-    EventsBuffer& mEvents;
     StrokeHost& mHost;
+    Mouse mMouse;
+    EventsBuffer mEvents;
 
     // The open stroke actions; dropping one deletes it.
     std::unique_ptr<ActionBrushStrokeBitmap> mpActionBrushStrokeBitmap;

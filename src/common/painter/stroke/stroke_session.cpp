@@ -1,4 +1,4 @@
-#include "common/painter/stroke_session.h"
+#include "common/painter/stroke/stroke_session.h"
 
 #include <QTabletEvent>
 
@@ -34,15 +34,13 @@ bool is_quick(EventKind kind, bool drawing)
 StrokeSession::StrokeSession(std::unique_ptr<ToolManager> const& tools, std::unique_ptr<LayerManager> const& layers,
                              std::unique_ptr<Fluid> const& fluid, Actions& actions,
                              std::unique_ptr<Canvas> const& canvas, std::unique_ptr<WacomController> const& wacom,
-                             Mouse& mouse, EventsBuffer& events, StrokeHost& host)
+                             StrokeHost& host)
     : mTools(tools)
     , mLayers(layers)
     , mFluid(fluid)
     , mActions(actions)
     , mCanvas(canvas)
     , mWacom(wacom)
-    , mMouse(mouse)
-    , mEvents(events)
     , mHost(host)
 {
 }

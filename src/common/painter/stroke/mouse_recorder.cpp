@@ -1,4 +1,4 @@
-#include "common/painter/mouse_recorder.h"
+#include "common/painter/stroke/mouse_recorder.h"
 
 #include <QByteArray>
 #include <QFile>
