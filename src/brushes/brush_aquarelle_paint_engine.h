@@ -67,9 +67,6 @@ public:
 
     // The colour of the previous stroke's first dab (red, green, blue).
     float mPreviousColor[3] = {0, 0, 0};
-    // Dabs since the stroke began, shared by every plain paint engine: one
-    // brush dabs at a time, on the painter thread.
-    static std::uint32_t sDabCounter;
 };
 
 // Second family: five fixed passes over the square of radius trunc(size):

@@ -15,7 +15,6 @@
 #include "fluid/fluid_params.h"
 #include "fluid/opacity_tables.h"
 
-std::uint32_t BrushAquarellePaintEngineCPP::sDabCounter = 0;
 
 namespace {
 
@@ -440,12 +439,14 @@ void BrushAquarellePaintEngineCPP::Draw(int x, int y, ColorA8P color, MousePosBu
     FluidEngine& e = *mpFluidEngine;
     FluidParams const& params = *e.GetParams();
 
-    sDabCounter = first ? 0 : sDabCounter + 1;
+    // The stroke's dab count, whichever engine of the family dabs.
+    std::uint32_t& dabs = mpBrush->Stroke().mDabCounter;
+    dabs = first ? 0 : dabs + 1;
     ToolId::Enum const tool = brush->mToolId;
     Medium const m = medium_of(tool, size, opacity);
     if (!m.loading)
         loading = LoadingType::NORMAL;
-    float const u = refill_factor(tool, loading, opacity, sDabCounter);
+    float const u = refill_factor(tool, loading, opacity, dabs);
 
     BoundingBox<int> const inner = e.GetInnerBBox();
     int const* const ext = e.mDabExtents;

@@ -109,9 +109,9 @@ TEST(PlainPaintEngine, RefillFactorByMediumLoadingAndDabCount)
         a.first = false;
         a.opacity = r.opacity;
         a.loading = r.loading;
-        BrushAquarellePaintEngineCPP::sDabCounter = r.dab - 1;
+        rig.engine->mpBrush->Stroke().mDabCounter = r.dab - 1;
         rig.Dab(20, 20, a);
-        EXPECT_EQ(BrushAquarellePaintEngineCPP::sDabCounter, r.dab);
+        EXPECT_EQ(rig.engine->mpBrush->Stroke().mDabCounter, r.dab);
         EXPECT_NEAR(rig.LoadAt(0, 0, 0) / kRed, r.u, 2e-5f);
         EXPECT_NEAR(rig.LoadAt(2, 4, -4) / kBlue, r.u, 2e-5f);
     }
@@ -121,13 +121,13 @@ TEST(PlainPaintEngine, TheFirstDabOfAStrokeRestartsTheSharedDabCount)
 {
     PaintRig rig(Family::Plain, ToolId::AQUARELLE_PAINT_PASTEL, 64, 48);
     PaintRig::Args a;
-    BrushAquarellePaintEngineCPP::sDabCounter = 41;
+    rig.engine->mpBrush->Stroke().mDabCounter = 41;
     rig.Dab(20, 20, a);
-    EXPECT_EQ(BrushAquarellePaintEngineCPP::sDabCounter, 0u);
+    EXPECT_EQ(rig.engine->mpBrush->Stroke().mDabCounter, 0u);
     a.first = false;
     rig.Dab(21, 20, a);
     rig.Dab(22, 20, a);
-    EXPECT_EQ(BrushAquarellePaintEngineCPP::sDabCounter, 2u);
+    EXPECT_EQ(rig.engine->mpBrush->Stroke().mDabCounter, 2u);
 }
 
 // A Clean Brush starts with what lies under it; over a dry sheet it carries

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 // What a stroke carries from one brush step to the next beyond the brush's
 // settings. The stroke session owns one and hands it to the brush at each
 // press; a new stroke starts it afresh, so no stroke and no other tool's
@@ -14,4 +16,6 @@ struct StrokeState
     // last step, which the next step's dabs interpolate from.
     float mLastPressure = 0;
     float mLastSegmentLength = 0;
+    // Dabs of the plain paint engines since the stroke's first (which sets 0).
+    std::uint32_t mDabCounter = 0;
 };
