@@ -49,7 +49,7 @@ void BrushAquarelle::ReadLazyMouseStrength()
 {
     Settings settings;
     settings.BeginGroup("tools");
-    mLazyMouseStrength = settings.GetValue("lazy_mouse_strength").toInt();
+    Stroke().mLazyMouseStrength = settings.GetValue("lazy_mouse_strength").toInt();
     settings.endGroup();
 }
 

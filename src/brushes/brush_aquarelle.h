@@ -96,11 +96,6 @@ public:
     Palette* mpPalette;
     FluidEngine* mpFluidEngine = nullptr;
     BrushAquarellePrerendEngine* mpPrerendEngine = nullptr;
-    // "tools"/"lazy_mouse_strength", read when the brush is made and at each
-    // press: the settings store is never opened while a stroke paints. (The
-    // idle steps' smoothing is refilled at the press, so a change made between
-    // strokes shows from the next one.)
-    int mLazyMouseStrength = 1;
     bool mFirstDab = true;
     bool mFinishing = false;
     float mDistanceSinceDab = 0;
@@ -125,6 +120,9 @@ public:
     int mBatchCount = 0;
 
 private:
+    // Into the stroke state, when the brush is made and at each press. (The
+    // idle steps' smoothing is refilled at the press, so a change made
+    // between strokes shows from the next one.)
     void ReadLazyMouseStrength();
     // One dab position of the stroke step: footprint refresh, batching, and
     // the engine dab when the batch is full.

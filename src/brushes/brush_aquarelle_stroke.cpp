@@ -90,7 +90,7 @@ void BrushAquarelle::UpdateInternal(AffineTransformMapper const&)
 
     // Lazy mouse: the new buffer point is pulled toward the newest one.
     Coord2d<float> const pointer = mpMouse ? mpMouse->mPos : Coord2d<float>(0, 0);
-    int const strength = mLazyMouseStrength;
+    int const strength = stroke.mLazyMouseStrength;
     Coord2d<float> point = pointer;
     if (2 * strength > 0) {
         float const e = 2.0f / float(strength);

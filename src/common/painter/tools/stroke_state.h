@@ -3,11 +3,15 @@
 #include <cstdint>
 
 // What a stroke carries from one brush step to the next beyond the brush's
-// settings. The stroke session owns one and hands it to the brush at each
-// press; a new stroke starts it afresh, so no stroke and no other tool's
-// stroke leaves anything in it for the next.
+// settings, and what it took of the settings store at its press. The stroke
+// session owns one and hands it to the brush at each press; a new stroke
+// starts it afresh, so no stroke and no other tool's stroke leaves anything
+// in it for the next.
 struct StrokeState
 {
+    // "tools"/"lazy_mouse_strength" as it was at the press: the settings
+    // store is never opened while a stroke paints.
+    int mLazyMouseStrength = 1;
     // No step of the stroke has run yet.
     bool mFirstStep = true;
     // The press was released before a second step: one more step draws it.
