@@ -380,12 +380,12 @@ public:
             double const commitBefore = sum_ms("timer_fluid_commit");
             double const waitBefore = sum_ms("timer_fluid_capture_wait");
             for (int pass = 0; pass < 400 && recorder.GetPendingAction(); ++pass) {
-                if (!p.IsBrushDrawing() && !p.GetStrokeSession()->IsPointerPressed()) {
+                if (!p.GetStrokeSession()->IsBrushDrawing() && !p.GetStrokeSession()->IsPointerPressed()) {
                     // The commit, as the pass runs it once the brush has stopped.
                     p.UpdateActionFluid();
                     break;
                 }
-                if (p.GetEventsBuffer().IsEmpty() && p.IsBrushDrawing())
+                if (p.GetEventsBuffer().IsEmpty() && p.GetStrokeSession()->IsBrushDrawing())
                     bench::push_move(p, p.GetMouse()->mPos);
                 p.MainLoop();
             }

@@ -391,7 +391,8 @@ public:
                 return;
             painter->ExecBeforeMainLoop([this, painter, queued] {
                 queued->store(false);
-                bool const pressed = painter->IsBrushDrawing() || painter->GetMouse()->mButtons != Mouse::NO_BUTTON;
+                bool const pressed = painter->GetStrokeSession()->IsBrushDrawing()
+                                     || painter->GetMouse()->mButtons != Mouse::NO_BUTTON;
                 AutoSaver& saver = AutoSaver::GetInstance();
                 saver.NoteChange();
                 Clock::time_point const start = Clock::now();

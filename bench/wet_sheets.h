@@ -104,8 +104,9 @@ inline void wash_sheet(Painter& p)
             p.MainLoop();
         }
         push_release(p, at);
-        for (int pass = 0; pass < 400 && (p.IsBrushDrawing() || p.GetStrokeSession()->IsPointerPressed()); ++pass) {
-            if (p.GetEventsBuffer().IsEmpty() && p.IsBrushDrawing())
+        StrokeSession const& session = *p.GetStrokeSession();
+        for (int pass = 0; pass < 400 && (session.IsBrushDrawing() || session.IsPointerPressed()); ++pass) {
+            if (p.GetEventsBuffer().IsEmpty() && session.IsBrushDrawing())
                 push_move(p, p.GetMouse()->mPos);
             p.MainLoop();
         }

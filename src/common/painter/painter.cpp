@@ -4,8 +4,11 @@
 #include <QTimer>
 
 #include <sstream>
+#include <stdexcept>
 
+#include "common/painter/artwork_memory.h"
 #include "common/painter/corona_repaint_driver.h"
+#include "common/painter/editor.h"
 #include "common/painter/images/image.h"
 #include "common/painter/images/image_one_frame.h"
 #include "common/painter/images/image_one_frame_tindra.h"
@@ -13,7 +16,7 @@
 #include "common/painter/layers/canvas.h"
 #include "common/painter/layers/layer_corona.h"
 #include "common/painter/layers/layer_manager.h"
-#include "common/painter/stroke/mouse_recorder.h"
+#include "common/painter/stroke/single_stroke_question.h"
 #include "common/painter/stroke/stroke_session.h"
 #include "common/painter/tools/brush_corona.h"
 #include "common/painter/tools/brush_eraser.h"
@@ -25,6 +28,7 @@
 #include "common/painter/tools/tool_manager.h"
 #include "common/painter/tools/tool_transform.h"
 #include "common/painter/tools/wacom_controller.h"
+#include "common/core/color_qt.h"
 #include "common/core/fader.h"
 #include "common/core/gradient.h"
 #include "debug/debug_log.h"
@@ -33,6 +37,7 @@
 #include "fluid/fluid_engine.h"
 #include "fluid/layer_fluid.h"
 #include "parameters/exec_in_thread.h"
+#include "parameters/owning_thread.h"
 #include "undo/action_brush_stroke_bitmap.h"
 #include "undo/fluid_undo_recorder.h"
 #include "undo/memory_manager.h"
@@ -48,8 +53,6 @@ Painter::Painter(QObject* parent)
     mArtwork.mpPalette->SetBasicColor(ColorA8(0, 0, 255, 255)); // opaque red
     mpStatistics = std::make_unique<StatisticsBunch>();
     mArtwork.mpLayersModel = nullptr;
-    mMouseRecordFileName = "mouse_recorder.dat";
-    mpMouseRecorder = std::make_unique<MouseRecorder>();
     mRepaintWholeCanvas = false;
     mArtwork.mpWacomController = std::make_unique<WacomController>(this);
     mArtwork.mpFader = std::make_unique<Fader>(this);
@@ -146,11 +149,7 @@ void Painter::BindEditors(Editor* editor, CoronaFieldEditor* coronaEditor)
     mCanvasLinks.mpCoronaFieldEditor = coronaEditor;
 }
 
-bool Painter::IsBusy() { return IsBrushDrawing() || !mpStrokeSession->GetEventsBuffer().IsEmpty(); }
-
-bool Painter::IsBrushDrawing() const { return mpStrokeSession->IsBrushDrawing(); }
-
-ToolId::Enum Painter::CurrentToolId() const { return mpStrokeSession->CurrentToolId(); }
+bool Painter::IsBusy() { return mpStrokeSession->IsBrushDrawing() || !mpStrokeSession->GetEventsBuffer().IsEmpty(); }
 
 AffineTransformMapper Painter::GetViewTransform() const
 {
@@ -218,4 +217,128 @@ void Painter::StopPeriodicUpdate()
             mLoop.mpWakeTimer->stop();
         mLoop.mPauseControl.SetTimer(mLoop.mpTimer);
     }, true, "");
+}
+
+void Painter::MousePress(Mouse const& mouse)
+{
+    VELLORA_ASSERT_OWNING_THREAD(this, "Painter::MousePress");
+    mpStrokeSession->Press(mouse);
+}
+
+bool Painter::StartStroke()
+{
+    if (!mArtwork.mpBrushManager || !mArtwork.mpBrushManager->StartDrawing(GetViewTransform()))
+        return false;
+    emit DrawingStarted();
+    return true;
+}
+
+void Painter::mousePressEvent() { mpStrokeSession->PressEvent(); }
+
+void Painter::MouseMove(Coord2d<float> position, Mouse::TimePoint when)
+{
+    VELLORA_ASSERT_OWNING_THREAD(this, "Painter::MouseMove");
+    mpStrokeSession->Move(position, when);
+}
+
+void Painter::MouseRelease(Coord2d<float> position, int button)
+{
+    VELLORA_ASSERT_OWNING_THREAD(this, "Painter::MouseRelease");
+    mpStrokeSession->Release(position, button);
+}
+
+void Painter::AnnounceClick() { emit MouseClicked(); }
+
+bool Painter::AskBeforeSecondStroke(Layer* layer)
+{
+    Editor const* const editor = mCanvasLinks.mpEditor;
+    return ask_before_second_stroke(*this, this, editor && editor->GetMode() > 1, layer);
+}
+
+bool Painter::EditorHasPath() const { return mCanvasLinks.mpEditor && mCanvasLinks.mpEditor->GetPath(); }
+
+void Painter::UseTracedColor(ColorA8 c)
+{
+    SetBasicColor(color_premultiplied_to_qcolor(ColorA8P(c.b, c.g, c.r, c.a)));
+}
+
+std::vector<ColorA8> Painter::FillColors() const { return mArtwork.mpPalette->GetGradientOrBasicColorAsVector(); }
+
+void Painter::FinishDrawing()
+{
+    StrokeSession* const session = mpStrokeSession.get();
+    Exec([session] { session->FinishDrawing(); }, "");
+}
+
+void Painter::PrepareFluidTemp(Coord2d<float> position) { mpStrokeSession->PrepareFluidTemp(position); }
+
+void Painter::CancelStroke() { mpStrokeSession->CancelStroke(); }
+
+void Painter::CancelTouchStroke()
+{
+    StrokeSession* const session = mpStrokeSession.get();
+    Exec([session] { session->CancelTouchStroke(); }, "");
+}
+
+void Painter::PostPointerRecord(PointerRecord const& record)
+{
+    // The record crosses as a value, to the session only.
+    StrokeSession* const session = mpStrokeSession.get();
+    if (record.touchCopy) {
+        Coord2d<float> const at = record.position;
+        Exec([session, at] { session->PrepareFluidTemp(at); }, "");
+    }
+    PushToEventsBuffer(EventsBuffer::Event(record.kind, [session, record] { session->ApplyPointerRecord(record); }));
+}
+
+void Painter::StartRotatingViewport()
+{
+    mRotatingViewport = true;
+    if (mArtwork.mpBrushManager)
+        mArtwork.mpBrushManager->mShowCursor = false;
+}
+
+void Painter::EndRotatingViewport() { mRotatingViewport = false; }
+
+AffineTransformParams Painter::GetViewTransformParams() const
+{
+    if (!mArtwork.mpViewport)
+        return AffineTransformParams();
+    QMutexLocker lock(&mArtwork.mpViewport->mMutex);
+    return mArtwork.mpViewport->mViewMapper.Compose(mArtwork.mpViewport->mGestureMapper);
+}
+
+void Painter::RecordMouse(QString file)
+{
+    StrokeSession* const session = mpStrokeSession.get();
+    Exec([session, file] { session->RecordPointer(file); }, "");
+}
+
+void Painter::RecordMouse() { RecordMouse(mpStrokeSession->GetReplay().mRecordFileName); }
+
+void Painter::ReplayMouse(QString file)
+{
+    ExecBeforeMainLoop([this, file] { ReplayMouse_Process(file); }, false);
+}
+
+void Painter::ReplayMouse() { ReplayMouse(mpStrokeSession->GetReplay().mRecordFileName); }
+
+void Painter::ReplayMouse_Process(QString const& file) { mpStrokeSession->StartReplay(file); }
+
+void Painter::ReplayMouseStep() { mpStrokeSession->ReplayStep(); }
+
+void Painter::MakeCanvasForReplay(int width, int height)
+{
+    // Refused before the set-up allocates anything.
+    QString const refusal = ArtworkMemory::Refusal(width, height, 1);
+    if (!refusal.isEmpty())
+        throw std::runtime_error(refusal.toStdString());
+    SetupNewArtwork(float(width), float(height), [] {}, false);
+}
+
+void Painter::ReplayEnded(bool finished)
+{
+    emit ReplayMouseFinished();
+    if (finished && mLoop.mpTimer)
+        StartPeriodicUpdate();
 }

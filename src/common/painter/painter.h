@@ -49,7 +49,6 @@ class ImageOneFrame;
 class ImageOneFrameTindra;
 class LayerManager;
 class MousePosBuffer;
-class MouseRecorder;
 class Palette;
 class QTimer;
 class Renderer;
@@ -225,9 +224,6 @@ public:
     // Before anything on this thread may write the wet sheet's planes: the
     // copy of the last stroke's commit, run on a worker, has read them.
     void WaitForFluidCapture();
-    // Whether a commit now would first step the paused sheet once more
-    // (the acrylic brush), which belongs after the pass's compositing.
-    bool FluidCommitStepsTheSheet() const;
     // The frame-rate figure after a pass that came ms after the previous one:
     // 1000 over the average of the last up to 10 such intervals.
     float AddFrameTime(float ms);
@@ -236,9 +232,6 @@ public:
     void FinishActionBitmap();
     void UpdateActionFluid();
 
-    // Whether the tool manager's active brush is drawing.
-    bool IsBrushDrawing() const;
-    ToolId::Enum CurrentToolId() const;
     // The view transform strokes are made with.
     AffineTransformMapper GetViewTransform() const;
 
@@ -316,12 +309,10 @@ public:
     // The fallback after a failed SetupNewArtwork; never throws.
     void RecoverArtwork();
 
-    // Pointer recording and replay, painter thread: the per-pass steps and
-    // the start of a replay (see the slots).
+    // Pointer recording and replay (the stroke session's), painter thread:
+    // the start of a replay and the per-pass step (see the slots).
     void ReplayMouse_Process(QString const& file);
     void ReplayMouseStep();
-    void RecordMouseStep();
-    bool IsReplayingMouse() const;
     // The view transform as recordings keep it.
     AffineTransformParams GetViewTransformParams() const;
 
@@ -337,13 +328,6 @@ public:
     // the painter's own.
     PainterLoop mLoop;
     PainterArtwork mArtwork;
-    QString mMouseRecordFileName;
-    bool mMouseReplayStopped = false;
-    // Replay steps run since the last replay started.
-    int mMouseReplaySteps = 0;
-    // The last replay asked for could not start (its file was unreadable or
-    // its canvas could not be had); read once ReplayMouseFinished came.
-    std::atomic<bool> mMouseReplayFailed{false};
     std::function<Gradient()> mGetGradientFunc;
     std::function<void(Gradient const&)> mSetGradientFunc;
     std::function<void(QColor const&)> mSetBasicColorFunc;
@@ -434,11 +418,6 @@ protected:
 
     LayerStackReset* mpLayersReset = nullptr;
     EditorPathPaintParams mPaintParamsOldSnap;
-    std::unique_ptr<MouseRecorder> mpMouseRecorder;
-    // The timing of the replay in progress or the last one.
-    Clock::time_point mMouseReplayStart;
-    float mMouseReplaySeconds = 0;
-    bool mMouseReplayStarted = false;
     std::atomic<int> mStrokeRepaintDisableCount{0};
     bool mCreateActionAfterRepaint = true;
     std::atomic<bool> mColorTracingEnabled{false};
@@ -461,6 +440,9 @@ private:
     std::vector<ColorA8> FillColors() const override;
     bool DrainsEventsAtPassStart() const override;
     void BeforeQueuedBrushStep() override;
+    AffineTransformParams RecordedViewTransform() const override { return GetViewTransformParams(); }
+    void MakeCanvasForReplay(int width, int height) override;
+    void ReplayEnded(bool finished) override;
     void WakePass() override;
     void FluidCommitted(Clock::time_point since) override;
 };

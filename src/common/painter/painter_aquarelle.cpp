@@ -22,8 +22,8 @@ PainterAquarelle::PainterAquarelle(QObject* parent)
 
 void PainterAquarelle::UpdateBrushStep()
 {
-    ToolId::Enum const tool = CurrentToolId();
-    bool const drawing = IsBrushDrawing();
+    ToolId::Enum const tool = mpStrokeSession->CurrentToolId();
+    bool const drawing = mpStrokeSession->IsBrushDrawing();
     bool const slowTool = tool == ToolId::AQUARELLE_BLOW || tool == ToolId::PICK_COLOR;
     // The update timer keeps its interval while a brush draws: the pointer
     // events wake the passes that step it (StrokeSession::WakeForEvent),
@@ -53,7 +53,7 @@ void PainterAquarelle::UpdateBrushStep()
     t = Clock::now();
     if (mArtwork.mpFluid && !IsTransformOverlayVisible() && mLoop.mFluidSwitchCount == 0) {
         int mode = 0;
-        if (mpStrokeSession->GetEventsBuffer().IsEmpty() && (slowTool || !IsBrushDrawing()))
+        if (mpStrokeSession->GetEventsBuffer().IsEmpty() && (slowTool || !mpStrokeSession->IsBrushDrawing()))
             mode = 2;
         mArtwork.mpFluid->Update(mode);
     }
@@ -62,8 +62,10 @@ void PainterAquarelle::UpdateBrushStep()
     // A stroke that ends here is committed before the compositing, which
     // reads the sheet and writes only pictures: the snapshot's copy of the
     // planes runs on a worker meanwhile.
-    if (!FluidCommitStepsTheSheet())
+    if (!mpStrokeSession->FluidCommitStepsTheSheet()) {
         UpdateActionFluid();
+        mLoop.mFluidStrokeUpdated = true;
+    }
     if (mArtwork.mpLayerManager)
         mArtwork.mpLayerManager->Update(true);
     if (announce >= 0)
@@ -81,9 +83,9 @@ void PainterAquarelle::BringPlanesInWhileIdle()
     // stops that before the next piece.
     constexpr std::chrono::milliseconds kSlice(4);
     FluidEngine* const engine = mArtwork.mpFluid ? mArtwork.mpFluid->GetEngine() : nullptr;
-    if (!engine || IsBrushDrawing() || mLoop.mFluidSwitchCount != 0 || !mpStrokeSession->GetEventsBuffer().IsEmpty())
+    EventsBuffer& events = mpStrokeSession->GetEventsBuffer();
+    if (!engine || mpStrokeSession->IsBrushDrawing() || mLoop.mFluidSwitchCount != 0 || !events.IsEmpty())
         return;
     Clock::time_point const until = Clock::now() + kSlice;
-    EventsBuffer& events = mpStrokeSession->GetEventsBuffer();
     engine->BringPlanesIn([until, &events] { return Clock::now() < until && events.IsEmpty(); });
 }

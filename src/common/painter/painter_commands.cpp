@@ -140,7 +140,7 @@ void Painter::ClearCurrentLayerNow()
     if (!layer || layer->IsLocked() || !layer->IsVisible())
         return;
     FinishDrawing();
-    if (IsBrushDrawing())
+    if (mpStrokeSession->IsBrushDrawing())
         return;
     if (layer->GetType() == LayerType::EDITABLE) {
         // No undo step until the stroke editor records editable strokes.

@@ -55,6 +55,9 @@ struct PainterLoop
     int mGuiSession = 0;
     int mGuiParkedSession = 0;
     int mGuiReleasedSession = 0;
+    // The pass's brush step already closed or kept the open fluid stroke:
+    // a pass does that once.
+    bool mFluidStrokeUpdated = false;
     // Switches of the fluid engine to a wet layer queued and not yet done:
     // the sheet does not step while there are any. Any thread.
     std::atomic<int> mFluidSwitchCount{0};

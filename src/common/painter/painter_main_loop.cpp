@@ -7,7 +7,6 @@
 #include "common/painter/corona_repaint_driver.h"
 #include "common/painter/layers/layer_bitmap.h"
 #include "common/painter/layers/layer_manager.h"
-#include "common/painter/stroke/mouse_recorder.h"
 #include "common/painter/stroke/stroke_session.h"
 #include "common/painter/tools/brush.h"
 #include "common/painter/tools/mouse_pos_buffer.h"
@@ -37,7 +36,7 @@ bool sInReplayPasses = false;
 void Painter::Record(char const* name, Clock::time_point since)
 {
     std::string key(name);
-    if (IsBrushDrawing())
+    if (mpStrokeSession->IsBrushDrawing())
         key += "_d";
     mpStatistics->Add(key, seconds_since(since));
 }
@@ -104,16 +103,17 @@ void Painter::MainLoop()
 {
     if (!mLoop.mCoreInitialized)
         return;
-    if (IsReplayingMouse() && !sInReplayPasses) {
+    PointerReplay& replay = mpStrokeSession->GetReplay();
+    if (replay.IsReplaying() && !sInReplayPasses) {
         // The rest of a replay runs now, one pass per sample, back to back.
         // Every pass reaches the replay step, so the bound only guards
         // against a pass that returns before it.
         sInReplayPasses = true;
-        std::size_t passes = mpMouseRecorder->mSamples.size() + 2;
-        while (IsReplayingMouse() && passes-- > 0)
+        std::size_t passes = replay.GetRecorder().mSamples.size() + 2;
+        while (replay.IsReplaying() && passes-- > 0)
             MainLoop();
-        if (IsReplayingMouse()) {
-            mpMouseRecorder->mReplayIndex = int(mpMouseRecorder->mSamples.size());
+        if (replay.IsReplaying()) {
+            replay.SkipToEnd();
             ReplayMouseStep();
         }
         sInReplayPasses = false;
@@ -133,14 +133,14 @@ void Painter::MainLoop()
     mLoop.mLastFrameTime = Clock::now();
     emit FpsChanged(fps);
 
-    ToolId::Enum const tool = CurrentToolId();
+    ToolId::Enum const tool = mpStrokeSession->CurrentToolId();
     if (tool == ToolId::PICK_COLOR || tool == ToolId::AQUARELLE_BLOW) {
         ProcessEventsBuffer(true);
     } else {
         bool const overlay = IsTransformOverlayVisible();
         bool const taken = ProcessEventsBuffer(overlay);
         // A replay brings its pointer states without events.
-        if (!overlay && !taken && IsBrushDrawing() && !IsReplayingMouse())
+        if (!overlay && !taken && mpStrokeSession->IsBrushDrawing() && !replay.IsReplaying())
             return;
     }
 
@@ -149,13 +149,14 @@ void Painter::MainLoop()
     Clock::time_point const part2 = Clock::now();
 
     ReplayMouseStep();
-    RecordMouseStep();
+    mpStrokeSession->RecordStep();
 
     if (mArtwork.mpMousePosBuffer)
         mArtwork.mpMousePosBuffer->Push(mpStrokeSession->GetMouse().mPos);
     if (mRepaintWholeCanvas && mArtwork.mpLayerManager)
         mArtwork.mpLayerManager->RequestFullRedraw();
 
+    mLoop.mFluidStrokeUpdated = false;
     UpdateBrushStep();
 
     Clock::time_point const part23 = Clock::now();
@@ -164,7 +165,10 @@ void Painter::MainLoop()
     Record("timer_main_loop_part23", part23);
 
     Clock::time_point const part231 = Clock::now();
-    UpdateActionFluid();
+    // A stroke whose commit steps the sheet once more closes here, after
+    // the compositing; the others closed before it, in the brush step.
+    if (!mLoop.mFluidStrokeUpdated)
+        UpdateActionFluid();
     Record("timer_main_loop_part231", part231);
 
     Clock::time_point const part25 = Clock::now();
@@ -186,8 +190,6 @@ void Painter::UpdateOldSnapPix() { mpStrokeSession->UpdateOldSnapPix(); }
 
 void Painter::UpdateOldSnapPix(BoundingBox<int> box) { mpStrokeSession->UpdateOldSnapPix(box); }
 
-bool Painter::FluidCommitStepsTheSheet() const { return mpStrokeSession->FluidCommitStepsTheSheet(); }
-
 void Painter::UpdateActionFluid() { mpStrokeSession->UpdateAndAnnounceActionFluid(); }
 
 void Painter::FluidCommitted(Clock::time_point since)
@@ -196,11 +198,10 @@ void Painter::FluidCommitted(Clock::time_point since)
     mpStatistics->Add(global_statistics());
 }
 
-bool Painter::DrainsEventsAtPassStart() const { return IsTransformOverlayVisible() || IsReplayingMouse(); }
+bool Painter::DrainsEventsAtPassStart() const { return IsTransformOverlayVisible(); }
 
 void Painter::BeforeQueuedBrushStep()
 {
-    RecordMouseStep();
     if (mArtwork.mpMousePosBuffer)
         mArtwork.mpMousePosBuffer->Push(mpStrokeSession->GetMouse().mPos);
 }

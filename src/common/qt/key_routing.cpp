@@ -148,9 +148,9 @@ bool KeyRouting::OnKeyPress(QKeyEvent* event)
         if (mpWindow && mpWindow->IsNewBrushIconActive()) {
             mpWindow->CancelNewBrushIcon();
         } else {
-            if (mpPainter->IsBrushDrawing() && mpWindow)
+            if (mpPainter->GetStrokeSession()->IsBrushDrawing() && mpWindow)
                 mpWindow->StopStroke();
-            if (mpPainter->CurrentToolId() == ToolId::PICK_COLOR) {
+            if (mpPainter->GetStrokeSession()->CurrentToolId() == ToolId::PICK_COLOR) {
                 if (BrushPickColor* const picker = mpPainter->GetBrushPickColor())
                     picker->ResetBasicColor();
             }

@@ -286,13 +286,13 @@ TEST(PainterReplay, NSamplesTakeNPlusOneStepsStartAndEndTheStrokeAndReportTheEnd
     p.ReplayMouse(path);
     testing::internal::CaptureStderr();
     p.MainLoop();
-    EXPECT_EQ(p.mMouseReplaySteps, 1);
-    EXPECT_TRUE(p.IsReplayingMouse());
+    EXPECT_EQ(p.GetStrokeSession()->GetReplay().GetSteps(), 1);
+    EXPECT_TRUE(p.GetStrokeSession()->GetReplay().IsReplaying());
     p.MainLoop();
     std::string const err = testing::internal::GetCapturedStderr();
 
-    EXPECT_EQ(p.mMouseReplaySteps, 7);
-    EXPECT_FALSE(p.IsReplayingMouse());
+    EXPECT_EQ(p.GetStrokeSession()->GetReplay().GetSteps(), 7);
+    EXPECT_FALSE(p.GetStrokeSession()->GetReplay().IsReplaying());
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(brush->mStartsInternal, 1);
     EXPECT_FALSE(brush->IsDrawing());
@@ -300,7 +300,7 @@ TEST(PainterReplay, NSamplesTakeNPlusOneStepsStartAndEndTheStrokeAndReportTheEnd
     EXPECT_EQ(p.GetMouse()->mPos.x, 20.0f);
     EXPECT_NE(err.find(std::string(50, '-')), std::string::npos);
     EXPECT_NE(err.find("MouseRecorder replaying finished (time:"), std::string::npos);
-    EXPECT_TRUE(p.mMouseReplayStopped);
+    EXPECT_TRUE(p.GetStrokeSession()->GetReplay().GetTimer().stopped);
 }
 
 TEST(PainterReplay, HeaderOnlyFinishesInTheFirstPassAndAnotherSizeMakesANewArtwork)
@@ -319,7 +319,7 @@ TEST(PainterReplay, HeaderOnlyFinishesInTheFirstPassAndAnotherSizeMakesANewArtwo
     p.ReplayMouse(path);
     p.MainLoop();
     EXPECT_EQ(finished, 1);
-    EXPECT_EQ(p.mMouseReplaySteps, 1);
+    EXPECT_EQ(p.GetStrokeSession()->GetReplay().GetSteps(), 1);
     EXPECT_EQ(p.GetCanvas()->GetWidth(), 50);
     EXPECT_EQ(p.GetCanvas()->GetHeight(), 40);
     EXPECT_EQ(p.GetLayerManager()->GetLayersCount(), 1);
@@ -345,7 +345,7 @@ TEST(PainterReplay, ARecordingOfACanvasPastTheArtworkLimitsIsRefusedBeforeTheSet
     p.ReplayMouse(path);
     p.MainLoop();
     EXPECT_EQ(finished, 1);
-    EXPECT_FALSE(p.IsReplayingMouse());
+    EXPECT_FALSE(p.GetStrokeSession()->GetReplay().IsReplaying());
     EXPECT_EQ(p.GetCanvas()->GetWidth(), width);
     ASSERT_EQ(messages.Messages().size(), 1u);
     EXPECT_TRUE(messages.Messages()[0].text.contains("The canvas is too large (32768 x 32768 pixels)."))
@@ -368,8 +368,8 @@ TEST(PainterReplay, ADamagedRecordingIsReportedAndNothingReplays)
     QObject::connect(&p, &PainterQtInterface::ReplayMouseFinished, [&] { ++finished; });
     p.ReplayMouse(path);
     p.MainLoop();
-    EXPECT_FALSE(p.IsReplayingMouse());
-    EXPECT_EQ(p.mMouseReplaySteps, 0);
+    EXPECT_FALSE(p.GetStrokeSession()->GetReplay().IsReplaying());
+    EXPECT_EQ(p.GetStrokeSession()->GetReplay().GetSteps(), 0);
     EXPECT_EQ(finished, 1);
     ASSERT_EQ(messages.Messages().size(), 1u);
     EXPECT_TRUE(messages.Messages()[0].text.contains("line 2"));

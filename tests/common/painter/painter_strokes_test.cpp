@@ -122,7 +122,7 @@ bool settle(TestPainter& p)
     for (int pass = 0; pass < 200; ++pass) {
         if (!p.IsBusy() && !stroke_pending(p))
             return true;
-        if (p.GetEventsBuffer().IsEmpty() && p.IsBrushDrawing())
+        if (p.GetEventsBuffer().IsEmpty() && p.GetStrokeSession()->IsBrushDrawing())
             push_move(p, p.GetMouse()->mPos);
         p.MainLoop();
     }
@@ -254,7 +254,7 @@ TEST(PainterStrokes, ScriptedStrokeThroughTheEventsBufferIsOneUndoStepThatRestor
         set_up_wet(headless);
         headless.Run([p, row] {
             select_tool(*p, row.id);
-            ASSERT_EQ(p->CurrentToolId(), row.id);
+            ASSERT_EQ(p->GetStrokeSession()->CurrentToolId(), row.id);
             auto const before = canvas_cells(*p);
 
             stroke(*p, Coord2d<float>(30, 25), 12, Coord2d<float>(9, 6));
@@ -421,7 +421,7 @@ TEST(PainterStrokes, PickingAColourOnAWetOrABitmapLayerRecordsNoUndoStep)
             int picked = 0;
             p->mSetBasicColorFunc = [&picked](QColor const& c) { picked += c.isValid() ? 1 : 0; };
             select_tool(*p, ToolId::PICK_COLOR);
-            ASSERT_EQ(p->CurrentToolId(), ToolId::PICK_COLOR);
+            ASSERT_EQ(p->GetStrokeSession()->CurrentToolId(), ToolId::PICK_COLOR);
             auto const before = canvas_cells(*p);
 
             stroke(*p, Coord2d<float>(30, 25), 8, Coord2d<float>(9, 6));
@@ -713,7 +713,7 @@ TEST(PainterStrokes, APressDuringAnIdlePassIsShownBeforeThatPassIsDrawn)
             push_move(*p, Coord2d<float>(46, 34));
             reported = BoundingBox<int>();
             p->MainLoop();
-            EXPECT_TRUE(p->IsBrushDrawing());
+            EXPECT_TRUE(p->GetStrokeSession()->IsBrushDrawing());
             EXPECT_TRUE(p->GetFluid()->IsPictureHeld());
             ASSERT_FALSE(reported.IsEmpty());
             // Only the paint and its ring were composited; the rest of the
@@ -917,7 +917,7 @@ void timed_stroke(TestPainter& p, std::function<void()> const& afterPress = [] {
     p.MainLoop();
     // The brush's finishing tail gets moves on the spot, as after a release.
     for (int pass = 0; pass < 200 && (p.IsBusy() || stroke_pending(p)); ++pass) {
-        if (p.GetEventsBuffer().IsEmpty() && p.IsBrushDrawing())
+        if (p.GetEventsBuffer().IsEmpty() && p.GetStrokeSession()->IsBrushDrawing())
             push(p, 1, [&p, at, when] { p.MouseMove(at, when); });
         p.MainLoop();
     }
@@ -948,7 +948,7 @@ TEST(PainterIdlePass, ANewSheetsWaterPlanesStayUnbackedUntilThePainterRestsAndTh
         // While the brush draws the passes only render: no full step writes
         // the scratch planes, and nothing brings them in.
         timed_stroke(*p, [p, e, slack] {
-            if (p->IsBrushDrawing())
+            if (p->GetStrokeSession()->IsBrushDrawing())
                 EXPECT_LE(backed_pages(*e, true), slack);
         });
         ASSERT_FALSE(p->IsBusy() || stroke_pending(*p));

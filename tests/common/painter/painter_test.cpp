@@ -73,7 +73,7 @@ TEST(Painter, FreshPainterReportsTheInitialState)
     EXPECT_EQ(painter.GetEditor(), nullptr);
     EXPECT_EQ(painter.GetCoronaFieldEditor(), nullptr);
     EXPECT_EQ(painter.GetFPS(), 0.0f);
-    EXPECT_EQ(painter.mMouseRecordFileName, "mouse_recorder.dat");
+    EXPECT_EQ(painter.GetStrokeSession()->GetReplay().mRecordFileName, "mouse_recorder.dat");
     EXPECT_TRUE(painter.mIsSaved);
     EXPECT_TRUE(painter.mIsSavedInArtworkFormat);
     EXPECT_THROW(painter.GetGradient(), std::bad_function_call);

@@ -205,12 +205,12 @@ TEST(PainterTindra, AStrokeFromCodePaintsTheCurrentBitmapLayerAndFadesOut)
         p->MainLoop();
         // The release only starts the fade-out; the stroke ends by itself.
         int passes = 0;
-        while (p->IsBrushDrawing() && passes < 200) {
+        while (p->GetStrokeSession()->IsBrushDrawing() && passes < 200) {
             push(1, [p] { p->MouseMove(p->GetMouse()->mPos, Mouse::Clock::now()); });
             p->MainLoop();
             ++passes;
         }
-        EXPECT_FALSE(p->IsBrushDrawing());
+        EXPECT_FALSE(p->GetStrokeSession()->IsBrushDrawing());
         // The brush has no hook of the painter's: it composed straight
         // onto the layer.
         int changed = 0;

@@ -1,17 +1,16 @@
-#include "common/painter/single_stroke_question.h"
+#include "common/painter/stroke/single_stroke_question.h"
 
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPointer>
 
-#include "common/painter/editor.h"
 #include "common/painter/editors/bounding_box_editor.h"
 #include "common/painter/editors/mouse.h"
 #include "common/painter/editors/editor_path.h"
 #include "common/painter/images/image.h"
 #include "common/painter/layers/layer_editable.h"
 #include "common/painter/layers/layer_manager.h"
-#include "common/painter/painter.h"
+#include "common/painter/tools/painter_interface.h"
 #include "common/painter/tools/tool_manager.h"
 #include "parameters/exec_in_thread.h"
 #include "parameters/scoped_guard.h"
@@ -74,38 +73,39 @@ void discard_single_stroke(LayerEditable* layer, LayerManager* layers)
     layer->SetDirty(false);
 }
 
-bool ask_before_second_stroke(Painter* painter, Layer* layer)
+bool ask_before_second_stroke(PainterInterface& painter, QObject* lifetime, bool editorBusy, Layer* layer)
 {
-    if (!painter || painter->CurrentToolId() != ToolId::TINDRA || painter->GetMouse()->mButtons != Mouse::LEFT_BUTTON)
+    ToolManager* const tools = painter.GetBrushManager();
+    Mouse const* const mouse = painter.GetMouse();
+    if (!tools || tools->mActiveId != ToolId::TINDRA || !mouse || mouse->mButtons != Mouse::LEFT_BUTTON)
         return false;
-    ToolManager* const tools = painter->GetBrushManager();
-    if (!tools || !tools->mCanDraw)
-        return false;
-    if (Editor* const editor = painter->GetEditor(); editor && editor->GetMode() > 1)
+    if (!tools->mCanDraw || editorBusy)
         return false;
     auto* const editable = dynamic_cast<LayerEditable*>(layer);
     if (!editable || !editable->IsVisible() || !editable->mpPath || editable->mpPath->points.empty())
         return false;
     tools->ForceStopDrawing();
     int const layerId = editable->GetId();
-    QPointer<Painter> const guarded(painter);
-    exec_in_gui_thread([guarded, layerId] {
+    // The painter is reached only while its object lives.
+    QPointer<QObject> const guarded(lifetime);
+    PainterInterface* const target = &painter;
+    exec_in_gui_thread([guarded, target, layerId] {
         if (!guarded)
             return;
         SingleStrokeAsker const asker = current_asker();
         int answer = 0;
         {
-            guarded->Pause();
-            ScopedGuard const resume([guarded] {
+            target->Pause();
+            ScopedGuard const resume([guarded, target] {
                 if (guarded)
-                    guarded->Resume();
+                    target->Resume();
             });
             answer = asker ? asker() : 0;
         }
         if (answer != 1 || !guarded)
             return;
-        guarded->Exec([guarded, layerId] {
-            LayerManager* const layers = guarded ? guarded->GetLayerManager() : nullptr;
+        target->Exec([guarded, target, layerId] {
+            LayerManager* const layers = guarded ? target->GetLayerManager() : nullptr;
             if (layers)
                 discard_single_stroke(dynamic_cast<LayerEditable*>(layers->GetLayer(layerId)), layers);
         }, "");

@@ -331,6 +331,37 @@ void StrokeSession::PrepareFluidTemp(Coord2d<float> position)
     mTouchCopyTaken = mpFluidUndoRecorder->GetTouchCopy() != nullptr;
 }
 
+void StrokeSession::RecordPointer(QString const& file)
+{
+    int const width = mCanvas ? mCanvas->GetWidth() : 0;
+    int const height = mCanvas ? mCanvas->GetHeight() : 0;
+    mReplay.Record(file, mHost.RecordedViewTransform(), width, height);
+}
+
+void StrokeSession::StartReplay(QString const& file)
+{
+    if (!mReplay.Load(file)) {
+        mHost.ReplayEnded(false);
+        return;
+    }
+    if (mCanvas && mReplay.WantsCanvas(mCanvas->GetWidth(), mCanvas->GetHeight())) {
+        try {
+            mHost.MakeCanvasForReplay(mReplay.GetRecorder().mWidth, mReplay.GetRecorder().mHeight);
+        } catch (std::exception const& e) {
+            mReplay.Refuse(e);
+            mHost.ReplayEnded(false);
+            return;
+        }
+    }
+    mReplay.Begin(mHost.RecordedViewTransform());
+}
+
+void StrokeSession::ReplayStep()
+{
+    if (mReplay.Step(*this))
+        mHost.ReplayEnded(true);
+}
+
 void StrokeSession::UpdateAndAnnounceActionFluid()
 {
     Clock::time_point start;
@@ -390,11 +421,13 @@ void StrokeSession::TakeQueuedBrushSteps(AffineTransformMapper const& view)
     ToolId::Enum const tool = CurrentToolId();
     // Those tools and the transform overlay drain the whole buffer at the
     // pass start; a replay brings its pointer states without events.
-    if (!mTools || tool == ToolId::PICK_COLOR || tool == ToolId::AQUARELLE_BLOW || mHost.DrainsEventsAtPassStart())
+    if (!mTools || tool == ToolId::PICK_COLOR || tool == ToolId::AQUARELLE_BLOW || mHost.DrainsEventsAtPassStart()
+        || mReplay.IsReplaying())
         return;
     // A stroke that ended here closes in this pass; what comes after it
     // (the next press) waits for the next one.
     while (IsBrushDrawing() && ProcessEventsBuffer(false)) {
+        RecordStep();
         mHost.BeforeQueuedBrushStep();
         mTools->Update(view);
     }

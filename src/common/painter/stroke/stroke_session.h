@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -8,6 +10,7 @@
 
 #include "common/painter/editors/affine_transform.h"
 #include "common/painter/stroke/pointer_record.h"
+#include "common/painter/stroke/pointer_replay.h"
 #include "common/painter/tools/mouse.h"
 #include "common/painter/tools/stroke_state.h"
 #include "common/painter/tools/tool.h"
@@ -52,12 +55,19 @@ public:
     virtual void UseTracedColor(ColorA8 color) = 0;
     // The colours a fill stroke is recorded with.
     virtual std::vector<ColorA8> FillColors() const = 0;
-    // The transform overlay or a replay takes the pointer events at a
-    // pass's start, not one per brush step.
+    // The transform overlay takes the pointer events at a pass's start, not
+    // one per brush step.
     virtual bool DrainsEventsAtPassStart() const = 0;
-    // The pointer state a brush step is about to use, for the recording and
-    // the position buffer.
+    // The pointer state a brush step is about to use, for the position
+    // buffer.
     virtual void BeforeQueuedBrushStep() = 0;
+    // The view transform as recordings keep it.
+    virtual AffineTransformParams RecordedViewTransform() const = 0;
+    // A fresh artwork of the size for a replay; throws when it cannot be had.
+    virtual void MakeCanvasForReplay(int width, int height) = 0;
+    // A replay ended (finished: it ran to its end rather than failing to
+    // start).
+    virtual void ReplayEnded(bool finished) = 0;
     // Runs a pass at once, unless one is due or the passes are stopped.
     virtual void WakePass() = 0;
     // A wet stroke was committed, its commit started at since.
@@ -149,6 +159,18 @@ public:
     // stroke's start.
     StrokeState const& GetStrokeState() const { return mStrokeState; }
 
+    // Pointer recording and replay.
+    PointerReplay& GetReplay() { return mReplay; }
+    PointerReplay const& GetReplay() const { return mReplay; }
+    // The first call starts recording, the next one stops and saves to file.
+    void RecordPointer(QString const& file);
+    // Replays file from this pass on (the first sample in this pass's
+    // replay step), over a canvas made the recording's size.
+    void StartReplay(QString const& file);
+    // A pass's replay step, then its record step.
+    void ReplayStep();
+    void RecordStep() { mReplay.RecordStep(mMouse); }
+
     // Pointer input. Takes over the pointer state, picks the traced colour,
     // starts a stroke.
     void Press(Mouse const& mouse);
@@ -211,6 +233,7 @@ private:
     StrokeHost& mHost;
     Mouse mMouse;
     EventsBuffer mEvents;
+    PointerReplay mReplay;
 
     // The open stroke actions; dropping one deletes it.
     std::unique_ptr<ActionBrushStrokeBitmap> mpActionBrushStrokeBitmap;

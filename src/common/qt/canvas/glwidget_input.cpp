@@ -414,7 +414,7 @@ void GLWidget::PointerMoveEvent(QMouseEvent* mouse, QTabletEvent* tablet, QTouch
     } else if (painter->IsRotatingViewport() && mMouse.mButtons == Mouse::LEFT_BUTTON) {
         if (viewport)
             viewport->SetRotation(pointer_angle(mMouse.mPos, viewport->mWidth, viewport->mHeight) - mRotationOffset);
-    } else if (!painter->IsBrushDrawing() && EditorTakesPointer()) {
+    } else if (!painter->GetStrokeSession()->IsBrushDrawing() && EditorTakesPointer()) {
         mpEditor->MouseMove();
     } else if (mStrokeActive) {
         Coord2d<float> const at = ToCanvas(p);

@@ -162,7 +162,7 @@ void GLWidget::paintEvent(QPaintEvent* event)
     qpainter.setRenderHint(QPainter::SmoothPixmapTransform);
 
     StatisticsBunch* const painterStatistics = painter->GetStatistics();
-    bool const drawing = painter->IsBrushDrawing();
+    bool const drawing = painter->GetStrokeSession()->IsBrushDrawing();
     if (mpUpdateTimer && mpUpdateTimer->isActive() && viewport && tools && mPointerOnCanvas) {
         SteadyClock::time_point const cursorStart = SteadyClock::now();
         // The cursor is drawn at the size its repaint box was computed for,

@@ -26,7 +26,7 @@
 #include "common/painter/layers/layer_manager.h"
 #include "common/painter/layers/qimage_conversions.h"
 #include "common/painter/painter.h"
-#include "common/painter/single_stroke_question.h"
+#include "common/painter/stroke/single_stroke_question.h"
 #include "common/qt/main_window/artwork_file_names.h"
 #include "common/qt/dialogs/dialog_info.h"
 #include "common/qt/dialogs/dialog_new_artwork.h"

@@ -43,7 +43,7 @@ void MainWindow::ParseArgs(QStringList const& arguments)
             QObject::connect(painter, &PainterQtInterface::ReplayMouseFinished, self.data(), [self, painter] {
                 if (!self)
                     return;
-                if (painter->mMouseReplayFailed)
+                if (painter->GetStrokeSession()->GetReplay().Failed())
                     self->mExitCode = 1;
                 self->mCloseConfirmed = true;
                 self->close();

@@ -276,7 +276,8 @@ void MainWindow::StartSafetyCopies(Painter* painter)
         painter->ExecBeforeMainLoop([painter, queued] {
             queued->store(false);
             Mouse const* const mouse = painter->GetMouse();
-            bool const pressed = painter->IsBrushDrawing() || (mouse && mouse->mButtons != Mouse::NO_BUTTON);
+            bool const pressed
+                = painter->GetStrokeSession()->IsBrushDrawing() || (mouse && mouse->mButtons != Mouse::NO_BUTTON);
             AutoSaver::GetInstance().Poll(painter, pressed);
         }, false);
     });

@@ -7,12 +7,12 @@
 #include "common/painter/editors/bounding_box_editor.h"
 #include "common/painter/editors/editor_path.h"
 #include "common/painter/editors/mouse.h"
+#include "common/painter/headless_painter.h"
 #include "common/painter/images/image.h"
 #include "common/painter/layers/layer_editable.h"
 #include "common/painter/layers/layer_manager.h"
-#include "common/painter/single_stroke_question.h"
+#include "common/painter/stroke/single_stroke_question.h"
 #include "common/painter/tools/tool_manager.h"
-#include "headless_painter.h"
 #include "test_support.h"
 
 // A vector layer holds one stroke: a press that would paint a second one
@@ -73,7 +73,7 @@ TEST(SingleStrokeQuestion, APressForASecondStrokeAsksOnTheGuiThreadAndOnlyYesDis
             mouse.Press(5, 5);
             mouse.SetButtons(Mouse::LEFT_BUTTON);
             p->MousePress(mouse);
-            drawing = p->IsBrushDrawing();
+            drawing = p->GetStrokeSession()->IsBrushDrawing();
             p->GetBrushManager()->ForceStopDrawing();
         });
         // The vector brush paints a vector layer only through its editor.

@@ -219,7 +219,8 @@ TEST(CommandLine, AReplayRunsTheRecordingWithTheChosenEngineThenClosesTheWindowW
     rig.Run([] {});
     EXPECT_FALSE(painter->mIsSaved);
     EXPECT_EQ(painter->GetBrushManagerAquarelle()->GetEngineType(), AquarelleEngineType::ENGINE_SIMDMP);
-    EXPECT_EQ(painter->mMouseReplaySteps, 9) << "eight samples and the step that ends the replay";
+    EXPECT_EQ(painter->GetStrokeSession()->GetReplay().GetSteps(), 9)
+        << "eight samples and the step that ends the replay";
     EXPECT_EQ(presses, 1);
     EXPECT_EQ(strokes, 1) << "the recorded press starts a stroke";
     EXPECT_TRUE(messages.Messages().empty());

@@ -381,7 +381,7 @@ TEST(MainWindowCommands, KeysGoThroughTheRoutingOnceThePainterCoreExists)
             brush->StartDrawing();
     });
     ASSERT_NE(brush, nullptr);
-    ASSERT_TRUE(painter->IsBrushDrawing());
+    ASSERT_TRUE(painter->GetStrokeSession()->IsBrushDrawing());
     window.showFullScreen();
     ASSERT_TRUE(process_events_until([&] { return window.isFullScreen(); }));
     window.menuBar()->hide();
