@@ -385,7 +385,7 @@ public:
                     p.UpdateActionFluid();
                     break;
                 }
-                if (p.GetEventsBuffer().IsEmpty() && p.GetStrokeSession()->IsBrushDrawing())
+                if (p.GetStrokeSession()->GetEventsBuffer().IsEmpty() && p.GetStrokeSession()->IsBrushDrawing())
                     bench::push_move(p, p.GetMouse()->mPos);
                 p.MainLoop();
             }

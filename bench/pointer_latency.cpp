@@ -503,7 +503,7 @@ public:
                 bool taken = false;
                 bench::run_on(painter->thread(), [&] {
                     Coord2d<float> const p = painter->GetMouse()->mPos;
-                    taken = painter->GetEventsBuffer().IsEmpty() && p.x == last.x && p.y == last.y;
+                    taken = painter->GetStrokeSession()->GetEventsBuffer().IsEmpty() && p.x == last.x && p.y == last.y;
                 });
                 return taken;
             },

@@ -104,9 +104,9 @@ inline void wash_sheet(Painter& p)
             p.MainLoop();
         }
         push_release(p, at);
-        StrokeSession const& session = *p.GetStrokeSession();
+        StrokeSession& session = *p.GetStrokeSession();
         for (int pass = 0; pass < 400 && (session.IsBrushDrawing() || session.IsPointerPressed()); ++pass) {
-            if (p.GetEventsBuffer().IsEmpty() && session.IsBrushDrawing())
+            if (session.GetEventsBuffer().IsEmpty() && session.IsBrushDrawing())
                 push_move(p, p.GetMouse()->mPos);
             p.MainLoop();
         }

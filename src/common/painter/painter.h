@@ -207,8 +207,6 @@ public:
 
     // Painter thread: appends the event to the buffer. Any thread.
     void PushToEventsBuffer(EventsBuffer::Event const& event) override;
-    // The queued pointer and tool events (the stroke session's). Any thread.
-    EventsBuffer& GetEventsBuffer() { return mpStrokeSession->GetEventsBuffer(); }
     // Any thread: the record as an event of its kind, applied by the stroke
     // session when a pass takes it (after the touch copy it asks for).
     void PostPointerRecord(PointerRecord const& record);

@@ -146,7 +146,7 @@ TEST(PainterInput, ReleaseEndsTheStrokeAndFinishDrawingClosesIt)
     painter.PushToEventsBuffer(EventsBuffer::Event(3, [] {}));
     painter.FinishDrawing();
     EXPECT_FALSE(brush->IsDrawing());
-    EXPECT_TRUE(painter.GetEventsBuffer().IsEmpty());
+    EXPECT_TRUE(painter.GetStrokeSession()->GetEventsBuffer().IsEmpty());
     EXPECT_EQ(painter.GetStrokeSession()->GetActionBitmap(), nullptr);
     painter.mArtwork.mpBrushManager.reset();
 }
@@ -194,9 +194,9 @@ TEST(PainterInput, PointerRecordsStepThePointerThenEndTheRunOnTheyName)
         }
         // Queued under its own kind, applied when a pass takes it.
         painter.PostPointerRecord(record);
-        ASSERT_EQ(painter.GetEventsBuffer().FrontKind(), row.kind);
+        ASSERT_EQ(painter.GetStrokeSession()->GetEventsBuffer().FrontKind(), row.kind);
         EventsBuffer::Event event;
-        ASSERT_TRUE(painter.GetEventsBuffer().Pop(event));
+        ASSERT_TRUE(painter.GetStrokeSession()->GetEventsBuffer().Pop(event));
         event.mFunction();
         if (row.kind == EventKind::PRESS || row.kind == EventKind::MOVE)
             EXPECT_EQ(painter.GetMouse()->mPos, row.at);

@@ -122,7 +122,7 @@ bool settle(TestPainter& p)
     for (int pass = 0; pass < 200; ++pass) {
         if (!p.IsBusy() && !stroke_pending(p))
             return true;
-        if (p.GetEventsBuffer().IsEmpty() && p.GetStrokeSession()->IsBrushDrawing())
+        if (p.GetStrokeSession()->GetEventsBuffer().IsEmpty() && p.GetStrokeSession()->IsBrushDrawing())
             push_move(p, p.GetMouse()->mPos);
         p.MainLoop();
     }
@@ -549,7 +549,7 @@ TEST(PainterStrokes, AStrokeQueuedBehindASlowPassIsTakenInOnePassAndPaintsTheSam
             pass();
             if (queued) {
                 p->MainLoop();
-                EXPECT_TRUE(p->GetEventsBuffer().IsEmpty());
+                EXPECT_TRUE(p->GetStrokeSession()->GetEventsBuffer().IsEmpty());
             }
             EXPECT_EQ(passes, queued ? 1 : 14);
             hashes[queued] = canvas_hash(*p);
@@ -620,7 +620,7 @@ TEST(PainterStrokes, MovesTakenTogetherInOnePassAreAllReportedToTheView)
                 CALLBACKS_ANY_THREAD, [&reported](BoundingBox<int> const box) { reported.Add(box); }, false);
             p->MainLoop();
             listener.lock()->mDisabled = true;
-            EXPECT_TRUE(p->GetEventsBuffer().IsEmpty());
+            EXPECT_TRUE(p->GetStrokeSession()->GetEventsBuffer().IsEmpty());
             std::vector<std::uint8_t> const shown = image_copy(canvas);
 
             // The whole sheet rendered and composited again, nothing moved.
@@ -709,7 +709,7 @@ TEST(PainterStrokes, APressDuringAnIdlePassIsShownBeforeThatPassIsDrawn)
 
             // The press lands and its pass paints with the first move.
             QCoreApplication::sendPostedEvents();
-            ASSERT_EQ(p->GetEventsBuffer().FrontType(), row.hoverFirst ? 1 : 2);
+            ASSERT_EQ(p->GetStrokeSession()->GetEventsBuffer().FrontType(), row.hoverFirst ? 1 : 2);
             push_move(*p, Coord2d<float>(46, 34));
             reported = BoundingBox<int>();
             p->MainLoop();
@@ -917,7 +917,7 @@ void timed_stroke(TestPainter& p, std::function<void()> const& afterPress = [] {
     p.MainLoop();
     // The brush's finishing tail gets moves on the spot, as after a release.
     for (int pass = 0; pass < 200 && (p.IsBusy() || stroke_pending(p)); ++pass) {
-        if (p.GetEventsBuffer().IsEmpty() && p.GetStrokeSession()->IsBrushDrawing())
+        if (p.GetStrokeSession()->GetEventsBuffer().IsEmpty() && p.GetStrokeSession()->IsBrushDrawing())
             push(p, 1, [&p, at, when] { p.MouseMove(at, when); });
         p.MainLoop();
     }

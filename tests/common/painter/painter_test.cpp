@@ -285,7 +285,7 @@ TEST(PainterMainLoop, PassTakesTheQueuedMovesEachWithABrushStep)
     painter.MainLoop();
     EXPECT_EQ(begins, 1);
     EXPECT_EQ(brush->mInternalSteps, 5);
-    EXPECT_TRUE(painter.GetEventsBuffer().IsEmpty());
+    EXPECT_TRUE(painter.GetStrokeSession()->GetEventsBuffer().IsEmpty());
 
     push(1, 5);
     push(1, 6);
@@ -295,11 +295,11 @@ TEST(PainterMainLoop, PassTakesTheQueuedMovesEachWithABrushStep)
     EXPECT_EQ(begins, 2);
     EXPECT_EQ(brush->mInternalSteps, 8);
     EXPECT_EQ(ran, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
-    EXPECT_EQ(painter.GetEventsBuffer().FrontType(), 2);
+    EXPECT_EQ(painter.GetStrokeSession()->GetEventsBuffer().FrontType(), 2);
     painter.MainLoop();
     EXPECT_EQ(begins, 3);
     EXPECT_EQ(brush->mInternalSteps, 9);
-    EXPECT_TRUE(painter.GetEventsBuffer().IsEmpty());
+    EXPECT_TRUE(painter.GetStrokeSession()->GetEventsBuffer().IsEmpty());
     EXPECT_EQ(ran.back(), 8);
 }
 

@@ -285,7 +285,7 @@ TEST(PainterWake, APassDueWhileAPressIsOnItsWayWaitsForThePressInsteadOfStepping
         QObject::connect(p, &Painter::MainLoopBegin, [&] { pressedAtPass.push_back(pressed); });
         std::thread poster([&] { rig.Push(2, [&pressed] { pressed = true; }); });
         poster.join();
-        EXPECT_TRUE(p->GetEventsBuffer().IsEmpty());
+        EXPECT_TRUE(p->GetStrokeSession()->GetEventsBuffer().IsEmpty());
         // The tick that comes before the painter thread serves its queue.
         p->Update();
         EXPECT_TRUE(pressedAtPass.empty());
@@ -293,7 +293,7 @@ TEST(PainterWake, APassDueWhileAPressIsOnItsWayWaitsForThePressInsteadOfStepping
     ASSERT_TRUE(process_events_until([&rig] { return rig.passes >= 1; }, 10000));
     rig.thread.Run([&] {
         EXPECT_EQ(pressedAtPass, std::vector<bool>{true});
-        EXPECT_TRUE(p->GetEventsBuffer().IsEmpty());
+        EXPECT_TRUE(p->GetStrokeSession()->GetEventsBuffer().IsEmpty());
     });
 
     rig.thread.Run([&] {

@@ -223,7 +223,7 @@ TEST_F(CanvasInput, RecordsCarryCanvasPositionsAndReachThePaintersBufferInPostin
     mViewport->SetScale(2.0f);
     SettleView();
     ASSERT_EQ(mViewport->GetTransforms().forward.sx, 2.0);
-    run_on_thread(mPainter->thread(), [this] { mPainter->GetEventsBuffer().Clear(); });
+    run_on_thread(mPainter->thread(), [this] { mPainter->GetStrokeSession()->GetEventsBuffer().Clear(); });
 
     Send({press(Qt::LeftButton, 40, 40), move(Qt::LeftButton, 52, 47), move(Qt::LeftButton, 64, 54),
           move(Qt::LeftButton, 76, 61), release(Qt::LeftButton, 76, 61)});
@@ -240,7 +240,7 @@ TEST_F(CanvasInput, RecordsCarryCanvasPositionsAndReachThePaintersBufferInPostin
     std::vector<int> buffered;
     run_on_thread(mPainter->thread(), [&] {
         EventsBuffer::Event event;
-        while (mPainter->GetEventsBuffer().Pop(event))
+        while (mPainter->GetStrokeSession()->GetEventsBuffer().Pop(event))
             buffered.push_back(event.mType);
     });
     EXPECT_EQ(buffered, kinds_of(mRecords));
@@ -473,7 +473,7 @@ TEST_F(CanvasInput, InLowPrecisionThePenBringsOnlyPressureAndNothingWhileTheView
 TEST_F(CanvasInput, ATouchThatBecomesAGestureTakesItsStrokeBackBeforeTheGestureStarts)
 {
     mPainter->StopPeriodicUpdate();
-    run_on_thread(mPainter->thread(), [this] { mPainter->GetEventsBuffer().Clear(); });
+    run_on_thread(mPainter->thread(), [this] { mPainter->GetStrokeSession()->GetEventsBuffer().Clear(); });
 
     send_touch(mWidget.get(), QEvent::TouchBegin, Qt::TouchPointPressed, QPointF(90, 60));
     ASSERT_EQ(kinds_of(mRecords), std::vector<int>{2});
@@ -496,7 +496,7 @@ TEST_F(CanvasInput, ATouchThatBecomesAGestureTakesItsStrokeBackBeforeTheGestureS
     std::vector<int> buffered;
     run_on_thread(mPainter->thread(), [&] {
         EventsBuffer::Event event;
-        while (mPainter->GetEventsBuffer().Pop(event))
+        while (mPainter->GetStrokeSession()->GetEventsBuffer().Pop(event))
             buffered.push_back(event.mType);
     });
     EXPECT_EQ(buffered, std::vector<int>{3});
@@ -530,5 +530,6 @@ TEST(CanvasInputBeforeTheCore, EventsBeforeThePainterCoreChangeAndPostNothing)
     EXPECT_EQ(widget.mMouse.mPos.x, 0.0f);
     EXPECT_EQ(widget.mMouse.mPos.y, 0.0f);
     EXPECT_EQ(widget.mMouse.mButtons, Mouse::NO_BUTTON);
-    run_on_thread(widget.GetPainter()->thread(), [&] { EXPECT_TRUE(widget.GetPainter()->GetEventsBuffer().IsEmpty()); });
+    run_on_thread(widget.GetPainter()->thread(),
+                  [&] { EXPECT_TRUE(widget.GetPainter()->GetStrokeSession()->GetEventsBuffer().IsEmpty()); });
 }
