@@ -187,8 +187,9 @@ bool BrushManagerAquarelle::SetEngine(AquarelleEngineType::Enum type, bool copyS
     mpFluid->SetEngine(next.fluid.get());
     BindTools(next);
     // The stroke being painted belongs to the grid it was painted in.
-    if (mpFluidUndo && previous && previous != next.fluid.get())
-        mpFluidUndo->EngineSwitched(*previous);
+    FluidUndoRecorder* const undo = mFluidUndo ? mFluidUndo() : nullptr;
+    if (undo && previous && previous != next.fluid.get())
+        undo->EngineSwitched(*previous);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "common/painter/tools/aquarelle_engines_hooks.h"
@@ -105,8 +106,9 @@ public:
     // installed in it.
     Fluid* mpFluid = nullptr;
     // The painter's fluid undo, told when another fluid engine takes over
-    // the sheet; may stay null.
-    FluidUndoRecorder* mpFluidUndo = nullptr;
+    // the sheet: asked of its owner at each switch, as the owner replaces it
+    // with every artwork. May be empty, or give null.
+    std::function<FluidUndoRecorder*()> mFluidUndo;
 
 private:
     static bool HasEngines(AquarelleEngineType::Enum type);

@@ -61,7 +61,7 @@ struct WatercolourStudio
         if (auto* wet = dynamic_cast<BrushAquarelleWet*>(brushes->GetTool(ToolId::AQUARELLE_WET)))
             wet->mpSmudge = dynamic_cast<BrushAquarelleSmudge*>(brushes->GetTool(ToolId::AQUARELLE_SMUDGE));
         brushes->mpFluid = fluid.get();
-        brushes->mpFluidUndo = recorder.get();
+        brushes->mFluidUndo = [undo = recorder.get()] { return undo; };
         brushes->SetEngine(AquarelleEngineType::ENGINE_CPP, false);
         layer = static_cast<LayerFluid*>(layers->AddNewLayerFluid());
         layers->SelectLayer(layer->GetId(), true);

@@ -54,11 +54,8 @@ void Painter::SetupNewArtwork(float width, float height, std::function<void()> f
         // Open strokes are dropped unrecorded; a new recorder holds no
         // pending stroke and no local copy.
         mpStrokeSession->DropActionBitmap();
-        if (mpStrokeSession->GetFluidUndoRecorder()) {
+        if (mpStrokeSession->GetFluidUndoRecorder())
             mpStrokeSession->MakeFluidUndoRecorder();
-            if (BrushManagerAquarelle* const engines = GetBrushManagerAquarelle())
-                engines->mpFluidUndo = mpStrokeSession->GetFluidUndoRecorder();
-        }
         PRINT_TIMING_LINE("t5", t);
 
         t = SteadyClock::now();

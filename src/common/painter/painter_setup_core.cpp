@@ -95,8 +95,6 @@ void Painter::SetupPainterCore(int width, int height, std::function<void()> fill
     PRINT_TIMING_LINE("t2", t);
 
     // The recorder and an open stroke point at the stack that goes now.
-    if (BrushManagerAquarelle* const engines = GetBrushManagerAquarelle())
-        engines->mpFluidUndo = nullptr;
     mpStrokeSession->DropFluidUndoRecorder();
     mpStrokeSession->DropActionBitmap();
     // The steps of an earlier attempt reach the layers that go now.
@@ -265,7 +263,8 @@ void Painter::SetupPainterCore_Brushes()
     // An engine that cannot be made ready throws from here; a refusal is
     // reported the same way rather than leaving the tools without engines.
     engines->mpFluid = mArtwork.mpFluid.get();
-    engines->mpFluidUndo = mpStrokeSession->GetFluidUndoRecorder();
+    StrokeSession* const session = mpStrokeSession.get();
+    engines->mFluidUndo = [session] { return session->GetFluidUndoRecorder(); };
     if (!engines->SetEngine(AquarelleEngineType::ENGINE_CPP, false))
         throw FluidException("Failed to initialize FluidEngineCPP");
     PRINT_TIMING_LINE("t14", t);

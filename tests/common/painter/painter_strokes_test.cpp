@@ -206,7 +206,8 @@ TEST(PainterCoreSetUp, DefaultCanvasIgnoresTheNewArtworkSizeSettingsAndTheBrushM
         EXPECT_EQ(static_cast<ToolManager*>(engines), p->GetBrushManager());
         EXPECT_EQ(engines->GetEngineType(), T::ENGINE_CPP);
         EXPECT_EQ(engines->mpFluid, p->GetFluid());
-        EXPECT_EQ(engines->mpFluidUndo, p->GetStrokeSession()->GetFluidUndoRecorder());
+        ASSERT_TRUE(engines->mFluidUndo);
+        EXPECT_EQ(engines->mFluidUndo(), p->GetStrokeSession()->GetFluidUndoRecorder());
         BrushManagerAquarelle::Family const& plain = engines->GetFamily(T::ENGINE_CPP);
         ASSERT_TRUE(plain.fluid);
         EXPECT_EQ(p->GetFluid()->GetEngine(), plain.fluid.get());
@@ -1087,6 +1088,35 @@ TEST(PainterEngineChoice, AFamilyWithoutEnginesWarnsFailsAndChangesNothing)
         EXPECT_EQ(p->GetFluid()->GetEngine(), plain);
         EXPECT_EQ(p->GetAquarelleTool(ToolId::AQUARELLE_DRY)->mpFluidEngine, plain);
         EXPECT_EQ(all_planes(*p, 13), sheet);
+    });
+}
+
+// A new artwork brings a new recorder: the stroke a later switch finds
+// pending is committed by that one, into the undo steps of the artwork open.
+TEST(PainterEngineChoice, AStrokePendingAtASwitchAfterANewArtworkIsCommittedByItsRecorder)
+{
+    HeadlessPainter headless;
+    TestPainter* const p = headless.painter();
+    set_up_wet(headless, 64, 48);
+    headless.Run([p] {
+        FluidUndoRecorder const* const first = p->GetStrokeSession()->GetFluidUndoRecorder();
+        p->SetupNewArtwork(64.0f, 48.0f, [] {}, false);
+        ASSERT_NE(p->GetStrokeSession()->GetFluidUndoRecorder(), first);
+        wet_sheet(engine_of(*p));
+        p->UpdateOldSnapPix();
+        push_press(*p, Coord2d<float>(10, 10));
+        p->MainLoop();
+        for (int i = 1; i <= 4; ++i) {
+            push_move(*p, Coord2d<float>(10.0f + 4.0f * float(i), 10.0f + 3.0f * float(i)));
+            p->MainLoop();
+        }
+        ASSERT_TRUE(stroke_pending(*p)) << "the pen is down: the stroke waits for its end";
+        ASSERT_EQ(p->GetActions()->GetCount(), 0);
+
+        p->UseEngineSimdMP();
+        ASSERT_EQ(p->GetBrushManagerAquarelle()->GetEngineType(), T::ENGINE_SIMDMP);
+        EXPECT_FALSE(stroke_pending(*p));
+        EXPECT_EQ(p->GetActions()->GetCount(), 1);
     });
 }
 

@@ -254,7 +254,7 @@ struct SessionRig
         wacom = std::make_unique<WacomController>(&painterSide);
 
         engines->mpFluid = fluid.get();
-        engines->mpFluidUndo = recorder;
+        engines->mFluidUndo = [recorder] { return recorder; };
         if (!engines->SetEngine(AquarelleEngineType::ENGINE_CPP, false))
             throw std::runtime_error("the plain engines could not be made");
         bitmap = layers->AddNewLayerBitmap(ColorA8(255, 255, 255, 255));
