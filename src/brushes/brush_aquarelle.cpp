@@ -20,7 +20,6 @@
 #include "parameters/parameter_string.h"
 #include "settings/settings.h"
 
-
 BrushSizeStepTable const& brush_size_steps()
 {
     static BrushSizeStepTable const steps = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 12, 14, 16,
